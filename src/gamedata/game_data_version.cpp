@@ -1,0 +1,3 @@
+#include "gamedata/game_data_version.h"
+
+int GameDataVersion = 0;

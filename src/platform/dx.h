@@ -1,0 +1,145 @@
+// The game kit: window, drawing, images, soft images, fonts, files, time, input,
+// message boxes and the clipboard, over SDL2 / SDL2_image / SDL2_ttf / libpng.
+// Handles are ints in tables; -1 is the error result; closing handle 0 does nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- Lifecycle and window ---------------------------------------------------
+struct DxInitOptions {
+  int width = 640;          // game screen size in pixels
+  int height = 480;
+  std::string title = "player";
+  bool hidden = false;      // create the window hidden (tests)
+};
+int DxInit(const DxInitOptions& options);   // 0 on success, -1 on failure
+bool DxIsInitialized();
+void DxShutdown();                          // ends the kit; safe to call twice
+int DxPumpMessages();                       // 0 go on, nonzero once the window is closing
+int DxIsWindowClosing();                    // nonzero once the window has been asked to close
+void DxRequestClose();                      // marks the window as closing (tests, quit paths)
+int DxIsWindowActive();                     // nonzero while the window has the focus
+void DxSetRunWhileInactive(int on);
+void DxSetWindowTitle(const std::string& utf8);
+int DxSetWindowScale(double scale);         // the window's magnification (both axes)
+void DxGetWindowScale(double* sx, double* sy);
+int DxSetWindowStyle(int style);            // 7: a plain resizable frame; others a fixed frame
+int DxSetWindowedMode(int windowed);        // 1 window, 0 full screen
+void DxGetScreenSize(int* w, int* h);       // the game screen size
+int DxSetScreenSize(int w, int h);          // changes the game screen size (keeps the window scale)
+void DxGetDesktopSize(int* w, int* h);
+void DxGetWindowOrigin(int* x, int* y);
+void DxMoveWindowTo(int x, int y);
+void DxRestoreWindow();                     // the system "restore" command
+int DxIsHardwareRendering();
+void* DxGetMainWindow();                    // the SDL_Window*, or nullptr
+void DxSetMouseVisible(int visible);
+void DxSetMousePosition(int x, int y);      // in game pixels
+void DxGetMousePosition(int* x, int* y);    // in game pixels
+
+// ---- Drawing ------------------------------------------------------------------
+enum DxBlend {
+  DX_BLEND_NONE = 0, DX_BLEND_ALPHA = 1, DX_BLEND_ADD = 2, DX_BLEND_SUB = 3,
+  DX_BLEND_MUL = 4, DX_BLEND_INVERSE = 5,
+};
+void DxSetBlendMode(int mode, int param);   // param 0-255 (opacity / strength)
+void DxGetBlendMode(int* mode, int* param);
+void DxSetDrawTint(int r, int g, int b);    // 0-255 each; 255,255,255 is no tint
+void DxResetDrawTint();
+void DxEnableMask(int on);                  // mask layer use (no mask layer yet: recorded only)
+uint32_t DxPackColor(int r, int g, int b);  // 0xFFRRGGBB
+int DxClearDrawScreen();
+int DxDrawRect(int x1, int y1, int x2, int y2, uint32_t color, int filled);
+int DxDrawLine(int x1, int y1, int x2, int y2, uint32_t color, int thickness = 1);
+int DxDrawPixel(int x, int y, uint32_t color);
+int DxPresent();                            // shows the frame drawn so far
+
+// ---- Images (textures) ----------------------------------------------------------
+int DxLoadImage(const void* bytes, size_t size);           // image handle, -1 when undecodable
+int DxLoadImageFile(const std::string& utf8Path);          // convenience for tools and tests
+int DxCreateSubImage(int x, int y, int w, int h, int image); // shares the parent's pixels
+int DxGetImageSize(int image, int* w, int* h);              // 0 ok, -1 bad handle
+int DxGetImageCount();                                      // live image handles
+int DxDrawImage(int x, int y, int image, int useAlpha);
+int DxDrawImageStretched(int x1, int y1, int x2, int y2, int image, int useAlpha);
+int DxDrawImageRotated(double cx, double cy, double zoomX, double zoomY, double angleRad,
+                       int image, int useAlpha);
+int DxDrawImagePart(int dx, int dy, int sx, int sy, int w, int h, int image, int useAlpha);
+int DxMakeScreen(int w, int h, int useAlpha);               // off-screen draw target
+int DxSetRenderTarget(int image);                           // -1 or 0: the back screen
+int DxGetRenderTarget();
+int DxCaptureScreen(int x1, int y1, int x2, int y2);        // new image of the current target
+int DxSaveScreenPng(const std::string& utf8Path);           // the back screen as PNG, -1 on failure
+int DxCloseHandle(int handle);                              // image, font or file handle; 0 ignored
+
+// ---- Soft images (ARGB8888 in memory) ------------------------------------------
+int DxLoadSoftImage(const void* bytes, size_t size);
+int DxCreateSoftImage(int w, int h);
+int DxGetSoftImageSize(int soft, int* w, int* h);
+void DxGetSoftImagePixel(int soft, int x, int y, int* r, int* g, int* b, int* a);
+void DxSetSoftImagePixel(int soft, int x, int y, int r, int g, int b, int a);
+int DxCreateImageFromSoftImage(int soft);
+int DxSaveSoftImagePng(const std::string& utf8Path, int soft);
+int DxDeleteSoftImage(int soft);
+int DxGetMaxImageSize();                                    // largest side a texture may have
+
+// ---- Fonts -----------------------------------------------------------------------
+void DxSetDefaultFontFace(const std::string& utf8Face, int charset = -1);
+void DxSetDefaultFontSize(int size);
+void DxSetDefaultFontThickness(int thickness);
+void DxSetDefaultFontType(int type);        // 0 plain, 1 edged, 2 anti-aliased, 3 both
+int DxGetDefaultFontSize();
+int DxMeasureText(const std::string& utf8);                 // width in pixels, default font
+int DxDrawText(int x, int y, const std::string& utf8, uint32_t color);
+int DxCreateFont(const std::string& utf8Face, int size, int thickness, int type, int edgeSize);
+int DxMeasureTextWithFont(const std::string& utf8, int font);
+int DxDrawTextWithFont(int x, int y, const std::string& utf8, uint32_t color, int font,
+                       uint32_t edgeColor = 0);
+std::string DxResolveFontFamily(const std::string& utf8Face); // the installed family used
+void DxResetFonts();
+
+// ---- Files (whole-file buffers) ---------------------------------------------------
+int DxOpenFileFromBuffer(std::vector<uint8_t> bytes);       // new file handle (>0), -1 on failure
+int64_t DxGetFileSize(int file);                            // -1 on a bad handle
+int DxReadFile(void* buffer, size_t count, int file);       // bytes read, -1 on a bad handle
+
+// ---- Time --------------------------------------------------------------------------
+int DxGetTickMs();                          // milliseconds, masked to 31 bits
+int64_t DxGetTickMs64();
+void DxWaitMs(int ms);
+
+// ---- Input ---------------------------------------------------------------------------
+// Key states are read per poll; key indices are SDL scancodes.
+constexpr int DX_KEY_COUNT = 512;
+void DxPollKeyboard(uint8_t keys[DX_KEY_COUNT]);
+int DxGetMouseButtons();                    // bit 0 left, bit 1 right, bit 2 middle
+int DxGetMouseWheel();                      // wheel rotation since the last call
+int DxGetPadCount();
+std::string DxGetPadNames(int pad);
+int DxGetPadKind(int pad);
+
+// ---- Message boxes and clipboard -------------------------------------------------------
+int DxMessageBox(const std::string& utf8Title, const std::string& utf8Text);
+bool DxSetClipboardText(const std::wstring& text);
+std::wstring DxGetClipboardText();
+
+// ---- Test hooks ----------------------------------------------------------------------------
+namespace dxtest {
+// Scripted input: each entry is the set of scancodes held during one poll. While the queue is
+// not empty, DxPollKeyboard takes its states from it instead of the real keyboard.
+void PushKeyState(const std::vector<int>& heldScancodes);
+void PushMouseState(int buttons);
+void ClearScriptedInput();
+size_t ScriptedInputLeft();
+// A clock that tests advance: while on, DxGetTickMs reads it and DxWaitMs advances it.
+void UseManualClock(bool on, int64_t startMs = 0);
+void AdvanceClock(int64_t ms);
+// Message boxes are captured instead of shown; the clipboard is an in-process text.
+void CaptureMessageBoxes(bool on);
+std::vector<std::string> TakeMessageBoxes();
+void UseFakeClipboard(bool on);
+// Closes the window as the user would (the pump reports closing from then on).
+void SimulateWindowClose();
+}  // namespace dxtest

@@ -1,0 +1,67 @@
+#include "save/save_buffer.h"
+
+#include <cstring>
+
+SaveBufferState SaveBuffer;
+int SaveFormatVersion = kCurrentSaveFormatVersion;
+int SaveTextIsUtf8 = 1;
+
+void SaveBufferState::Attach(uint8_t* bytes, size_t byteCount) {
+  data = bytes;
+  size = byteCount;
+  position = 0;
+  lastChunk = 0;
+  overrun = false;
+}
+
+void SaveBufferState::Reset() { *this = SaveBufferState{}; }
+
+bool SaveBufferState::Read(void* out, size_t n) {
+  if (position > size || n > size - position) {
+    overrun = true;
+    return false;
+  }
+  if (n) std::memcpy(out, data + position, n);
+  lastChunk = n;
+  position += n;
+  return true;
+}
+
+void SaveBufferState::Write(const void* in, size_t n) {
+  if (!countOnly && n) {
+    // Writing past the attached area would corrupt memory: refuse and flag it.
+    if (data == nullptr || position > size || n > size - position) {
+      overrun = true;
+      return;
+    }
+    std::memcpy(data + position, in, n);
+  }
+  lastChunk = n;
+  position += n;
+}
+
+bool SaveBufferState::ReadString(std::string& out) {
+  int32_t count = 0;
+  if (!ReadInt32(count)) return false;
+  if (count < 1 || static_cast<size_t>(count) > Remaining()) {
+    overrun = true;
+    return false;
+  }
+  const char* p = reinterpret_cast<const char*>(data + position);
+  size_t len = static_cast<size_t>(count) - 1;
+  // Text ends at the first zero, as the C string it was written from.
+  size_t z = 0;
+  while (z < len && p[z] != '\0') ++z;
+  out.assign(p, z);
+  lastChunk = static_cast<size_t>(count);
+  position += static_cast<size_t>(count);
+  return true;
+}
+
+void SaveBufferState::WriteString(const std::string& text) {
+  const int32_t count = static_cast<int32_t>(text.size() + 1);
+  WriteInt32(count);
+  Write(text.c_str(), text.size() + 1);
+}
+
+void FlushSaveFileWrites() {}
