@@ -1,0 +1,3 @@
+#include "display/game_screen_sound.h"
+
+Game_ScreenSound LiveScreenSound;

@@ -1,0 +1,15 @@
+// The game-wide screen-and-sound state saved with every snapshot. Subsystems add
+// the fields they own as they land.
+#pragma once
+
+#include <string>
+
+struct Game_ScreenSound {
+  float QualityFactor = 1.0f;  // share of frames drawn: 1.0, 0.5 or 0.25
+  int QualityMode = 0;
+  int ElapsedSeconds = 0;
+  int InternalFps = 60;
+  int DrawnFps = 60;
+  int messageFontSize = 18;
+};
+extern Game_ScreenSound LiveScreenSound;
