@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -22,6 +23,25 @@ TEST(TextEncoding, RingPointerStaysValidForTenFurtherCallsOnly) {
   EXPECT_EQ(p[0], p[10]);  // the first slot was reused by the eleventh call
   EXPECT_STREQ(p[0], L"10");
   for (int i = 1; i < 10; ++i) EXPECT_EQ(std::wstring(p[i]), std::to_wstring(i)) << i;
+}
+
+TEST(TextEncoding, EveryPointerRingHoldsTenSlots) {
+  // Each operation: the first result survives nine further calls and goes with the tenth.
+  auto check = [](auto convert, const char* name) {
+    auto first = convert(0);
+    auto expected = std::basic_string<std::remove_cv_t<std::remove_pointer_t<decltype(first)>>>(first);
+    for (int i = 1; i < 10; ++i) convert(i);
+    EXPECT_EQ(expected, first) << name;
+    convert(10);
+    EXPECT_NE(expected, first) << name;
+  };
+  check([](int i) { return IntToText(i); }, "IntToText");
+  check([](int i) { return Utf8ToWide(IntToText(i)); }, "Utf8ToWide");
+  check([](int i) { return WideToUtf8(std::to_wstring(i).c_str()); }, "WideToUtf8");
+  check([](int i) { return WideToCodePage(std::to_wstring(i).c_str(), kJapanese); },
+        "WideToCodePage");
+  check([](int i) { return Utf8ToCodePage(std::to_string(i).c_str(), kJapanese); },
+        "Utf8ToCodePage");
 }
 
 TEST(TextEncoding, RingsArePerThread) {
