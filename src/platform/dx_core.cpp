@@ -157,10 +157,12 @@ static int PinLibrary(struct dl_phdr_info* info, size_t, void*) {
 static void PinLoadedLibraries() { dl_iterate_phdr(PinLibrary, nullptr); }
 // The video start-up loads and unloads the GL libraries while probing; load them for good first.
 static void PreloadGraphicsLibraries() {
-  for (const char* name : {"libGLdispatch.so.0", "libEGL.so.1", "libGLESv2.so.2", "libEGL_mesa.so.0"}) {
+  for (const char* name : {"libGLdispatch.so.0", "libGL.so.1", "libEGL.so.1", "libGLESv2.so.2", "libEGL_mesa.so.0",
+                           "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
     dlopen(name, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
   }
 }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libEGL\n"
          "leak:libGLX\n"
