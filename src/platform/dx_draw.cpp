@@ -199,7 +199,13 @@ SDL_Texture* PrepareTexture(SharedTexture& t, int useAlpha) {
   SDL_SetTextureBlendMode(tex, bm);
   SDL_SetTextureColorMod(tex, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b));
   SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(p));
-  SDL_SetTextureScaleMode(tex, g_sampling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  // Changing a texture's sampling flushes the renderer's batch: only when it changes.
+  if (tex != t.texture) {
+    SDL_SetTextureScaleMode(tex, g_sampling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  } else if (t.sampling != g_sampling) {
+    SDL_SetTextureScaleMode(tex, g_sampling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    t.sampling = g_sampling;
+  }
   MarkTargetDrawn();
   return tex;
 }
@@ -730,6 +736,7 @@ int DxCaptureScreen(int x1, int y1, int x2, int y2) {
   SDL_SetTextureColorMod(source, 255, 255, 255);
   SDL_SetTextureAlphaMod(source, 255);
   SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
+  if (dxi::SharedTexture* shared = dxi::CurrentTargetShared()) shared->sampling = 0;
   SDL_Rect src{x1, y1, static_cast<int>(w), static_cast<int>(h)};
   SDL_Rect dst{0, 0, static_cast<int>(w), static_cast<int>(h)};
   SDL_RenderCopy(s.renderer, source, &src, &dst);

@@ -19,6 +19,7 @@ struct SharedTexture {
   bool isTarget = false;
   SDL_Texture* inverted = nullptr;  // inverted-colour copy for the inverse blend, made on demand
   bool invertedDirty = true;
+  int sampling = -1;                // scale mode last set on `texture`
   ~SharedTexture();
 };
 
