@@ -89,3 +89,15 @@ void LogValWatchText(int id, const std::string& text) {
     AppendWatchLine(line + ValWatchLocationTail());
   }
 }
+
+// The store's own watch entry points.
+#include "gamedata/variables.h"
+
+void Game_Variables::LogValWatchAssign(int32_t first, int32_t last, const int32_t* value) {
+  if (!WatchActive()) return;
+  std::optional<int32_t> given;
+  if (value) given = *value;
+  ::LogValWatchAssign(first, last, given, [this](int id) { return GetVariable(id); });
+}
+
+void Game_Variables::LogValWatchText(int32_t id, const std::string& text) { ::LogValWatchText(id, text); }
