@@ -10,12 +10,14 @@
 #include "display/screen.h"
 #include "foundation/debug_text.h"
 #include "foundation/debug_window.h"
+#include "foundation/string_helpers.h"
 #include "foundation/text_encoding.h"
 #include "interpreter/interpreter_state.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
 #include "save/save_buffer.h"
 #include "sound_input/input.h"
+#include "text/text_codes.h"
 
 std::string GameFolder;
 std::string LastErrorText;
@@ -28,45 +30,6 @@ std::string UpperAscii(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
-}
-
-// Escaped backslashes (01 02 01) back to "\".
-std::string PlainBackslashes(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\x01' && i + 2 < text.size() && text[i + 1] == '\x02' && text[i + 2] == '\x01') {
-      out += '\\';
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-// The leading characters of a text that fit the given number of columns (full-width
-// characters count 2, half-width katakana 1, line breaks 0).
-std::string CutToColumns(const std::string& text, unsigned limit) {
-  std::string out;
-  size_t pos = 0;
-  unsigned width = 0;
-  if (text.empty() || limit == 0) return out;
-  do {
-    const unsigned char c = static_cast<unsigned char>(text[pos]);
-    size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    unsigned w = 2;
-    if (n == 1) {
-      w = (c == '\n' || c == '\r') ? 0 : 1;
-    } else if (n == 3 && pos + 2 < text.size()) {
-      const unsigned char b1 = static_cast<unsigned char>(text[pos + 1]), b2 = static_cast<unsigned char>(text[pos + 2]);
-      if (c == 0xEF && ((b1 == 0xBD && b2 >= 0xA1) || (b1 == 0xBE && b2 <= 0x9F))) w = 1;
-    }
-    width += w;
-    if (width <= limit) out.append(text, pos, n);
-    pos += n;
-  } while (pos < text.size() && width < limit);
-  return out;
 }
 
 bool FileExists(const std::string& path) {
@@ -84,7 +47,7 @@ bool AppendTo(const std::string& path, const std::string& bytes) {
 // Draws one text of the box, split in two lines when it is wider than the screen.
 void DrawBoxText(const std::string& text, int x, int y, int secondY, bool split, uint32_t white) {
   if (split && DxMeasureText(text) >= ScreenWidth) {
-    std::string first = CutToColumns(text, 100);
+    std::string first = TruncateToWidth(text, 100, false);
     DxDrawText(x, y, first, white);
     DxDrawText(x, secondY, text.substr(first.size()), white);
   } else {
@@ -176,11 +139,11 @@ void ReportError(bool flush, std::string message, std::string detail, std::strin
     PresentFrame();
   }
 
-  DebugText += Utf8ToWide(PlainBackslashes(message).c_str());
+  DebugText += Utf8ToWide(DecodeBackslashes(message).c_str());
   DebugText += L"\r\n";
-  DebugText += Utf8ToWide(PlainBackslashes(detail).c_str());
+  DebugText += Utf8ToWide(DecodeBackslashes(detail).c_str());
   DebugText += L"\r\n";
-  DebugText += Utf8ToWide(PlainBackslashes(location).c_str());
+  DebugText += Utf8ToWide(DecodeBackslashes(location).c_str());
 
   LastErrorText = message + "\n" + detail + "\n" + location;
 

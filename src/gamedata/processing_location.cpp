@@ -5,6 +5,7 @@
 #include "foundation/text_encoding.h"
 #include "interpreter/interpreter_state.h"
 #include "messages/message_table.h"
+#include "text/text_codes.h"
 
 std::unordered_map<int, int> ValWatchList;
 
@@ -15,23 +16,10 @@ std::string RemoveAll(std::string text, const std::string& what) {
   return text;
 }
 
-std::string PlainBackslashes(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\x01' && i + 2 < text.size() && text[i + 1] == '\x02' && text[i + 2] == '\x01') {
-      out += '\\';
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 bool WatchActive() { return TestPlayFlag != 0 && DebugWindowOpen >= 1 && !ValWatchList.empty(); }
 
 void AppendWatchLine(const std::string& line) {
-  DebugText += Utf8ToWide(PlainBackslashes(line).c_str());
+  DebugText += Utf8ToWide(DecodeBackslashes(line).c_str());
   DebugText += L"\r\n";
   DebugTextChanged = 1;
 }
