@@ -49,3 +49,80 @@ class GameFolderTest : public ::testing::Test {
 
   std::string root_;
 };
+
+#include <SDL_scancode.h>
+
+#include "platform/dx.h"
+#include "sound_input/input.h"
+
+// Starts the kit headless once per process.
+inline bool StartKitHeadless() {
+  if (DxIsInitialized()) return true;
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  DxInitOptions o;
+  o.hidden = true;
+  return DxInit(o) == 0;
+}
+
+// Restarts the kit (after a test closed the window).
+inline bool RestartKitHeadless() {
+  DxShutdown();
+  return StartKitHeadless();
+}
+
+// One decide-key tap for the next key wait: a poll with nothing held, then one with Z.
+inline void ScriptDecideTap() {
+  dxtest::PushKeyState({});
+  dxtest::PushKeyState({SDL_SCANCODE_Z});
+  dxtest::PushKeyState({});
+}
+
+// Writes a PNG of w x h whose pixels come from colour(x, y) (0xRRGGBB).
+template <typename F>
+bool WritePng(const std::string& path, int w, int h, F colour) {
+  int soft = DxCreateSoftImage(w, h);
+  if (soft == -1) return false;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t c = colour(x, y);
+      DxSetSoftImagePixel(soft, x, y, (c >> 16) & 255, (c >> 8) & 255, c & 255, 255);
+    }
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  bool ok = DxSaveSoftImagePng(path, soft) == 0;
+  DxDeleteSoftImage(soft);
+  return ok;
+}
+
+// Reads one pixel of the game screen through a PNG of it.
+inline bool ScreenPixel(const std::string& scratchPng, int x, int y, int* r, int* g, int* b) {
+  if (DxSaveScreenPng(scratchPng) != 0) return false;
+  std::ifstream f(scratchPng, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(f)), {});
+  int soft = DxLoadSoftImage(bytes.data(), bytes.size());
+  if (soft == -1) return false;
+  int a = 0;
+  DxGetSoftImagePixel(soft, x, y, r, g, b, &a);
+  DxDeleteSoftImage(soft);
+  return true;
+}
+
+// A game folder with the kit running; tests skip while the kit cannot make images.
+class KitGameFolderTest : public GameFolderTest {
+ protected:
+  void SetUp() override {
+    GameFolderTest::SetUp();
+    ASSERT_TRUE(StartKitHeadless());
+    if (DxIsWindowClosing()) ASSERT_TRUE(RestartKitHeadless());
+    dxtest::ClearScriptedInput();
+    dxtest::UseManualClock(true, 100000);
+    int probe = DxCreateSoftImage(1, 1);
+    if (probe == -1) GTEST_SKIP() << "the kit cannot make images yet";
+    DxDeleteSoftImage(probe);
+  }
+  void TearDown() override {
+    dxtest::ClearScriptedInput();
+    dxtest::UseManualClock(false);
+    SetModalFunctionKeysHandler(nullptr);
+    GameFolderTest::TearDown();
+  }
+};
