@@ -106,23 +106,34 @@ inline bool ScreenPixel(const std::string& scratchPng, int x, int y, int* r, int
   return true;
 }
 
-// A game folder with the kit running; tests skip while the kit cannot make images.
-class KitGameFolderTest : public GameFolderTest {
+// A game folder with the kit's window up (headless), scripted input and a manual clock.
+class WindowGameFolderTest : public GameFolderTest {
  protected:
   void SetUp() override {
     GameFolderTest::SetUp();
     ASSERT_TRUE(StartKitHeadless());
-    if (DxIsWindowClosing()) ASSERT_TRUE(RestartKitHeadless());
+    if (DxIsWindowClosing()) {
+      ASSERT_TRUE(RestartKitHeadless());
+    }
     dxtest::ClearScriptedInput();
     dxtest::UseManualClock(true, 100000);
-    int probe = DxCreateSoftImage(1, 1);
-    if (probe == -1) GTEST_SKIP() << "the kit cannot make images yet";
-    DxDeleteSoftImage(probe);
   }
   void TearDown() override {
     dxtest::ClearScriptedInput();
     dxtest::UseManualClock(false);
     SetModalFunctionKeysHandler(nullptr);
     GameFolderTest::TearDown();
+  }
+};
+
+// The same, for tests that need images; they skip while the kit cannot make them.
+class KitGameFolderTest : public WindowGameFolderTest {
+ protected:
+  void SetUp() override {
+    WindowGameFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    int probe = DxCreateSoftImage(1, 1);
+    if (probe == -1) GTEST_SKIP() << "the kit cannot make images yet";
+    DxDeleteSoftImage(probe);
   }
 };
