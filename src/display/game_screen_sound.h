@@ -10,7 +10,7 @@ struct Game_ScreenSound {
   float QualityFactor = 1.0f;  // share of frames drawn: 1.0, 0.5 or 0.25
   int QualityMode = 0;
   int ElapsedSeconds = 0;
-  int InternalFps = 60;
+  int InternalFps = 0;   // 0 until the first half-second window closes
   int DrawnFps = 60;
   int messageFontSize = 18;
   int16_t playerImageNumber = 0;                     // system variable 36
