@@ -168,7 +168,8 @@ static bool CommonEventFromJson(const json& j, CommonEvent& e, std::string& erro
   e.conditionValue = j.value("conditionValue", 0);
   e.returnVariable = j.value("returnVariable", -1);
   e.note = j.value("note", std::string());
-  for (const auto& [key, value] : j.value("selfVariableNames", json::object()).items()) {
+  const json selfVariableNamesJson = j.value("selfVariableNames", json::object());
+  for (const auto& [key, value] : selfVariableNamesJson.items()) {
     int n = std::stoi(key);
     if (n < 0 || n >= 100) return Fail(error, "self variable number out of range");
     e.selfVariableNames[n] = value.get<std::string>();
@@ -179,17 +180,20 @@ static bool CommonEventFromJson(const json& j, CommonEvent& e, std::string& erro
 static bool SettingsFromJson(const json& j, BasicSettings& s, std::string& error) {
   s = BasicSettings{};
   if (j.contains("title")) *s.GameTitle = j["title"].get<std::string>();
-  for (const auto& [key, value] : j.value("bytes", json::object()).items()) {
+  const json bytesJson = j.value("bytes", json::object());
+  for (const auto& [key, value] : bytesJson.items()) {
     size_t i = std::stoul(key);
     if (i >= s.bytes.size()) return Fail(error, "byte setting out of range");
     s.bytes[i] = static_cast<uint8_t>(value.get<int>());
   }
-  for (const auto& [key, value] : j.value("shorts", json::object()).items()) {
+  const json shortsJson = j.value("shorts", json::object());
+  for (const auto& [key, value] : shortsJson.items()) {
     size_t i = std::stoul(key);
     if (i >= s.shorts.size()) return Fail(error, "short setting out of range");
     s.shorts[i] = value.get<int16_t>();
   }
-  for (const auto& [key, value] : j.value("texts", json::object()).items()) {
+  const json textsJson = j.value("texts", json::object());
+  for (const auto& [key, value] : textsJson.items()) {
     size_t i = std::stoul(key);
     if (i >= s.texts.size()) return Fail(error, "text setting out of range");
     s.texts[i] = value.get<std::string>();
