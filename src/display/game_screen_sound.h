@@ -2,7 +2,9 @@
 // the fields they own as they land.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct Game_ScreenSound {
   float QualityFactor = 1.0f;  // share of frames drawn: 1.0, 0.5 or 0.25
@@ -11,5 +13,7 @@ struct Game_ScreenSound {
   int InternalFps = 60;
   int DrawnFps = 60;
   int messageFontSize = 18;
+  int16_t playerImageNumber = 0;                     // system variable 36
+  std::vector<int32_t> partyImageNumbers = std::vector<int32_t>(5, 0);  // 87 to 91
 };
 extern Game_ScreenSound LiveScreenSound;

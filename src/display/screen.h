@@ -8,6 +8,7 @@ struct ScreenRecord {
   bool reloadPending = false;   // a reset, reload or load waits for the scene loop
   int resetRequested = 0;       // F12 from a modal screen: carried out by the scene loop
   int reloadRequested = 0;      // F11 from a modal screen: carried out by the scene loop
+  int reloadCharacterGraphics = 0;  // character sprites reload their graphics
 };
 extern ScreenRecord Screen;
 

@@ -1,0 +1,128 @@
+#include "gamedata/string_variables.h"
+
+#include "display/screen.h"
+#include "foundation/error_report.h"
+#include "gamedata/game_data_version.h"
+#include "gamedata/processing_location.h"
+#include "gamedata/system_values.h"
+#include "gamedata/variable_store_links.h"
+#include "map/game_map.h"
+#include "messages/message_table.h"
+
+namespace {
+
+void Report(const std::string& message, const std::string& detail, const std::string& location) {
+  ReportError(true, message, detail, location);
+}
+
+std::string StoredAtText(int32_t id) {
+  return FormatMessageText(GetMessageText(L"格納先 %d"), id);
+}
+
+}  // namespace
+
+std::string Game_Variables::GetStringVariable(int32_t id, Database* variableDatabase) {
+  if (id >= 1500000 && id <= 1599999) {
+    Report(GetMessageText(L"読込先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数]です、読み込めません"),
+           FormatProcessingLocation(false), "");
+    return kStringVariableError;
+  }
+  if (id >= 3000000 && id <= 3999999) {
+    const size_t n = static_cast<size_t>(id % 1000000);
+    return n < stringVariables.size() ? stringVariables[n] : std::string();
+  }
+  if (id >= 15000000 && id <= 15999999) {
+    const int n = id % 100;
+    if (n < 5 || n > 9) return kStringVariableError;
+    const size_t c = static_cast<size_t>((id % 1000000) / 100);
+    const size_t slot = static_cast<size_t>(n - 5);
+    if (c < commonSelfStrings.size() && slot < commonSelfStrings[c].size()) return commonSelfStrings[c][slot];
+    return {};
+  }
+  if (id >= 9900000 && id <= 9999999) return GetSystemString(id % 100000);
+  if (id >= kUserDbFirst) {
+    const DatabaseCell cell = DecomposeDatabaseId(id);
+    if (!cell.valid) return kStringVariableError;
+    if (id >= kVariableDbFirst && id <= kVariableDbLast && !variableDatabase) {
+      if (GameDataVersion < 319 && VariableDatabase.DataCount(cell.type) <= cell.data)
+        VariableDatabase.SetDataCount(cell.type, cell.data + 1);
+    }
+    return VariableStoreDatabase(id, variableDatabase).ReadString(cell.type, cell.data, cell.field);
+  }
+  if (id >= 9100000 && id <= 9179999 && id % 10 == 9) {
+    Game_Character* target = VariableStoreEventTarget((id - 9100000) / 10);
+    return target ? target->graphicName : kStringVariableError;
+  }
+  if (id >= 9180000 && id <= 9189999 && id % 10 == 9) {
+    Game_Character* target = VariableStorePartyTarget((id - 9180000) / 10);
+    return target ? target->graphicName : kStringVariableError;
+  }
+  return kStringVariableError;
+}
+
+void Game_Variables::SetStringVariable(int32_t id, const std::string& text, Database* variableDatabase) {
+  mapOverride = -1;
+  LogValWatchText(id, text);
+  if (id >= 1500000 && id <= 1599999) {
+    Report(GetMessageText(L"格納先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数指定]です､格納できません"),
+           FormatProcessingLocation(false), "");
+    return;
+  }
+  if (id >= 15000000 && id <= 15999999) {
+    const int n = id % 100;
+    if (n < 5 || n > 9) {
+      Report(GetMessageText(L"文字列をコモンセルフの整数域に代入しようとしました"),
+             FormatProcessingLocation(false), StoredAtText(id));
+      return;
+    }
+    const size_t c = static_cast<size_t>((id % 1000000) / 100);
+    const size_t slot = static_cast<size_t>(n - 5);
+    if (c >= commonSelfStrings.size()) commonSelfStrings.resize(c + 1);
+    auto& row = commonSelfStrings[c];
+    if (slot >= row.size()) row.resize(slot + 1);
+    row[slot] = text;
+    return;
+  }
+  if (id >= 3000000 && id <= 3999999) {
+    const size_t n = static_cast<size_t>(id % 1000000);
+    if (n >= stringVariables.size()) stringVariables.resize(n + 1);
+    stringVariables[n] = text;
+    return;
+  }
+  if (id >= 9900000 && id <= 9999999) {
+    SetSystemString(id % 100000, text);
+    return;
+  }
+  if (id >= 9100000 && id <= 9189999) {
+    if (id % 10 != 9) return;
+    Game_Character* target = nullptr;
+    if (id <= 9179999) {
+      target = VariableStoreEventTarget((id - 9100000) / 10);
+      if (target) target->RefreshPage(1);
+    } else {
+      target = VariableStorePartyTarget((id - 9180000) / 10);
+    }
+    if (!target) return;
+    target->SetGraphic(text);
+    Screen.reloadCharacterGraphics = 1;
+    return;
+  }
+  const DatabaseCell cell = DecomposeDatabaseId(id);
+  if (cell.valid) {
+    Database& db = VariableStoreDatabase(id, variableDatabase);
+    if (db.DataCount(cell.type) <= cell.data) db.SetDataCount(cell.type, cell.data + 1);
+    if (!db.WriteString(cell.type, cell.data, cell.field, text)) {
+      const wchar_t* message =
+          id <= kUserDbLast ? L"ユーザDBの「変数」を格納すべき場所に「文字列」を代入しようとしました"
+          : id <= kVariableDbLast ? L"可変DBの「変数」を格納すべき場所に「文字列」を代入しようとしました"
+                                  : L"システムDBの「変数」を格納すべき場所に「文字列」を代入しようとしました";
+      Report(GetMessageText(message), FormatProcessingLocation(false), StoredAtText(id));
+    }
+    return;
+  }
+  // The written text goes in as a value, never as part of the format.
+  Report(FormatMessageText(
+             GetMessageText(L"格納先 %d 代入値「%s」  文字列操作：「文字列」を格納すべき場所に「変数」を代入しようとしました"),
+             id, text.c_str()),
+         FormatProcessingLocation(false), "");
+}

@@ -1,0 +1,356 @@
+#include "gamedata/variables.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "display/game_screen_sound.h"
+#include "foundation/error_report.h"
+#include "foundation/text_encoding.h"
+#include "gamedata/game_data_version.h"
+#include "gamedata/processing_location.h"
+#include "gamedata/random.h"
+#include "gamedata/variable_store_links.h"
+#include "map/game_map.h"
+#include "messages/message_table.h"
+
+Game_Variables LiveVariables{Game_Variables::BeforeStartUp{}};
+
+namespace {
+
+constexpr int kCommonSelfInts = 100;
+constexpr int kCommonSelfStrings = 5;
+
+void Report(const std::string& message, const std::string& detail, const std::string& location) {
+  ReportError(true, message, detail, location);
+}
+
+int32_t WrapTimesTwo(int32_t v) {
+  return static_cast<int32_t>(static_cast<uint32_t>(v) * 2u);
+}
+
+int32_t ClampToInt(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
+
+int32_t ReadCharacterInfo(const Game_Character& c, int k) {
+  switch (k) {
+    case 0: return c.x / 2;
+    case 1: return c.y / 2;
+    case 2: return c.x;
+    case 3: return c.y;
+    case 4: return c.altitude;
+    case 5: return c.imageNumbers.empty() ? 255 : c.imageNumbers[0];
+    case 6: return c.direction;
+    case 7: return c.pixelOffsetX;
+    case 8: return c.pixelOffsetY;
+    default: return 0;
+  }
+}
+
+// partyIndex: -1 for a map event, 0 for the player, m for party member m.
+void WriteCharacterInfo(Game_Character& c, int k, int32_t value, int partyIndex) {
+  const bool isEvent = partyIndex < 0;
+  switch (k) {
+    case 0: c.x = WrapTimesTwo(value); break;
+    case 1: c.y = WrapTimesTwo(value); break;
+    case 2: c.x = value; break;
+    case 3: c.y = value; break;
+    case 4: c.altitude = value; break;
+    case 5:
+      if (isEvent && GameDataVersion >= 317) c.RefreshPage(1);
+      if (c.imageNumbers.empty()) c.imageNumbers.resize(1);
+      c.imageNumbers[0] = static_cast<uint8_t>(value & 0xFF);
+      if (partyIndex == 0) {
+        LiveScreenSound.playerImageNumber = static_cast<int16_t>(value);
+      } else if (partyIndex > 0) {
+        auto& list = LiveScreenSound.partyImageNumbers;
+        if (list.size() < static_cast<size_t>(partyIndex)) list.resize(static_cast<size_t>(partyIndex), 0);
+        list[static_cast<size_t>(partyIndex) - 1] = value;
+      }
+      break;
+    case 6: {
+      if (isEvent && GameDataVersion >= 317) c.RefreshPage(1);
+      int facing = std::clamp<int32_t>(value, 1, 9);
+      if (!c.eightDirections) {
+        if (facing % 2 == 1) facing = isEvent ? 2 : (facing < 7 ? 2 : 8);
+      } else if (facing == 5) {
+        facing = 2;
+      }
+      c.direction = static_cast<int16_t>(facing);
+      break;
+    }
+    case 7: c.MoveByPixels(ClampToInt(int64_t{value} - c.pixelOffsetX), 0); break;
+    case 8: c.MoveByPixels(0, ClampToInt(int64_t{value} - c.pixelOffsetY)); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+Game_Character* VariableStoreEventTarget(int eventId) { return GameMap.FindEvent(eventId); }
+
+Game_Character* VariableStorePartyTarget(int member) {
+  if (member == 0) return &GamePlayer;
+  if (member < 0 || static_cast<size_t>(member) > GamePlayer.party.size()) return nullptr;
+  return &GamePlayer.party[static_cast<size_t>(member) - 1];
+}
+
+int VariableStoreMap(Game_Variables& store) {
+  const int m = store.mapOverride >= 0 ? store.mapOverride : GameMap.mapNumber;
+  store.mapOverride = -1;
+  return m;
+}
+
+Database& VariableStoreDatabase(int32_t id, Database* variableDatabase) {
+  if (id >= kUserDbFirst && id <= kUserDbLast) return UserDatabase;
+  if (id >= kSystemDbFirst && id <= kSystemDbLast) return SystemDatabase;
+  return variableDatabase ? *variableDatabase : VariableDatabase;
+}
+
+Game_Variables::Game_Variables() : screenSound(&LiveScreenSound) { Reset(); }
+
+Game_Variables::Game_Variables(BeforeStartUp) : screenSound(&LiveScreenSound) {
+  variableSets.resize(10);
+  commonSelfVariables.assign(1, std::vector<int32_t>(kCommonSelfInts, 0));
+  commonSelfStrings.assign(1, std::vector<std::string>(kCommonSelfStrings));
+}
+
+void Game_Variables::Reset() {
+  mapOverride = -1;
+  mapSelfVariables.clear();
+  variableSets.clear();
+  stringVariables.clear();
+  commonSelfVariables.clear();
+  commonSelfStrings.clear();
+  const int commonEvents = std::max(0, CommonEventCount());
+  commonSelfVariables.assign(static_cast<size_t>(commonEvents), std::vector<int32_t>(kCommonSelfInts, 0));
+  commonSelfStrings.assign(static_cast<size_t>(commonEvents), std::vector<std::string>(kCommonSelfStrings));
+  variableSets.resize(10);
+  if (SystemDatabase.TypeCount() >= 16) {
+    for (int i = 0; i < 10; ++i) {
+      // A missing type answers -1: its set stays empty.
+      const int count = SystemDatabase.DataCount(14 + i);
+      if (count > 0) variableSets[static_cast<size_t>(i)].assign(static_cast<size_t>(count), 0);
+    }
+  }
+}
+
+int32_t Game_Variables::GetVariable(int32_t id, Database* variableDatabase) {
+  if (id >= kUserDbFirst) {
+    const DatabaseCell cell = DecomposeDatabaseId(id);
+    if (!cell.valid) return 0;
+    if (id <= kVariableDbLast && id >= kVariableDbFirst) {
+      if (variableDatabase) return variableDatabase->ReadInt(cell.type, cell.data, cell.field);
+      if (GameDataVersion < 319 && VariableDatabase.DataCount(cell.type) <= cell.data)
+        VariableDatabase.SetDataCount(cell.type, cell.data + 1);
+      return VariableDatabase.ReadInt(cell.type, cell.data, cell.field);
+    }
+    return VariableStoreDatabase(id, nullptr).ReadInt(cell.type, cell.data, cell.field);
+  }
+  const int map = VariableStoreMap(*this);
+  if (id >= 1500000 && id <= 1599999) {
+    Report(GetMessageText(L"読込先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数]です、読み込めません"),
+           FormatProcessingLocation(false), "");
+    return 0;
+  }
+  if (id < 1000000) return id;
+  if (id < 1500000) {
+    const int e = (id % 100000) / 10;
+    const int n = id % 10;
+    if (map < 0 || static_cast<size_t>(map) >= mapSelfVariables.size()) return 0;
+    const auto& events = mapSelfVariables[static_cast<size_t>(map)];
+    if (static_cast<size_t>(e) >= events.size()) return 0;
+    const auto& row = events[static_cast<size_t>(e)];
+    return static_cast<size_t>(n) < row.size() ? row[static_cast<size_t>(n)] : 0;
+  }
+  if (id >= 15000000 && id <= 15999999) {
+    const int c = (id % 1000000) / 100;
+    const int n = id % 100;
+    if (n >= 5 && n <= 9) return 0;
+    if (static_cast<size_t>(c) >= commonSelfVariables.size()) return 0;
+    const auto& row = commonSelfVariables[static_cast<size_t>(c)];
+    return static_cast<size_t>(n) < row.size() ? row[static_cast<size_t>(n)] : 0;
+  }
+  if (id < 2000000) return 0;
+  if (id <= 2999999) {
+    const int s = (id - 2000000) / 100000;
+    const int n = id % 100000;
+    if (static_cast<size_t>(s) >= variableSets.size()) return 0;
+    const auto& set = variableSets[static_cast<size_t>(s)];
+    return static_cast<size_t>(n) < set.size() ? set[static_cast<size_t>(n)] : 0;
+  }
+  if (id <= 3999999) {
+    Report(FormatMessageText(GetMessageText(L"「変数」呼び出し時の呼び出しIDが不適切です => ID %d"), id),
+           FormatProcessingLocation(false), "");
+    return -1;
+  }
+  if (id <= 7999999) return 0;
+  if (id <= 8999999) {
+    const uint32_t n = static_cast<uint32_t>(id - 8000000);
+    return static_cast<int32_t>(Random(0) % (n + 1));
+  }
+  if (id <= 9099999) return GetSystemVariable(id - 9000000);
+  if (id <= 9179999) {
+    const int k = id % 10;
+    Game_Character* target = VariableStoreEventTarget((id - 9100000) / 10);
+    if (!target || k == 9) return 0;
+    return ReadCharacterInfo(*target, k);
+  }
+  if (id <= 9189999) {
+    const int k = id % 10;
+    Game_Character* target = VariableStorePartyTarget((id - 9180000) / 10);
+    if (!target) return -1;
+    if (k == 9) return 0;
+    return ReadCharacterInfo(*target, k);
+  }
+  return 0;
+}
+
+void Game_Variables::SetVariable(int32_t id, int32_t value, Database* variableDatabase) {
+  LogValWatchAssign(id, id, &value);
+  if (id >= kUserDbFirst) {
+    const DatabaseCell cell = DecomposeDatabaseId(id);
+    if (!cell.valid) {
+      Report(FormatMessageText(GetMessageText(L"格納先 %d 代入値 %d  変数処理:エラー、代入できません"), id, value),
+             FormatProcessingLocation(false), "");
+      return;
+    }
+    Database& db = VariableStoreDatabase(id, variableDatabase);
+    if (db.DataCount(cell.type) <= cell.data) db.SetDataCount(cell.type, cell.data + 1);
+    if (!db.WriteInt(cell.type, cell.data, cell.field, value)) {
+      const wchar_t* message =
+          id <= kUserDbLast ? L"ユーザDBの「変数」を格納すべき場所に「文字列変数」を代入しようとしました"
+          : id <= kVariableDbLast ? L"可変DBの「変数」を格納すべき場所に「文字列変数」を代入しようとしました"
+                                  : L"システムDBの「変数」を格納すべき場所に「文字列変数」を代入しようとしました";
+      Report(GetMessageText(message), FormatProcessingLocation(false),
+             FormatMessageText(GetMessageText(L"格納先 %d"), id));
+    }
+    return;
+  }
+  const int map = VariableStoreMap(*this);
+  if (id >= 1000000 && id <= 1499999) {
+    // No map loaded and no override: there is no map to hold the value.
+    if (map < 0) return;
+    const size_t e = static_cast<size_t>((id % 100000) / 10);
+    const size_t n = static_cast<size_t>(id % 10);
+    if (static_cast<size_t>(map) >= mapSelfVariables.size()) mapSelfVariables.resize(static_cast<size_t>(map) + 1);
+    auto& events = mapSelfVariables[static_cast<size_t>(map)];
+    if (e >= events.size()) events.resize(e + 1);
+    auto& row = events[e];
+    if (n >= row.size()) row.resize(n + 1, 0);
+    row[n] = value;
+    return;
+  }
+  if (id >= 15000000 && id <= 15999999) {
+    const int c = (id % 1000000) / 100;
+    const int n = id % 100;
+    if (n >= 5 && n <= 9) {
+      Report(GetMessageText(L"整数をコモンセルフの文字列域に代入しようとしました"),
+             FormatProcessingLocation(false), IntToText(id));
+      return;
+    }
+    if (static_cast<size_t>(c) >= commonSelfVariables.size()) return;
+    auto& row = commonSelfVariables[static_cast<size_t>(c)];
+    if (static_cast<size_t>(n) < row.size()) row[static_cast<size_t>(n)] = value;
+    return;
+  }
+  if (id >= 2000000 && id <= 2999999) {
+    const int s = (id - 2000000) / 100000;
+    const int n = id % 100000;
+    // A set missing after an old save counts as a full one.
+    if (static_cast<size_t>(s) < variableSets.size() &&
+        static_cast<size_t>(n) < variableSets[static_cast<size_t>(s)].size()) {
+      variableSets[static_cast<size_t>(s)][static_cast<size_t>(n)] = value;
+      return;
+    }
+    const std::string detail =
+        s == 0 ? FormatMessageText(GetMessageText(L"エラー：以下の変数の保存領域が確保されていません、通常変数のサイズを%d個に増やしてください"), n + 1)
+               : FormatMessageText(GetMessageText(L"エラー：以下の変数の保存領域が確保されていません、予備変数%dのサイズを%d個に増やしてください"), s, n + 1);
+    Report(FormatProcessingLocation(false), detail, IntToText(id));
+    return;
+  }
+  if (id >= 9000000 && id <= 9099999) {
+    SetSystemVariable(id - 9000000, value);
+    return;
+  }
+  if (id >= 9100000 && id <= 9179999) {
+    Game_Character* target = VariableStoreEventTarget((id - 9100000) / 10);
+    if (target) WriteCharacterInfo(*target, id % 10, value, -1);
+    return;
+  }
+  if (id >= 9180000 && id <= 9189999) {
+    const int m = (id - 9180000) / 10;
+    Game_Character* target = VariableStorePartyTarget(m);
+    if (target) WriteCharacterInfo(*target, id % 10, value, m);
+    return;
+  }
+}
+
+int32_t* Game_Variables::IntPointer(int32_t id, int32_t commonEventIndex) {
+  if (id > 16000000) {
+    if (id < kUserDbFirst) return nullptr;
+    const DatabaseCell cell = DecomposeDatabaseId(id);
+    if (!cell.valid) return nullptr;
+    return VariableStoreDatabase(id, nullptr).IntCell(cell.type, cell.data, cell.field);
+  }
+  if (id >= 2000000 && id <= 2999999) {
+    const size_t s = static_cast<size_t>((id - 2000000) / 100000);
+    const size_t n = static_cast<size_t>(id % 100000);
+    if (s < variableSets.size() && n < variableSets[s].size()) return &variableSets[s][n];
+    return nullptr;
+  }
+  if (commonEventIndex < 0 || (id >= 1600005 && id <= 1600009)) return nullptr;
+  if (id >= 1600000 && id <= 1600099) {
+    const size_t c = static_cast<size_t>(commonEventIndex);
+    const size_t n = static_cast<size_t>(id % 100);
+    if (c < commonSelfVariables.size() && n < commonSelfVariables[c].size())
+      return &commonSelfVariables[c][n];
+    return nullptr;
+  }
+  if (id >= 15000000 && id <= 15999999) {
+    const int n = id % 100;
+    if (n >= 5 && n <= 9) return nullptr;
+    const size_t c = static_cast<size_t>((id % 1000000) / 100);
+    if (c < commonSelfVariables.size() && static_cast<size_t>(n) < commonSelfVariables[c].size())
+      return &commonSelfVariables[c][static_cast<size_t>(n)];
+    return nullptr;
+  }
+  return nullptr;
+}
+
+bool IsNumericVariableId(int32_t id) {
+  if (id >= 1600005 && id <= 1600009) return false;
+  if (id >= 3000000 && id <= 3999999) return false;
+  if (id >= 9100000 && id <= 9199999 && id % 10 == 9) return false;
+  if (id >= 9900000 && id <= 9999999) return false;
+  if (id >= 15000000 && id <= 15999999 && id % 100 >= 5 && id % 100 <= 9) return false;
+  if (id >= kUserDbFirst) {
+    const DatabaseCell cell = DecomposeDatabaseId(id);
+    if (!cell.valid) return true;
+    const Database& db = VariableStoreDatabase(id, nullptr);
+    if (cell.type >= db.TypeCount() || cell.field >= db.FieldCount(cell.type)) return false;
+    const int code = DatabaseFieldCodeOf(db, cell.type, cell.field);
+    return code >= 1000 && code <= 1999;
+  }
+  return true;
+}
+
+int32_t GetVariable(int32_t id, Database* variableDatabase) {
+  return LiveVariables.GetVariable(id, variableDatabase);
+}
+void SetVariable(int32_t id, int32_t value, Database* variableDatabase) {
+  LiveVariables.SetVariable(id, value, variableDatabase);
+}
+std::string GetStringVariable(int32_t id, Database* variableDatabase) {
+  return LiveVariables.GetStringVariable(id, variableDatabase);
+}
+void SetStringVariable(int32_t id, const std::string& text, Database* variableDatabase) {
+  LiveVariables.SetStringVariable(id, text, variableDatabase);
+}
+
+void ResetVariableStore() { LiveVariables = Game_Variables(); }
+
+// The value watch writes into the debug text; until that is linked in, these stand in
+// and write nothing.
+__attribute__((weak)) void Game_Variables::LogValWatchAssign(int32_t, int32_t, const int32_t*) {}
+__attribute__((weak)) void Game_Variables::LogValWatchText(int32_t, const std::string&) {}

@@ -1,0 +1,248 @@
+#include "gamedata/xy_array.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "foundation/error_report.h"
+#include "foundation/text_encoding.h"
+#include "gamedata/processing_location.h"
+#include "messages/message_table.h"
+#include "save/save_buffer.h"
+
+XYArrayStore LiveXYArrays;
+
+namespace {
+
+std::string KeyText(int32_t key) { return IntToText(key); }
+const std::string& KeyText(const std::string& key) { return key; }
+
+XYArray& ArrayFor(int32_t key) { return LiveXYArrays.byNumber[key]; }
+XYArray& ArrayFor(const std::string& key) { return LiveXYArrays.byName[key]; }
+
+template <typename Key>
+XYArray* Find(const Key& key);
+template <>
+XYArray* Find<int32_t>(const int32_t& key) {
+  auto it = LiveXYArrays.byNumber.find(key);
+  return it == LiveXYArrays.byNumber.end() ? nullptr : &it->second;
+}
+template <>
+XYArray* Find<std::string>(const std::string& key) {
+  auto it = LiveXYArrays.byName.find(key);
+  return it == LiveXYArrays.byName.end() ? nullptr : &it->second;
+}
+
+// Item numbers of 10000 and more move into the data number; negative ones stay.
+void Carry(int& data, int& item) {
+  if (item >= 10000) {
+    const int64_t d = static_cast<int64_t>(data) + item / 10000;
+    data = d > INT_MAX ? INT_MAX : static_cast<int>(d);
+    item %= 10000;
+  }
+}
+
+template <typename Key>
+bool Check(const Key& key, int data, int item, bool strict) {
+  const bool dataOk = data >= 0 && data <= kXYMaxDataNumber;
+  const bool itemOk = item >= 0 && (!strict || item <= kXYMaxItemNumber);
+  if (dataOk && itemOk) return false;
+  std::string message;
+  if (data < 0) {
+    message = FormatMessageText(GetMessageText(L"DB操作：データ番号がマイナスです！ => データ %d"), data);
+  } else if (data > kXYMaxDataNumber) {
+    message = FormatMessageText(GetMessageText(L"DB操作：XY配列のデータ番号が1万以上です！ => データ %d"), data);
+  }
+  if (item < 0) {
+    message = FormatMessageText(GetMessageText(L"DB操作：項目番号がマイナスです！ => %d"), item);
+  } else if (strict && item > kXYMaxItemNumber) {
+    message = FormatMessageText(GetMessageText(L"DB操作：XY配列の項目番号が1万以上です！ => 項目 %d"), item);
+  }
+  std::string text = message + " > " + GetMessageText(L"XY配列") +
+                     FormatMessageText(GetMessageText(L" [ %s : %d : %d ]"),
+                                       std::string(KeyText(key)).c_str(), data, item);
+  ReportError(true, text, FormatProcessingLocation(false), "");
+  return true;
+}
+
+template <typename Key>
+int32_t GetCell(const Key& key, int data, int item, bool* error) {
+  Carry(data, item);
+  if (Check(key, data, item, false)) {
+    if (error) *error = true;
+    return 0;
+  }
+  const XYArray& array = ArrayFor(key);
+  if (static_cast<size_t>(data) < array.size() && static_cast<size_t>(item) < array[data].size())
+    return array[data][item];
+  return 0;
+}
+
+template <typename Key>
+void SetCell(const Key& key, int data, int item, int32_t value, int op) {
+  Carry(data, item);
+  if (Check(key, data, item, false)) return;
+  XYArray& array = ArrayFor(key);
+  if (static_cast<size_t>(data) >= array.size()) array.resize(static_cast<size_t>(data) + 1);
+  std::vector<int32_t>& row = array[data];
+  if (static_cast<size_t>(item) >= row.size()) row.resize(static_cast<size_t>(item) + 1, 0);
+  row[item] = ApplyXYOperator(row[item], value, op);
+}
+
+int Width(const XYArray* array) {
+  if (!array) return 0;
+  size_t w = 0;
+  for (const auto& row : *array) w = std::max(w, row.size());
+  return static_cast<int>(std::min<size_t>(w, INT_MAX));
+}
+
+void WriteArray(const XYArray& array) {
+  const size_t rows = std::min<size_t>(array.size(), kXYSavedCountLimit);
+  SaveBuffer.WriteInt16(static_cast<int16_t>(static_cast<uint16_t>(rows)));
+  for (size_t r = 0; r < rows; ++r) {
+    const auto& row = array[r];
+    const size_t cells = std::min<size_t>(row.size(), kXYSavedCountLimit);
+    SaveBuffer.WriteInt16(static_cast<int16_t>(static_cast<uint16_t>(cells)));
+    if (cells) SaveBuffer.Write(row.data(), cells * sizeof(int32_t));
+  }
+}
+
+bool ReadUInt16(uint16_t& v) { return SaveBuffer.Read(&v, 2); }
+
+// Counts the remaining data cannot hold are damage: flag them before allocating.
+bool Fits(size_t count, size_t bytesEach) {
+  if (count > SaveBuffer.Remaining() / bytesEach) {
+    SaveBuffer.overrun = true;
+    return false;
+  }
+  return true;
+}
+
+bool ReadArray(XYArray& array) {
+  uint16_t rows = 0;
+  if (!ReadUInt16(rows)) return false;
+  if (!Fits(rows, 2)) return false;
+  array.resize(rows);
+  for (auto& row : array) {
+    uint16_t cells = 0;
+    if (!ReadUInt16(cells)) return false;
+    if (!Fits(cells, 4)) return false;
+    row.resize(cells);
+    if (cells && !SaveBuffer.Read(row.data(), size_t{cells} * 4)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t ApplyXYOperator(int32_t cell, int32_t value, int op) {
+  const uint32_t a = static_cast<uint32_t>(cell);
+  const uint32_t b = static_cast<uint32_t>(value);
+  switch (op) {
+    case 0: return value;
+    case 1: return static_cast<int32_t>(a + b);
+    case 2: return static_cast<int32_t>(a - b);
+    case 3: return static_cast<int32_t>(a * b);
+    case 4:
+      if (value == 0) return cell;
+      if (value == -1) return static_cast<int32_t>(0u - a);  // wraps for INT_MIN
+      return cell / value;
+    default: return cell;
+  }
+}
+
+void XYArrayStore::Clear() {
+  byNumber.clear();
+  byName.clear();
+}
+
+void XYArrayStore::WriteToSave() const {
+  SaveBuffer.WriteInt32(static_cast<int32_t>(byNumber.size()));
+  for (const auto& [number, array] : byNumber) {
+    SaveBuffer.WriteInt32(number);
+    WriteArray(array);
+  }
+  SaveBuffer.WriteInt32(static_cast<int32_t>(byName.size()));
+  for (const auto& [name, array] : byName) {
+    SaveBuffer.WriteInt32(static_cast<int32_t>(name.size() + 1));
+    SaveBuffer.Write(name.c_str(), name.size() + 1);
+    WriteArray(array);
+  }
+}
+
+bool XYArrayStore::ReadFromSave() {
+  if (SaveFormatVersion < 147) return true;
+  int32_t count = 0;
+  if (!SaveBuffer.ReadInt32(count)) return false;
+  if (count >= 1) {
+    if (!Fits(static_cast<size_t>(count), 6)) return false;
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t number = 0;
+      if (!SaveBuffer.ReadInt32(number)) return false;
+      if (!ReadArray(byNumber[number])) return false;
+    }
+  }
+  if (!SaveBuffer.ReadInt32(count)) return false;
+  if (count < 1) return true;
+  if (!Fits(static_cast<size_t>(count), 6)) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t length = 0;
+    if (!SaveBuffer.ReadInt32(length)) return false;
+    if (length < 0 || !Fits(static_cast<size_t>(length), 1)) {
+      SaveBuffer.overrun = true;
+      return false;
+    }
+    const char* p = reinterpret_cast<const char*>(SaveBuffer.data + SaveBuffer.position);
+    size_t n = 0;
+    while (n < static_cast<size_t>(length) && p[n] != '\0') ++n;
+    std::string name(p, n);
+    SaveBuffer.position += static_cast<size_t>(length);
+    SaveBuffer.lastChunk = static_cast<size_t>(length);
+    if (!ReadArray(byName[name])) return false;
+  }
+  return true;
+}
+
+int32_t GetXYCellByNumber(int32_t key, int data, int item, bool* error) {
+  return GetCell(key, data, item, error);
+}
+int32_t GetXYCellByName(const std::string& key, int data, int item, bool* error) {
+  return GetCell(key, data, item, error);
+}
+void SetXYCellByNumber(int32_t key, int data, int item, int32_t value, int op) {
+  SetCell(key, data, item, value, op);
+}
+void SetXYCellByName(const std::string& key, int data, int item, int32_t value, int op) {
+  SetCell(key, data, item, value, op);
+}
+void SetXYCellRawByNumber(int32_t key, int data, int item, int32_t value) {
+  SetCell(key, data, item, value, 0);
+}
+void SetXYCellRawByName(const std::string& key, int data, int item, int32_t value) {
+  SetCell(key, data, item, value, 0);
+}
+
+XYArray* FindXYArrayByNumber(int32_t key) { return Find<int32_t>(key); }
+XYArray* FindXYArrayByName(const std::string& key) { return Find<std::string>(key); }
+bool XYArrayExistsByNumber(int32_t key) { return FindXYArrayByNumber(key) != nullptr; }
+bool XYArrayExistsByName(const std::string& key) { return FindXYArrayByName(key) != nullptr; }
+int GetXYArrayRowCountByNumber(int32_t key) {
+  const XYArray* a = FindXYArrayByNumber(key);
+  return a ? static_cast<int>(a->size()) : 0;
+}
+int GetXYArrayRowCountByName(const std::string& key) {
+  const XYArray* a = FindXYArrayByName(key);
+  return a ? static_cast<int>(a->size()) : 0;
+}
+int GetXYArrayWidthByNumber(int32_t key) { return Width(FindXYArrayByNumber(key)); }
+int GetXYArrayWidthByName(const std::string& key) { return Width(FindXYArrayByName(key)); }
+
+bool CheckXYIndexByNumber(int32_t key, int data, int item) { return Check(key, data, item, false); }
+bool CheckXYIndexByName(const std::string& key, int data, int item) {
+  return Check(key, data, item, false);
+}
+bool CheckXYIndexStrictByNumber(int32_t key, int data, int item) {
+  return Check(key, data, item, true);
+}
+bool CheckXYIndexStrictByName(const std::string& key, int data, int item) {
+  return Check(key, data, item, true);
+}

@@ -1,0 +1,46 @@
+// Whole-row work on XY arrays: CSV files, inserting rows and cells, copying a cell,
+// setting the row count, and sorting rows by a column or a stretch of one row.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gamedata/xy_array.h"
+
+// Loading answers the number of rows read (0 when the file cannot be opened, reported).
+int LoadXYArrayFileByNumber(const std::string& path, int32_t key, int firstData, int rowLimit);
+int LoadXYArrayFileByName(const std::string& path, const std::string& key, int firstData,
+                          int rowLimit);
+// The parsing step over a file's text (the bytes up to the first 0 byte or the end).
+int ParseXYArrayCsvByNumber(const std::string& text, int32_t key, int firstData, int rowLimit);
+int ParseXYArrayCsvByName(const std::string& text, const std::string& key, int firstData,
+                          int rowLimit);
+// The CSV text a save writes; saving answers false when the file cannot be opened.
+std::string FormatXYArrayCsvByNumber(int32_t key, int firstData, int rowCount);
+std::string FormatXYArrayCsvByName(const std::string& key, int firstData, int rowCount);
+bool SaveXYArrayCsvByNumber(const std::string& path, int32_t key, int firstData, int rowCount);
+bool SaveXYArrayCsvByName(const std::string& path, const std::string& key, int firstData,
+                          int rowCount);
+
+bool InsertXYRowsByNumber(int32_t key, int data, int count);
+bool InsertXYRowsByName(const std::string& key, int data, int count);
+bool InsertXYCellsByNumber(int32_t key, int data, int item, int count);
+bool InsertXYCellsByName(const std::string& key, int data, int item, int count);
+bool CopyXYCellByNumber(int32_t key, int data, int destinationItem, int sourceItem);
+bool CopyXYCellByName(const std::string& key, int data, int destinationItem, int sourceItem);
+int GetXYRowLengthByNumber(int32_t key, int data);
+void SortXYRowSegmentByName(int direction, const std::string& key, int data, int count,
+                            int firstItem);
+void SortXYRowSegmentByNumber(int direction, int32_t key, int data, int count, int firstItem);
+// The array gets exactly count rows (negative counts give 0; at most 65535 rows).
+void ResizeXYRowsByNumber(int32_t key, int count);
+void ResizeXYRowsByName(const std::string& key, int count);
+
+using XYRowIterator = XYArray::iterator;
+void SortXYRowsByColumnAscending(XYRowIterator first, XYRowIterator last, int item);
+void SortXYRowsByColumnDescending(XYRowIterator first, XYRowIterator last, int item);
+void SortIntRangeAscending(std::vector<int32_t>::iterator first, std::vector<int32_t>::iterator last);
+void SortIntRangeDescending(std::vector<int32_t>::iterator first,
+                            std::vector<int32_t>::iterator last);
+void SortIntList(std::vector<int32_t>& list);

@@ -1,0 +1,28 @@
+// The current map: its number, events, size, loop flags and display position.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "map/game_character.h"
+
+struct Game_Map {
+  int mapNumber = -1;               // -1 while no map is loaded
+  std::vector<int> eventIndex;      // event ID -> position in events; -1 removed
+  std::vector<Game_Event> events;
+  int width = 0;                    // in tiles
+  int height = 0;
+  uint8_t loopHorizontal = 0;
+  uint8_t loopVertical = 0;
+  int32_t displayX = 0;             // in quarter pixels
+  int32_t displayY = 0;
+
+  // The event with this ID, or null when the map has none (or it was removed).
+  Game_Event* FindEvent(int eventId);
+  // Sets the store's one-shot map number to this map, then refreshes every event's page.
+  void RefreshAllEvents();
+  // Empties the map: no map loaded.
+  void Clear();
+};
+
+extern Game_Map GameMap;
