@@ -9,6 +9,8 @@
 #include "gamedata/data_file.h"
 #include "gamedata/tilesets.h"
 #include "messages/message_table.h"
+#include "platform/dx.h"
+#include "gamedata/record_readers.h"
 
 std::string BasicDataPath(const std::string& fileName) {
   return CurrentDataFolderPath() + BasicDataFolderName + fileName;
@@ -33,7 +35,12 @@ void RegisterGameDataArchives() {
   ClearArchiveCache();
 }
 
+static void ShowKitMessageBox(const std::string& caption, const std::string& text) {
+  DxMessageBox(caption, text);
+}
+
 bool LoadStartupGameData(TilesetList& tilesets) {
+  ShowSystemMessageBox = &ShowKitMessageBox;
   RegisterGameDataArchives();
   bool ok = LoadGameDatFile(BasicDataPath("Game.dat"));
   if (GameCommonEvents.events.empty()) GameCommonEvents.SetCount(1);

@@ -11,6 +11,7 @@
 static const char kMapMagic[4] = {'F', 'X', 'M', 'P'};
 static constexpr int32_t kMapFileVersion = 1;
 static constexpr int32_t kMaxLayers = 64;
+static constexpr int32_t kMaxMapSide = 10000;  // cells per side
 // Smallest stored map event: marker bytes, header fields, one empty name.
 static constexpr size_t kMinStoredMapEventBytes = 1 + 4 + 4 + 4 + 4 + 4 + 4 + 4 + 1;
 
@@ -49,7 +50,7 @@ bool ReadMapFileData(const std::vector<uint8_t>& bytes, MapFileData& data) {
   MapFileData read;
   if (!ReadMapHeader(read.header)) return false;
   int32_t w = read.header.width, h = read.header.height, stored = 0;
-  if (w < 0 || h < 0) return false;
+  if (w < 0 || h < 0 || w > kMaxMapSide || h > kMaxMapSide) return false;
   if (!DataReadInt32(read.layerCount) || read.layerCount < 0) return false;
   if (!DataReadInt32(stored) || stored < 0 || stored > kMaxLayers) return false;
   int64_t cells = static_cast<int64_t>(w) * h;
