@@ -11,6 +11,7 @@
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
+#include "gamedata/data_file.h"
 #include "gamedata/database.h"
 #include "messages/message_table.h"
 
@@ -68,7 +69,7 @@ class DatabaseTest : public ::testing::Test {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "Data" / "BasicData");
     GameFolder = folder_.string() + "/";
-    // DataFolderPath = "Data/";  // TEMP until the game files land
+    DataFolderPath = "Data/";
     DatabaseAccessErrorFlag = 0;
     LastErrorText.clear();
     UserDatabase = MakeDatabase(kUserDatabaseKind);
