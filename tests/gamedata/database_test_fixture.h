@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
