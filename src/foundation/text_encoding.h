@@ -1,5 +1,17 @@
 // Text encodings: UTF-8 inside, wide text at the edges, the game-data code pages.
 // The ring operations return a pointer into a per-thread ring of ten results: use it at once.
+//
+// Wide text is std::wstring with 32-bit wchar_t: one wchar_t per code point.
+//
+// Code pages are converted through iconv. The code page of a locale name is the number
+// behind its first "." ("jpn_jpn.932" -> 932); a name without digits (the empty names of
+// LanguageTable entries 7-9) and code page 0 mean the default ANSI code page, which is
+// CP1252 on this system.
+//
+// Failures: a code page iconv does not know, or a wide character the target code page
+// cannot hold, gives an empty result (no default character is substituted). Bytes that
+// are not valid in the source encoding (malformed UTF-8, a bad double-byte pair) each
+// become U+FFFD and the conversion goes on.
 #pragma once
 
 #include <string>
@@ -20,14 +32,31 @@ extern const std::wstring BasicDataFolderNameW;
 // The locale name of the game-data encoding (LanguageTable[DataEncodingIndex]).
 std::string DataLocaleName();
 
+// The code page number of a locale name: the leading decimal digits behind the first "."
+// (of the whole name when it has no "."); 0 when there are none.
+int CodePageOfLocaleName(const std::string& localeName);
+// The iconv name of a code page number; 0 gives the default ANSI code page "CP1252".
+std::string IconvNameOfCodePage(int codePage);
+
 const char* IntToText(int value);
 const wchar_t* Utf8ToWide(const char* utf8);
 const char* WideToUtf8(const wchar_t* wide);
+// A text of two or more characters that starts with U+FEFF or U+FFFE loses that mark.
 const char* WideToCodePage(const wchar_t* wide, std::string localeName);
 const char* Utf8ToCodePage(const char* utf8, std::string localeName);
 std::string CodePageToUtf8(const char* text, std::string localeName, int* byteLength = nullptr);
+// Like CodePageToUtf8, but encoded text codes (0x01, L, L-1 bytes) are copied unchanged.
 std::string CodePageToUtf8KeepingEscapes(std::string text, std::string localeName);
+
+// Strict whole-string conversions: they THROW std::range_error on malformed UTF-8, on an
+// overlong form or surrogate, and on a wide character outside U+0000..U+10FFFF or a
+// surrogate. Game text is outside input: engine code calls the Safe forms below, which
+// never throw; the strict forms are for callers that catch the exception themselves.
 std::wstring Utf8ToWstring(const std::string& utf8);   // throws std::range_error on bad input
 std::string WstringToUtf8(const std::wstring& wide);   // throws std::range_error on bad input
+// Never throw: each malformed byte (or bad wide character) becomes U+FFFD.
+std::wstring Utf8ToWstringSafe(const std::string& utf8);
+std::string WstringToUtf8Safe(const std::wstring& wide);
+
 bool IsValidUtf8(const char* text);
 std::wstring ReplaceAllW(std::wstring text, std::wstring search, std::wstring replacement);

@@ -1,0 +1,34 @@
+// Record readers over DataFileBuffer (and, for routes, the SaveBuffer).
+// Every reader answers false when the data is damaged: a read or a count that
+// passes the bytes left, a negative count, an over-long name. DataFileBuffer is then
+// marked damaged and the record keeps what was read so far.
+#pragma once
+
+#include "gamedata/records.h"
+
+constexpr size_t kNameLimit = 512;         // map header, map event and page graphic names
+constexpr size_t kTilesetNameLimit = 1024; // tile-set names and image names
+constexpr int32_t kMaxRouteCommands = 65536;
+
+bool ReadMapHeader(MapHeader& header);
+bool ReadEventPageGraphic(EventPage& page);
+bool ReadMoveCommand(MoveCommand& command, bool fromSaveBuffer);
+bool ReadMoveRoute(MoveRoute& route, bool fromSaveBuffer);
+bool WriteMoveRoute(const MoveRoute& route);  // into the SaveBuffer
+bool ReadEventCommand(EventCommand& command);
+bool ReadEventPage(EventPage& page);
+bool ReadMapEventHeader(MapEventData& event);
+bool ReadMapEvent(MapEventData& event);
+bool ReadTileset(Tileset& tileset);
+// The reader of one common event (CommonEvent.dat and ".common" files): the event
+// has just been reset; its command list is emptied before it is filled.
+bool ReadCommonEvent(CommonEvent& event);
+
+// Smallest stored sizes, used to bound stored counts by the bytes left.
+size_t MinStoredEventCommandBytes();
+constexpr size_t kMinStoredMoveCommandBytes = 3;
+
+// Hook for the one message the tile-set reader shows without stopping (a tile set
+// whose check byte is not 0xFF). Default: recorded in TilesetNoticeLog only.
+using SystemMessageBoxFn = void (*)(const std::string& caption, const std::string& text);
+extern SystemMessageBoxFn ShowSystemMessageBox;

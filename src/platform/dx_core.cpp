@@ -1,0 +1,538 @@
+// The kit's lifecycle, window, message pump, handle table, files, time, input,
+// message boxes and clipboard.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <set>
+#include <thread>
+
+#include "platform/dx.h"
+#include "platform/dx_internal.h"
+
+namespace dxi {
+
+State& S() {
+  static State state;
+  return state;
+}
+
+namespace {
+struct HandleTable {
+  int next = 1;
+  std::map<int, HandleKind> kinds;
+};
+HandleTable& Table() {
+  static HandleTable table;
+  return table;
+}
+}  // namespace
+
+int NewHandle(HandleKind kind) {
+  HandleTable& t = Table();
+  // Wraps before overflow; skips numbers still in use.
+  for (;;) {
+    if (t.next <= 0 || t.next == INT32_MAX) t.next = 1;
+    int h = t.next++;
+    if (!t.kinds.count(h)) {
+      t.kinds[h] = kind;
+      return h;
+    }
+  }
+}
+
+bool HandleIs(int handle, HandleKind kind) {
+  auto it = Table().kinds.find(handle);
+  return it != Table().kinds.end() && it->second == kind;
+}
+
+void ReleaseHandle(int handle) { Table().kinds.erase(handle); }
+
+std::map<int, Image>& Images() {
+  static std::map<int, Image> images;
+  return images;
+}
+std::map<int, SoftImage>& SoftImages() {
+  static std::map<int, SoftImage> soft;
+  return soft;
+}
+std::map<int, FileBuffer>& Files() {
+  static std::map<int, FileBuffer> files;
+  return files;
+}
+
+std::wstring Utf8ToWide(const std::string& s) {
+  std::wstring out;
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp;
+    int extra;
+    if (c < 0x80) { cp = c; extra = 0; }
+    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
+    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
+    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
+    else { out.push_back(0xFFFD); ++i; continue; }
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      if (i + k >= s.size()) { ok = false; break; }
+      unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) { ok = false; break; }
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+    out.push_back(static_cast<wchar_t>(cp));
+    i += extra + 1;
+  }
+  return out;
+}
+
+std::string WideToUtf8(const std::wstring& w) {
+  std::string out;
+  for (wchar_t wc : w) {
+    uint32_t cp = static_cast<uint32_t>(wc);
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace dxi
+
+using dxi::S;
+
+// ---- Test hook state ----------------------------------------------------------
+namespace {
+struct Hooks {
+  std::deque<std::vector<int>> keyQueue;
+  std::deque<int> mouseQueue;
+  bool manualClock = false;
+  int64_t manualMs = 0;
+  bool captureBoxes = false;
+  std::vector<std::string> boxes;
+  bool fakeClipboard = false;
+  std::wstring clipboard;
+};
+Hooks& H() {
+  static Hooks hooks;
+  return hooks;
+}
+
+int64_t RealMs() {
+  using namespace std::chrono;
+  static const steady_clock::time_point start = steady_clock::now();
+  return duration_cast<milliseconds>(steady_clock::now() - start).count();
+}
+}  // namespace
+
+// ---- Lifecycle and window --------------------------------------------------------
+
+int DxInit(const DxInitOptions& options) {
+  auto& s = S();
+  if (s.initialized) return 0;
+  if (options.width <= 0 || options.height <= 0) return -1;
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    std::fprintf(stderr, "kit: SDL_Init failed: %s\n", SDL_GetError());
+    return -1;
+  }
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // optional: no pads is fine
+  s.screenW = options.width;
+  s.screenH = options.height;
+  s.scaleX = s.scaleY = 1.0;
+  Uint32 flags = SDL_WINDOW_OPENGL | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              options.width, options.height, flags);
+  if (!s.window) {
+    std::fprintf(stderr, "kit: SDL_CreateWindow failed: %s\n", SDL_GetError());
+    SDL_Quit();
+    return -1;
+  }
+  s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (!s.renderer) {
+    std::fprintf(stderr, "kit: SDL_CreateRenderer failed: %s\n", SDL_GetError());
+    SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+    SDL_Quit();
+    return -1;
+  }
+  s.closing = false;
+  s.active = true;
+  s.mouseWheel = 0;
+  s.renderTarget = 0;
+  s.blendMode = DX_BLEND_NONE;
+  s.blendParam = 255;
+  s.tintR = s.tintG = s.tintB = 255;
+  s.initialized = true;
+  if (!dxi::DrawInit()) {
+    DxShutdown();
+    return -1;
+  }
+  return 0;
+}
+
+bool DxIsInitialized() { return S().initialized; }
+
+void DxShutdown() {
+  auto& s = S();
+  // Files live without SDL; everything else goes with the renderer.
+  dxi::FontShutdown();
+  std::vector<int> handles;
+  for (auto& [h, img] : dxi::Images()) handles.push_back(h);
+  for (int h : handles) dxi::CloseImage(h);
+  handles.clear();
+  for (auto& [h, soft] : dxi::SoftImages()) handles.push_back(h);
+  for (int h : handles) dxi::CloseSoftImage(h);
+  if (!s.initialized) return;
+  dxi::DrawShutdown();
+  if (s.renderer) SDL_DestroyRenderer(s.renderer);
+  if (s.window) SDL_DestroyWindow(s.window);
+  s.renderer = nullptr;
+  s.window = nullptr;
+  s.initialized = false;
+  SDL_Quit();
+}
+
+static void HandleEvent(const SDL_Event& e) {
+  auto& s = S();
+  switch (e.type) {
+    case SDL_QUIT:
+      s.closing = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.closing = true;
+      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s.active = true;
+      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.active = false;
+      break;
+    case SDL_MOUSEWHEEL:
+      s.mouseWheel += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      break;
+    default:
+      break;
+  }
+}
+
+int DxPumpMessages() {
+  auto& s = S();
+  if (!s.initialized) return s.closing ? -1 : 0;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+  // While the window is in the background the game waits, unless told to run on.
+  while (!s.closing && !s.active && !s.runWhileInactive) {
+    if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(e);
+  }
+  return s.closing ? -1 : 0;
+}
+
+int DxIsWindowClosing() { return S().closing ? 1 : 0; }
+void DxRequestClose() { S().closing = true; }
+int DxIsWindowActive() { return S().active ? 1 : 0; }
+void DxSetRunWhileInactive(int on) { S().runWhileInactive = on != 0; }
+
+void DxSetWindowTitle(const std::string& utf8) {
+  if (S().window) SDL_SetWindowTitle(S().window, utf8.c_str());
+}
+
+int DxSetWindowScale(double scale) {
+  auto& s = S();
+  if (!(scale > 0.0) || scale > 16.0) return -1;
+  s.scaleX = s.scaleY = scale;
+  if (s.window) {
+    SDL_SetWindowSize(s.window, std::max(1, static_cast<int>(s.screenW * scale + 0.5)),
+                      std::max(1, static_cast<int>(s.screenH * scale + 0.5)));
+  }
+  return 0;
+}
+
+void DxGetWindowScale(double* sx, double* sy) {
+  if (sx) *sx = S().scaleX;
+  if (sy) *sy = S().scaleY;
+}
+
+int DxSetWindowStyle(int style) {
+  auto& s = S();
+  s.style = style;
+  if (s.window) SDL_SetWindowResizable(s.window, style == 7 ? SDL_TRUE : SDL_FALSE);
+  return 0;
+}
+
+int DxSetWindowedMode(int windowed) {
+  auto& s = S();
+  s.windowed = windowed != 0;
+  if (!s.window) return 0;
+  return SDL_SetWindowFullscreen(s.window, s.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 ? 0 : -1;
+}
+
+void DxGetScreenSize(int* w, int* h) {
+  if (w) *w = S().screenW;
+  if (h) *h = S().screenH;
+}
+
+void DxGetDesktopSize(int* w, int* h) {
+  int dw = 1920, dh = 1080;
+  SDL_DisplayMode mode;
+  if (S().initialized && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+    dw = mode.w;
+    dh = mode.h;
+  }
+  if (w) *w = dw;
+  if (h) *h = dh;
+}
+
+void DxGetWindowOrigin(int* x, int* y) {
+  int wx = 0, wy = 0;
+  if (S().window) SDL_GetWindowPosition(S().window, &wx, &wy);
+  if (x) *x = wx;
+  if (y) *y = wy;
+}
+
+void DxMoveWindowTo(int x, int y) {
+  if (S().window) SDL_SetWindowPosition(S().window, x, y);
+}
+
+void DxRestoreWindow() {
+  if (S().window) SDL_RestoreWindow(S().window);
+}
+
+int DxIsHardwareRendering() {
+  SDL_RendererInfo info;
+  if (!S().renderer || SDL_GetRendererInfo(S().renderer, &info) != 0) return 0;
+  return (info.flags & SDL_RENDERER_ACCELERATED) ? 1 : 0;
+}
+
+void* DxGetMainWindow() { return S().window; }
+
+void DxSetMouseVisible(int visible) {
+  if (S().initialized) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+static void WindowToGame(int wx, int wy, int* gx, int* gy) {
+  auto& s = S();
+  int ww = s.screenW, wh = s.screenH;
+  if (s.window) SDL_GetWindowSize(s.window, &ww, &wh);
+  if (ww <= 0) ww = 1;
+  if (wh <= 0) wh = 1;
+  if (gx) *gx = static_cast<int>(static_cast<int64_t>(wx) * s.screenW / ww);
+  if (gy) *gy = static_cast<int>(static_cast<int64_t>(wy) * s.screenH / wh);
+}
+
+void DxSetMousePosition(int x, int y) {
+  auto& s = S();
+  if (!s.window) return;
+  int ww = s.screenW, wh = s.screenH;
+  SDL_GetWindowSize(s.window, &ww, &wh);
+  SDL_WarpMouseInWindow(s.window, static_cast<int>(static_cast<int64_t>(x) * ww / std::max(1, s.screenW)),
+                        static_cast<int>(static_cast<int64_t>(y) * wh / std::max(1, s.screenH)));
+}
+
+void DxGetMousePosition(int* x, int* y) {
+  int wx = 0, wy = 0;
+  if (S().initialized) SDL_GetMouseState(&wx, &wy);
+  WindowToGame(wx, wy, x, y);
+}
+
+// ---- Files -----------------------------------------------------------------------
+
+int DxOpenFileFromBuffer(std::vector<uint8_t> bytes) {
+  int h = dxi::NewHandle(dxi::HandleKind::File);
+  dxi::Files()[h] = dxi::FileBuffer{std::move(bytes), 0};
+  return h;
+}
+
+int64_t DxGetFileSize(int file) {
+  auto it = dxi::Files().find(file);
+  if (it == dxi::Files().end()) return -1;
+  return static_cast<int64_t>(it->second.bytes.size());
+}
+
+int DxReadFile(void* buffer, size_t count, int file) {
+  auto it = dxi::Files().find(file);
+  if (it == dxi::Files().end()) return -1;
+  auto& f = it->second;
+  size_t left = f.bytes.size() - std::min(f.position, f.bytes.size());
+  size_t n = std::min({count, left, static_cast<size_t>(INT32_MAX)});
+  if (n > 0) {
+    if (!buffer) return -1;
+    std::memcpy(buffer, f.bytes.data() + f.position, n);
+  }
+  f.position += n;
+  return static_cast<int>(n);
+}
+
+int DxCloseHandle(int handle) {
+  if (handle == 0) return 0;
+  if (dxi::HandleIs(handle, dxi::HandleKind::File)) {
+    dxi::Files().erase(handle);
+    dxi::ReleaseHandle(handle);
+    return 0;
+  }
+  if (dxi::HandleIs(handle, dxi::HandleKind::Image)) return dxi::CloseImage(handle) ? 0 : -1;
+  if (dxi::HandleIs(handle, dxi::HandleKind::Font)) return dxi::CloseFont(handle) ? 0 : -1;
+  if (dxi::HandleIs(handle, dxi::HandleKind::SoftImage)) return dxi::CloseSoftImage(handle) ? 0 : -1;
+  return -1;
+}
+
+// ---- Time --------------------------------------------------------------------------
+
+int64_t DxGetTickMs64() {
+  if (H().manualClock) return H().manualMs;
+  return RealMs();
+}
+
+int DxGetTickMs() { return static_cast<int>(DxGetTickMs64() & 0x7FFFFFFF); }
+
+void DxWaitMs(int ms) {
+  if (ms <= 0) return;
+  if (H().manualClock) {
+    H().manualMs += ms;
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// ---- Input ---------------------------------------------------------------------------
+
+void DxPollKeyboard(uint8_t keys[DX_KEY_COUNT]) {
+  std::memset(keys, 0, DX_KEY_COUNT);
+  auto& h = H();
+  if (!h.keyQueue.empty()) {
+    for (int code : h.keyQueue.front()) {
+      if (code >= 0 && code < DX_KEY_COUNT) keys[code] = 1;
+    }
+    h.keyQueue.pop_front();
+    return;
+  }
+  if (!S().initialized) return;
+  int n = 0;
+  const Uint8* state = SDL_GetKeyboardState(&n);
+  for (int i = 0; i < n && i < DX_KEY_COUNT; ++i) keys[i] = state[i] ? 1 : 0;
+}
+
+int DxGetMouseButtons() {
+  auto& h = H();
+  if (!h.mouseQueue.empty()) {
+    int b = h.mouseQueue.front();
+    h.mouseQueue.pop_front();
+    return b;
+  }
+  if (!S().initialized) return 0;
+  Uint32 m = SDL_GetMouseState(nullptr, nullptr);
+  int b = 0;
+  if (m & SDL_BUTTON(SDL_BUTTON_LEFT)) b |= 1;
+  if (m & SDL_BUTTON(SDL_BUTTON_RIGHT)) b |= 2;
+  if (m & SDL_BUTTON(SDL_BUTTON_MIDDLE)) b |= 4;
+  return b;
+}
+
+int DxGetMouseWheel() {
+  int w = S().mouseWheel;
+  S().mouseWheel = 0;
+  return w;
+}
+
+int DxGetPadCount() {
+  if (!S().initialized) return 0;
+  int n = SDL_NumJoysticks();
+  return n < 0 ? 0 : n;
+}
+
+std::string DxGetPadNames(int pad) {
+  if (!S().initialized || pad < 0 || pad >= SDL_NumJoysticks()) return "";
+  const char* name = SDL_IsGameController(pad) ? SDL_GameControllerNameForIndex(pad)
+                                               : SDL_JoystickNameForIndex(pad);
+  return name ? name : "";
+}
+
+int DxGetPadKind(int pad) {
+  if (!S().initialized || pad < 0 || pad >= SDL_NumJoysticks()) return -1;
+  return SDL_IsGameController(pad) ? static_cast<int>(SDL_GameControllerTypeForIndex(pad)) : 0;
+}
+
+// ---- Message boxes and clipboard -------------------------------------------------------
+
+int DxMessageBox(const std::string& utf8Title, const std::string& utf8Text) {
+  auto& h = H();
+  if (h.captureBoxes) {
+    h.boxes.push_back(utf8Title + "\n" + utf8Text);
+    return 0;
+  }
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, utf8Title.c_str(), utf8Text.c_str(),
+                               S().window) != 0) {
+    // No display to show it on (headless runs): the text goes to the error stream.
+    std::fprintf(stderr, "%s\n%s\n", utf8Title.c_str(), utf8Text.c_str());
+  }
+  return 0;
+}
+
+bool DxSetClipboardText(const std::wstring& text) {
+  auto& h = H();
+  if (h.fakeClipboard) {
+    h.clipboard = text;
+    return true;
+  }
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  return SDL_SetClipboardText(dxi::WideToUtf8(text).c_str()) == 0;
+}
+
+std::wstring DxGetClipboardText() {
+  auto& h = H();
+  if (h.fakeClipboard) return h.clipboard;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return L"";
+  char* t = SDL_GetClipboardText();
+  if (!t) return L"";
+  std::wstring w = dxi::Utf8ToWide(t);
+  SDL_free(t);
+  return w;
+}
+
+// ---- Test hooks ------------------------------------------------------------------------------
+namespace dxtest {
+void PushKeyState(const std::vector<int>& heldScancodes) { H().keyQueue.push_back(heldScancodes); }
+void PushMouseState(int buttons) { H().mouseQueue.push_back(buttons); }
+void ClearScriptedInput() {
+  H().keyQueue.clear();
+  H().mouseQueue.clear();
+}
+size_t ScriptedInputLeft() { return H().keyQueue.size() + H().mouseQueue.size(); }
+void UseManualClock(bool on, int64_t startMs) {
+  H().manualClock = on;
+  H().manualMs = startMs;
+}
+void AdvanceClock(int64_t ms) { H().manualMs += ms; }
+void CaptureMessageBoxes(bool on) { H().captureBoxes = on; }
+std::vector<std::string> TakeMessageBoxes() {
+  std::vector<std::string> out;
+  out.swap(H().boxes);
+  return out;
+}
+void UseFakeClipboard(bool on) {
+  H().fakeClipboard = on;
+  if (on) H().clipboard.clear();
+}
+void SimulateWindowClose() {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  if (S().initialized) SDL_PushEvent(&e);
+  S().closing = true;
+}
+}  // namespace dxtest

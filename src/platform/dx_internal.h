@@ -1,0 +1,85 @@
+// Shared state of the kit's implementation files. Not for use outside src/platform/.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dxi {
+
+// A texture shared by an image and its sub-images; destroyed when the last user goes.
+struct SharedTexture {
+  SDL_Texture* texture = nullptr;
+  int width = 0;
+  int height = 0;
+  bool isTarget = false;
+  ~SharedTexture();
+};
+
+struct Image {
+  std::shared_ptr<SharedTexture> tex;
+  SDL_Rect cell{0, 0, 0, 0};   // the part of the texture this handle shows
+};
+
+struct SoftImage {
+  SDL_Surface* surface = nullptr;  // ARGB8888
+};
+
+struct FileBuffer {
+  std::vector<uint8_t> bytes;
+  size_t position = 0;
+};
+
+struct Font;  // dx_font.cpp
+
+enum class HandleKind { Image, SoftImage, Font, File };
+
+struct State {
+  bool initialized = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* backScreen = nullptr;  // the game screen, game size
+  int screenW = 640;
+  int screenH = 480;
+  double scaleX = 1.0;
+  double scaleY = 1.0;
+  bool closing = false;
+  bool active = true;
+  bool runWhileInactive = false;
+  bool windowed = true;
+  int style = 0;
+  int mouseWheel = 0;
+  int renderTarget = 0;     // image handle, 0 = back screen
+  int blendMode = 0;
+  int blendParam = 255;
+  int tintR = 255, tintG = 255, tintB = 255;
+  bool mask = false;
+};
+State& S();
+
+// Handles of every kind share one number space.
+int NewHandle(HandleKind kind);
+bool HandleIs(int handle, HandleKind kind);
+void ReleaseHandle(int handle);
+
+std::map<int, Image>& Images();
+std::map<int, SoftImage>& SoftImages();
+std::map<int, FileBuffer>& Files();
+
+// Drawing side (dx_draw.cpp).
+bool DrawInit();
+void DrawShutdown();
+bool CloseImage(int handle);
+bool CloseSoftImage(int handle);
+// Font side (dx_font.cpp).
+void FontShutdown();
+bool CloseFont(int handle);
+
+std::wstring Utf8ToWide(const std::string& s);
+std::string WideToUtf8(const std::wstring& w);
+
+}  // namespace dxi
