@@ -13,6 +13,7 @@
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
 #include "map/game_map.h"
+#include "messages/message_table.h"
 #include "save/save_buffer.h"
 
 // Watches for one error report between its construction and the checks.
@@ -42,6 +43,7 @@ inline void ResetGameState() {
   ReplayPlaying = false;
   ReplayEnded = false;
   GameDataVersion = 350;
+  SystemLanguage = 0;  // the checks read the Japanese texts
   SaveFormatVersion = kCurrentSaveFormatVersion;
   SaveTextIsUtf8 = 1;
   SaveBuffer.Reset();

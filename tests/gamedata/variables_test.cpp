@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "gamedata/database.h"
+#include "gamedata/string_variables.h"
 #include "gamedata_test_support.h"
 
 namespace {
@@ -257,6 +259,148 @@ TEST(VariableStoreStartUp, FreshStoreHasTenEmptySetsWithoutASystemDatabase) {
   EXPECT_EQ(LiveVariables.screenSound, &LiveScreenSound);
   EXPECT_EQ(LiveVariables.commonSelfVariables.size(), LiveVariables.commonSelfStrings.size());
   for (const auto& row : LiveVariables.commonSelfVariables) EXPECT_EQ(row.size(), 100u);
+}
+
+// A database with `types` types; type t has `rows` data and one integer and one string
+// field (codes 1000 and 2000).
+Database MakeDatabase(int types, int rows) {
+  Database db;
+  db.SetTypeCount(types);
+  for (int t = 0; t < types; ++t) {
+    db.AppendFields(t, ByteList{1, 2}, 2, IntList{0, 0});
+    db.SetDataCount(t, rows);
+  }
+  return db;
+}
+
+class DatabaseCellsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGameState();
+    UserDatabase = MakeDatabase(2, 3);
+    VariableDatabase = MakeDatabase(1, 10);
+    SystemDatabase = MakeDatabase(2, 3);
+  }
+  void TearDown() override {
+    UserDatabase = Database();
+    VariableDatabase = Database();
+    SystemDatabase = Database();
+  }
+};
+
+TEST_F(DatabaseCellsTest, VariableSetsFollowTheSystemDatabase) {
+  struct Row {
+    int types;
+    std::vector<size_t> sizes;
+  } rows[] = {
+      {15, std::vector<size_t>(10, 0)},
+      {16, {7, 7, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {20, {7, 7, 7, 7, 7, 7, 0, 0, 0, 0}},
+      {24, std::vector<size_t>(10, 7)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.types);
+    SystemDatabase = MakeDatabase(r.types, 7);
+    ResetVariableStore();
+    ASSERT_EQ(LiveVariables.variableSets.size(), 10u);
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(LiveVariables.variableSets[i].size(), r.sizes[i]) << i;
+  }
+  SystemDatabase.SetDataCount(17, 2);
+  ResetVariableStore();
+  EXPECT_EQ(LiveVariables.variableSets[3].size(), 2u);
+}
+
+TEST_F(DatabaseCellsTest, ReadsAndWritesByDatabase) {
+  SetVariable(1000000000 + 1 * 1000000 + 2 * 100 + 0, 11);
+  SetVariable(1100000000 + 0 * 1000000 + 4 * 100 + 0, 22);
+  SetVariable(1300000000 + 1 * 1000000 + 1 * 100 + 0, 33);
+  EXPECT_EQ(UserDatabase.ReadInt(1, 2, 0), 11);
+  EXPECT_EQ(VariableDatabase.ReadInt(0, 4, 0), 22);
+  EXPECT_EQ(SystemDatabase.ReadInt(1, 1, 0), 33);
+  EXPECT_EQ(GetVariable(1000000000 + 1 * 1000000 + 2 * 100 + 0), 11);
+  EXPECT_EQ(GetVariable(1100000000 + 4 * 100), 22);
+  EXPECT_EQ(GetVariable(1300000000 + 1 * 1000000 + 1 * 100), 33);
+  SetStringVariable(1300000000 + 1 * 1000000 + 1 * 100 + 1, "sys");
+  EXPECT_EQ(GetStringVariable(1300000000 + 1 * 1000000 + 1 * 100 + 1), "sys");
+  EXPECT_EQ(LiveVariables.IntPointer(1100000000 + 4 * 100, -1), VariableDatabase.IntCell(0, 4, 0));
+  EXPECT_EQ(LiveVariables.IntPointer(1100000000 + 4 * 100 + 1, 0), nullptr);
+}
+
+TEST_F(DatabaseCellsTest, WritesGrowTheDataCountReadsOnlyForOldGameData) {
+  SetVariable(1100000000 + 15 * 100, 1);
+  EXPECT_EQ(VariableDatabase.DataCount(0), 16);
+  EXPECT_EQ(GetVariable(1100000000 + 15 * 100), 1);
+  GameDataVersion = 319;
+  EXPECT_EQ(GetVariable(1100000000 + 30 * 100), 0);
+  GetStringVariable(1100000000 + 30 * 100 + 1);
+  EXPECT_EQ(VariableDatabase.DataCount(0), 16);
+  GameDataVersion = 318;
+  GetVariable(1100000000 + 30 * 100);
+  EXPECT_EQ(VariableDatabase.DataCount(0), 31);
+  GetStringVariable(1100000000 + 40 * 100 + 1);
+  EXPECT_EQ(VariableDatabase.DataCount(0), 41);
+  SetStringVariable(1100000000 + 50 * 100 + 1, "t");
+  EXPECT_EQ(VariableDatabase.DataCount(0), 51);
+}
+
+TEST_F(DatabaseCellsTest, WrongKindOfFieldIsRefused) {
+  struct Row {
+    int32_t id;
+    bool text;
+    const char* message;
+  } rows[] = {
+      {1000000000 + 1, false, "ユーザDBの「変数」を格納すべき場所に「文字列変数」を代入しようとしました"},
+      {1100000000 + 1, false, "可変DBの「変数」を格納すべき場所に「文字列変数」を代入しようとしました"},
+      {1300000000 + 1, false, "システムDBの「変数」を格納すべき場所に「文字列変数」を代入しようとしました"},
+      {1000000000, true, "ユーザDBの「変数」を格納すべき場所に「文字列」を代入しようとしました"},
+      {1100000000, true, "可変DBの「変数」を格納すべき場所に「文字列」を代入しようとしました"},
+      {1300000000, true, "システムDBの「変数」を格納すべき場所に「文字列」を代入しようとしました"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    ReportWatch watch;
+    if (r.text) SetStringVariable(r.id, "x");
+    else SetVariable(r.id, 5);
+    EXPECT_EQ(watch.Text().substr(0, watch.Text().find('\n')), r.message);
+    EXPECT_EQ(watch.Text().substr(watch.Text().rfind('\n') + 1), "格納先 " + std::to_string(r.id));
+  }
+}
+
+TEST_F(DatabaseCellsTest, AGivenVariableDatabaseTakesThePlaceOfTheLiveOne) {
+  Database snapshot = MakeDatabase(1, 2);
+  SetVariable(1100000000 + 5 * 100, 8, &snapshot);
+  EXPECT_EQ(snapshot.DataCount(0), 6);
+  EXPECT_EQ(GetVariable(1100000000 + 5 * 100, &snapshot), 8);
+  EXPECT_EQ(VariableDatabase.ReadInt(0, 5, 0), 0);
+  GameDataVersion = 300;
+  GetVariable(1100000000 + 9 * 100, &snapshot);
+  EXPECT_EQ(snapshot.DataCount(0), 6);  // a given database is read as it is
+  SetStringVariable(1100000000 + 1 * 100 + 1, "snap", &snapshot);
+  EXPECT_EQ(GetStringVariable(1100000000 + 1 * 100 + 1, &snapshot), "snap");
+  ReportWatch watch;
+  SetVariable(1100000000 + 1, 1, &snapshot);
+  EXPECT_NE(watch.Text().find("可変DB"), std::string::npos);
+}
+
+TEST_F(DatabaseCellsTest, MissingTypesAndFields) {
+  ReportWatch watch;
+  // A write to a missing type reports through the database and changes no cell.
+  SetVariable(1000000000 + 5 * 1000000, 3);
+  EXPECT_TRUE(watch.Reported());
+  EXPECT_EQ(UserDatabase.TypeCount(), 2);
+  SetVariable(1000000000 + 2 * 100 + 50, 3);
+  EXPECT_EQ(GetVariable(1000000000 + 2 * 100 + 50), 0);
+  EXPECT_EQ(UserDatabase.FieldCount(0), 2);
+}
+
+TEST_F(DatabaseCellsTest, NumericIdsFollowTheFieldCodes) {
+  EXPECT_TRUE(IsNumericVariableId(1000000000 + 2 * 100 + 0));
+  EXPECT_FALSE(IsNumericVariableId(1000000000 + 2 * 100 + 1));
+  EXPECT_FALSE(IsNumericVariableId(1000000000 + 2 * 100 + 2));
+  EXPECT_FALSE(IsNumericVariableId(1000000000 + 7 * 1000000));
+  EXPECT_TRUE(IsNumericVariableId(1100000000 + 9999 * 100));
+  EXPECT_FALSE(IsNumericVariableId(1300000000 + 1 * 1000000 + 1));
+  EXPECT_TRUE(IsNumericVariableId(1200000000 + 1));
 }
 
 }  // namespace
