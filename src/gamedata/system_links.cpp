@@ -5,6 +5,7 @@
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
 #include "foundation/game_files.h"
+#include "foundation/text_encoding.h"
 #include "gamedata/system_values.h"
 #include "interpreter/interpreter_state.h"
 #include "map/game_character.h"
@@ -177,8 +178,8 @@ void SetSystemProxy(bool port, const std::string& text) {
 #endif
 }
 
-std::string SystemDataFolderName() { return "Data/"; }
-std::string SystemBasicDataFolderName() { return "BasicData/"; }
+std::string SystemDataFolderName() { return DataFolderName; }
+std::string SystemBasicDataFolderName() { return BasicDataFolderName; }
 
 namespace {
 std::string InterpreterText(const Game_EventInterpreter& it) {

@@ -49,7 +49,3 @@ void SetSystemProxy(bool port, const std::string& text);
 std::string SystemDataFolderName();
 std::string SystemBasicDataFolderName();
 std::string SystemCallChain();              // the running interpreters, outermost first
-
-// Texts that the main routine fills (system strings 75 and 76).
-extern std::string RestartParameterText;
-extern std::string MainRoutineText;

@@ -1,5 +1,7 @@
 #include "platform/dx_system.h"
 
+#include "platform/dx.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -54,16 +56,17 @@ static bool DesktopSize(int* w, int* h) {
     *h = fakeDesktopHeight;
     return *w > 0 && *h > 0;
   }
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
-  SDL_DisplayMode mode;
-  int index = 0;
-  if (SDL_Window* window = SDL_GetKeyboardFocus()) {
-    int found = SDL_GetWindowDisplayIndex(window);
-    if (found >= 0) index = found;
+  // The monitor the window is on; without a window, the kit's desktop.
+  if (SDL_Window* window = static_cast<SDL_Window*>(DxGetMainWindow())) {
+    SDL_DisplayMode mode;
+    int index = SDL_GetWindowDisplayIndex(window);
+    if (index >= 0 && SDL_GetDesktopDisplayMode(index, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+      *w = mode.w;
+      *h = mode.h;
+      return true;
+    }
   }
-  if (SDL_GetDesktopDisplayMode(index, &mode) != 0) return false;
-  *w = mode.w;
-  *h = mode.h;
+  DxGetDesktopSize(w, h);
   return *w > 0 && *h > 0;
 }
 

@@ -104,6 +104,20 @@ TEST_F(SystemValues, IgnoredAndUnknownNumbers) {
   EXPECT_EQ(none.GetSystemVariable(0), 0);
 }
 
+TEST_F(SystemValues, LiveValuesOfInputAndQuality) {
+  live.SetSystemVariable(71, 123);
+  live.SetSystemVariable(72, 45);
+  EXPECT_EQ(live.GetSystemVariable(71), 123);
+  EXPECT_EQ(live.GetSystemVariable(72), 45);
+  live.SetSystemVariable(33, 7);
+  EXPECT_EQ(live.GetSystemVariable(33), 2);
+  EXPECT_FLOAT_EQ(LiveScreenSound.QualityFactor, 0.25f);
+  live.SetSystemVariable(33, -5);
+  EXPECT_EQ(live.GetSystemVariable(33), 0);
+  live.SetSystemVariable(29, 3600);
+  EXPECT_EQ(snapshot.GetSystemVariable(29), 3600);   // the play clock is the running game's
+}
+
 TEST_F(SystemValues, GlyphCacheIsClearedWhenTheFontWeightChanges) {
   live.SetSystemVariable(125, 20);  // stored as 10, cleared
   EXPECT_EQ(GlyphCacheClearCount, 1);
