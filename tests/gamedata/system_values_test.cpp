@@ -17,7 +17,9 @@
 #include "map/game_map.h"
 #include "platform/dx.h"
 #include "platform/dx_system.h"
+#include "messages/message_table.h"
 #include "sound_input/download_state.h"
+#include "sound_input/key_config.h"
 #include "sound_input/sound_manager.h"
 
 namespace {
@@ -354,6 +356,11 @@ TEST_F(SystemValues, KeyConfigurationSwapsSlots) {
   EXPECT_EQ(live.GetSystemVariable(57), 320);
   EXPECT_EQ(GetSystemString(1), "X");
   EXPECT_EQ(GetSystemString(2), "Z");
+  EXPECT_EQ(GetSystemString(6), std::string(GetMessageText(L"ボタン20")));
+  EXPECT_EQ(KeyName(2), "1");
+  EXPECT_EQ(KeyName(11), "0");
+  EXPECT_EQ(KeyName(0), "???");
+  EXPECT_EQ(KeyName(212), "???");
   // A snapshot's key configuration is its own.
   snapshot.SetSystemVariable(54, 150);
   EXPECT_EQ(snapshot.GetSystemVariable(54), 150);
