@@ -213,6 +213,7 @@ class XYFileTest : public XYTest {
     dir_ = std::filesystem::path(PLAYER_BINARY_DIR) / "xy_file_test";
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
+    GameFolder = dir_.string() + "/";
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);
