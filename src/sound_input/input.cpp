@@ -6,6 +6,7 @@
 
 #include "foundation/debug_window.h"
 #include "foundation/frame_counters.h"
+#include "gamedata/replay.h"
 #include "platform/dx.h"
 
 InputStateRecord InputState;
@@ -62,6 +63,8 @@ void ResetInputState() {
 }
 
 void PollInput() {
+  // A played-back replay that has ended: the scene loop leaves for the title first.
+  if (ReplayPlaying && ReplayEnded) return;
   WatchFocus();
   DebugWindow::ProcessEvents();
   InputStateRecord& s = InputState;
@@ -128,4 +131,14 @@ void PollInput() {
   s.frameFlags[BUTTON_CANCEL] = cancel;
   s.frameFlags[BUTTON_SUB] = sub;
   s.frameFlags[BUTTON_FOURTH] = Held(keys, SDL_SCANCODE_C);
+  // The replay: played-back frames take their flags from it, others are recorded into it.
+  uint8_t* f = s.frameFlags;
+  if (ReplayPlaying) {
+    LiveReplay.PlayFrame(f[BUTTON_UP], f[BUTTON_DOWN], f[BUTTON_LEFT], f[BUTTON_RIGHT],
+                         f[BUTTON_DECIDE], f[BUTTON_CANCEL], f[BUTTON_SUB], f[BUTTON_FOURTH]);
+  } else {
+    uint8_t bits = 0;
+    for (int i = 0; i < BUTTON_COUNT; ++i) bits |= static_cast<uint8_t>((f[i] ? 1 : 0) << i);
+    LiveReplay.RecordFrame(bits);
+  }
 }
