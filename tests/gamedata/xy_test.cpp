@@ -244,6 +244,20 @@ TEST_F(XYFileTest, SaveWritesMissingRowsAsZerosAndNeverCreates) {
   EXPECT_FALSE(SaveXYArrayCsvByNumber((dir_ / "no" / "such" / "x.csv").string(), 1, 0, 1));
 }
 
+TEST_F(XYFileTest, SavingStaysInsideTheGameFolder) {
+  LiveXYArrays.byNumber[1] = {{5}};
+  EXPECT_FALSE(SaveXYArrayCsvByNumber("Data/x.csv", 1, 0, 1));  // no folder is made
+  std::filesystem::create_directories(dir_ / "Data");
+  EXPECT_TRUE(SaveXYArrayCsvByNumber("Data\\x.csv", 1, 0, 1));
+  EXPECT_EQ(ReadFile(dir_ / "Data" / "x.csv"), "\xEF\xBB\xBF" "Array Data,\r\n5,\r\n");
+  for (const char* refused : {"../outside.csv", "Data/../../outside.csv", "/tmp/outside.csv"}) {
+    ReportWatch watch;
+    EXPECT_FALSE(SaveXYArrayCsvByNumber(refused, 1, 0, 1)) << refused;
+    EXPECT_NE(watch.Text().find("ゲームフォルダ外部には"), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.parent_path() / "outside.csv"));
+}
+
 TEST_F(XYFileTest, ParsingCells) {
   struct Row {
     const char* name;
