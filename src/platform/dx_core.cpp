@@ -369,23 +369,42 @@ void DxSetMouseVisible(int visible) {
   if (S().initialized) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-static void WindowToGame(int wx, int wy, int* gx, int* gy) {
+namespace dxi {
+SDL_Rect FitScreen(int outW, int outH) {
+  auto& s = S();
+  // The largest rectangle of the game screen's shape, centred: bars instead of stretching.
+  int64_t w = outW, h = int64_t{outW} * s.screenH / std::max(1, s.screenW);
+  if (h > outH) {
+    h = outH;
+    w = int64_t{outH} * s.screenW / std::max(1, s.screenH);
+  }
+  w = std::max<int64_t>(1, w);
+  h = std::max<int64_t>(1, h);
+  return SDL_Rect{static_cast<int>((outW - w) / 2), static_cast<int>((outH - h) / 2), static_cast<int>(w),
+                  static_cast<int>(h)};
+}
+}  // namespace dxi
+
+static SDL_Rect ScreenInWindow() {
   auto& s = S();
   int ww = s.screenW, wh = s.screenH;
   if (s.window) SDL_GetWindowSize(s.window, &ww, &wh);
-  if (ww <= 0) ww = 1;
-  if (wh <= 0) wh = 1;
-  if (gx) *gx = static_cast<int>(static_cast<int64_t>(wx) * s.screenW / ww);
-  if (gy) *gy = static_cast<int>(static_cast<int64_t>(wy) * s.screenH / wh);
+  return dxi::FitScreen(std::max(1, ww), std::max(1, wh));
+}
+
+static void WindowToGame(int wx, int wy, int* gx, int* gy) {
+  auto& s = S();
+  SDL_Rect r = ScreenInWindow();
+  if (gx) *gx = static_cast<int>(int64_t{wx - r.x} * s.screenW / r.w);
+  if (gy) *gy = static_cast<int>(int64_t{wy - r.y} * s.screenH / r.h);
 }
 
 void DxSetMousePosition(int x, int y) {
   auto& s = S();
   if (!s.window) return;
-  int ww = s.screenW, wh = s.screenH;
-  SDL_GetWindowSize(s.window, &ww, &wh);
-  SDL_WarpMouseInWindow(s.window, static_cast<int>(static_cast<int64_t>(x) * ww / std::max(1, s.screenW)),
-                        static_cast<int>(static_cast<int64_t>(y) * wh / std::max(1, s.screenH)));
+  SDL_Rect r = ScreenInWindow();
+  SDL_WarpMouseInWindow(s.window, r.x + static_cast<int>(int64_t{x} * r.w / std::max(1, s.screenW)),
+                        r.y + static_cast<int>(int64_t{y} * r.h / std::max(1, s.screenH)));
 }
 
 void DxGetMousePosition(int* x, int* y) {
