@@ -256,13 +256,56 @@ void DxShutdown() {
   SDL_Quit();
 }
 
+namespace {
+struct Dialog {
+  Uint32 windowId = 0;
+  std::function<void(const void*)> handler;
+};
+Dialog& TheDialog() {
+  static Dialog d;
+  return d;
+}
+bool g_mouseVisible = true;
+int g_screenCopyOption = 0;
+
+Uint32 EventWindowId(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    default: return 0;
+  }
+}
+}  // namespace
+
+void DxSetMessageDialog(void* sdlWindow, std::function<void(const void* sdlEvent)> handler) {
+  Dialog& d = TheDialog();
+  d.windowId = sdlWindow ? SDL_GetWindowID(static_cast<SDL_Window*>(sdlWindow)) : 0;
+  d.handler = d.windowId ? std::move(handler) : nullptr;
+}
+
+void DxSetScreenCopyOption(int on) { g_screenCopyOption = on; }
+
 static void HandleEvent(const SDL_Event& e) {
   auto& s = S();
+  Dialog& dialog = TheDialog();
+  Uint32 id = EventWindowId(e);
+  if (dialog.windowId != 0 && id == dialog.windowId) {
+    if (dialog.handler) dialog.handler(&e);
+    return;
+  }
   switch (e.type) {
     case SDL_QUIT:
       s.closing = true;
       break;
     case SDL_WINDOWEVENT:
+      if (s.window && e.window.windowID != SDL_GetWindowID(s.window)) break;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.closing = true;
       else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s.active = true;
       else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.active = false;
@@ -366,7 +409,12 @@ int DxIsHardwareRendering() {
 void* DxGetMainWindow() { return S().window; }
 
 void DxSetMouseVisible(int visible) {
-  if (S().initialized) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  g_mouseVisible = visible != 0;
+  DxApplyWindowCursor();
+}
+
+void DxApplyWindowCursor() {
+  if (S().initialized) SDL_ShowCursor(g_mouseVisible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 namespace dxi {
@@ -596,5 +644,9 @@ void SimulateWindowClose() {
   e.type = SDL_QUIT;
   if (S().initialized) SDL_PushEvent(&e);
   S().closing = true;
+}
+void ClearWindowClose() {
+  if (S().initialized) SDL_FlushEvent(SDL_QUIT);
+  S().closing = false;
 }
 }  // namespace dxtest

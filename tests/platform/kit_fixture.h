@@ -25,6 +25,7 @@ class KitTest : public ::testing::Test {
   static void TearDownTestSuite() { DxShutdown(); }
   void SetUp() override {
     ASSERT_TRUE(DxIsInitialized());
+    dxtest::ClearWindowClose();
     DxSetRenderTarget(0);
     DxSetBlendMode(DX_BLEND_NONE, 255);
     DxResetDrawTint();

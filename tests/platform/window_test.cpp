@@ -49,3 +49,26 @@ TEST_F(KitTest, ClipboardRoundTripsWideText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KitTest, DialogWindowEventsGoToTheirHandler) {
+  SDL_Window* dialog = SDL_CreateWindow("debug", 0, 0, 32, 32, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(dialog, nullptr);
+  int seen = 0;
+  DxSetMessageDialog(dialog, [&](const void* ev) {
+    if (static_cast<const SDL_Event*>(ev)->type == SDL_WINDOWEVENT) ++seen;
+  });
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = SDL_GetWindowID(dialog);
+  SDL_PushEvent(&e);
+  EXPECT_EQ(DxPumpMessages(), 0);  // closing the dialog does not end the game
+  EXPECT_GE(seen, 1);
+  DxSetMessageDialog(nullptr);
+  SDL_DestroyWindow(dialog);
+  EXPECT_EQ(DxPumpMessages(), 0);
+}
+
+}  // namespace
