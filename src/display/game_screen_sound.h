@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "display/system_slots.h"
+
 struct Game_ScreenSound {
   float QualityFactor = 1.0f;  // share of frames drawn: 1.0, 0.5 or 0.25
   int QualityMode = 0;
@@ -15,5 +17,6 @@ struct Game_ScreenSound {
   int messageFontSize = 18;
   int16_t playerImageNumber = 0;                     // system variable 36
   std::vector<int32_t> partyImageNumbers = std::vector<int32_t>(5, 0);  // 87 to 91
+  SystemSlots systemSlots;  // the system-variable slots
 };
 extern Game_ScreenSound LiveScreenSound;

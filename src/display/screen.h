@@ -2,6 +2,8 @@
 // Other subsystems fill in more of it as they land.
 #pragma once
 
+#include "display/system_slots.h"
+
 extern int SceneNumber;  // 0 title, 1 map, -1 the game is ending
 
 struct ScreenRecord {
@@ -10,6 +12,7 @@ struct ScreenRecord {
   int reloadRequested = 0;      // F11 from a modal screen (2: with Shift held): carried out by the scene loop
   int reloadCharacterGraphics = 0;  // character sprites reload their graphics
   int modalDepth = 0;           // modal screens (error box, debug pages, notices) now open
+  ScreenSystemFields sys;       // values that the system variables and strings reach
 };
 extern ScreenRecord Screen;
 

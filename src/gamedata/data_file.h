@@ -46,8 +46,9 @@ extern int TilesetFileVersion;
 // The database-row reader and writer use the SaveBuffer instead of DataFileBuffer.
 extern bool RowsThroughSaveBuffer;
 
-// Saves the buffer and the three flags and puts them back at scope end, so a
-// nested read (a ".common" import) leaves the outer state as it was.
+// Saves the buffer and puts it back at scope end, so a loader leaves no pointer
+// into its released bytes and a nested read leaves the outer position as it was.
+// The flags stay as the loader set them.
 class DataFileStateGuard {
  public:
   DataFileStateGuard();
@@ -57,7 +58,6 @@ class DataFileStateGuard {
 
  private:
   DataFileBufferState buffer_;
-  int textIsUtf8_, commandRevision_, tilesetVersion_;
 };
 
 // Primitive reads from DataFileBuffer. Each answers false (and marks the buffer
@@ -116,3 +116,19 @@ class DataFileWriter {
   std::vector<uint8_t> bytes_;
   bool textIsUtf8_;
 };
+
+// ---- Whole-file reads for the loaders ---------------------------------------------
+// The loaders read files through this hook: given a full path, fill out with the
+// file's bytes. Start-up points it at the game's open routine; by default it reads
+// the file from disk and, when missing, from the ".fenx" archives under GameFolder.
+using GameFileReadFn = bool (*)(const std::string& fullPath, std::vector<uint8_t>& out);
+extern GameFileReadFn ReadGameDataFile;
+bool ReadFileFromDiskOrArchive(const std::string& fullPath, std::vector<uint8_t>& out);
+// The prefix put in front of names from the game data (the data folder, with a
+// trailing "/"). Start-up points it at DataFolderPath; by default GameFolder + "Data/".
+extern std::string (*CurrentDataFolderPath)();
+
+// Lexical path rule for names from game data or commands: "\\" becomes "/", "." and
+// ".." segments are resolved; absolute names, and names that climb above their base
+// by more than allowedParentSteps segments, are refused. Answers the normalised name.
+bool NormaliseGameDataName(const std::string& name, int allowedParentSteps, std::string& out);

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets under fuzz/ with clang (AddressSanitizer) in their own
+# build folder and runs each for a few seconds, seeded with the demo game's files.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build-fuzz"
+seconds="${FUZZ_SECONDS:-8}"
+export CC=clang CXX=clang++
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPLAYER_FUZZ=ON -DPLAYER_TESTS=OFF \
+  -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address" \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address" >/dev/null
+targets=()
+for src in "$root"/fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
+cmake --build "$build" -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target "${targets[@]}" >/dev/null
+
+# Seeds: the demo game's files, when a build has made them.
+demo=""
+for d in "$root/build-test/demo/game/Data" "$root/build/demo/game/Data"; do
+  [ -d "$d" ] && { demo="$d"; break; }
+done
+seed_for() {
+  case "$1" in
+    fuzz_game_dat) echo "BasicData/Game.dat" ;;
+    fuzz_common_events|fuzz_common_file|fuzz_records) echo "BasicData/CommonEvent.dat" ;;
+    fuzz_tilesets) echo "BasicData/TileSetData.dat" ;;
+    fuzz_map_file) echo "MapData/Map000.mps" ;;
+    *) echo "" ;;
+  esac
+}
+
+export ASAN_OPTIONS=detect_leaks=1
+status=0
+for t in "${targets[@]}"; do
+  corpus="$build/corpus/$t"
+  mkdir -p "$corpus"
+  seed="$(seed_for "$t")"
+  if [ -n "$demo" ] && [ -n "$seed" ] && [ -f "$demo/$seed" ]; then cp "$demo/$seed" "$corpus/seed"; fi
+  if ! "$build/$t" "$corpus" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+       -timeout=10 -print_final_stats=0 -artifact_prefix="$build/$t-" >"$build/$t.log" 2>&1; then
+    echo "fuzz: $t found a problem; see $build/$t.log" >&2
+    tail -n 40 "$build/$t.log" >&2
+    status=1
+  else
+    echo "fuzz: $t ok ($(ls "$corpus" | wc -l) inputs)"
+  fi
+done
+exit $status

@@ -1,0 +1,50 @@
+#include "gamedata/data_loader.h"
+
+#include <vector>
+
+#include "foundation/archive.h"
+#include "foundation/error_report.h"
+#include "foundation/text_encoding.h"
+#include "gamedata/common_events.h"
+#include "gamedata/data_file.h"
+#include "gamedata/tilesets.h"
+#include "messages/message_table.h"
+#include "platform/dx.h"
+#include "gamedata/record_readers.h"
+
+std::string BasicDataPath(const std::string& fileName) {
+  return CurrentDataFolderPath() + BasicDataFolderName + fileName;
+}
+
+bool LoadGameDatFile(const std::string& fullPath) {
+  std::vector<uint8_t> file;
+  if (!ReadGameDataFile(fullPath, file)) return true;  // no "Game.dat": the defaults hold
+  if (!ReadBasicSettings(file, GameBasicSettings)) {
+    ReportError(true,
+                GetMessageText(L"基本情報データ Game.dat が破損しているか、この実行ファイルが古くて読み込めませんでした。"),
+                "", "");
+    return false;
+  }
+  return true;
+}
+
+void RegisterGameDataArchives() {
+  // MERGE POINT: once the open routine offers SetArchiveLookup (foundation/game_files.h),
+  // register ReadArchivedFile with it here. Until then the game-data loaders fall back
+  // to the archives themselves (ReadFileFromDiskOrArchive).
+  ClearArchiveCache();
+}
+
+static void ShowKitMessageBox(const std::string& caption, const std::string& text) {
+  DxMessageBox(caption, text);
+}
+
+bool LoadStartupGameData(TilesetList& tilesets) {
+  ShowSystemMessageBox = &ShowKitMessageBox;
+  RegisterGameDataArchives();
+  bool ok = LoadGameDatFile(BasicDataPath("Game.dat"));
+  if (GameCommonEvents.events.empty()) GameCommonEvents.SetCount(1);
+  ok = LoadCommonEventData(GameCommonEvents, BasicDataPath("CommonEvent.dat")) && ok;
+  ok = LoadTilesetData(tilesets, BasicDataPath("TileSetData.dat")) && ok;
+  return ok;
+}

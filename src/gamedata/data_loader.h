@@ -1,0 +1,24 @@
+// Start-up steps for the game data (the start-up routine calls them in this order):
+//   RegisterGameDataArchives();          // archives serve files missing from the folder
+//   LoadGameDatFile(path of Game.dat);   // basic settings, DataTextIsUtf8, DataEncodingIndex
+//   LoadCommonEventData(GameCommonEvents, path of CommonEvent.dat);
+//   LoadTilesetData(<the map's tile-set list>, path of TileSetData.dat);
+// BasicDataPath(name) builds the paths: the data folder, "BasicData/", then the name.
+#pragma once
+
+#include <string>
+
+#include "gamedata/basic_settings.h"
+#include "gamedata/records.h"
+
+std::string BasicDataPath(const std::string& fileName);
+
+// Reads "Game.dat" into GameBasicSettings. A missing file keeps the defaults and
+// answers true; a damaged one is reported and answers false (defaults kept).
+bool LoadGameDatFile(const std::string& fullPath);
+
+// Registers the ".fenx" archive reader with the open routine.
+void RegisterGameDataArchives();
+
+// All three files in order, tile sets into the given list. False when any failed.
+bool LoadStartupGameData(TilesetList& tilesets);

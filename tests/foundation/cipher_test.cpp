@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "foundation/archive.h"
+#include "foundation/cipher.h"
+
+static std::string Hex(const uint8_t* p, size_t n) {
+  static const char* d = "0123456789abcdef";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    s += d[p[i] >> 4];
+    s += d[p[i] & 15];
+  }
+  return s;
+}
+
+TEST(CipherTest, StandardVariantIsFips197Aes128) {
+  uint8_t key[16], block[16];
+  for (int i = 0; i < 16; ++i) {
+    key[i] = static_cast<uint8_t>(i);
+    block[i] = static_cast<uint8_t>(i * 0x11);
+  }
+  uint8_t rk[176];
+  Aes128ExpandKey(rk, key, StandardCipherVariant());
+  Aes128EncryptBlock(block, rk);
+  EXPECT_EQ(Hex(block, 16), "69c4e0d86a7b0430d8cdb78070b4c55a");
+  // Our own key expansion gives other round keys from round 1 on.
+  uint8_t own[176];
+  Aes128ExpandKey(own, key);
+  EXPECT_EQ(std::memcmp(own, rk, 16), 0);
+  EXPECT_NE(std::memcmp(own + 16, rk + 16, 16), 0);
+}
+
+TEST(CipherTest, StandardVariantIsSha512) {
+  HashSalt.clear();
+  Sha512LikeContext ctx;
+  Sha512LikeInit(ctx, StandardCipherVariant());
+  EXPECT_EQ(Sha512LikeDigest(ctx, "abc"),
+            "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+            "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f");
+  // 112 bytes: the length no longer fits the first block (two blocks).
+  EXPECT_EQ(Sha512LikeDigest(ctx, "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu"),
+            "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018"
+            "501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26545e96e55b874be909");
+}
+
+TEST(CipherTest, DigestCountsEveryByteAndKeepsTheSalt) {
+  Sha512LikeContext ctx;
+  Sha512LikeInit(ctx);
+  HashSalt = "salt";
+  std::string withZero("a\0b", 3);
+  std::string a = Sha512LikeDigest(ctx, withZero);
+  EXPECT_NE(a, Sha512LikeDigest(ctx, "a"));
+  EXPECT_NE(a, Sha512LikeDigest(ctx, std::string("a\0c", 3)));
+  HashSalt = "other";
+  EXPECT_NE(a, Sha512LikeDigest(ctx, withZero));
+  std::string empty = Sha512LikeDigest(ctx, "");
+  EXPECT_EQ(empty.size(), 128u);
+  EXPECT_EQ(empty.find_first_not_of("0123456789abcdef"), std::string::npos);
+  HashSalt.clear();
+}
+
+TEST(CipherTest, CounterModeProperties) {
+  uint8_t key[16] = {1, 2, 3}, counter[16] = {};
+  counter[15] = 0xFE;
+  std::vector<uint8_t> data(33);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);
+  std::vector<uint8_t> original = data;
+  AesCtrContext a, b;
+  AesCtrInit(a, key, counter);
+  AesCtrInit(b, key, counter);
+  AesCtrXcrypt(a, data.data(), 17);
+  EXPECT_EQ(a.counter[15], 0x00);  // 17 bytes: two blocks, carried
+  EXPECT_EQ(a.counter[14], 0x01);
+  AesCtrXcrypt(b, data.data(), 17);
+  EXPECT_EQ(data, original);
+
+  std::vector<uint8_t> once(16, 0), split(16, 0);
+  AesCtrInit(a, key, counter);
+  AesCtrXcrypt(a, once.data(), 16);
+  AesCtrInit(b, key, counter);
+  AesCtrXcrypt(b, split.data(), 10);
+  AesCtrXcrypt(b, split.data() + 10, 6);
+  EXPECT_NE(once, split);
+
+  uint8_t full[16];
+  std::memset(full, 0xFF, 16);
+  AesCtrInit(a, key, full);
+  uint8_t byte = 0;
+  AesCtrXcrypt(a, &byte, 1);
+  for (uint8_t c : a.counter) EXPECT_EQ(c, 0);
+  AesCtrXcrypt(a, &byte, 0);
+  for (uint8_t c : a.counter) EXPECT_EQ(c, 0);
+}
+
+TEST(ArchiveTest, EntriesRoundTripAndNoTwoShareKeystream) {
+  std::vector<ArchiveInput> inputs = {{"a.dat", std::vector<uint8_t>(300, 0)},
+                                      {"sub/b.dat", std::vector<uint8_t>(300, 0)},
+                                      {"empty", {}}};
+  ArchiveWriteOptions options;
+  options.compress = false;
+  std::vector<uint8_t> bytes = BuildArchive(inputs, options);
+  ArchiveIndex index;
+  ASSERT_TRUE(ParseArchive(bytes, index));
+  ASSERT_EQ(index.entries.size(), 3u);
+  const auto& e0 = index.entries[0];
+  const auto& e1 = index.entries[1];
+  EXPECT_NE(std::memcmp(bytes.data() + e0.offset, bytes.data() + e1.offset, 300), 0);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(ExtractArchiveEntry(bytes, index, i, out));
+    EXPECT_EQ(out, inputs[i].bytes);
+  }
+  EXPECT_EQ(index.Find("SUB/B.DAT"), 1);
+
+  options.compress = true;
+  bytes = BuildArchive(inputs, options);
+  ASSERT_TRUE(ParseArchive(bytes, index));
+  EXPECT_TRUE(index.entries[0].flags & kArchiveFlagLz4);
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(ExtractArchiveEntry(bytes, index, 1, out));
+  EXPECT_EQ(out, inputs[1].bytes);
+  bytes[index.entries[1].offset + 3] ^= 1;
+  EXPECT_FALSE(ExtractArchiveEntry(bytes, index, 1, out));
+  bytes[20] ^= 1;
+  EXPECT_FALSE(ParseArchive(bytes, index));
+}

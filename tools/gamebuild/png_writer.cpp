@@ -1,0 +1,149 @@
+#include "png_writer.h"
+
+#include <png.h>
+
+#include <cstdio>
+
+void RgbaImage::Fill(int x, int y, int w, int h, uint32_t c) {
+  for (int j = std::max(y, 0); j < std::min(y + h, height); ++j)
+    for (int i = std::max(x, 0); i < std::min(x + w, width); ++i) pixels[size_t(j) * width + i] = c;
+}
+
+void RgbaImage::Frame(int x, int y, int w, int h, uint32_t c) {
+  Fill(x, y, w, 1, c);
+  Fill(x, y + h - 1, w, 1, c);
+  Fill(x, y, 1, h, c);
+  Fill(x + w - 1, y, 1, h, c);
+}
+
+bool WritePng(const std::string& path, const RgbaImage& image) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(size_t(image.width) * 4);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      uint32_t p = image.pixels[size_t(y) * image.width + x];
+      row[4 * x] = (p >> 16) & 0xFF;
+      row[4 * x + 1] = (p >> 8) & 0xFF;
+      row[4 * x + 2] = p & 0xFF;
+      row[4 * x + 3] = (p >> 24) & 0xFF;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+uint32_t ParseColor(const nlohmann::json& v, uint32_t fallback) {
+  if (!v.is_string()) return fallback;
+  std::string s = v.get<std::string>();
+  if (s.size() == 7 && s[0] == '#') return 0xFF000000u | std::stoul(s.substr(1), nullptr, 16);
+  if (s.size() == 9 && s[0] == '#') return std::stoul(s.substr(1), nullptr, 16);
+  return fallback;
+}
+
+static uint32_t Shade(uint32_t c, int delta) {
+  auto ch = [&](int shift) {
+    int v = int((c >> shift) & 0xFF) + delta;
+    return uint32_t(std::clamp(v, 0, 255)) << shift;
+  };
+  return (c & 0xFF000000u) | ch(16) | ch(8) | ch(0);
+}
+
+bool DrawImage(const nlohmann::json& spec, RgbaImage& out, std::string& error) {
+  std::string kind = spec.value("kind", "solid");
+  int cell = spec.value("cell", 32);
+  if (cell < 4 || cell > 256) {
+    error = "cell size out of range";
+    return false;
+  }
+  if (kind == "tiles") {
+    // One chip per colour, eight per row; each chip gets a pattern by its "styles".
+    const auto& colors = spec.at("colors");
+    int count = static_cast<int>(colors.size());
+    int rows = std::max(1, (count + 7) / 8);
+    out = RgbaImage(8 * cell, rows * cell, 0);
+    for (int i = 0; i < count; ++i) {
+      int x = (i % 8) * cell, y = (i / 8) * cell;
+      uint32_t c = ParseColor(colors[i], 0xFFFF00FF);
+      std::string style = spec.contains("styles") && i < int(spec["styles"].size())
+                              ? spec["styles"][i].get<std::string>()
+                              : "plain";
+      if (style == "empty") continue;
+      out.Fill(x, y, cell, cell, c);
+      if (style == "grass") {
+        for (int k = 0; k < cell; k += 6) out.Fill(x + (k * 7) % cell, y + k, 2, 3, Shade(c, 40));
+      } else if (style == "wall") {
+        for (int r = 0; r < cell; r += cell / 4) {
+          out.Fill(x, y + r, cell, 1, Shade(c, -50));
+          int off = (r / (cell / 4)) % 2 ? cell / 2 : 0;
+          out.Fill(x + off, y + r, 1, cell / 4, Shade(c, -50));
+        }
+      } else if (style == "water") {
+        for (int r = 4; r < cell; r += 8) out.Fill(x + 3, y + r, cell - 6, 2, Shade(c, 60));
+      } else if (style == "tree") {
+        out.Fill(x, y, cell, cell, 0xFF3A8A3A);
+        out.Fill(x + cell / 2 - 3, y + cell * 2 / 3, 6, cell / 3, 0xFF6B4423);
+        out.Fill(x + cell / 6, y + cell / 8, cell * 2 / 3, cell / 2, c);
+      } else if (style == "floor") {
+        out.Frame(x, y, cell, cell, Shade(c, -30));
+      }
+    }
+    return true;
+  }
+  if (kind == "character") {
+    // Three patterns across, four directions down (down, left, right, up).
+    uint32_t body = ParseColor(spec.value("body", nlohmann::json("#3060C0")), 0xFF3060C0);
+    uint32_t head = ParseColor(spec.value("head", nlohmann::json("#F0C8A0")), 0xFFF0C8A0);
+    uint32_t hair = ParseColor(spec.value("hair", nlohmann::json("#402010")), 0xFF402010);
+    out = RgbaImage(3 * cell, 4 * cell, 0);
+    for (int dir = 0; dir < 4; ++dir)
+      for (int pat = 0; pat < 3; ++pat) {
+        int x = pat * cell, y = dir * cell, u = cell / 8;
+        int step = pat == 0 ? -u / 2 : pat == 2 ? u / 2 : 0;
+        out.Fill(x + 2 * u, y + 4 * u, 4 * u, 3 * u, body);
+        out.Fill(x + 2 * u + step, y + 7 * u, u, u, Shade(body, -60));
+        out.Fill(x + 5 * u - step, y + 7 * u, u, u, Shade(body, -60));
+        out.Fill(x + 2 * u, y + u, 4 * u, 3 * u, head);
+        out.Fill(x + 2 * u, y + u, 4 * u, u, hair);
+        if (dir == 3) out.Fill(x + 2 * u, y + u, 4 * u, 3 * u, hair);
+        if (dir == 0) {
+          out.Fill(x + 3 * u, y + 2 * u + u / 2, 1 + u / 3, 1 + u / 3, 0xFF000000);
+          out.Fill(x + 5 * u - 1, y + 2 * u + u / 2, 1 + u / 3, 1 + u / 3, 0xFF000000);
+        } else if (dir == 1) {
+          out.Fill(x + 2 * u + u / 2, y + 2 * u + u / 2, 1 + u / 3, 1 + u / 3, 0xFF000000);
+        } else if (dir == 2) {
+          out.Fill(x + 5 * u, y + 2 * u + u / 2, 1 + u / 3, 1 + u / 3, 0xFF000000);
+        }
+      }
+    return true;
+  }
+  int w = spec.value("width", 32), h = spec.value("height", 32);
+  if (w < 1 || h < 1 || w > 4096 || h > 4096) {
+    error = "image size out of range";
+    return false;
+  }
+  uint32_t color = ParseColor(spec.value("color", nlohmann::json("#808080")), 0xFF808080);
+  out = RgbaImage(w, h, color);
+  if (kind == "window") {
+    uint32_t border = ParseColor(spec.value("border", nlohmann::json("#FFFFFF")), 0xFFFFFFFF);
+    out.Frame(0, 0, w, h, border);
+    out.Frame(1, 1, w - 2, h - 2, Shade(border, -80));
+  } else if (kind != "solid") {
+    error = "unknown image kind " + kind;
+    return false;
+  }
+  return true;
+}
