@@ -172,8 +172,8 @@ TEST_F(ErrorBoxTest, TheBoxIsOnTheScreenAfterAHeadlessReport) {
   bool white = false;
   for (int y = 200; y < 215 && !white; ++y)
     for (int x = 10; x < 120 && !white; ++x) {
-      ASSERT_TRUE(ScreenPixel(Path("box.png"), x, y, &r, &g, &b));
-      white = r > 200 && g > 200 && b > 200;
+      const uint32_t p = DxGetPixel(x, y);
+      white = ((p >> 16) & 255) > 200 && ((p >> 8) & 255) > 200 && (p & 255) > 200;
     }
   EXPECT_TRUE(white);
 }
