@@ -43,10 +43,10 @@ int FocusWatch(void*, SDL_Event* e) {
 void WatchFocus() {
   auto* window = static_cast<SDL_Window*>(DxGetMainWindow());
   if (!window) return;
-  Uint32 id = SDL_GetWindowID(window);
-  if (id == watchedWindowId) return;
+  // Added again on every poll: ending the kit drops every watch, and a window made after a
+  // restart can carry the same number as the one before.
   SDL_DelEventWatch(FocusWatch, nullptr);
-  watchedWindowId = id;
+  watchedWindowId = SDL_GetWindowID(window);
   SDL_AddEventWatch(FocusWatch, nullptr);
 }
 
