@@ -1,6 +1,47 @@
+// player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--test-play]
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/scene_loop.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "display/screen.h"
 
 int main(int argc, char** argv) {
-  std::printf("player: not built yet\n");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::error_code ec;
+  std::string current = std::filesystem::current_path(ec).string();
+  if (ec) current = "/";
+  PlayerOptions options;
+  std::string error;
+  if (!ParsePlayerArguments(args, current, &options, &error)) {
+    std::fprintf(stderr, "player: %s\nusage: player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--test-play]\n",
+                 error.c_str());
+    return 2;
+  }
+  if (!std::filesystem::is_directory(options.gameFolder, ec)) {
+    std::fprintf(stderr, "player: not a folder: %s\n", options.gameFolder.c_str());
+    return 2;
+  }
+  std::string failed;
+  if (!RunStartup(options, &failed)) {
+    std::fprintf(stderr, "player: start-up failed at step \"%s\"\n", failed.c_str());
+    ShutdownPlayer();
+    return 1;
+  }
+  SceneLoopOptions loop;
+  loop.frames = options.frames;
+  loop.screenshot = options.screenshot;
+  loop.gameFolder = options.gameFolder;
+  bool screenshotFailed = false;
+  RunSceneLoop(loop, &screenshotFailed);
+  ShutdownPlayer();
+  if (screenshotFailed) {
+    std::fprintf(stderr, "player: could not write %s\n", options.screenshot.c_str());
+    return 1;
+  }
   return 0;
 }

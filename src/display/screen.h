@@ -2,17 +2,52 @@
 // Other subsystems fill in more of it as they land.
 #pragma once
 
+#include "display/system_slots.h"
+
 extern int SceneNumber;  // 0 title, 1 map, -1 the game is ending
 
 struct ScreenRecord {
   bool reloadPending = false;   // a reset, reload or load waits for the scene loop
   int resetRequested = 0;       // F12 from a modal screen: carried out by the scene loop
-  int reloadRequested = 0;      // F11 from a modal screen: carried out by the scene loop
+  int reloadRequested = 0;      // F11 from a modal screen (2: with Shift held): carried out by the scene loop
   int reloadCharacterGraphics = 0;  // character sprites reload their graphics
+  int modalDepth = 0;           // modal screens (error box, debug pages, notices) now open
+  ScreenSystemFields sys;       // values that the system variables and strings reach
 };
 extern ScreenRecord Screen;
+
+// The mask layer's state as far as others need it.
+struct ScreenMaskState {
+  int screenCreated = 0;        // 1 once the mask screen exists; the error box switches mask use off
+};
+extern ScreenMaskState ScreenMask;
 
 extern int ScreenWidth;    // the game screen's working size in pixels
 extern int ScreenHeight;
 extern int ScreenScale;    // integer pixel scale
 extern int DesktopWidth;
+
+// Shows the frame drawn so far. The display registers its own presenting routine (scaled
+// full screen and so on); until then the kit's present is used.
+using PresentFn = void (*)();
+void SetPresentHandler(PresentFn fn);
+void PresentFrame();
+
+// ---- Modal screens --------------------------------------------------------------------
+// A modal screen runs its own loop (pump, poll, 16 ms wait) until a key ends it. Function
+// keys work inside it, but a reset (F12) or reload (F11) is only recorded in
+// Screen.resetRequested / Screen.reloadRequested and carried out by the scene loop, never
+// under a running command or draw.
+//
+// The function-key handler the modal rounds call (the function keys register it; it must
+// leave F11 and F12 alone while Screen.modalDepth is above 0).
+using FunctionKeysFn = void (*)();
+void SetModalFunctionKeysHandler(FunctionKeysFn fn);
+// Records F11 / F12 held in this poll as requests; true when one was recorded.
+bool RecordModalResetOrReload();
+// Calls the registered function-key handler, if any.
+void CallModalFunctionKeys();
+// The window closed during a modal screen: the game ends in order.
+void EndGameFromModal();
+// True while a reset, reload or load is pending or requested.
+bool ResetOrReloadPending();

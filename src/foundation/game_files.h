@@ -6,15 +6,32 @@
 #include <unordered_map>
 #include <vector>
 
-extern std::string DataFolderPath;  // prefix of game-data file names
+extern std::string DataFolderPath;  // prefix of game-data file names, relative to the game folder ("Data/")
 extern int TestPlayFlag;
-extern void* OpenFileBuffer;
+extern void* OpenFileBuffer;        // never left set by this open routine; callers free it when set
 
 // kind 0: a file handle (0 on failure); 10: an image handle (-1); 20: a mask image (-1).
+// The path is relative to the game folder or absolute inside it; "\\" separates folders
+// as "/" does. A name that is not there with its exact case is matched segment by segment
+// without regard to case; a file that is not in the folder is asked of the archive lookup.
+// Names that leave the game folder are refused.
 int OpenGameFile(int kind, int option, std::string fullPath);
 
 // Convenience over the read-whole protocol: open, size, read, close. False when missing.
 bool ReadGameFile(const std::string& fullPath, std::vector<uint8_t>& out);
+
+// The archive seam: serves a file out of the ".fenx" archives by its path relative to the
+// game folder ("Data/Picture/a.png", always "/"). Registered by the archive reader.
+using ArchiveLookupFn = bool (*)(const std::string& pathRelativeToGameFolder, std::vector<uint8_t>& out);
+void SetArchiveLookup(ArchiveLookupFn fn);
+
+// The file on disk that a game path names (exact name first, then each segment without
+// regard to case), as an absolute path; empty when there is none or the name is refused.
+std::string ResolveGameFilePath(const std::string& path);
+// The normalised path relative to the game folder; false when the name leaves it.
+bool GamePathRelative(const std::string& path, std::string& relative);
+// Forgets the cached folder listings (after files were added or removed by hand).
+void ClearFolderListingCache();
 
 struct ImageCacheEntry {
   int columns = 1;

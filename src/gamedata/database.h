@@ -11,13 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-using IntList = std::vector<int>;
-using ByteList = std::vector<uint8_t>;
-using StringList = std::vector<std::string>;
-using WideStringList = std::vector<std::wstring>;
-using IntTable = std::vector<IntList>;
-using StringTable = std::vector<StringList>;
-using WideStringTable = std::vector<WideStringList>;
+#include "gamedata/records.h"
 
 // Field codes: 1000+k an integer field (value k of DatabaseRow::ints), 2000+k a
 // string field (value k of DatabaseRow::strings); any other code holds no value.

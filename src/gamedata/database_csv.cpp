@@ -105,7 +105,7 @@ bool Database::ExportCsv(const std::string& path, int type, int first, int count
   // The path comes from game data: it must stay inside the game folder before any
   // folder or file is made.
   if (!IsSafeRelativePath(path)) return false;
-  MakeFoldersForPath(path, GameFolder);
+  MakeFoldersForPath(path, "");
   std::string text;
   BuildCsvText(text, type, first, count, gameDataVersion);
   FILE* f = std::fopen((GameFolder + path).c_str(), "wb");
@@ -116,7 +116,8 @@ bool Database::ExportCsv(const std::string& path, int type, int first, int count
 
 int Database::ImportCsv(const std::string& path, int type, int first, int maximum, bool store) {
   std::vector<uint8_t> bytes;
-  if (!IsSafeRelativePath(path) || !ReadGameFile(GameFolder + path, bytes)) {
+  // The open routine of the game files applies the path rules (and serves archives).
+  if (!ReadGameFile(path, bytes)) {
     ReportError(true, GetMessageText(L"読み込みエラー"),
                 MessageF(L"データファイル %s がありません", path.c_str()), FormatProcessingLocation(false));
     return 0;

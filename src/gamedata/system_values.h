@@ -12,3 +12,12 @@
 std::string GetSystemString(int n);
 // Writes the writable system strings; always answers an empty text.
 std::string SetSystemString(int n, const std::string& text);
+
+// System variable 150: while 1, string writes of the interpreter store texts unexpanded.
+extern int StringPostponeMode;
+// System variable 148: a setting of the main routine (-1 to 5000).
+extern int MainRoutineSetting;
+// System strings 75 and 76, filled by the main routine: the parameters a restart passes
+// to the new process, and a text of its own.
+extern std::string RestartParameterText;
+extern std::string MainRoutineText;

@@ -5,47 +5,18 @@
 #include <cstdint>
 #include <string>
 
-#if __has_include("gamedata/database.h")
 #include "gamedata/database.h"
-#define VARIABLE_STORE_HAS_DATABASES 1
-#else
-// Until the databases are built in, the store sees three empty databases.
-class Database {
- public:
-  int TypeCount() const { return 0; }
-  int DataCount(int) const { return -1; }
-  int FieldCount(int) const { return 0; }
-  int* IntCell(int, int, int) { return nullptr; }
-  int ReadInt(int, int, int) { return 0; }
-  std::string ReadString(int, int, int, std::string* = nullptr) { return "<<ERROR>>"; }
-  bool WriteInt(int, int, int, int) { return false; }
-  bool WriteString(int, int, int, std::string) { return false; }
-  void SetDataCount(int, int) {}
-  int FieldCode(int, int) const { return 0; }
-};
-inline Database UserDatabase;
-inline Database VariableDatabase;
-inline Database SystemDatabase;
-#endif
-
-#if __has_include("gamedata/records.h")
 #include "gamedata/records.h"
+
 inline int CommonEventCount() { return static_cast<int>(GameCommonEvents.events.size()); }
-#else
-inline int CommonEventCount() { return 1; }  // the list holds one event from construction
-#endif
 
 // The code of a database field: 1000 to 1999 integer, 2000 to 2999 string; 0 for a
 // type or field outside the database.
 inline int DatabaseFieldCodeOf(const Database& db, int type, int field) {
-#ifdef VARIABLE_STORE_HAS_DATABASES
   if (!db.HasType(type) || field < 0 ||
       static_cast<size_t>(field) >= db.types[static_cast<size_t>(type)].fieldCodes.size())
     return 0;
   return db.types[static_cast<size_t>(type)].fieldCodes[static_cast<size_t>(field)];
-#else
-  return db.FieldCode(type, field);
-#endif
 }
 
 // The database cell ranges of the VariableId.

@@ -7,6 +7,7 @@
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/text_encoding.h"
+#include "gamedata/data_file.h"
 #include "gamedata/processing_location.h"
 #include "messages/message_table.h"
 
@@ -51,6 +52,8 @@ int Parse(const std::string& text, const Key& key, int first, int rowLimit) {
   if (end >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
     pos = 3;
+  // Later readers of data files follow the encoding this file was found in.
+  DataTextIsUtf8 = pos == 3 || IsValidUtf8(text.substr(0, end).c_str()) ? 1 : 0;
   // The header line is skipped whatever it says.
   const size_t lineEnd = text.find('\n', pos);
   if (lineEnd == std::string::npos || lineEnd >= end) return 1;

@@ -19,3 +19,10 @@ extern int LocationCommonEventId;
 extern int LocationLine;
 extern int FrameCommandCount;
 constexpr int kFrameCommandLimit = 5000000;
+
+// The call chain of an interpreter as text: one "Ev%d Common%d line%d" entry per interpreter.
+// Innermost first walks from the interpreter to its callers (joined by " <- \r\n");
+// otherwise from the outermost caller down through the children (joined by " -> \r\n").
+// Empty for none.
+#include <string>
+std::string FormatEventCallStack(const Game_EventInterpreter* interpreter, bool innermostFirst);

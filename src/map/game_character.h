@@ -32,6 +32,9 @@ struct Game_Character {
   void MoveByPixels(int dx, int dy);
   // Sets the character's graphic by file name.
   void SetGraphic(const std::string& fileName);
+  // True while the character is between tiles (its real position differs from its
+  // tile position); characters do not move until movement lands.
+  bool UpdateMovingFlag() const { return false; }
 };
 
 struct Game_Event : Game_Character {

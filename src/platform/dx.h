@@ -40,15 +40,25 @@ void DxSetMousePosition(int x, int y);      // in game pixels
 void DxGetMousePosition(int* x, int* y);    // in game pixels
 
 // ---- Drawing ------------------------------------------------------------------
+// The numbers are the kit's mode numbers that callers pass.
 enum DxBlend {
-  DX_BLEND_NONE = 0, DX_BLEND_ALPHA = 1, DX_BLEND_ADD = 2, DX_BLEND_SUB = 3,
-  DX_BLEND_MUL = 4, DX_BLEND_INVERSE = 5,
+  DX_BLEND_NONE = 0,        // no blending (with useAlpha the image's own alpha still applies)
+  DX_BLEND_ALPHA = 1,       // source x a + destination x (1 - a)
+  DX_BLEND_ADD = 2,         // destination + source x a
+  DX_BLEND_SUB = 3,         // destination - source x a
+  DX_BLEND_MUL_PLAIN = 4,   // multiplicative (same arithmetic as DX_BLEND_MUL)
+  DX_BLEND_ADD_ALT = 5,     // additive, the same factors as DX_BLEND_ADD
+  DX_BLEND_INVERSE = 10,    // the inverted source colour, alpha-blended
+  DX_BLEND_MUL = 11,        // destination x source colour, weighted by a
 };
 void DxSetBlendMode(int mode, int param);   // param 0-255 (opacity / strength)
 void DxGetBlendMode(int* mode, int* param);
 void DxSetDrawTint(int r, int g, int b);    // 0-255 each; 255,255,255 is no tint
 void DxResetDrawTint();
 void DxEnableMask(int on);                  // mask layer use (no mask layer yet: recorded only)
+int DxGetMaskEnabled();
+void DxSetSampling(int mode);               // 0 nearest pixel, otherwise linear (scaled draws)
+int DxGetSampling();
 uint32_t DxPackColor(int r, int g, int b);  // 0xFFRRGGBB
 int DxClearDrawScreen();
 int DxDrawRect(int x1, int y1, int x2, int y2, uint32_t color, int filled);
@@ -72,6 +82,8 @@ int DxSetRenderTarget(int image);                           // -1 or 0: the back
 int DxGetRenderTarget();
 int DxCaptureScreen(int x1, int y1, int x2, int y2);        // new image of the current target
 int DxSaveScreenPng(const std::string& utf8Path);           // the back screen as PNG, -1 on failure
+uint32_t DxGetPixel(int x, int y);                          // 0xAARRGGBB of the current target, 0 outside
+int DxReadDrawScreen(std::vector<uint32_t>* argb, int* w, int* h); // whole current target, 0 ok
 int DxCloseHandle(int handle);                              // image, font or file handle; 0 ignored
 
 // ---- Soft images (ARGB8888 in memory) ------------------------------------------

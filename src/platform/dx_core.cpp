@@ -1,6 +1,8 @@
 // The kit's lifecycle, window, message pump, handle table, files, time, input,
 // message boxes and clipboard.
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <chrono>
@@ -144,10 +146,50 @@ int64_t RealMs() {
 
 // ---- Lifecycle and window --------------------------------------------------------
 
+#if defined(__SANITIZE_ADDRESS__)
+// The graphics drivers and font libraries keep some allocations until exit; under the leak
+// checker, keep every loaded library mapped so that those reports name their library and the
+// suppressions below can match them.
+static int PinLibrary(struct dl_phdr_info* info, size_t, void*) {
+  if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  return 0;
+}
+static void PinLoadedLibraries() { dl_iterate_phdr(PinLibrary, nullptr); }
+// The video start-up loads and unloads the GL libraries while probing; load them for good first.
+static void PreloadGraphicsLibraries() {
+  for (const char* name : {"libGLdispatch.so.0", "libGL.so.1", "libEGL.so.1", "libGLESv2.so.2", "libEGL_mesa.so.0",
+                           "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+    dlopen(name, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+  }
+}
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libEGL\n"
+         "leak:libGLX\n"
+         "leak:libGLES\n"
+         "leak:libgallium\n"
+         "leak:swrast_dri\n"
+         "leak:libLLVM\n"
+         "leak:libglapi\n"
+         "leak:libGLdispatch\n"
+         "leak:libgbm\n"
+         "leak:libxcb\n"
+         "leak:libdrm\n"
+         "leak:libfontconfig\n"
+         "leak:libunistring\n"
+         "leak:libdbus\n"
+         "leak:libX11\n";
+}
+#else
+static void PinLoadedLibraries() {}
+static void PreloadGraphicsLibraries() {}
+#endif
+
 int DxInit(const DxInitOptions& options) {
   auto& s = S();
   if (s.initialized) return 0;
   if (options.width <= 0 || options.height <= 0) return -1;
+  PreloadGraphicsLibraries();
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -188,6 +230,7 @@ int DxInit(const DxInitOptions& options) {
     DxShutdown();
     return -1;
   }
+  PinLoadedLibraries();
   return 0;
 }
 

@@ -17,6 +17,9 @@ struct SharedTexture {
   int width = 0;
   int height = 0;
   bool isTarget = false;
+  SDL_Texture* inverted = nullptr;  // inverted-colour copy for the inverse blend, made on demand
+  bool invertedDirty = true;
+  int sampling = -1;                // scale mode last set on `texture`
   ~SharedTexture();
 };
 
@@ -75,6 +78,12 @@ bool DrawInit();
 void DrawShutdown();
 bool CloseImage(int handle);
 bool CloseSoftImage(int handle);
+// Sets blend mode, tint and sampling on the texture for one draw; nullptr: draw nothing.
+SDL_Texture* TextureForDraw(SharedTexture& t, int useAlpha);
+// A straight-alpha surface becomes a new image handle (premultiplied texture), -1 on failure.
+int ImageFromStraightSurface(SDL_Surface* surface);
+// The current draw target's pixels as stored (premultiplied ARGB).
+bool ReadTarget(std::vector<uint32_t>* argb, int* w, int* h);
 // Font side (dx_font.cpp).
 void FontShutdown();
 bool CloseFont(int handle);

@@ -1,0 +1,68 @@
+#include "app/scene_loop.h"
+
+#include "app/title_scene.h"
+#include "display/screen.h"
+#include "platform/dx.h"
+
+void FramePacer::Start() {
+  startMs_ = DxGetTickMs64();
+  frames_ = 0;
+}
+
+void FramePacer::WaitNextFrame() {
+  ++frames_;
+  int64_t due = startMs_ + frames_ * 1000 / fps_;
+  int64_t now = DxGetTickMs64();
+  if (due > now) {
+    DxWaitMs(static_cast<int>(due - now));
+  } else if (now - due > 250) {
+    // Far behind (a long load, a stopped debugger): start counting again from now.
+    startMs_ = now;
+    frames_ = 0;
+  }
+}
+
+namespace {
+
+void TitleFrame(const SceneLoopOptions& o, int frame) {
+  DrawStartScreen(o.gameFolder, frame);
+  // Lead: the title scene of the game (the title screen's common event, the new game and
+  // load choices) replaces the start screen once game data is read.
+}
+
+void MapFrame(const SceneLoopOptions& o, int frame) {
+  // Lead: the map scene's frame (update and draw) goes here.
+  DxClearDrawScreen();
+}
+
+}  // namespace
+
+int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
+  if (screenshotFailed) *screenshotFailed = false;
+  FramePacer pacer;
+  pacer.Start();
+  int frame = 0;
+  while (SceneNumber != -1) {
+    if (o.frames >= 0 && frame >= o.frames) break;
+    if (DxPumpMessages() != 0) {
+      SceneNumber = -1;
+      break;
+    }
+    if (Screen.reloadPending || Screen.resetRequested || Screen.reloadRequested) {
+      // Lead: carry out a pending reset or reload here, between frames.
+    }
+    switch (SceneNumber) {
+      case 0: TitleFrame(o, frame); break;
+      case 1: MapFrame(o, frame); break;
+      default: DxClearDrawScreen(); break;
+    }
+    ++frame;
+    bool last = o.frames >= 0 && frame >= o.frames;
+    if (last && !o.screenshot.empty() && DxSaveScreenPng(o.screenshot) != 0 && screenshotFailed) {
+      *screenshotFailed = true;
+    }
+    DxPresent();
+    if (!last) pacer.WaitNextFrame();
+  }
+  return frame;
+}

@@ -1,0 +1,4 @@
+// The orderly end of the program.
+#pragma once
+
+void ShutdownPlayer();

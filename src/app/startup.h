@@ -1,0 +1,38 @@
+// The player's start-up: command line, game folder, and the ordered start-up steps.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct PlayerOptions {
+  std::string gameFolder;   // absolute, UTF-8, ends with "/"
+  int frames = -1;          // quit after this many frames (-1: run until closed)
+  std::string screenshot;   // save the last frame as PNG here when not empty
+  bool testPlay = false;    // the editor's test play
+  bool hiddenWindow = false;
+};
+
+// Parses `player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--test-play]`.
+// `currentFolder` stands in for the process's current folder (never changed).
+// False with *error set on bad arguments.
+bool ParsePlayerArguments(const std::vector<std::string>& args, const std::string& currentFolder,
+                          PlayerOptions* options, std::string* error);
+
+// The folder as an absolute, lexically normal path with one trailing "/".
+std::string MakeGameFolderPath(const std::string& folder, const std::string& currentFolder);
+
+// One step of the start-up; a false result stops the start-up.
+struct StartupStep {
+  const char* name;
+  std::function<bool(const PlayerOptions&)> run;
+};
+
+// The steps in the order they run.
+std::vector<StartupStep> StartupSteps();
+
+// Runs the steps; false (and the failed step's name in *failedStep) when one fails.
+bool RunStartup(const PlayerOptions& options, std::string* failedStep);
+
+// The running options (set by RunStartup).
+const PlayerOptions& CurrentPlayerOptions();

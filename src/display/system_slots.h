@@ -1,0 +1,62 @@
+// The system-value slots of the screen-and-sound state: the numbered engine
+// settings that games read and write as system variables 9000000 + n, the key
+// configuration, the party values, the sound volumes and pans per BGS channel and
+// the texts kept for system strings. Saved with the screen-and-sound state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct SystemSlots {
+  static constexpr int kCount = 160;
+
+  // Plain slots by system-variable number; numbers without a slot stay 0.
+  std::array<int32_t, kCount> value{};
+
+  // Key configuration: per slot (0 decide, 1 cancel, 2 sub) a keyboard key code
+  // (100 + kit key code) and a pad bit (button n is 16 << (n - 1)).
+  std::array<int32_t, 3> keyboardKeys{144, 145, 146};
+  std::array<int32_t, 3> padBits{16, 32, 64};
+
+  // Party values 0 to 4 (system variables 87 to 91).
+  std::vector<int32_t> partyValues = std::vector<int32_t>(5, -1);
+
+  // Sound state per BGS channel.
+  std::map<int32_t, int32_t> bgsNumbers;          // channel -> playing BGS number
+  std::map<int32_t, int32_t> bgsVolumes;          // channel -> volume in percent (97)
+  std::map<int32_t, int32_t> bgsPans;             // channel -> pan -255..255 (94)
+  std::map<int32_t, std::string> bgsFileNames;    // channel -> playing file (string 34)
+
+  std::string bgmFileName;                        // string 33
+  std::string panoramaFileName;                   // string 30
+  std::string fogFileName;                        // string 31
+  std::string messageTexts[2];                    // strings 26, 27
+
+  SystemSlots();
+  // The defaults that follow the screen: w x h at pixel scale s, cell size c,
+  // layout by screen size (1) or by cells (0), game-data version v.
+  void SetLayoutDefaults(int w, int h, int s, int c, int layoutByScreen, int version);
+};
+
+// Fields of the screen record that system values read and write.
+struct ScreenSystemFields {
+  int messageWindowValue = 0;     // system variable 12
+  int choiceWindowValue = 0;      // system variable 20
+  std::string messageText;        // system string 25
+  std::string choiceTexts[10];    // system strings 40 to 49
+  int panoramaByName = 0;         // set by system string 30
+  int fogByName = 0;              // set by system string 31
+  int timeSource = 0;             // 0 local time, 1 universal time (system variable 75)
+  int timeOffsetSeconds = 0;      // added to the clock (system variable 83)
+  int lastBgmVolume = 0;          // the BGM volume last given, in percent
+  std::map<int32_t, int32_t> lastBgsVolumes;  // per BGS channel
+  int cursorLockOption = 0;       // nonzero when F9 may lock the cursor (69)
+  int cursorLockState = 0;        // 0 or 1 (70)
+  int downloadValue = 0;          // system variable 51
+  // Set by the map scene while its fog or panorama layer exists; reload the layer's image.
+  void (*reloadFog)() = nullptr;
+  void (*reloadPanorama)() = nullptr;
+};

@@ -1,0 +1,16 @@
+// The debug window of test play: a second window beside the game window that shows the
+// last 2000 characters of the debug text and saves the whole log with its button.
+#pragma once
+
+#include "foundation/debug_text.h"
+
+namespace DebugWindow {
+// Opens the window (when it is not open) and empties the log.
+void Open(void* instance = nullptr);
+void Close();
+// Moves old text into chunks and shows the tail; only clears DebugTextChanged while closed.
+void Refresh();
+// Carries out what the window's events asked for (close, save button, resize). Called by
+// every input poll.
+void ProcessEvents();
+}  // namespace DebugWindow

@@ -1,0 +1,72 @@
+#include "foundation/foundation_startup.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "foundation/debug_window.h"
+#include "foundation/error_report.h"
+#include "foundation/frame_counters.h"
+#include "foundation/game_files.h"
+#include "gamedata/processing_location.h"
+#include "sound_input/input.h"
+
+namespace fs = std::filesystem;
+
+FoundationOptions ParseFoundationOptions(int argc, char** argv) {
+  FoundationOptions o;
+  bool folderSeen = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i] ? argv[i] : "";
+    if (a == "--test-play") {
+      o.testPlay = true;
+    } else if (a.rfind("--", 0) == 0) {
+      // Options of other parts; those that take a value are followed by it.
+      if ((a == "--frames" || a == "--screenshot") && i + 1 < argc) ++i;
+    } else if (!folderSeen) {
+      o.gameFolder = a;
+      folderSeen = true;
+    }
+  }
+  return o;
+}
+
+bool StartFoundation(const FoundationOptions& options) {
+  std::error_code ec;
+  fs::path folder = options.gameFolder.empty() ? fs::current_path(ec) : fs::absolute(options.gameFolder, ec);
+  if (ec) return false;
+  folder = folder.lexically_normal();
+  if (!fs::is_directory(folder, ec)) return false;
+  std::string text = folder.string();
+  if (text.empty() || text.back() != '/') text += '/';
+  GameFolder = text;
+  DataFolderPath = "Data/";
+  TestPlayFlag = options.testPlay ? 1 : 0;
+  ClearFolderListingCache();
+  DeleteErrorLog();
+  ResetFrameCounters();
+  return true;
+}
+
+void ShutdownFoundation() {
+  DebugWindow::Close();
+  ClearImageCache();
+}
+
+void ResetFoundationState() {
+  DebugWindow::Close();
+  ClearImageCache();
+  ClearDebugText();
+  DebugTextChanged = 0;
+  DebugWindowOpen = 0;
+  LastErrorText.clear();
+  ValWatchList.clear();
+  ResetFrameCounters();
+  ResetInputState();
+  ClearFolderListingCache();
+  Screen = ScreenRecord{};
+  ScreenMask = ScreenMaskState{};
+  LiveScreenSound = Game_ScreenSound{};
+  SetArchiveLookup(nullptr);
+}

@@ -1,0 +1,21 @@
+// The foundation's steps of start-up and shut-down.
+#pragma once
+
+#include <string>
+
+struct FoundationOptions {
+  std::string gameFolder;  // the first argument that is not an option; empty: the current folder
+  bool testPlay = false;   // --test-play
+};
+
+// Reads the foundation's options from the command line: the game folder and --test-play.
+// Other options are left for the rest of start-up.
+FoundationOptions ParseFoundationOptions(int argc, char** argv);
+// Sets GameFolder (absolute, ending with "/"), DataFolderPath, TestPlayFlag, deletes the old
+// error log, and starts the frame counters afresh. False when the game folder does not exist.
+bool StartFoundation(const FoundationOptions& options);
+// Closes the debug window and empties the image cache.
+void ShutdownFoundation();
+// Back to the state before start-up: the foundation's globals, the debug text, the image
+// cache, the frame counters, the input state and the screen requests (tests).
+void ResetFoundationState();

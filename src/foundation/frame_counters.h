@@ -1,0 +1,27 @@
+// The frame counters (internal frame rate, the whole-second play clock) and the quality mode.
+#pragma once
+
+#include <cstdint>
+
+// The tick (31 bits) at which the current whole second of the play clock began.
+extern int SecondStartMs;
+// Total time the game window has been in the background, in milliseconds. Written only by
+// NoteWindowActivity, which the input layer calls as the focus changes.
+extern int64_t BackgroundTimeMs;
+
+// Records that the game window became active or inactive at the given tick. An inactive
+// stretch is added to BackgroundTimeMs when the window becomes active again.
+void NoteWindowActivity(bool active, int64_t nowMs);
+// BackgroundTimeMs plus the background stretch that is still running at nowMs.
+int64_t BackgroundTimeAt(int64_t nowMs);
+
+// Counts one pass of the scene loop (when count is set), closes half-second windows and
+// advances ElapsedSeconds; answers InternalFps. The play clock never runs backwards; from
+// game-data version 334 on it stops while the window is in the background.
+int UpdateFrameCounters(bool count);
+// Milliseconds into the current second of the play clock, 0..1999.
+int MillisecondsIntoSecond();
+// Quality mode 0..2 (clamped): QualityMode, FrameSkip and QualityFactor (1, 0.5, 0.25).
+void SetQualityMode(int mode);
+// Back to the state before the first call (start-up and tests).
+void ResetFrameCounters();

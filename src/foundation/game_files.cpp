@@ -1,0 +1,324 @@
+#include "foundation/game_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <map>
+#include <memory>
+
+#include "foundation/error_report.h"
+#include "foundation/paths.h"
+#include "gamedata/processing_location.h"
+#include "messages/message_table.h"
+#include "platform/dx.h"
+
+std::string DataFolderPath = "Data/";
+int TestPlayFlag = 0;
+void* OpenFileBuffer = nullptr;
+ImageCacheStore ImageCache;
+
+namespace {
+
+ArchiveLookupFn archiveLookup = nullptr;
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::string Root() { return GameFolder.empty() ? std::string("./") : GameFolder; }
+
+// Folder listings by folder path: lower-cased name to the names on disk (sorted, so the
+// choice between names that differ only in case is stable). Re-read when the folder's
+// modification time changes.
+struct Listing {
+  struct timespec mtime {};
+  std::map<std::string, std::string> byLower;
+};
+std::map<std::string, Listing>& Listings() {
+  static std::map<std::string, Listing> listings;
+  return listings;
+}
+
+const Listing* ListFolder(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  auto& all = Listings();
+  auto it = all.find(folder);
+  if (it != all.end() && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+      it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
+    return &it->second;
+  Listing l;
+  l.mtime = st.st_mtim;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      std::string key = LowerAscii(name);
+      auto found = l.byLower.find(key);
+      if (found == l.byLower.end() || name < found->second) l.byLower[key] = name;
+    }
+    ::closedir(d);
+  }
+  return &(all[folder] = std::move(l));
+}
+
+bool Exists(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+bool IsRegularFile(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f) return false;
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  if (std::ferror(f.get())) return false;
+  out.swap(bytes);
+  return true;
+}
+
+// The bytes of a game file from the folder, else from the archives.
+bool LoadGameFileBytes(const std::string& fullPath, std::vector<uint8_t>& out) {
+  std::string relative;
+  if (!GamePathRelative(fullPath, relative) || relative.empty()) return false;
+  std::string onDisk = ResolveGameFilePath(relative);
+  if (!onDisk.empty() && IsRegularFile(onDisk)) return ReadWholeFile(onDisk, out);
+  if (archiveLookup) return archiveLookup(relative, out);
+  return false;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void ReportMissingGraphic(const std::string& name) {
+  std::string message = std::string(GetMessageText(L"■LoadGraphic error:以下のファイルが見つかりません")) + "\n" +
+                        GetMessageText(L"　※このままプレイを続行すると強制終了の恐れがあります");
+  std::string detail = FormatMessageText(GetMessageText(L"■エラー:「%s」が見つかりません\n"), name.c_str());
+  ReportError(true, message, detail, FormatProcessingLocation(true));
+}
+
+// A cell of no width or height: the image is smaller than one cell, or cut into more cells
+// than it has pixels.
+void ReportCellsTooSmall(const std::string& name, int w, int h, int columns, int rows) {
+  std::string message =
+      FormatMessageText(GetMessageText(L"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"), name.c_str());
+  std::string detail = FormatMessageText("%dx%d / %dx%d", w, h, columns, rows);
+  ReportError(true, message, detail, FormatProcessingLocation(false));
+}
+
+void AppendCells(std::vector<int>& handles, int image, int w, int h, int columns, int rows) {
+  const int cw = w / columns, ch = h / rows;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) handles.push_back(DxCreateSubImage(c * cw, r * ch, cw, ch, image));
+}
+
+}  // namespace
+
+void SetArchiveLookup(ArchiveLookupFn fn) { archiveLookup = fn; }
+
+void ClearFolderListingCache() { Listings().clear(); }
+
+bool GamePathRelative(const std::string& path, std::string& relative) {
+  std::string p = path;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  if (!p.empty() && p[0] == '/') {
+    // An absolute path is accepted only inside the game folder.
+    std::string root = GameFolder;
+    if (root.empty() || p.size() < root.size() || p.compare(0, root.size(), root) != 0) return false;
+    p = p.substr(root.size());
+  }
+  std::string normal;
+  if (!NormalizeRelativePath(p, 0, normal)) return false;
+  relative = normal;
+  return true;
+}
+
+std::string ResolveGameFilePath(const std::string& path) {
+  std::string relative;
+  if (!GamePathRelative(path, relative)) return "";
+  const std::string root = Root();
+  std::string exact = root + relative;
+  if (Exists(exact)) return exact;
+  // Segment by segment, each matched without regard to case where the exact one is missing.
+  std::string current = root;
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t slash = relative.find('/', start);
+    std::string segment = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (!segment.empty()) {
+      std::string candidate = current + segment;
+      if (!Exists(candidate)) {
+        const Listing* l = ListFolder(current.empty() ? "./" : current);
+        if (!l) return "";
+        auto it = l->byLower.find(LowerAscii(segment));
+        if (it == l->byLower.end()) return "";
+        candidate = current + it->second;
+      }
+      current = candidate;
+      if (slash != std::string::npos) current += '/';
+    }
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return current;
+}
+
+int OpenGameFile(int kind, int option, std::string fullPath) {
+  std::vector<uint8_t> bytes;
+  const bool found = LoadGameFileBytes(fullPath, bytes);
+  if (kind == 0) {
+    if (!found) return 0;
+    int handle = DxOpenFileFromBuffer(std::move(bytes));
+    return handle > 0 ? handle : 0;
+  }
+  if (kind == 10 || kind == 20) {
+    // Mask images are kept as ordinary images until the mask layer has a kind of its own.
+    if (!found || bytes.empty()) return -1;
+    return DxLoadImage(bytes.data(), bytes.size());
+  }
+  return kind == 0 ? 0 : -1;
+}
+
+bool ReadGameFile(const std::string& fullPath, std::vector<uint8_t>& out) {
+  CheckPathLength(fullPath.c_str());
+  OpenFileBuffer = nullptr;
+  int file = OpenGameFile(0, 0, fullPath);
+  if (file == 0) return false;
+  int64_t size = DxGetFileSize(file);
+  bool ok = size >= 0;
+  std::vector<uint8_t> bytes;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(size));
+    ok = size == 0 || DxReadFile(bytes.data(), bytes.size(), file) == static_cast<int>(size);
+  }
+  if (OpenFileBuffer) {
+    std::free(OpenFileBuffer);
+    OpenFileBuffer = nullptr;
+  }
+  DxCloseHandle(file);
+  if (ok) out.swap(bytes);
+  return ok;
+}
+
+bool LoadGraphic(int columns, int rows, std::string fileName, int cellMode) {
+  if (ImageCache.index.count(fileName)) return true;
+  if (fileName.empty()) return false;
+  const std::string fullPath = DataFolderPath + fileName;
+  if (!IsPathInsideGameFolder(fileName)) {
+    ReportError(true, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"), fileName,
+                FormatProcessingLocation(true));
+    return false;
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadGameFile(fullPath, bytes)) {
+    ReportMissingGraphic(fileName);
+    return false;
+  }
+  int image = bytes.empty() ? -1 : DxLoadImage(bytes.data(), bytes.size());
+  std::vector<uint8_t>().swap(bytes);
+  if (image == -1) {
+    const std::string upper = UpperAscii(fileName);
+    if (EndsWith(upper, ".MP4") || EndsWith(upper, ".OGV") || EndsWith(upper, ".MPG") || EndsWith(upper, ".AVI")) {
+      ReportError(true, GetMessageText(L"■LoadGraphic error:動画ファイルは読み込めません"), fileName,
+                  FormatProcessingLocation(false));
+    } else {
+      ReportError(true, GetMessageText(L"【アクセスエラー】ファイルにアクセスできませんでした。 "),
+                  GetMessageText(L"WindowsVistaの場合「管理者として実行」でゲームを起動することで問題が解消されます。"),
+                  fileName);
+    }
+    return false;
+  }
+  int w = 0, h = 0;
+  DxGetImageSize(image, &w, &h);
+  if (cellMode == 1) {
+    columns = columns > 0 ? w / columns : 0;
+    rows = rows > 0 ? h / rows : 0;
+  }
+  if (columns < 1 || rows < 1 || w / columns < 1 || h / rows < 1) {
+    ReportCellsTooSmall(fileName, w, h, columns, rows);
+    DxCloseHandle(image);
+    return false;
+  }
+  if (ImageCache.entries.empty()) {
+    ImageCacheEntry placeholder;
+    placeholder.handles.push_back(0);
+    ImageCache.entries.push_back(std::move(placeholder));
+  }
+  ImageCacheEntry entry;
+  entry.columns = columns;
+  entry.rows = rows;
+  entry.handles.reserve(1 + static_cast<size_t>(columns) * static_cast<size_t>(rows));
+  entry.handles.push_back(image);
+  AppendCells(entry.handles, image, w, h, columns, rows);
+  ImageCache.index[fileName] = static_cast<int>(ImageCache.entries.size());
+  ImageCache.entries.push_back(std::move(entry));
+  return true;
+}
+
+int LoadDivGraphic(int columns, int rows, std::vector<int>* cells, bool quiet, std::string fileName) {
+  if (fileName.empty()) return -1;
+  const std::string fullPath = DataFolderPath + fileName;
+  if (!IsPathInsideGameFolder(fileName)) {
+    ReportError(true, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"), fileName,
+                FormatProcessingLocation(false));
+    return -1;
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadGameFile(fullPath, bytes)) {
+    if (!quiet) {
+      ReportError(true,
+                  FormatMessageText(GetMessageText(L"■ファイル %s (分割 %d,%d)が見つかりません\n"), fullPath.c_str(),
+                                    columns, rows),
+                  GetMessageText(L"ファイル読み込みエラー"), "");
+    }
+    return -1;
+  }
+  int image = bytes.empty() ? -1 : DxLoadImage(bytes.data(), bytes.size());
+  std::vector<uint8_t>().swap(bytes);
+  if (image == -1) {
+    ReportError(true, FormatMessageText(GetMessageText(L"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"),
+                                        fileName.c_str()),
+                "", FormatProcessingLocation(false));
+    return -1;
+  }
+  if (cells && (columns > 1 || rows > 1)) {
+    int w = 0, h = 0;
+    DxGetImageSize(image, &w, &h);
+    if (columns < 1 || rows < 1 || w / columns < 1 || h / rows < 1) {
+      ReportCellsTooSmall(fileName, w, h, columns, rows);
+      DxCloseHandle(image);
+      return -1;
+    }
+    cells->clear();
+    cells->push_back(image);
+    AppendCells(*cells, image, w, h, columns, rows);
+  }
+  return image;
+}
+
+bool ClearImageCache() {
+  for (ImageCacheEntry& e : ImageCache.entries)
+    for (int h : e.handles) DxCloseHandle(h);
+  ImageCache.entries.clear();
+  ImageCache.index.clear();
+  return true;
+}

@@ -1,0 +1,130 @@
+// System strings 9900000 + n: key names, graphic file names of the player and the
+// party, the proxy settings, the downloaded text, the message and choice texts, the
+// last error, the call chain of the running events and the connected pad.
+#include <string>
+
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "foundation/error_report.h"
+#include "gamedata/system_links.h"
+#include "gamedata/system_values.h"
+#include "map/game_character.h"
+#include "platform/dx.h"
+#include "sound_input/download_state.h"
+#include "sound_input/key_config.h"
+
+std::string RestartParameterText;
+std::string MainRoutineText;
+
+namespace {
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from)) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// Graphic file names: every encoded literal backslash becomes "/", then doubled
+// slashes become one.
+std::string NormaliseGraphicName(std::string name) {
+  ReplaceAll(name, std::string("\x01\x02\x01", 3), "/");
+  ReplaceAll(name, "//", "/");
+  return name;
+}
+
+// The settings file holds one setting per line, so a proxy text keeps no line break.
+std::string WithoutLineBreaks(std::string text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c != '\r' && c != '\n') out += c;
+  }
+  return out;
+}
+
+// The player (0) or party member 1 to 5; null when the party list is shorter.
+Game_Character* GraphicOwner(int n) {
+  if (n == 10) return &GamePlayer;
+  size_t member = static_cast<size_t>(n - 11);
+  return member < GamePlayer.party.size() ? &GamePlayer.party[member] : nullptr;
+}
+
+const char* PadKindName(int kind) {
+  static const char* const kNames[] = {
+      "UNKNOWN",         "XBOX_360",         "XBOX_ONE",         "PS_DUAL_SHOCK_3",
+      "PS_DUAL_SHOCK_4", "PS_DUAL_SENSE",    "SWITCH_JOY_CON_L", "SWITCH_JOY_CON_R",
+      "SWITCH_PRO_CON",  "SWITCH_HORI_PAD",
+  };
+  if (kind < 0 || kind >= static_cast<int>(sizeof(kNames) / sizeof(kNames[0]))) return "?????";
+  return kNames[kind];
+}
+
+std::string ChannelFileName() {
+  const SystemSlots& live = LiveScreenSound.systemSlots;
+  auto it = live.bgsFileNames.find(live.value[99]);
+  return it == live.bgsFileNames.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+std::string GetSystemString(int n) {
+  const SystemSlots& live = LiveScreenSound.systemSlots;
+  switch (n) {
+    case 1: case 2: case 3: return GetKeyConfigName(n - 1, true);
+    case 4: case 5: case 6: return GetKeyConfigName(n - 4, false);
+    case 10: case 11: case 12: case 13: case 14: case 15: {
+      Game_Character* owner = GraphicOwner(n);
+      return owner != nullptr ? owner->graphicName : std::string();
+    }
+    case 20: return SystemProxy(false);
+    case 21: return SystemProxy(true);
+    case 22: return GetDownloadedText();
+    case 25: return Screen.sys.messageText;
+    case 26: case 27: return live.messageTexts[n - 26];
+    case 30: return live.panoramaFileName;
+    case 31: return live.fogFileName;
+    case 33: return live.bgmFileName;
+    case 34: return ChannelFileName();
+    case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47: case 48: case 49:
+      return Screen.sys.choiceTexts[n - 40];
+    case 52: return SystemDataFolderName();
+    case 54: return LastErrorText;
+    case 55: return SystemCallChain();
+    case 70: return DxGetPadCount() > 0 ? DxGetPadNames(0) : std::string();
+    case 71: return DxGetPadCount() > 0 ? std::string(PadKindName(DxGetPadKind(0))) : std::string();
+    case 73: {
+      std::string name = SystemBasicDataFolderName();
+      if (!name.empty()) name.pop_back();
+      return name;
+    }
+    case 75: return RestartParameterText;
+    case 76: return MainRoutineText;
+    default: return std::string();
+  }
+}
+
+std::string SetSystemString(int n, const std::string& text) {
+  SystemSlots& live = LiveScreenSound.systemSlots;
+  switch (n) {
+    case 10: case 11: case 12: case 13: case 14: case 15:
+      if (Game_Character* owner = GraphicOwner(n)) owner->SetGraphic(NormaliseGraphicName(text));
+      break;
+    case 20: case 21:
+      SetSystemProxy(n == 21, WithoutLineBreaks(text));
+      break;
+    case 26: case 27:
+      live.messageTexts[n - 26] = text;
+      break;
+    case 30:
+      Screen.sys.panoramaByName = 1;
+      live.panoramaFileName = text;
+      break;
+    case 31:
+      Screen.sys.fogByName = 1;
+      live.fogFileName = text;
+      break;
+    default:
+      break;  // read-only or not a system string
+  }
+  return std::string();
+}

@@ -1,0 +1,44 @@
+// Window, screen and clock operations that the system values reach beyond the
+// core kit (platform/dx.h): the screen-copy option, the window cursor, the
+// calendar clock in local or universal time, and how far the window may be
+// magnified on the desktop.
+#pragma once
+
+#include <cstdint>
+
+// The screen-copy option of the presenting step (1 copies the back screen to the
+// window, 0 flips). Kept for the display's present step; no effect on drawing here.
+void DxSetScreenCopyOption(int copy);
+int DxGetScreenCopyOption();
+
+// Shows or hides the mouse cursor over the window again after a mode change,
+// following the last DxSetMouseVisible request.
+void DxApplyWindowCursor();
+
+// A broken-down calendar time.
+struct DxCalendarTime {
+  int year = 0;     // four digits
+  int month = 0;    // 1 to 12
+  int day = 0;      // 1 to 31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int daylightSaving = 0;  // 1 while daylight saving time is in force (local time only)
+};
+
+// The current calendar time in whole seconds since the epoch (the test clock while set).
+int64_t DxGetCalendarSeconds();
+// Breaks a calendar time down as local time or as universal time. Answers false when the
+// C library cannot represent it (the fields are then left at 0).
+bool DxBreakDownTime(int64_t seconds, bool universal, DxCalendarTime* out);
+
+// The largest window scale at which a screen of w x h pixels still fits the desktop
+// (at least 0.1; 1.0 when the desktop size is unknown).
+double DxGetFittingWindowScale(int w, int h);
+
+namespace dxtest {
+// A fixed calendar clock: while on, DxGetCalendarSeconds answers the given seconds.
+void UseFixedCalendar(bool on, int64_t seconds = 0);
+// A desktop of the given size for DxGetFittingWindowScale, in place of the real one.
+void UseFakeDesktop(bool on, int w = 0, int h = 0);
+}  // namespace dxtest

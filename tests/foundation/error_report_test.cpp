@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "foundation/debug_text.h"
+#include "foundation/error_report.h"
+#include "foundation/text_encoding.h"
+#include "foundation_fixture.h"
+#include "messages/message_table.h"
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c -= 32;
+  return s;
+}
+
+// Without the kit's window the reporter logs and records, and has nothing to wait on.
+class ReportTest : public GameFolderTest {
+ protected:
+  void SetUp() override {
+    GameFolderTest::SetUp();
+    if (DxIsInitialized()) DxShutdown();
+  }
+};
+
+TEST_F(ReportTest, GateDropsReportsWithoutATrace) {
+  SceneNumber = 0;
+  ReportError(true, "m", "d", "l");
+  SceneNumber = 1;
+  Screen.reloadPending = true;
+  ReportError(true, "m", "d", "l");
+  Screen.reloadPending = false;
+  Screen.resetRequested = 1;
+  ReportError(true, "m", "d", "l");
+  Screen.resetRequested = 0;
+  Screen.reloadRequested = 1;
+  ReportError(true, "m", "d", "l");
+  EXPECT_FALSE(Exists("Game_ErrorLog.txt"));
+  EXPECT_TRUE(LastErrorText.empty());
+  EXPECT_TRUE(DebugText.empty());
+}
+
+TEST_F(ReportTest, ExactLogBytesAndGameFolderCut) {
+  ReportError(true, "File " + Upper(GameFolder) + "Data/x.png missing", "line1\nline2", "L");
+  ReportError(true, "second", "", GameFolder + "Save/a.sav");
+  EXPECT_EQ(ReadFile("Game_ErrorLog.txt"),
+            "Data/x.png missing\r\nline1\r\nline2\r\nL\r\n--------------------\r\n"
+            "second\r\n\r\nSave/a.sav\r\n--------------------\r\n");
+  EXPECT_EQ(LastErrorText, "second\n\nSave/a.sav");
+}
+
+TEST_F(ReportTest, DebugTextGetsTheDecodedTextsAndTheLocationMarker) {
+  LocationMapEventId = 3;
+  LocationCommonEventId = -1;
+  LocationLine = 12;
+  ReportError(true, "a\x01\x02\x01" "b", "d", "l");
+  const std::string marker = " -->[MapEv 3/" + FormatMessageText(GetMessageText(L"%d行]"), 12);
+  EXPECT_EQ(DebugText, Utf8ToWstring("a\\b\r\nd\r\nl" + marker + "\r\n"));
+  EXPECT_EQ(LastErrorText, "a\x01\x02\x01" "b\nd\nl");
+  LocationMapEventId = -1;
+  LocationCommonEventId = 7;
+  DebugText.clear();
+  ReportError(true, "m", "", "");
+  EXPECT_EQ(DebugText, Utf8ToWstring("m\r\n\r\n -->[" + FormatMessageText(GetMessageText(L"ｺﾓﾝ%d/"), 7) +
+                                     FormatMessageText(GetMessageText(L"%d行]"), 12) + "\r\n"));
+}
+
+TEST_F(ReportTest, AppendErrorLogKeepsALogItCannotOpen) {
+  // A log that cannot be opened for appending is not deleted.
+  std::filesystem::create_directories(Path("Game_ErrorLog.txt/keep"));
+  EXPECT_FALSE(AppendErrorLog("x"));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("Game_ErrorLog.txt/keep")));
+  std::filesystem::remove_all(Path("Game_ErrorLog.txt"));
+  EXPECT_TRUE(AppendErrorLog("x"));
+  EXPECT_TRUE(AppendErrorLog("y"));
+  EXPECT_EQ(ReadFile("Game_ErrorLog.txt"), "x\r\ny\r\n");
+  EXPECT_TRUE(DeleteErrorLog());
+  EXPECT_FALSE(Exists("Game_ErrorLog.txt"));
+  EXPECT_TRUE(DeleteErrorLog());
+}
+
+class KeyWaitTest : public WindowGameFolderTest {};
+
+TEST_F(KeyWaitTest, ATapEndsTheWaitInThePollThatSeesIt) {
+  dxtest::PushKeyState({});
+  dxtest::PushKeyState({SDL_SCANCODE_Z});
+  dxtest::PushKeyState({});
+  dxtest::PushKeyState({});
+  ReportError(true, "m", "d", "l");
+  EXPECT_EQ(dxtest::ScriptedInputLeft(), 2u);
+  EXPECT_EQ(SceneNumber, 1);
+}
+
+TEST_F(KeyWaitTest, AKeyHeldFromBeforeEndsTheWaitAfterElevenPolls) {
+  dxtest::PushKeyState({SDL_SCANCODE_Z});
+  PollInput();  // the key was down before the report
+  ASSERT_TRUE(InputState.decideHeld);
+  for (int i = 0; i < 20; ++i) dxtest::PushKeyState({SDL_SCANCODE_Z});
+  ReportError(true, "m", "d", "l");
+  EXPECT_EQ(dxtest::ScriptedInputLeft(), 9u);
+}
+
+TEST_F(KeyWaitTest, AMouseClickEndsTheWait) {
+  dxtest::PushKeyState({});
+  dxtest::PushMouseState(0);
+  dxtest::PushKeyState({});
+  dxtest::PushMouseState(2);
+  ReportError(true, "m", "d", "l");
+  EXPECT_EQ(dxtest::ScriptedInputLeft(), 0u);
+  EXPECT_EQ(SceneNumber, 1);
+}
+
+TEST_F(KeyWaitTest, ResetAndReloadKeysBecomeRequests) {
+  dxtest::PushKeyState({});
+  dxtest::PushKeyState({SDL_SCANCODE_F12});
+  ReportError(true, "m", "d", "l");
+  EXPECT_EQ(Screen.resetRequested, 1);
+  EXPECT_EQ(SceneNumber, 1);  // nothing is reset under the running command
+  EXPECT_FALSE(Screen.reloadPending);
+  // While the request waits for the scene loop, reports are dropped.
+  LastErrorText.clear();
+  ReportError(true, "dropped", "", "");
+  EXPECT_TRUE(LastErrorText.empty());
+  Screen.resetRequested = 0;
+
+  dxtest::PushKeyState({SDL_SCANCODE_LSHIFT, SDL_SCANCODE_F11});
+  ReportError(true, "m", "d", "l");
+  EXPECT_EQ(Screen.reloadRequested, 2);
+}
+
+int roundsBeforeClose = 0;
+void CloseOnSecondRound() {
+  if (++roundsBeforeClose == 2) dxtest::SimulateWindowClose();
+}
+
+TEST_F(KeyWaitTest, ClosingTheWindowDuringTheWaitEndsTheGame) {
+  roundsBeforeClose = 0;
+  SetModalFunctionKeysHandler(CloseOnSecondRound);
+  for (int i = 0; i < 5; ++i) dxtest::PushKeyState({});
+  ReportError(true, "m", "d", "l");
+  EXPECT_EQ(SceneNumber, -1);
+  EXPECT_EQ(FrameCommandCount, 5000000);
+  EXPECT_EQ(dxtest::ScriptedInputLeft(), 3u);  // no further poll after the close
+}
+
+TEST_F(KeyWaitTest, AWindowAlreadyClosingEndsTheGameAfterLogging) {
+  dxtest::SimulateWindowClose();
+  dxtest::PushKeyState({});
+  ReportError(true, "m", "d", "l");
+  EXPECT_EQ(SceneNumber, -1);
+  EXPECT_EQ(FrameCommandCount, 5000000);
+  EXPECT_EQ(dxtest::ScriptedInputLeft(), 1u);
+  EXPECT_EQ(ReadFile("Game_ErrorLog.txt"), "m\r\nd\r\nl\r\n--------------------\r\n");
+  EXPECT_TRUE(LastErrorText.empty());
+}
+
+class ErrorBoxTest : public KitGameFolderTest {};
+
+TEST_F(ErrorBoxTest, TheBoxIsOnTheScreenAfterAHeadlessReport) {
+  DxSetBlendMode(DX_BLEND_NONE, 255);
+  DxClearDrawScreen();
+  ScriptDecideTap();
+  ReportError(true, "A headless report", "detail", "location");
+  int r = -1, g = -1, b = -1;
+  ASSERT_TRUE(ScreenPixel(Path("box.png"), 600, 280, &r, &g, &b));
+  EXPECT_EQ(r, 0);
+  EXPECT_NEAR(g, 47, 2);  // (0, 50, 0) at opacity 240 over black
+  EXPECT_EQ(b, 0);
+  ASSERT_TRUE(ScreenPixel(Path("box.png"), 600, 100, &r, &g, &b));
+  EXPECT_EQ(g, 0);  // above the box nothing changed
+  // Some of the white text is drawn inside the box.
+  bool white = false;
+  for (int y = 200; y < 215 && !white; ++y)
+    for (int x = 10; x < 120 && !white; ++x) {
+      ASSERT_TRUE(ScreenPixel(Path("box.png"), x, y, &r, &g, &b));
+      white = r > 200 && g > 200 && b > 200;
+    }
+  EXPECT_TRUE(white);
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include "gamedata/database_test_fixture.h"
+
+using namespace dbtest;
+
+namespace {
+
+class DatabaseNameIndexTest : public DatabaseTest {};
+
+TEST_F(DatabaseNameIndexTest, TheLowestNumberWinsAmongEqualNames) {
+  AddType(SystemDatabase, "Same", {1, 1}, 4);
+  AddType(SystemDatabase, "Same", {1}, 1);
+  SystemDatabase.SetDataName(0, 1, "twin");
+  SystemDatabase.SetDataName(0, 3, "twin");
+  SystemDatabase.typeInfos[0].fieldNames = {"x", "x"};
+  BuildDatabaseNameIndex();
+  EXPECT_EQ(TypeNameIndex[kSystemNameSlot].at("Same"), 0);
+  EXPECT_EQ(SystemDatabase.TypeNumberByName("Same"), 0);
+  EXPECT_EQ(DataNameIndex[kSystemNameSlot][0].at("twin"), 1);
+  EXPECT_EQ(FieldNameIndex[kSystemNameSlot][0].at("x"), 0);
+  EXPECT_EQ(SystemDatabase.variableLink, &VariableDatabase);
+}
+
+TEST_F(DatabaseNameIndexTest, SlotsNumberTheDatabasesTheirOwnWay) {
+  AddType(VariableDatabase, "V", {1}, 1);
+  AddType(SystemDatabase, "S", {1}, 1);
+  AddType(UserDatabase, "U", {1}, 1);
+  BuildDatabaseNameIndex();
+  EXPECT_TRUE(TypeNameIndex[kVariableNameSlot].count("V"));
+  EXPECT_TRUE(TypeNameIndex[kSystemNameSlot].count("S"));
+  EXPECT_TRUE(TypeNameIndex[kUserNameSlot].count("U"));
+  EXPECT_EQ(&DatabaseBySlot(kUserNameSlot), &UserDatabase);
+}
+
+TEST_F(DatabaseNameIndexTest, RemovingEntriesShiftsTheIndex) {
+  AddType(VariableDatabase, "V", {1}, 10);
+  BuildDatabaseNameIndex();
+  AdjustDataNameIndex(kVariableNameSlot, 0, 5, -2);
+  const auto& index = DataNameIndex[kVariableNameSlot][0];
+  EXPECT_EQ(index.at("d4"), 4);
+  EXPECT_EQ(index.at("d5"), -1);
+  EXPECT_EQ(index.at("d6"), -1);
+  EXPECT_EQ(index.at("d7"), 5);
+  EXPECT_EQ(index.at("d9"), 7);
+}
+
+TEST_F(DatabaseNameIndexTest, InsertingEntriesShiftsTheIndexAndARebuildFollowsTheRows) {
+  AddType(VariableDatabase, "V", {2}, 4, {}, 1);
+  for (int d = 0; d < 4; ++d) VariableDatabase.WriteString(0, d, 0, "n" + std::to_string(d));
+  BuildDatabaseNameIndex();
+  EXPECT_EQ(NameSourceByType[kVariableNameSlot].at(0), 1);
+  InsertVariableDatabaseData(0, 1, 2);
+  AdjustDataNameIndex(kVariableNameSlot, 0, 1, 2);
+  EXPECT_EQ(DataNameIndex[kVariableNameSlot][0].at("n0"), 0);
+  EXPECT_EQ(DataNameIndex[kVariableNameSlot][0].at("n1"), 3);
+  VariableDatabase.WriteString(0, 1, 0, "fresh");
+  RebuildDataNameIndex(0);
+  EXPECT_EQ(DataNameIndex[kVariableNameSlot][0].at("fresh"), 1);
+  EXPECT_EQ(DataNameIndex[kVariableNameSlot][0].at("n3"), 5);
+  EXPECT_EQ(DataNameIndex[kVariableNameSlot][0].at(""), 2);
+}
+
+}  // namespace

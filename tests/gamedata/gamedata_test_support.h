@@ -1,0 +1,61 @@
+// Shared fixture pieces of the game-data tests: a clean variable store, map, party and
+// XY arrays, and a watch on the error reports.
+#pragma once
+
+#include <string>
+
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "foundation/error_report.h"
+#include "gamedata/game_data_version.h"
+#include "gamedata/random.h"
+#include "gamedata/replay.h"
+#include "gamedata/variables.h"
+#include "gamedata/xy_array.h"
+#include "map/game_map.h"
+#include "messages/message_table.h"
+#include "save/save_buffer.h"
+
+// Watches for one error report between its construction and the checks.
+class ReportWatch {
+ public:
+  ReportWatch() {
+    SceneNumber = 1;
+    Screen.reloadPending = false;
+    LastErrorText = kNone;
+  }
+  bool Reported() const { return LastErrorText != kNone; }
+  // The report's three texts joined by line feeds.
+  const std::string& Text() const { return LastErrorText; }
+  void Clear() { LastErrorText = kNone; }
+
+ private:
+  static constexpr const char* kNone = "\x01(no report)";
+};
+
+inline void ResetGameState() {
+  LiveVariables = Game_Variables(Game_Variables::BeforeStartUp{});
+  LiveScreenSound = Game_ScreenSound{};
+  GameMap.Clear();
+  GamePlayer = Game_Player{};
+  LiveXYArrays.Clear();
+  LiveReplay = Replay{};
+  ReplayPlaying = false;
+  ReplayEnded = false;
+  GameDataVersion = 350;
+  SystemLanguage = 0;  // the checks read the Japanese texts
+  SaveFormatVersion = kCurrentSaveFormatVersion;
+  SaveTextIsUtf8 = 1;
+  SaveBuffer.Reset();
+  Screen.reloadCharacterGraphics = 0;
+}
+
+// Adds map event `eventId` to the current map.
+inline Game_Event& AddMapEvent(int eventId) {
+  if (GameMap.eventIndex.size() <= static_cast<size_t>(eventId))
+    GameMap.eventIndex.resize(static_cast<size_t>(eventId) + 1, -1);
+  GameMap.eventIndex[static_cast<size_t>(eventId)] = static_cast<int>(GameMap.events.size());
+  GameMap.events.emplace_back();
+  GameMap.events.back().eventId = eventId;
+  return GameMap.events.back();
+}

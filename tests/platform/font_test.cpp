@@ -1,0 +1,60 @@
+#include "kit_fixture.h"
+
+namespace {
+
+TEST_F(KitTest, JapaneseTextDrawsPixels) {
+  DxSetDefaultFontFace("ＭＳ ゴシック");
+  DxSetDefaultFontSize(16);
+  DxSetDefaultFontType(2);
+  FillScreen(0, 0, 0);
+  ASSERT_EQ(DxDrawText(2, 2, "日本語あア", DxPackColor(255, 255, 255)), 0);
+  int lit = 0;
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_EQ(DxReadDrawScreen(&px, &w, &h), 0);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 64; ++x) lit += (px[y * w + x] & 0xFFFFFF) != 0;
+  EXPECT_GT(lit, 40);
+}
+
+TEST_F(KitTest, MeasureGrowsWithTheText) {
+  DxSetDefaultFontSize(16);
+  int one = DxMeasureText("あ");
+  int three = DxMeasureText("あいう");
+  EXPECT_GT(one, 0);
+  EXPECT_GT(three, one);
+  EXPECT_EQ(DxMeasureText(""), 0);
+  DxSetDefaultFontSize(32);
+  EXPECT_GT(DxMeasureText("あ"), one);
+}
+
+TEST_F(KitTest, FaceNamesFallBackToInstalledJapaneseFamilies) {
+  EXPECT_EQ(DxResolveFontFamily("ＭＳ ゴシック"), "IPAGothic");
+  EXPECT_EQ(DxResolveFontFamily("ＭＳ 明朝"), "IPAMincho");
+  for (const char* face : {"MS UI Gothic", "Meiryo", "メイリオ", "No Such Face 123", ""}) {
+    EXPECT_NE(DxResolveFontFamily(face).find("IPA"), std::string::npos) << face;
+  }
+}
+
+TEST_F(KitTest, FontHandleDrawsWithEdge) {
+  int font = DxCreateFont("Meiryo", 20, 6, 3, 2);
+  ASSERT_GT(font, 0);
+  EXPECT_GT(DxMeasureTextWithFont("テスト", font), DxMeasureTextWithFont("テ", font));
+  FillScreen(0, 0, 255);
+  ASSERT_EQ(DxDrawTextWithFont(4, 4, "口", DxPackColor(255, 255, 255), font, DxPackColor(255, 0, 0)), 0);
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  DxReadDrawScreen(&px, &w, &h);
+  bool white = false, red = false;
+  for (uint32_t p : px) {
+    int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+    white |= r > 240 && g > 240 && b > 240;
+    red |= r > 200 && g < 40 && b < 40;
+  }
+  EXPECT_TRUE(white);
+  EXPECT_TRUE(red);
+  EXPECT_EQ(DxCloseHandle(font), 0);
+  EXPECT_EQ(DxMeasureTextWithFont("x", font), -1);
+}
+
+}  // namespace

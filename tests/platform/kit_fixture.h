@@ -1,0 +1,63 @@
+// Starts the kit headless for drawing tests and helps compare pixels.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/dx.h"
+
+class KitTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    DxInitOptions o;
+    o.width = 64;
+    o.height = 64;
+    o.hidden = true;
+    ASSERT_EQ(DxInit(o), 0);
+  }
+  static void TearDownTestSuite() { DxShutdown(); }
+  void SetUp() override {
+    ASSERT_TRUE(DxIsInitialized());
+    DxSetRenderTarget(0);
+    DxSetBlendMode(DX_BLEND_NONE, 255);
+    DxResetDrawTint();
+    DxSetSampling(0);
+    DxClearDrawScreen();
+  }
+};
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+inline Rgba PixelAt(int x, int y) {
+  uint32_t p = DxGetPixel(x, y);
+  return Rgba{int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255), int(p >> 24)};
+}
+
+// A w x h image filled with one straight-alpha colour.
+inline int SolidImage(int w, int h, int r, int g, int b, int a) {
+  int soft = DxCreateSoftImage(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) DxSetSoftImagePixel(soft, x, y, r, g, b, a);
+  int img = DxCreateImageFromSoftImage(soft);
+  DxDeleteSoftImage(soft);
+  return img;
+}
+
+inline void FillScreen(int r, int g, int b) {
+  DxSetBlendMode(DX_BLEND_NONE, 255);
+  DxDrawRect(0, 0, 64, 64, DxPackColor(r, g, b), 1);
+}
+
+#define EXPECT_NEAR_RGB(px, er, eg, eb)   \
+  do {                                    \
+    EXPECT_NEAR((px).r, (er), 2) << "red";   \
+    EXPECT_NEAR((px).g, (eg), 2) << "green"; \
+    EXPECT_NEAR((px).b, (eb), 2) << "blue";  \
+  } while (0)
