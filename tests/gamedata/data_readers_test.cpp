@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data_test_globals.h"
 #include "gamedata/data_file.h"
 #include "gamedata/record_readers.h"
 #include "gamedata/record_writers.h"
@@ -28,6 +29,7 @@ class ReadersTest : public ::testing::Test {
     DataFileBuffer.Attach(held);
   }
   std::vector<uint8_t> held;
+  DataGlobalsGuard keep;
 };
 
 Bytes Command(int code, int argCount = 1) {
