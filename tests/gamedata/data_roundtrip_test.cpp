@@ -203,3 +203,22 @@ TEST(DataRoundTrip, DamagedFilesAreRefusedAtEveryLength) {
 }
 
 }  // namespace
+
+namespace {
+TEST(DataRoundTrip, CodePageTextsConvertBothWays) {
+  DataGlobalsGuard keep;
+  DataEncodingIndex = 1;  // Japanese code page
+  CommonEventList list;
+  list.events[0].name = "回復の泉";
+  list.events[0].commands.front().strings = {"こんにちは"};
+  std::vector<uint8_t> bytes = WriteCommonEventData(list, false);
+  // Stored in the code page: the UTF-8 bytes of the name are not in the file.
+  std::string stored(bytes.begin(), bytes.end());
+  EXPECT_EQ(stored.find("回復の泉"), std::string::npos);
+  CommonEventList back;
+  ASSERT_TRUE(ReadCommonEventData(bytes, back));
+  EXPECT_EQ(DataTextIsUtf8, 0);
+  EXPECT_EQ(back.events[0].name, "回復の泉");
+  EXPECT_EQ(back.events[0].commands.front().strings, StringList{"こんにちは"});
+}
+}  // namespace
