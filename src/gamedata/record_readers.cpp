@@ -109,6 +109,8 @@ bool ReadEventCommand(EventCommand& command) {
   if (!DataReadCount8(n, 4)) return false;
   command.args.resize(static_cast<size_t>(n));
   if (n && !DataReadBytes(command.args.data(), 4u * n)) return false;
+  // Every command has a code: one stored without arguments reads as code 0.
+  if (command.args.empty()) command.args.push_back(0);
   if (!DataReadByte(command.indent)) return false;
   int s = 0;
   if (!DataReadCount8(s, 4)) return false;

@@ -164,6 +164,15 @@ TEST_F(ReadersTest, PageWithoutStoredCommandsGetsOneEndCommand) {
   EXPECT_EQ(p.commands[0].args[0], -1);
 }
 
+TEST_F(ReadersTest, CommandWithoutArgumentsReadsAsCodeZero) {
+  Use(Bytes().b(0).b(1).b(0).b(0).v);
+  EventCommand c;
+  c.args = {5, 6};
+  ASSERT_TRUE(ReadEventCommand(c));
+  EXPECT_EQ(c.args, IntList{0});
+  EXPECT_EQ(c.indent, 1);
+}
+
 TEST_F(ReadersTest, CommandExtraBytesFollowOnlyFromRevisionOne) {
   Bytes c = Command(101);
   c.b(2).b(9).b(8);
