@@ -164,6 +164,23 @@ TEST_F(ReadersTest, PageWithoutStoredCommandsGetsOneEndCommand) {
   EXPECT_EQ(p.commands[0].args[0], -1);
 }
 
+TEST_F(ReadersTest, CommonEventReaderReplacesTheCommandsTheResetKept) {
+  CommonEvent stored;
+  stored.commands = {EventCommand{}, EventCommand{}};
+  stored.commands[0].args = {101};
+  stored.commands[1].args = {-1};
+  DataFileWriter w;
+  ASSERT_TRUE(WriteCommonEvent(w, stored, 0));
+  CommonEvent e;
+  e.commands.resize(5);
+  e.Reset();
+  ASSERT_EQ(e.commands.size(), 6u);
+  Use(w.Bytes());
+  ASSERT_TRUE(ReadCommonEvent(e));
+  ASSERT_EQ(e.commands.size(), 2u);
+  EXPECT_EQ(e.commands[0].args, IntList{101});
+}
+
 TEST_F(ReadersTest, CommandWithoutArgumentsReadsAsCodeZero) {
   Use(Bytes().b(0).b(1).b(0).b(0).v);
   EventCommand c;
