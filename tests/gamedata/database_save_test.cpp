@@ -1,3 +1,4 @@
+#include "gamedata/basic_settings.h"
 #include "gamedata/database_test_fixture.h"
 #include "platform/dx.h"
 #include "save/save_buffer.h"
@@ -99,6 +100,13 @@ TEST_F(DatabaseFilesTest, LoadsTheThreeDatabasesWithSpareSoundEntries) {
   EXPECT_EQ(LoadedVariableFieldKinds, (IntTable{{1, 2, 1}, {1}}));
   EXPECT_EQ(LoadedVariableFieldDefaults, (IntTable{{1, 0, 2}, {0}}));
 
+  GameRuntimeSettings.soundListExtras = {4, 5, 6};
+  GameRuntimeSettings.InitSoundListCounts();
+  EXPECT_EQ(GameRuntimeSettings.bgmListCount, 30);
+  EXPECT_EQ(GameRuntimeSettings.bgsListCount, 3);
+  EXPECT_EQ(GameRuntimeSettings.seListCount, 4);
+  EXPECT_EQ(GameRuntimeSettings.soundListExtras, (std::array<int32_t, 3>{0, 0, 0}));
+
   // A reload of the data files keeps the variable database and its layout.
   VariableDatabase.WriteInt(0, 0, 0, 999);
   LoadedVariableDataCounts.push_back(7);
@@ -136,6 +144,10 @@ TEST_F(DatabaseFilesTest, MissingOrDamagedFilesAreReportedAndLeaveNoTypes) {
   LoadDatabases(true);
   EXPECT_EQ(SystemDatabase.TypeCount(), 0);
   EXPECT_FALSE(dxtest::TakeMessageBoxes().empty());
+  // No sound list, no negative list size.
+  GameRuntimeSettings.InitSoundListCounts();
+  EXPECT_EQ(GameRuntimeSettings.bgmListCount, 0);
+  EXPECT_EQ(GameRuntimeSettings.seListCount, 0);
   EXPECT_TRUE(Reported(MessageF(L"このDBにタイプ%dは存在しません。そもそもDB情報そのものが見つかりません！\r\n ※「セーブデータへの書き込み」機能で新規作成されたデータにはDB情報は書き込まれません", 3)));
 }
 
