@@ -310,3 +310,32 @@ TEST_F(DatabaseFilesTest, ScrambledDefinitionFilesAreReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo game's databases, as the start-up steps load them.
+TEST(DatabaseDemoGameTest, StartUpStepsLoadTheDemoDatabases) {
+  const std::filesystem::path game = std::filesystem::path(PLAYER_BINARY_DIR) / "demo" / "game";
+  if (!std::filesystem::exists(game / "Data/BasicData/SysDataBase.dat")) GTEST_SKIP() << "demo not built";
+  const std::string savedFolder = GameFolder;
+  GameFolder = game.string() + "/";
+  DataFolderPath = "Data/";
+  dxtest::CaptureMessageBoxes(true);
+  LoadDatabases(false);
+  BuildDatabaseNameIndex();
+  GameRuntimeSettings.InitSoundListCounts();
+  EXPECT_TRUE(dxtest::TakeMessageBoxes().empty());
+  dxtest::CaptureMessageBoxes(false);
+  ASSERT_GE(SystemDatabase.TypeCount(), 24);
+  EXPECT_EQ(SystemDatabase.ReadString(0, 0, 0), "MapData/Map000.mps");
+  EXPECT_EQ(SystemDatabase.DataCount(14), 100);
+  EXPECT_EQ(SystemDatabase.DataCount(1), GameRuntimeSettings.bgmListCount + 10);
+  EXPECT_EQ(SystemDatabase.DataCount(3), GameRuntimeSettings.seListCount + 10);
+  EXPECT_EQ(DataNameIndex[kSystemNameSlot][0].at("森の小道"), 1);
+  EXPECT_EQ(TypeNameIndex[kSystemNameSlot].at("文字色"), 12);
+  EXPECT_GE(VariableDatabase.TypeCount(), 1);
+  EXPECT_EQ(LoadedVariableDataCounts.size(), static_cast<size_t>(VariableDatabase.TypeCount()));
+  GameFolder = savedFolder;
+}
+
+}  // namespace
