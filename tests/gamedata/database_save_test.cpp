@@ -274,6 +274,43 @@ TEST_F(DatabaseFilesTest, AMissingDefinitionFileEndsTheGameInOrder) {
   EXPECT_EQ(boxes[0].find(GameFolder), std::string::npos);
 }
 
+TEST_F(DatabaseFilesTest, RowsThroughTheSaveBuffer) {
+  // The writer pads short value lists; a buffer that ends inside a row overruns.
+  DatabaseRow row;
+  row.ints = {7};
+  row.strings = {};
+  std::vector<uint8_t> bytes(64);
+  SaveBuffer.Attach(bytes.data(), bytes.size());
+  RowsThroughSaveBuffer = true;
+  ASSERT_TRUE(WriteDatabaseRow(row, 3, 1));
+  const size_t written = SaveBuffer.position;
+  EXPECT_EQ(written, 3 * 4 + 4 + 1u);
+  SaveBuffer.Attach(bytes.data(), written);
+  DatabaseRow back;
+  ASSERT_TRUE(ReadDatabaseRow(back, 3, 1));
+  EXPECT_EQ(back.ints, (IntList{7, 0, 0}));
+  EXPECT_EQ(back.strings, (StringList{""}));
+  SaveBuffer.Attach(bytes.data(), written - 1);
+  EXPECT_FALSE(ReadDatabaseRow(back, 3, 1));
+  EXPECT_TRUE(SaveBuffer.overrun);
+  RowsThroughSaveBuffer = false;
+  EXPECT_FALSE(WriteDatabaseRow(row, 3, 1));  // rows go into data files through the file builders
+}
+
+TEST_F(DatabaseFilesTest, OlderSavesWithCodePageTextsAreConverted) {
+  Database variable = SampleVariableDatabase();
+  WriteGame(variable);
+  LoadDatabases(false);
+  Database old = MakeDatabase(kVariableDatabaseKind);
+  AddType(old, "T", {1, 2}, 1);
+  old.types[0].rows[0].strings[0] = "\x83\x41";  // as an older save stored it
+  std::vector<uint8_t> bytes = SaveSection(old);
+  SaveTextIsUtf8 = 0;
+  Database snapshot;
+  ASSERT_TRUE(ReadSection(snapshot, bytes, false));
+  EXPECT_EQ(snapshot.ReadString(0, 0, 1), "\xE3\x82\xA2");
+}
+
 TEST_F(DatabaseFilesTest, DescramblerFollowsTheCRuntimeGenerator) {
   std::vector<uint8_t> bytes(8, 0);
   ScrambleProjectBytes(bytes.data(), bytes.size(), 0);
