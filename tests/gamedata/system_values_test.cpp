@@ -8,6 +8,7 @@
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
+#include "gamedata/basic_settings.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/random.h"
 #include "gamedata/system_links.h"
@@ -29,6 +30,7 @@ constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 class SystemValues : public ::testing::Test {
  protected:
   void SetUp() override {
+    savedVersion = GameDataVersion;
     LiveScreenSound = Game_ScreenSound();
     Screen.sys = ScreenSystemFields();
     LiveSoundManager.Reset();
@@ -36,6 +38,7 @@ class SystemValues : public ::testing::Test {
     GamePlayer = Game_Player();
     GameDisplay = DisplayState();
     Download.Reset();
+    GameBasicSettings.SetDefaults();
     GameDataVersion = 10000;
     ScreenWidth = 640;
     ScreenHeight = 480;
@@ -44,7 +47,20 @@ class SystemValues : public ::testing::Test {
     DxSetWindowScale(1.0);
     snapshot.screenSound = &snapshotRecord;
   }
-  void TearDown() override { dxtest::UseFakeDesktop(false); }
+  void TearDown() override {
+    dxtest::UseFakeDesktop(false);
+    dxtest::UseFixedCalendar(false);
+    GameBasicSettings.SetDefaults();
+    GameDataVersion = savedVersion;
+    ScreenWidth = 640;
+    ScreenHeight = 480;
+    ScreenScale = 1;
+    GameMap.Clear();
+    LiveScreenSound = Game_ScreenSound();
+    RunningInterpreter = nullptr;
+  }
+
+  int savedVersion = 0;
 
   Game_Variables live{Game_Variables::BeforeStartUp{}};
   Game_ScreenSound snapshotRecord;
@@ -142,6 +158,37 @@ TEST_F(SystemValues, MessageWindowDefaultsFollowTheScreen) {
   EXPECT_EQ(live.GetSystemVariable(4), 48);    // 480 / 5 / 2
   live.SetSystemVariable(1, 7);
   EXPECT_EQ(live.GetSystemVariable(1), 7);
+
+  // Layout by cells: half a 32-pixel tile, and so on.
+  *GameBasicSettings.byteFields[35] = 0;
+  live.SetSystemVariable(1, -1);
+  EXPECT_EQ(live.GetSystemVariable(1), 16);
+  live.SetSystemVariable(2, -1);
+  EXPECT_EQ(live.GetSystemVariable(2), 304);   // 32 * 9.5
+  live.SetSystemVariable(3, -1);
+  EXPECT_EQ(live.GetSystemVariable(3), 320);
+  live.SetSystemVariable(4, -1);
+  EXPECT_EQ(live.GetSystemVariable(4), 85);    // 170 / 2
+}
+
+TEST_F(SystemValues, BasicSettingsAnsweredAsTheyStand) {
+  EXPECT_EQ(live.GetSystemVariable(84), 1);    // 640 x 480
+  *GameBasicSettings.BasicScreenWidth = 800;
+  *GameBasicSettings.BasicScreenHeight = 600;
+  EXPECT_EQ(live.GetSystemVariable(84), 2);
+  *GameBasicSettings.BasicScreenHeight = 601;
+  EXPECT_EQ(live.GetSystemVariable(84), -1);
+  EXPECT_EQ(live.GetSystemVariable(118), 32);  // the tile size
+  *GameBasicSettings.byteFields[2] = 4;
+  *GameBasicSettings.byteFields[12] = -3;      // signed
+  EXPECT_EQ(live.GetSystemVariable(155), 4);
+  EXPECT_EQ(live.GetSystemVariable(156), 0);
+  EXPECT_EQ(live.GetSystemVariable(158), 6);
+  EXPECT_EQ(live.GetSystemVariable(159), -3);
+  ScreenWidth = 1280;
+  ScreenScale = 2;
+  EXPECT_EQ(live.GetSystemVariable(116), 640);
+  EXPECT_EQ(live.GetSystemVariable(119), 2);
 }
 
 TEST_F(SystemValues, VersionThresholds) {
