@@ -50,7 +50,6 @@ int32_t SystemMillisecondsIntoSecond() { return MillisecondsIntoSecond(); }
 void SystemSetQualityMode(int mode) { SetQualityMode(mode); }
 
 void SetWindowModeSetting(int flag) {
-  GameDisplay.windowModeFlag = flag;
   WindowModeFlag = flag;
 }
 

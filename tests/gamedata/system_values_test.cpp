@@ -20,6 +20,7 @@
 #include "platform/dx_system.h"
 #include "messages/message_table.h"
 #include "sound_input/download_state.h"
+#include "sound_input/input.h"
 #include "sound_input/key_config.h"
 #include "sound_input/sound_manager.h"
 
@@ -37,6 +38,8 @@ class SystemValues : public ::testing::Test {
     GameMap.Clear();
     GamePlayer = Game_Player();
     GameDisplay = DisplayState();
+    WindowModeFlag = 1;
+    InputState.mouseVisibleOption = 1;
     Download.Reset();
     GameBasicSettings.SetDefaults();
     GameDataVersion = 10000;
@@ -134,6 +137,34 @@ TEST_F(SystemValues, LiveValuesOfInputAndQuality) {
   EXPECT_EQ(live.GetSystemVariable(33), 0);
   live.SetSystemVariable(29, 3600);
   EXPECT_EQ(snapshot.GetSystemVariable(29), 3600);   // the play clock is the running game's
+}
+
+int reloads = 0;
+void CountReload() { ++reloads; }
+
+TEST_F(SystemValues, FogAndPanoramaReloadWhileTheirLayerExists) {
+  reloads = 0;
+  live.SetSystemVariable(61, 4);
+  EXPECT_EQ(reloads, 0);
+  Screen.sys.reloadFog = CountReload;
+  Screen.sys.reloadPanorama = CountReload;
+  live.SetSystemVariable(61, 5);
+  live.SetSystemVariable(66, 6);
+  EXPECT_EQ(reloads, 2);
+  EXPECT_EQ(live.GetSystemVariable(61), 5);
+  EXPECT_EQ(live.GetSystemVariable(66), 6);
+  Screen.sys = ScreenSystemFields();
+}
+
+TEST_F(SystemValues, MouseCursorFlagIsPassedOnForDisplayChanges) {
+  live.SetSystemVariable(74, 0);
+  EXPECT_EQ(InputState.mouseVisibleOption, 0);
+  snapshot.SetSystemVariable(74, 1);            // a snapshot's flag is its own
+  EXPECT_EQ(InputState.mouseVisibleOption, 0);
+  EXPECT_EQ(snapshot.GetSystemVariable(74), 1);
+  live.SetSystemVariable(74, 7);
+  EXPECT_EQ(InputState.mouseVisibleOption, 1);
+  EXPECT_EQ(live.GetSystemVariable(74), 1);
 }
 
 TEST_F(SystemValues, GlyphCacheIsClearedWhenTheFontWeightChanges) {
@@ -380,16 +411,16 @@ TEST_F(SystemValues, WindowScaleIsClampedToTheDesktop) {
 TEST_F(SystemValues, DisplayMode) {
   live.SetSystemVariable(138, 3);
   EXPECT_EQ(live.GetSystemVariable(138), 0);
-  EXPECT_EQ(GameDisplay.windowModeFlag, 1);
+  EXPECT_EQ(WindowModeFlag, 1);
   live.SetSystemVariable(138, 2);
   EXPECT_EQ(live.GetSystemVariable(138), 2);
-  EXPECT_EQ(GameDisplay.windowModeFlag, -1);
+  EXPECT_EQ(WindowModeFlag, -1);
   live.SetSystemVariable(138, 1);
   EXPECT_EQ(live.GetSystemVariable(138), 1);
-  EXPECT_EQ(GameDisplay.windowModeFlag, 0);
+  EXPECT_EQ(WindowModeFlag, 0);
   live.SetSystemVariable(138, 0);
   EXPECT_EQ(live.GetSystemVariable(138), 0);
-  EXPECT_EQ(GameDisplay.windowModeFlag, 1);
+  EXPECT_EQ(WindowModeFlag, 1);
 }
 
 TEST_F(SystemValues, KeyConfigurationSwapsSlots) {
