@@ -165,8 +165,9 @@ int32_t ReadTime(int n) {
   }
 }
 
-// BGM volume, in percent of the BGM volume base (100).
-void WriteBgmVolume(Game_ScreenSound& rec, int32_t v) {
+// BGM volume in percent of the BGM volume base (100); BGS volume likewise of 101, for
+// the selected channel. Both change over three frames when no change is running.
+void WriteBgmVolume(int32_t v) {
   SoundManager& sm = LiveSoundManager;
   if (sm.bgmFadeFramesLeft < 0) sm.bgmFadeFramesLeft = sm.bgmFadeFramesTotal = 3;
   sm.bgmFadeInStartVolume = sm.bgmTargetVolume;
@@ -395,7 +396,7 @@ void WriteSystemValue(Game_ScreenSound& rec, int n, int32_t v) {
       WritePan(rec, n, v);
       return;
     case 95:
-      WriteBgmVolume(rec, v);
+      WriteBgmVolume(v);
       return;
     case 96:
       WriteBgmSpeed(v);
