@@ -28,8 +28,8 @@ struct HandleTable {
   std::map<int, HandleKind> kinds;
 };
 HandleTable& Table() {
-  static HandleTable table;
-  return table;
+  static auto* table = new HandleTable;
+  return *table;
 }
 }  // namespace
 
@@ -54,16 +54,16 @@ bool HandleIs(int handle, HandleKind kind) {
 void ReleaseHandle(int handle) { Table().kinds.erase(handle); }
 
 std::map<int, Image>& Images() {
-  static std::map<int, Image> images;
-  return images;
+  static auto* images = new std::map<int, Image>;  // lives to the end of the process
+  return *images;
 }
 std::map<int, SoftImage>& SoftImages() {
-  static std::map<int, SoftImage> soft;
-  return soft;
+  static auto* soft = new std::map<int, SoftImage>;
+  return *soft;
 }
 std::map<int, FileBuffer>& Files() {
-  static std::map<int, FileBuffer> files;
-  return files;
+  static auto* files = new std::map<int, FileBuffer>;
+  return *files;
 }
 
 std::wstring Utf8ToWide(const std::string& s) {
@@ -133,8 +133,8 @@ struct Hooks {
   std::wstring clipboard;
 };
 Hooks& H() {
-  static Hooks hooks;
-  return hooks;
+  static auto* hooks = new Hooks;
+  return *hooks;
 }
 
 int64_t RealMs() {
@@ -262,11 +262,9 @@ struct Dialog {
   std::function<void(const void*)> handler;
 };
 Dialog& TheDialog() {
-  static Dialog d;
-  return d;
+  static auto* d = new Dialog;
+  return *d;
 }
-bool g_mouseVisible = true;
-int g_screenCopyOption = 0;
 
 Uint32 EventWindowId(const SDL_Event& e) {
   switch (e.type) {
@@ -289,8 +287,6 @@ void DxSetMessageDialog(void* sdlWindow, std::function<void(const void* sdlEvent
   d.windowId = sdlWindow ? SDL_GetWindowID(static_cast<SDL_Window*>(sdlWindow)) : 0;
   d.handler = d.windowId ? std::move(handler) : nullptr;
 }
-
-void DxSetScreenCopyOption(int on) { g_screenCopyOption = on; }
 
 static void HandleEvent(const SDL_Event& e) {
   auto& s = S();
@@ -409,12 +405,7 @@ int DxIsHardwareRendering() {
 void* DxGetMainWindow() { return S().window; }
 
 void DxSetMouseVisible(int visible) {
-  g_mouseVisible = visible != 0;
-  DxApplyWindowCursor();
-}
-
-void DxApplyWindowCursor() {
-  if (S().initialized) SDL_ShowCursor(g_mouseVisible ? SDL_ENABLE : SDL_DISABLE);
+  if (S().initialized) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 namespace dxi {
