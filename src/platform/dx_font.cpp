@@ -173,6 +173,8 @@ std::map<TextKey, TextTexture>& TextCache() {
   return *cache;
 }
 constexpr size_t kTextCacheLimit = 512;
+constexpr int64_t kTextCachePixelLimit = int64_t{16} << 20;  // 64 MB of texture
+int64_t g_textCachePixels = 0;
 
 std::shared_ptr<SharedTexture> RenderWhite(TTF_Font* font, bool antiAliased, const std::string& text) {
   auto& cache = TextCache();
@@ -199,8 +201,13 @@ std::shared_ptr<SharedTexture> RenderWhite(TTF_Font* font, bool antiAliased, con
   std::shared_ptr<SharedTexture> tex = Images()[handle].tex;
   Images().erase(handle);
   ReleaseHandle(handle);
-  if (cache.size() >= kTextCacheLimit) cache.clear();
+  int64_t pixels = int64_t{tex->width} * tex->height;
+  if (cache.size() >= kTextCacheLimit || g_textCachePixels + pixels > kTextCachePixelLimit) {
+    cache.clear();
+    g_textCachePixels = 0;
+  }
   cache[key] = TextTexture{tex};
+  g_textCachePixels += pixels;
   return tex;
 }
 
@@ -286,6 +293,7 @@ int Draw(Font& f, int x, int y, const std::string& text, uint32_t color, uint32_
 
 void FontShutdown() {
   TextCache().clear();
+  g_textCachePixels = 0;
   for (auto& [key, f] : FontCache()) {
     if (f) TTF_CloseFont(f);
   }
