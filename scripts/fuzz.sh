@@ -12,7 +12,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address" >/dev/null
 targets=()
 for src in "$root"/fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
-cmake --build "$build" -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target "${targets[@]}" >/dev/null
+cmake --build "$build" -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target "${targets[@]}" fenxpack >/dev/null
 
 # Seeds: the demo game's files, when a build has made them.
 demo=""
@@ -28,6 +28,17 @@ seed_for() {
     *) echo "" ;;
   esac
 }
+
+# The archive target starts from the demo's basic data packed into an archive.
+if [ -n "$demo" ]; then
+  scratch="$build/seed-archive"
+  rm -rf "$scratch" && mkdir -p "$scratch/BasicData"
+  cp "$demo"/BasicData/* "$scratch/BasicData/"
+  if ASAN_OPTIONS=detect_leaks=0 "$build/fenxpack" "$scratch/BasicData" >/dev/null 2>&1; then
+    mkdir -p "$build/corpus/fuzz_archive"
+    cp "$scratch/BasicData.fenx" "$build/corpus/fuzz_archive/seed"
+  fi
+fi
 
 export ASAN_OPTIONS=detect_leaks=1
 status=0

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "foundation/cipher.h"
@@ -28,7 +29,22 @@ static std::string Lower(std::string s) {
   return s;
 }
 
+void ArchiveIndex::BuildLookup() {
+  exact_.clear();
+  folded_.clear();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    exact_.emplace(entries[i].name, static_cast<int>(i));  // the first of equal names wins
+    folded_.emplace(Lower(entries[i].name), static_cast<int>(i));
+  }
+}
+
 int ArchiveIndex::Find(const std::string& name) const {
+  if (!exact_.empty()) {
+    auto it = exact_.find(name);
+    if (it != exact_.end()) return it->second;
+    it = folded_.find(Lower(name));
+    return it == folded_.end() ? -1 : it->second;
+  }
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].name == name) return static_cast<int>(i);
   std::string lower = Lower(name);
@@ -238,7 +254,7 @@ std::vector<uint8_t> BuildArchive(const std::vector<ArchiveInput>& inputs,
 namespace {
 struct CachedArchive {
   bool valid = false;
-  ArchiveIndex index;
+  std::shared_ptr<const ArchiveIndex> index;
 };
 std::mutex cacheMutex;
 std::map<std::string, CachedArchive> cache;
@@ -271,7 +287,7 @@ bool ReadArchivedFile(const std::string& relative, std::vector<uint8_t>& out) {
     archive += ".fenx";
     std::string entry;
     for (size_t i = k + 1; i < parts.size(); ++i) entry += (i > k + 1 ? "/" : "") + parts[i];
-    ArchiveIndex index;
+    std::shared_ptr<const ArchiveIndex> index;
     {
       std::lock_guard<std::mutex> lock(cacheMutex);
       auto it = cache.find(archive);
@@ -279,15 +295,18 @@ bool ReadArchivedFile(const std::string& relative, std::vector<uint8_t>& out) {
         std::ifstream probe(archive, std::ios::binary);
         if (!probe) continue;  // absent archives are not cached: they may appear later
         CachedArchive c;
-        c.valid = ReadArchiveIndexFromFile(archive, c.index);
+        auto read = std::make_shared<ArchiveIndex>();
+        c.valid = ReadArchiveIndexFromFile(archive, *read);
+        read->BuildLookup();
+        c.index = std::move(read);
         it = cache.emplace(archive, std::move(c)).first;
       }
       if (!it->second.valid) continue;
       index = it->second.index;
     }
-    int i = index.Find(entry);
+    int i = index->Find(entry);
     if (i < 0) continue;
-    return ReadArchiveEntryFromFile(archive, index, static_cast<size_t>(i), out);
+    return ReadArchiveEntryFromFile(archive, *index, static_cast<size_t>(i), out);
   }
   return false;
 }

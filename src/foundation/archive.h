@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 constexpr uint32_t kArchiveFlagLz4 = 1;
@@ -26,6 +27,11 @@ struct ArchiveIndex {
   std::vector<ArchiveEntry> entries;
   // Index of the entry with that name (exact, then ignoring ASCII case), or -1.
   int Find(const std::string& name) const;
+  // Builds the name tables that make Find constant-time (done for cached archives).
+  void BuildLookup();
+
+ private:
+  std::unordered_map<std::string, int> exact_, folded_;
 };
 
 uint32_t ArchiveChecksum(const uint8_t* data, size_t size);

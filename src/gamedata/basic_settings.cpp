@@ -53,7 +53,7 @@ void BasicSettings::SetDefaults() {
   textFields[12]->clear();
   leadingInt = -1;
   trailingInt = 0;
-  ::GameDataVersion = static_cast<uint16_t>(*GameDataVersion);
+  if (this == &GameBasicSettings) ::GameDataVersion = static_cast<uint16_t>(*GameDataVersion);
 }
 
 void BasicSettings::BindFields() {
@@ -93,7 +93,8 @@ void BasicSettings::BindFields() {
   TitlePlus = textFields[8];
   GameTitleW = wideTextFields[0];
   TitlePlusW = wideTextFields[8];
-  ::GameDataVersion = static_cast<uint16_t>(*GameDataVersion);
+  // The global version number follows the game's own settings only.
+  if (this == &GameBasicSettings) ::GameDataVersion = static_cast<uint16_t>(*GameDataVersion);
 }
 
 // ---- "Game.dat" ----------------------------------------------------------------------

@@ -54,7 +54,8 @@ struct BasicSettings {
   void SetDefaults();
   // Pads the arrays to the sizes the pointers need (with the default values),
   // binds every pointer, keeps text 2 at exactly 12 bytes (12 wide characters),
-  // and copies the version number into the global GameDataVersion.
+  // and, for GameBasicSettings, copies the version number into the global
+  // GameDataVersion.
   void BindFields();
   int Count() const { return static_cast<int>(texts.size()); }
   // The default value of byte i / short i (0 for entries without one).

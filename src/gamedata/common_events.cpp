@@ -1,5 +1,6 @@
 #include "gamedata/common_events.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/error_report.h"
@@ -66,7 +67,8 @@ bool ReadCommonEventData(const std::vector<uint8_t>& bytes, CommonEventList& lis
     e.Reset();
     if (!ReadCommonEvent(e)) return false;
   }
-  read.SetCount(count);  // ids are the list indexes
+  // Common event 0 always exists (the list is indexed by number from 0).
+  read.SetCount(std::max(count, 1));  // ids are the list indexes
   list = std::move(read);
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/archive.h"
 #include "foundation/error_report.h"
+#include "foundation/game_files.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/common_events.h"
 #include "gamedata/data_file.h"
@@ -28,11 +29,15 @@ bool LoadGameDatFile(const std::string& fullPath) {
   return true;
 }
 
+static std::string GameDataFolderPath() { return DataFolderPath; }
+
 void RegisterGameDataArchives() {
-  // MERGE POINT: once the open routine offers SetArchiveLookup (foundation/game_files.h),
-  // register ReadArchivedFile with it here. Until then the game-data loaders fall back
-  // to the archives themselves (ReadFileFromDiskOrArchive).
+  // The open routine serves files missing from the folder out of the archives, and the
+  // game-data loaders read through the open routine (folder, case rules, archives).
   ClearArchiveCache();
+  SetArchiveLookup(&ReadArchivedFile);
+  ReadGameDataFile = &ReadGameFile;
+  CurrentDataFolderPath = &GameDataFolderPath;
 }
 
 static void ShowKitMessageBox(const std::string& caption, const std::string& text) {

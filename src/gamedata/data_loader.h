@@ -17,7 +17,9 @@ std::string BasicDataPath(const std::string& fileName);
 // answers true; a damaged one is reported and answers false (defaults kept).
 bool LoadGameDatFile(const std::string& fullPath);
 
-// Registers the ".fenx" archive reader with the open routine.
+// Registers the ".fenx" archive reader with the open routine (call it after the
+// foundation's start-up, which clears the lookup) and points the game-data loaders at
+// the open routine and DataFolderPath.
 void RegisterGameDataArchives();
 
 // All three files in order, tile sets into the given list. False when any failed.

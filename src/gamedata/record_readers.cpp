@@ -45,14 +45,13 @@ struct RouteSource {
 
 static bool ReadMoveCommandFrom(MoveCommand& command, RouteSource& src) {
   if (!src.Read(&command.code, 1)) return false;
+  // Both counts are single bytes: the sizes are bounded by the layout itself.
   uint8_t n = 0;
   if (!src.Read(&n, 1)) return false;
-  if (!src.Fits(n, 4)) return src.Overrun();
   command.intArgs.resize(n);
   if (n && !src.Read(command.intArgs.data(), 4u * n)) return false;
   uint8_t c = 0;
   if (!src.Read(&c, 1)) return false;
-  if (!src.Fits(c, 1)) return src.Overrun();
   std::string bytes(c, '\0');
   if (c && !src.Read(bytes.data(), c)) return false;
   size_t z = bytes.find('\0');
@@ -73,7 +72,10 @@ bool ReadMoveRoute(MoveRoute& route, bool fromSaveBuffer) {
   int32_t n = 0;
   if (!src.Read(&n, 4)) return false;
   if (n > kMaxRouteCommands) return false;  // refused; the caller treats it as damage
-  if (!src.Fits(n, kMinStoredMoveCommandBytes)) return src.Overrun();
+  if (n < 0) return src.Overrun();
+  // From a data file a count the bytes left cannot hold is damage at once; from the
+  // save buffer the commands are read until the buffer's overrun flag stops them.
+  if (!fromSaveBuffer && !src.Fits(n, kMinStoredMoveCommandBytes)) return src.Overrun();
   route.commands.assign(static_cast<size_t>(n), MoveCommand{});
   for (auto& c : route.commands) {
     // The save buffer flags its own overrun; a damaged data file stops the reader.
@@ -107,6 +109,8 @@ bool ReadEventCommand(EventCommand& command) {
   if (!DataReadCount8(n, 4)) return false;
   command.args.resize(static_cast<size_t>(n));
   if (n && !DataReadBytes(command.args.data(), 4u * n)) return false;
+  // Every command has a code: one stored without arguments reads as code 0.
+  if (command.args.empty()) command.args.push_back(0);
   if (!DataReadByte(command.indent)) return false;
   int s = 0;
   if (!DataReadCount8(s, 4)) return false;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data_test_globals.h"
 #include "gamedata/data_file.h"
 #include "gamedata/record_readers.h"
 #include "gamedata/record_writers.h"
@@ -28,6 +29,7 @@ class ReadersTest : public ::testing::Test {
     DataFileBuffer.Attach(held);
   }
   std::vector<uint8_t> held;
+  DataGlobalsGuard keep;
 };
 
 Bytes Command(int code, int argCount = 1) {
@@ -160,6 +162,32 @@ TEST_F(ReadersTest, PageWithoutStoredCommandsGetsOneEndCommand) {
   ASSERT_TRUE(ReadEventPage(p));
   ASSERT_EQ(p.commands.size(), 1u);
   EXPECT_EQ(p.commands[0].args[0], -1);
+}
+
+TEST_F(ReadersTest, CommonEventReaderReplacesTheCommandsTheResetKept) {
+  CommonEvent stored;
+  stored.commands = {EventCommand{}, EventCommand{}};
+  stored.commands[0].args = {101};
+  stored.commands[1].args = {-1};
+  DataFileWriter w;
+  ASSERT_TRUE(WriteCommonEvent(w, stored, 0));
+  CommonEvent e;
+  e.commands.resize(5);
+  e.Reset();
+  ASSERT_EQ(e.commands.size(), 6u);
+  Use(w.Bytes());
+  ASSERT_TRUE(ReadCommonEvent(e));
+  ASSERT_EQ(e.commands.size(), 2u);
+  EXPECT_EQ(e.commands[0].args, IntList{101});
+}
+
+TEST_F(ReadersTest, CommandWithoutArgumentsReadsAsCodeZero) {
+  Use(Bytes().b(0).b(1).b(0).b(0).v);
+  EventCommand c;
+  c.args = {5, 6};
+  ASSERT_TRUE(ReadEventCommand(c));
+  EXPECT_EQ(c.args, IntList{0});
+  EXPECT_EQ(c.indent, 1);
 }
 
 TEST_F(ReadersTest, CommandExtraBytesFollowOnlyFromRevisionOne) {

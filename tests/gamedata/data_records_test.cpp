@@ -2,6 +2,7 @@
 
 #include "gamedata/records.h"
 #include "map/map_file.h"
+#include "messages/message_table.h"
 
 TEST(RecordsTest, Defaults) {
   EventPage p;
@@ -73,4 +74,23 @@ TEST(RecordsTest, ResizeLayersEmptiesTheHeaderAreaAndKeepsTheRest) {
   EXPECT_EQ(m.layers[2][9][9], kEmptyCell);
   EXPECT_EQ(m.layers[2][9][12], 7);
   EXPECT_EQ(m.layers[2][15][0], 7);
+}
+
+TEST(RecordsTest, MapHeaderNameFollowsTheSystemLanguage) {
+  int saved = SystemLanguage;
+  SystemLanguage = 1;
+  MapHeader english;
+  SystemLanguage = 0;
+  MapHeader japanese;
+  SystemLanguage = saved;
+  EXPECT_EQ(japanese.name, "なし");
+  EXPECT_EQ(english.name, [] {
+    int s = SystemLanguage;
+    SystemLanguage = 1;
+    std::string t = GetMessageText(L"なし");
+    SystemLanguage = s;
+    return t;
+  }());
+  EXPECT_EQ(english.width, 20);
+  EXPECT_EQ(english.height, 15);
 }

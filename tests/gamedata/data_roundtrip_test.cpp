@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data_test_globals.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/common_events.h"
 #include "gamedata/data_file.h"
@@ -75,6 +76,7 @@ CommonEvent SampleCommonEvent(int id) {
 }
 
 TEST(DataRoundTrip, EveryRecordReadsBackEqual) {
+  DataGlobalsGuard keep;
   for (int revision : {0, 1}) {
     DataTextIsUtf8 = 1;
     CommandFormatRevision = revision;
@@ -125,6 +127,7 @@ TEST(DataRoundTrip, EveryRecordReadsBackEqual) {
 }
 
 TEST(DataRoundTrip, WritersRefuseWhatTheLayoutCannotHold) {
+  DataGlobalsGuard keep;
   DataFileWriter w;
   EventCommand c;
   c.args.assign(128, 1);
@@ -138,6 +141,7 @@ TEST(DataRoundTrip, WritersRefuseWhatTheLayoutCannotHold) {
 }
 
 TEST(DataRoundTrip, FilesReadBackEqual) {
+  DataGlobalsGuard keep;
   BasicSettings s;
   *s.GameTitle = "デモ";
   *s.TileSize = 16;
@@ -186,6 +190,7 @@ TEST(DataRoundTrip, FilesReadBackEqual) {
 }
 
 TEST(DataRoundTrip, DamagedFilesAreRefusedAtEveryLength) {
+  DataGlobalsGuard keep;
   CommonEventList list;
   list.events[0] = SampleCommonEvent(0);
   std::vector<uint8_t> bytes = WriteCommonEventData(list, true);
@@ -197,4 +202,23 @@ TEST(DataRoundTrip, DamagedFilesAreRefusedAtEveryLength) {
   }
 }
 
+}  // namespace
+
+namespace {
+TEST(DataRoundTrip, CodePageTextsConvertBothWays) {
+  DataGlobalsGuard keep;
+  DataEncodingIndex = 1;  // Japanese code page
+  CommonEventList list;
+  list.events[0].name = "回復の泉";
+  list.events[0].commands.front().strings = {"こんにちは"};
+  std::vector<uint8_t> bytes = WriteCommonEventData(list, false);
+  // Stored in the code page: the UTF-8 bytes of the name are not in the file.
+  std::string stored(bytes.begin(), bytes.end());
+  EXPECT_EQ(stored.find("回復の泉"), std::string::npos);
+  CommonEventList back;
+  ASSERT_TRUE(ReadCommonEventData(bytes, back));
+  EXPECT_EQ(DataTextIsUtf8, 0);
+  EXPECT_EQ(back.events[0].name, "回復の泉");
+  EXPECT_EQ(back.events[0].commands.front().strings, StringList{"こんにちは"});
+}
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "data_test_globals.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/game_data_version.h"
 #include "messages/message_table.h"
 
 TEST(BasicSettingsTest, DefaultsWithoutGameDat) {
+  DataGlobalsGuard keep;
   BasicSettings s;
   EXPECT_EQ(*s.GameTitle, GetMessageText(L"新規ゲーム名"));
   EXPECT_EQ(*s.BasicScreenWidth, 640);
@@ -15,10 +17,10 @@ TEST(BasicSettingsTest, DefaultsWithoutGameDat) {
   EXPECT_EQ(*s.shortFields[13], 64);
   EXPECT_EQ(*s.shortFields[22], 1000);
   EXPECT_EQ(s.TextEncodingMode, -1);
-  EXPECT_EQ(GameDataVersion, 10000);
 }
 
 TEST(BasicSettingsTest, TextTwoIsKeptAtTwelveBytes) {
+  DataGlobalsGuard keep;
   BasicSettings s;
   s.texts[2] = "abcdefghijklmnop";
   s.BindFields();
@@ -30,6 +32,7 @@ TEST(BasicSettingsTest, TextTwoIsKeptAtTwelveBytes) {
 }
 
 TEST(BasicSettingsTest, ShortArraysArePaddedBeforeBinding) {
+  DataGlobalsGuard keep;
   BasicSettings s;
   s.shorts.resize(22);
   s.BindFields();
@@ -48,6 +51,7 @@ TEST(BasicSettingsTest, ShortArraysArePaddedBeforeBinding) {
 }
 
 TEST(BasicSettingsTest, ShortGameDatIsPaddedAndCopiesRebind) {
+  DataGlobalsGuard keep;
   BasicSettings s;
   s.shorts.resize(16);
   s.shorts[15] = 350;
@@ -55,6 +59,8 @@ TEST(BasicSettingsTest, ShortGameDatIsPaddedAndCopiesRebind) {
   BasicSettings read;
   ASSERT_TRUE(ReadBasicSettings(WriteBasicSettings(s, true, 1), read));
   EXPECT_EQ(*read.GameDataVersion, 350);
+  EXPECT_NE(GameDataVersion, 350);  // only the game's own settings set the global
+  ASSERT_TRUE(ReadBasicSettings(WriteBasicSettings(s, true, 1), GameBasicSettings));
   EXPECT_EQ(GameDataVersion, 350);
   EXPECT_EQ(*read.BasicScreenWidth, 640);
   BasicSettings copy = read;

@@ -10,6 +10,6 @@
 bool BuildGameFolder(const nlohmann::json& description, const std::string& gameFolder,
                      std::string& error);
 
-// The pieces, for tests and other tools.
+// Building blocks, for tests and other tools.
 bool CommandFromJson(const nlohmann::json& j, EventCommand& out, std::string& error);
 bool CommandListFromJson(const nlohmann::json& j, EventCommandList& out, std::string& error);

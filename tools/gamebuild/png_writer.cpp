@@ -62,24 +62,24 @@ static uint32_t Shade(uint32_t c, int delta) {
   return (c & 0xFF000000u) | ch(16) | ch(8) | ch(0);
 }
 
-bool DrawImage(const nlohmann::json& spec, RgbaImage& out, std::string& error) {
-  std::string kind = spec.value("kind", "solid");
-  int cell = spec.value("cell", 32);
+bool DrawImage(const nlohmann::json& desc, RgbaImage& out, std::string& error) {
+  std::string kind = desc.value("kind", "solid");
+  int cell = desc.value("cell", 32);
   if (cell < 4 || cell > 256) {
     error = "cell size out of range";
     return false;
   }
   if (kind == "tiles") {
     // One chip per colour, eight per row; each chip gets a pattern by its "styles".
-    const auto& colors = spec.at("colors");
+    const auto& colors = desc.at("colors");
     int count = static_cast<int>(colors.size());
     int rows = std::max(1, (count + 7) / 8);
     out = RgbaImage(8 * cell, rows * cell, 0);
     for (int i = 0; i < count; ++i) {
       int x = (i % 8) * cell, y = (i / 8) * cell;
       uint32_t c = ParseColor(colors[i], 0xFFFF00FF);
-      std::string style = spec.contains("styles") && i < int(spec["styles"].size())
-                              ? spec["styles"][i].get<std::string>()
+      std::string style = desc.contains("styles") && i < int(desc["styles"].size())
+                              ? desc["styles"][i].get<std::string>()
                               : "plain";
       if (style == "empty") continue;
       out.Fill(x, y, cell, cell, c);
@@ -105,9 +105,9 @@ bool DrawImage(const nlohmann::json& spec, RgbaImage& out, std::string& error) {
   }
   if (kind == "character") {
     // Three patterns across, four directions down (down, left, right, up).
-    uint32_t body = ParseColor(spec.value("body", nlohmann::json("#3060C0")), 0xFF3060C0);
-    uint32_t head = ParseColor(spec.value("head", nlohmann::json("#F0C8A0")), 0xFFF0C8A0);
-    uint32_t hair = ParseColor(spec.value("hair", nlohmann::json("#402010")), 0xFF402010);
+    uint32_t body = ParseColor(desc.value("body", nlohmann::json("#3060C0")), 0xFF3060C0);
+    uint32_t head = ParseColor(desc.value("head", nlohmann::json("#F0C8A0")), 0xFFF0C8A0);
+    uint32_t hair = ParseColor(desc.value("hair", nlohmann::json("#402010")), 0xFF402010);
     out = RgbaImage(3 * cell, 4 * cell, 0);
     for (int dir = 0; dir < 4; ++dir)
       for (int pat = 0; pat < 3; ++pat) {
@@ -130,15 +130,15 @@ bool DrawImage(const nlohmann::json& spec, RgbaImage& out, std::string& error) {
       }
     return true;
   }
-  int w = spec.value("width", 32), h = spec.value("height", 32);
+  int w = desc.value("width", 32), h = desc.value("height", 32);
   if (w < 1 || h < 1 || w > 4096 || h > 4096) {
     error = "image size out of range";
     return false;
   }
-  uint32_t color = ParseColor(spec.value("color", nlohmann::json("#808080")), 0xFF808080);
+  uint32_t color = ParseColor(desc.value("color", nlohmann::json("#808080")), 0xFF808080);
   out = RgbaImage(w, h, color);
   if (kind == "window") {
-    uint32_t border = ParseColor(spec.value("border", nlohmann::json("#FFFFFF")), 0xFFFFFFFF);
+    uint32_t border = ParseColor(desc.value("border", nlohmann::json("#FFFFFF")), 0xFFFFFFFF);
     out.Frame(0, 0, w, h, border);
     out.Frame(1, 1, w - 2, h - 2, Shade(border, -80));
   } else if (kind != "solid") {
