@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -577,8 +578,12 @@ int DxMessageBox(const std::string& utf8Title, const std::string& utf8Text) {
     h.boxes.push_back(utf8Title + "\n" + utf8Text);
     return 0;
   }
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, utf8Title.c_str(), utf8Text.c_str(),
-                               S().window) != 0) {
+  // Headless drivers have no screen to show a box on (and a box on some other display would
+  // wait for a click no one gives): the text goes to the error stream.
+  const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER");
+  bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (headless || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, utf8Title.c_str(), utf8Text.c_str(),
+                                           S().window) != 0) {
     // No display to show it on (headless runs): the text goes to the error stream.
     std::fprintf(stderr, "%s\n%s\n", utf8Title.c_str(), utf8Text.c_str());
   }
