@@ -8,7 +8,7 @@ void ShutdownPlayer() {
   SceneNumber = -1;
   // Lead: in this order, before the kit ends: write the queued save files
   // (FlushSaveFileWrites), write "Game.ini" back, stop the download worker, end the sound
-  // manager, close the debug window.
+  // manager, ShutdownFoundation() (closes the debug window, empties the image cache).
   ReleaseStartScreen();
   DxShutdown();
 }

@@ -28,8 +28,8 @@ bool ParseFrameCount(const std::string& text, int* out) {
 
 bool StepGameFolder(const PlayerOptions& o) {
   GameFolder = o.gameFolder;
-  // Lead: the foundation's paths that hang off the game folder (DataFolderPath, and
-  // TestPlayFlag = o.testPlay) are set here once the foundation provides them.
+  // Lead: StartFoundation({o.gameFolder, o.testPlay}) (foundation/foundation_startup.h) sets
+  // GameFolder again with DataFolderPath and TestPlayFlag; call it here or in the next step.
   return true;
 }
 
@@ -55,7 +55,7 @@ bool StepWindow(const PlayerOptions& o) {
 }
 
 bool StepGameData(const PlayerOptions&) {
-  // Lead: game data start-up goes here (the basic data files, BasicSettings::BindFields,
+  // Lead: game data start-up goes here (LoadStartupGameData, BasicSettings::BindFields,
   // the game-data version, ScreenWidth / ScreenHeight / ScreenScale from the basic
   // settings, then DxSetScreenSize when they differ from the window's).
   return true;

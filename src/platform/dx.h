@@ -36,12 +36,10 @@ void DxMoveWindowTo(int x, int y);
 void DxRestoreWindow();                     // the system "restore" command
 int DxIsHardwareRendering();
 void* DxGetMainWindow();                    // the SDL_Window*, or nullptr
-void DxSetMouseVisible(int visible);
-void DxApplyWindowCursor();                 // shows or hides the cursor again as last set
+void DxSetMouseVisible(int visible);        // DxApplyWindowCursor: platform/dx_system.h
 // A second window (the debug window, an SDL_Window*) whose events the pump hands to `handler`
 // instead of treating them as the game window's; nullptr removes it.
 void DxSetMessageDialog(void* sdlWindow, std::function<void(const void* sdlEvent)> handler = nullptr);
-void DxSetScreenCopyOption(int on);         // recorded only: the back screen is always kept
 void DxSetMousePosition(int x, int y);      // in game pixels
 void DxGetMousePosition(int* x, int* y);    // in game pixels
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -28,8 +29,8 @@ struct HandleTable {
   std::map<int, HandleKind> kinds;
 };
 HandleTable& Table() {
-  static HandleTable table;
-  return table;
+  static auto* table = new HandleTable;
+  return *table;
 }
 }  // namespace
 
@@ -54,16 +55,16 @@ bool HandleIs(int handle, HandleKind kind) {
 void ReleaseHandle(int handle) { Table().kinds.erase(handle); }
 
 std::map<int, Image>& Images() {
-  static std::map<int, Image> images;
-  return images;
+  static auto* images = new std::map<int, Image>;  // lives to the end of the process
+  return *images;
 }
 std::map<int, SoftImage>& SoftImages() {
-  static std::map<int, SoftImage> soft;
-  return soft;
+  static auto* soft = new std::map<int, SoftImage>;
+  return *soft;
 }
 std::map<int, FileBuffer>& Files() {
-  static std::map<int, FileBuffer> files;
-  return files;
+  static auto* files = new std::map<int, FileBuffer>;
+  return *files;
 }
 
 std::wstring Utf8ToWide(const std::string& s) {
@@ -133,8 +134,8 @@ struct Hooks {
   std::wstring clipboard;
 };
 Hooks& H() {
-  static Hooks hooks;
-  return hooks;
+  static auto* hooks = new Hooks;
+  return *hooks;
 }
 
 int64_t RealMs() {
@@ -262,11 +263,9 @@ struct Dialog {
   std::function<void(const void*)> handler;
 };
 Dialog& TheDialog() {
-  static Dialog d;
-  return d;
+  static auto* d = new Dialog;
+  return *d;
 }
-bool g_mouseVisible = true;
-int g_screenCopyOption = 0;
 
 Uint32 EventWindowId(const SDL_Event& e) {
   switch (e.type) {
@@ -289,9 +288,6 @@ void DxSetMessageDialog(void* sdlWindow, std::function<void(const void* sdlEvent
   d.windowId = sdlWindow ? SDL_GetWindowID(static_cast<SDL_Window*>(sdlWindow)) : 0;
   d.handler = d.windowId ? std::move(handler) : nullptr;
 }
-
-void DxSetScreenCopyOption(int on) { g_screenCopyOption = on != 0 ? 1 : 0; }
-int DxGetScreenCopyOption() { return g_screenCopyOption; }
 
 static void HandleEvent(const SDL_Event& e) {
   auto& s = S();
@@ -410,12 +406,7 @@ int DxIsHardwareRendering() {
 void* DxGetMainWindow() { return S().window; }
 
 void DxSetMouseVisible(int visible) {
-  g_mouseVisible = visible != 0;
-  DxApplyWindowCursor();
-}
-
-void DxApplyWindowCursor() {
-  if (S().initialized) SDL_ShowCursor(g_mouseVisible ? SDL_ENABLE : SDL_DISABLE);
+  if (S().initialized) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 namespace dxi {
@@ -587,8 +578,12 @@ int DxMessageBox(const std::string& utf8Title, const std::string& utf8Text) {
     h.boxes.push_back(utf8Title + "\n" + utf8Text);
     return 0;
   }
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, utf8Title.c_str(), utf8Text.c_str(),
-                               S().window) != 0) {
+  // Headless drivers have no screen to show a box on (and a box on some other display would
+  // wait for a click no one gives): the text goes to the error stream.
+  const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER");
+  bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (headless || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, utf8Title.c_str(), utf8Text.c_str(),
+                                           S().window) != 0) {
     // No display to show it on (headless runs): the text goes to the error stream.
     std::fprintf(stderr, "%s\n%s\n", utf8Title.c_str(), utf8Text.c_str());
   }

@@ -135,13 +135,21 @@ FaceChoice Resolve(const std::string& askedFace) {
 // TTF_Font per (file, size, bold, outline).
 using FontKey = std::tuple<std::string, int, bool, int>;
 std::map<FontKey, TTF_Font*>& FontCache() {
-  static std::map<FontKey, TTF_Font*> cache;
-  return cache;
+  // Never destroyed: fonts still open at exit stay reachable.
+  static auto* cache = new std::map<FontKey, TTF_Font*>;
+  return *cache;
 }
+
+// Our own reference on SDL_ttf (it counts them), so that others starting and ending it
+// never end it under our open fonts.
+bool g_ttfStarted = false;
 
 TTF_Font* OpenTtf(const std::string& file, int size, bool bold, int outline) {
   if (file.empty() || size <= 0) return nullptr;
-  if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+  if (!g_ttfStarted) {
+    if (TTF_Init() != 0) return nullptr;
+    g_ttfStarted = true;
+  }
   FontKey key{file, size, bold, outline};
   auto& cache = FontCache();
   auto it = cache.find(key);
@@ -161,10 +169,12 @@ struct TextTexture {
 };
 using TextKey = std::tuple<TTF_Font*, bool, std::string>;
 std::map<TextKey, TextTexture>& TextCache() {
-  static std::map<TextKey, TextTexture> cache;
-  return cache;
+  static auto* cache = new std::map<TextKey, TextTexture>;
+  return *cache;
 }
 constexpr size_t kTextCacheLimit = 512;
+constexpr int64_t kTextCachePixelLimit = int64_t{16} << 20;  // 64 MB of texture
+int64_t g_textCachePixels = 0;
 
 std::shared_ptr<SharedTexture> RenderWhite(TTF_Font* font, bool antiAliased, const std::string& text) {
   auto& cache = TextCache();
@@ -191,8 +201,13 @@ std::shared_ptr<SharedTexture> RenderWhite(TTF_Font* font, bool antiAliased, con
   std::shared_ptr<SharedTexture> tex = Images()[handle].tex;
   Images().erase(handle);
   ReleaseHandle(handle);
-  if (cache.size() >= kTextCacheLimit) cache.clear();
+  int64_t pixels = int64_t{tex->width} * tex->height;
+  if (cache.size() >= kTextCacheLimit || g_textCachePixels + pixels > kTextCachePixelLimit) {
+    cache.clear();
+    g_textCachePixels = 0;
+  }
   cache[key] = TextTexture{tex};
+  g_textCachePixels += pixels;
   return tex;
 }
 
@@ -206,8 +221,8 @@ Font& DefaultFont() {
 }
 
 std::map<int, Font>& Fonts() {
-  static std::map<int, Font> fonts;
-  return fonts;
+  static auto* fonts = new std::map<int, Font>;
+  return *fonts;
 }
 
 void Fill(Font& f) {
@@ -278,14 +293,15 @@ int Draw(Font& f, int x, int y, const std::string& text, uint32_t color, uint32_
 
 void FontShutdown() {
   TextCache().clear();
-  if (TTF_WasInit()) {
-    for (auto& [key, f] : FontCache()) {
-      if (f) TTF_CloseFont(f);
-    }
-    FontCache().clear();
-    TTF_Quit();
+  g_textCachePixels = 0;
+  for (auto& [key, f] : FontCache()) {
+    if (f) TTF_CloseFont(f);
   }
   FontCache().clear();
+  if (g_ttfStarted) {
+    TTF_Quit();
+    g_ttfStarted = false;
+  }
   std::vector<int> handles;
   for (auto& [h, f] : Fonts()) handles.push_back(h);
   for (int h : handles) CloseFont(h);

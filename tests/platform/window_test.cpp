@@ -72,3 +72,23 @@ TEST_F(KitTest, DialogWindowEventsGoToTheirHandler) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KitTest, HeadlessMessageBoxGoesToTheErrorStream) {
+  dxtest::CaptureMessageBoxes(false);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(DxMessageBox("題名", "本文です"), 0);  // returns at once, no box to click
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("本文です"), std::string::npos);
+}
+
+TEST_F(KitTest, MinusTwoSelectsTheBackScreen) {
+  int target = DxMakeScreen(8, 8, 1);
+  ASSERT_EQ(DxSetRenderTarget(target), 0);
+  ASSERT_EQ(DxSetRenderTarget(-2), 0);
+  EXPECT_EQ(DxGetRenderTarget(), 0);
+  DxCloseHandle(target);
+}
+
+}  // namespace
