@@ -100,6 +100,10 @@ bool DebugWindowPlatformCreate(const std::string& titleUtf8, const std::string& 
   dw.window = SDL_CreateWindow(titleUtf8.c_str(), x, y, w, h, SDL_WINDOW_RESIZABLE);
   if (!dw.window) return false;
   SDL_SetWindowMinimumSize(dw.window, 100, 150);
+  // The size asked for is the outer size: take the frame off the client area.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(dw.window, &top, &left, &bottom, &right) == 0 && (left + right > 0 || top + bottom > 0))
+    SDL_SetWindowSize(dw.window, std::max(100, w - left - right), std::max(150, h - top - bottom));
   dw.renderer = SDL_CreateRenderer(dw.window, -1, SDL_RENDERER_SOFTWARE);
   if (!dw.renderer) {
     SDL_DestroyWindow(dw.window);
