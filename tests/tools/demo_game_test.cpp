@@ -82,15 +82,23 @@ TEST_F(DemoGameTest, LoadsAndRewritesEqual) {
   EXPECT_EQ(settings.texts, demo.settings.texts);
 }
 
-TEST_F(DemoGameTest, PackedIntoArchivesLoadsTheSameRecords) {
+class PackedDemoTest : public DemoGameTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PackedDemoTest, LoadsTheSameRecords) {
   Loaded folder = LoadAll(kDemo);
   fs::path packed = fs::temp_directory_path() / ("packed_demo_" + std::to_string(::getpid()));
   fs::remove_all(packed);
   fs::copy(kDemo, packed, fs::copy_options::recursive);
   std::string tool = std::string(PLAYER_BINARY_DIR) + "/fenxpack";
-  ASSERT_EQ(std::system(("'" + tool + "' --each --remove '" + (packed / "Data").string() + "'").c_str()), 0);
-  ASSERT_TRUE(fs::exists(packed / "Data/BasicData.fenx"));
-  ASSERT_FALSE(fs::exists(packed / "Data/BasicData"));
+  std::string options = GetParam();
+  ASSERT_EQ(std::system(("'" + tool + "' " + options + " --remove '" + (packed / "Data").string() + "'").c_str()), 0);
+  if (options.find("--each") != std::string::npos) {
+    ASSERT_TRUE(fs::exists(packed / "Data/BasicData.fenx"));
+    ASSERT_FALSE(fs::exists(packed / "Data/BasicData"));
+  } else {
+    ASSERT_TRUE(fs::exists(packed / "Data.fenx"));
+    ASSERT_FALSE(fs::exists(packed / "Data"));
+  }
   Loaded archived = LoadAll(packed);
   EXPECT_EQ(archived.settings.bytes, folder.settings.bytes);
   EXPECT_EQ(archived.settings.texts, folder.settings.texts);
@@ -103,5 +111,10 @@ TEST_F(DemoGameTest, PackedIntoArchivesLoadsTheSameRecords) {
   EXPECT_FALSE(ReadArchivedFile("Data/../Data/BasicData/Game.dat", image));
   fs::remove_all(packed);
 }
+
+// One archive per folder of Data/ (the deepest archive is found first), or the whole
+// data folder in one archive; compressed and enciphered, or stored plain.
+INSTANTIATE_TEST_SUITE_P(Layouts, PackedDemoTest,
+                         ::testing::Values("--each", "", "--each --plain --no-compress"));
 
 }  // namespace
