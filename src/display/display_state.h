@@ -1,10 +1,10 @@
-// The display's mode state as the system values see it: the window mode setting,
-// the scaled full-screen mode, the monitor size and the off-screen game buffer.
+// The display's mode state as the system values see it: the scaled full-screen mode,
+// the monitor size and the off-screen game buffer. The window mode setting is the
+// settings-file value WindowModeFlag (sound_input/input.h), which is also the live mode.
 // Switching modes for real comes with the display; here the switches keep the state.
 #pragma once
 
 struct DisplayState {
-  int windowModeFlag = 1;        // 1 window, 0 scaled full screen, -1 exclusive full screen
   int scaledFullScreenOn = 0;
   int monitorWidth = -1;         // the monitor the window is on; -1 until read
   int monitorHeight = -1;

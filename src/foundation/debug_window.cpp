@@ -2,7 +2,6 @@
 
 #include "display/screen.h"
 #include "foundation/text_encoding.h"
-#include "messages/message_table.h"
 #include "platform/debug_window_platform.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
@@ -25,8 +24,9 @@ void Open(void*) {
     if (x > DesktopWidth - 200) x = DesktopWidth - 200;
     const int w = DebugWindow_Width > 0 ? DebugWindow_Width : 260;
     const int h = DebugWindow_Height > 0 ? DebugWindow_Height : (gh > 150 ? gh : 480);
-    DebugWindowPlatformCreate(GetMessageText(L"デバッグウィンドウ"), GetMessageText(L" F3:デバッグウィンドウ切換"),
-                              GetMessageText(L"ログ保存"), x, gy, w, h, DxGetMainWindow());
+    // The window's own labels (they are not engine messages).
+    DebugWindowPlatformCreate("デバッグウィンドウ", " F3:デバッグウィンドウ切換", "ログ保存", x, gy, w, h,
+                              DxGetMainWindow());
   }
   ClearDebugText();
   DebugTextChanged = 1;

@@ -14,24 +14,6 @@
 
 namespace fs = std::filesystem;
 
-FoundationOptions ParseFoundationOptions(int argc, char** argv) {
-  FoundationOptions o;
-  bool folderSeen = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i] ? argv[i] : "";
-    if (a == "--test-play") {
-      o.testPlay = true;
-    } else if (a.rfind("--", 0) == 0) {
-      // Options of other parts; those that take a value are followed by it.
-      if ((a == "--frames" || a == "--screenshot") && i + 1 < argc) ++i;
-    } else if (!folderSeen) {
-      o.gameFolder = a;
-      folderSeen = true;
-    }
-  }
-  return o;
-}
-
 bool StartFoundation(const FoundationOptions& options) {
   std::error_code ec;
   fs::path folder = options.gameFolder.empty() ? fs::current_path(ec) : fs::absolute(options.gameFolder, ec);

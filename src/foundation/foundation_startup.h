@@ -4,13 +4,9 @@
 #include <string>
 
 struct FoundationOptions {
-  std::string gameFolder;  // the first argument that is not an option; empty: the current folder
+  std::string gameFolder;  // the game folder; empty: the current folder
   bool testPlay = false;   // --test-play
 };
-
-// Reads the foundation's options from the command line: the game folder and --test-play.
-// Other options are left for the rest of start-up.
-FoundationOptions ParseFoundationOptions(int argc, char** argv);
 // Sets GameFolder (absolute, ending with "/"), DataFolderPath, TestPlayFlag, deletes the old
 // error log, and starts the frame counters afresh. False when the game folder does not exist.
 bool StartFoundation(const FoundationOptions& options);

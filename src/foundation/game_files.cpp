@@ -94,10 +94,26 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   return true;
 }
 
+// Paths the engine builds are absolute with "/"; a leading "\\" is a name from game data.
+bool IsAbsolutePath(const std::string& p) { return !p.empty() && p[0] == '/'; }
+
+// An absolute path outside the game folder, built by the engine itself: read as given.
+std::string OutsidePath(const std::string& path) {
+  std::string p = path;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
 // The bytes of a game file from the folder, else from the archives.
 bool LoadGameFileBytes(const std::string& fullPath, std::vector<uint8_t>& out) {
   std::string relative;
-  if (!GamePathRelative(fullPath, relative) || relative.empty()) return false;
+  if (!GamePathRelative(fullPath, relative)) {
+    if (!IsAbsolutePath(fullPath)) return false;
+    const std::string outside = OutsidePath(fullPath);
+    return IsRegularFile(outside) && ReadWholeFile(outside, out);
+  }
+  if (relative.empty()) return false;
   std::string onDisk = ResolveGameFilePath(relative);
   if (!onDisk.empty() && IsRegularFile(onDisk)) return ReadWholeFile(onDisk, out);
   if (archiveLookup) return archiveLookup(relative, out);
@@ -154,7 +170,11 @@ bool GamePathRelative(const std::string& path, std::string& relative) {
 
 std::string ResolveGameFilePath(const std::string& path) {
   std::string relative;
-  if (!GamePathRelative(path, relative)) return "";
+  if (!GamePathRelative(path, relative)) {
+    if (!IsAbsolutePath(path)) return "";
+    const std::string outside = OutsidePath(path);
+    return Exists(outside) ? outside : "";
+  }
   const std::string root = Root();
   std::string exact = root + relative;
   if (Exists(exact)) return exact;

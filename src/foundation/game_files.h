@@ -11,10 +11,12 @@ extern int TestPlayFlag;
 extern void* OpenFileBuffer;        // never left set by this open routine; callers free it when set
 
 // kind 0: a file handle (0 on failure); 10: an image handle (-1); 20: a mask image (-1).
-// The path is relative to the game folder or absolute inside it; "\\" separates folders
-// as "/" does. A name that is not there with its exact case is matched segment by segment
-// without regard to case; a file that is not in the folder is asked of the archive lookup.
-// Names that leave the game folder are refused.
+// The path is relative to the game folder, or absolute; "\\" separates folders as "/" does.
+// Inside the game folder a name that is not there with its exact case is matched segment by
+// segment without regard to case, and a file that is not in the folder is asked of the
+// archive lookup. A relative name that leaves the game folder is refused. Absolute paths
+// elsewhere are engine-built and read as given: names from game data pass the path rules
+// (paths.h) before they get here, and those refuse absolute names.
 int OpenGameFile(int kind, int option, std::string fullPath);
 
 // Convenience over the read-whole protocol: open, size, read, close. False when missing.
@@ -27,8 +29,10 @@ void SetArchiveLookup(ArchiveLookupFn fn);
 
 // The file on disk that a game path names (exact name first, then each segment without
 // regard to case), as an absolute path; empty when there is none or the name is refused.
+// An absolute path outside the game folder is answered as given when it exists.
 std::string ResolveGameFilePath(const std::string& path);
-// The normalised path relative to the game folder; false when the name leaves it.
+// The normalised path relative to the game folder; false when the name leaves it (or is
+// absolute outside it).
 bool GamePathRelative(const std::string& path, std::string& relative);
 // Forgets the cached folder listings (after files were added or removed by hand).
 void ClearFolderListingCache();

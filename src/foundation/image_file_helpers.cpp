@@ -61,7 +61,6 @@ Lookup DecodedImage(const std::string& name, int& softImage) {
     ImageFileCache.erase(it);
   }
   if (!cached) {
-    CheckPathLength(fullPath.c_str());
     std::vector<uint8_t> bytes;
     if (!ReadGameFile(fullPath, bytes)) {
       ReportNotFound(name);

@@ -160,7 +160,11 @@ extern std::vector<std::unordered_map<std::string, int>> FieldNameIndex[3];
 extern std::unordered_map<int, int> NameSourceByType[3];
 Database& DatabaseBySlot(int slot);
 
+// The name indexes above, per slot, are what the interpreter's database command calls
+// DatabaseNameIndexes; NameSourceByType holds each type's effective data-name source.
 extern IntList LoadedVariableDataCounts;
+// The data count of every variable-database type as loaded (the interpreter's name for it).
+inline IntList& InitialVariableDataCounts = LoadedVariableDataCounts;
 extern IntTable LoadedVariableFieldKinds;
 extern IntTable LoadedVariableFieldDefaults;
 

@@ -104,11 +104,12 @@ void Database::BuildCsvText(std::string& text, int type, int first, int count, i
 bool Database::ExportCsv(const std::string& path, int type, int first, int count, int gameDataVersion) {
   // The path comes from game data: it must stay inside the game folder before any
   // folder or file is made.
-  if (!IsSafeRelativePath(path)) return false;
-  MakeFoldersForPath(path, "");
+  std::string normal;
+  if (!IsSafeRelativePath(path) || !NormalizeRelativePath(path, 0, normal) || normal.empty()) return false;
+  if (MakeFoldersForPath(normal, "").empty()) return false;
   std::string text;
   BuildCsvText(text, type, first, count, gameDataVersion);
-  FILE* f = std::fopen((GameFolder + path).c_str(), "wb");
+  FILE* f = std::fopen((GameFolder + normal).c_str(), "wb");
   if (!f) return false;
   const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   return std::fclose(f) == 0 && ok;

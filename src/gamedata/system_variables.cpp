@@ -18,6 +18,7 @@
 #include "platform/dx.h"
 #include "platform/dx_system.h"
 #include "sound_input/download_state.h"
+#include "sound_input/input.h"
 #include "sound_input/key_config.h"
 #include "sound_input/sound_manager.h"
 
@@ -112,7 +113,7 @@ void ApplyMouseVisibility() { DxSetMouseVisible(LiveScreenSound.systemSlots.valu
 
 void SetDisplayMode(int32_t v) {
   if (v == 0) {
-    int previous = GameDisplay.windowModeFlag;
+    int previous = WindowModeFlag;
     SetWindowModeSetting(1);
     double scale = CurrentWindowScale();
     if (scale <= 0.01 || previous == 0 || GameDisplay.scaledFullScreenOn != 0) scale = 1.0;
@@ -164,8 +165,9 @@ int32_t ReadTime(int n) {
   }
 }
 
-// BGM volume, in percent of the BGM volume base (100).
-void WriteBgmVolume(Game_ScreenSound& rec, int32_t v) {
+// BGM volume in percent of the BGM volume base (100); BGS volume likewise of 101, for
+// the selected channel. Both change over three frames when no change is running.
+void WriteBgmVolume(int32_t v) {
   SoundManager& sm = LiveSoundManager;
   if (sm.bgmFadeFramesLeft < 0) sm.bgmFadeFramesLeft = sm.bgmFadeFramesTotal = 3;
   sm.bgmFadeInStartVolume = sm.bgmTargetVolume;
@@ -394,7 +396,7 @@ void WriteSystemValue(Game_ScreenSound& rec, int n, int32_t v) {
       WritePan(rec, n, v);
       return;
     case 95:
-      WriteBgmVolume(rec, v);
+      WriteBgmVolume(v);
       return;
     case 96:
       WriteBgmSpeed(v);
@@ -540,7 +542,7 @@ int32_t ReadSystemValue(Game_ScreenSound& rec, int n) {
     case 136: return static_cast<int32_t>((CurrentWindowScale() + 0.0001) * 1000);
     case 137: return static_cast<int32_t>((CurrentWindowScale() + 0.001) * 100);
     case 138:
-      if (GameDisplay.windowModeFlag == -1) return 2;
+      if (WindowModeFlag == -1) return 2;
       return GameDisplay.scaledFullScreenOn != 0 ? 1 : 0;
     case 143: return 0;
     case 148: return MainRoutineSetting;

@@ -349,8 +349,3 @@ void SetStringVariable(int32_t id, const std::string& text, Database* variableDa
 }
 
 void ResetVariableStore() { LiveVariables = Game_Variables(); }
-
-// The value watch writes into the debug text; until that is linked in, these stand in
-// and write nothing.
-__attribute__((weak)) void Game_Variables::LogValWatchAssign(int32_t, int32_t, const int32_t*) {}
-__attribute__((weak)) void Game_Variables::LogValWatchText(int32_t, const std::string&) {}

@@ -173,8 +173,17 @@ std::string Format(const Key& key, int first, int rowCount) {
   return out;
 }
 
+// The file goes into the game folder: a path that leaves it, or an absolute path
+// elsewhere, is refused with the path-rule report before anything is opened.
 bool WriteFile(const std::string& path, const std::string& text) {
-  FILE* f = std::fopen(path.c_str(), "wb");
+  std::string relative;
+  if (!GamePathRelative(path, relative) || relative.empty()) {
+    ReportError(true,
+                GetMessageText(L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
+                path, FormatProcessingLocation(false));
+    return false;
+  }
+  FILE* f = std::fopen((GameFolder + relative).c_str(), "wb");
   if (!f) return false;
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   const bool closed = std::fclose(f) == 0;

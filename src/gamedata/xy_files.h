@@ -16,7 +16,9 @@ int LoadXYArrayFileByName(const std::string& path, const std::string& key, int f
 int ParseXYArrayCsvByNumber(const std::string& text, int32_t key, int firstData, int rowLimit);
 int ParseXYArrayCsvByName(const std::string& text, const std::string& key, int firstData,
                           int rowLimit);
-// The CSV text a save writes; saving answers false when the file cannot be opened.
+// The CSV text a save writes. Saving writes into the game folder (the path relative to
+// it, or absolute inside it); it answers false when the file cannot be opened, and
+// refuses (with a report) a path that leaves the game folder.
 std::string FormatXYArrayCsvByNumber(int32_t key, int firstData, int rowCount);
 std::string FormatXYArrayCsvByName(const std::string& key, int firstData, int rowCount);
 bool SaveXYArrayCsvByNumber(const std::string& path, int32_t key, int firstData, int rowCount);

@@ -124,10 +124,10 @@ bool DebugWindowPlatformCreate(const std::string& titleUtf8, const std::string& 
     return false;
   }
   dw.id = SDL_GetWindowID(dw.window);
-  if (!TTF_WasInit()) {
-    if (TTF_Init() == 0) dw.ttfStarted = true;
-  }
-  if (TTF_WasInit()) {
+  // A reference of our own, kept for the run: the kit's fonts share the same library, so it
+  // must never be ended from here.
+  if (!dw.ttfStarted && TTF_Init() == 0) dw.ttfStarted = true;
+  if (dw.ttfStarted) {
     std::string file = FindFontFile();
     if (!file.empty()) dw.font = TTF_OpenFont(file.c_str(), 12);
   }
@@ -147,8 +147,6 @@ bool DebugWindowPlatformCreate(const std::string& titleUtf8, const std::string& 
 void DebugWindowPlatformDestroy() {
   if (dw.font) TTF_CloseFont(dw.font);
   dw.font = nullptr;
-  if (dw.ttfStarted) TTF_Quit();
-  dw.ttfStarted = false;
   if (dw.renderer) SDL_DestroyRenderer(dw.renderer);
   dw.renderer = nullptr;
   if (dw.window) SDL_DestroyWindow(dw.window);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ void DxRestoreWindow();                     // the system "restore" command
 int DxIsHardwareRendering();
 void* DxGetMainWindow();                    // the SDL_Window*, or nullptr
 void DxSetMouseVisible(int visible);
+void DxApplyWindowCursor();                 // shows or hides the cursor again as last set
+// A second window (the debug window, an SDL_Window*) whose events the pump hands to `handler`
+// instead of treating them as the game window's; nullptr removes it.
+void DxSetMessageDialog(void* sdlWindow, std::function<void(const void* sdlEvent)> handler = nullptr);
+void DxSetScreenCopyOption(int on);         // recorded only: the back screen is always kept
 void DxSetMousePosition(int x, int y);      // in game pixels
 void DxGetMousePosition(int* x, int* y);    // in game pixels
 
@@ -78,7 +84,7 @@ int DxDrawImageRotated(double cx, double cy, double zoomX, double zoomY, double 
                        int image, int useAlpha);
 int DxDrawImagePart(int dx, int dy, int sx, int sy, int w, int h, int image, int useAlpha);
 int DxMakeScreen(int w, int h, int useAlpha);               // off-screen draw target
-int DxSetRenderTarget(int image);                           // -1 or 0: the back screen
+int DxSetRenderTarget(int image);                           // -2, -1 or 0: the back screen
 int DxGetRenderTarget();
 int DxCaptureScreen(int x1, int y1, int x2, int y2);        // new image of the current target
 int DxSaveScreenPng(const std::string& utf8Path);           // the back screen as PNG, -1 on failure
@@ -154,4 +160,6 @@ std::vector<std::string> TakeMessageBoxes();
 void UseFakeClipboard(bool on);
 // Closes the window as the user would (the pump reports closing from then on).
 void SimulateWindowClose();
+// Takes a close back (drops pending quit events): the pump reports going on again.
+void ClearWindowClose();
 }  // namespace dxtest

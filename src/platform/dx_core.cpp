@@ -256,13 +256,56 @@ void DxShutdown() {
   SDL_Quit();
 }
 
+namespace {
+struct Dialog {
+  Uint32 windowId = 0;
+  std::function<void(const void*)> handler;
+};
+Dialog& TheDialog() {
+  static Dialog d;
+  return d;
+}
+bool g_mouseVisible = true;
+int g_screenCopyOption = 0;
+
+Uint32 EventWindowId(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    default: return 0;
+  }
+}
+}  // namespace
+
+void DxSetMessageDialog(void* sdlWindow, std::function<void(const void* sdlEvent)> handler) {
+  Dialog& d = TheDialog();
+  d.windowId = sdlWindow ? SDL_GetWindowID(static_cast<SDL_Window*>(sdlWindow)) : 0;
+  d.handler = d.windowId ? std::move(handler) : nullptr;
+}
+
+void DxSetScreenCopyOption(int on) { g_screenCopyOption = on; }
+
 static void HandleEvent(const SDL_Event& e) {
   auto& s = S();
+  Dialog& dialog = TheDialog();
+  Uint32 id = EventWindowId(e);
+  if (dialog.windowId != 0 && id == dialog.windowId) {
+    if (dialog.handler) dialog.handler(&e);
+    return;
+  }
   switch (e.type) {
     case SDL_QUIT:
       s.closing = true;
       break;
     case SDL_WINDOWEVENT:
+      if (s.window && e.window.windowID != SDL_GetWindowID(s.window)) break;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.closing = true;
       else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s.active = true;
       else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.active = false;
@@ -366,26 +409,50 @@ int DxIsHardwareRendering() {
 void* DxGetMainWindow() { return S().window; }
 
 void DxSetMouseVisible(int visible) {
-  if (S().initialized) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  g_mouseVisible = visible != 0;
+  DxApplyWindowCursor();
+}
+
+void DxApplyWindowCursor() {
+  if (S().initialized) SDL_ShowCursor(g_mouseVisible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+namespace dxi {
+SDL_Rect FitScreen(int outW, int outH) {
+  auto& s = S();
+  // The largest rectangle of the game screen's shape, centred: bars instead of stretching.
+  int64_t w = outW, h = int64_t{outW} * s.screenH / std::max(1, s.screenW);
+  if (h > outH) {
+    h = outH;
+    w = int64_t{outH} * s.screenW / std::max(1, s.screenH);
+  }
+  w = std::max<int64_t>(1, w);
+  h = std::max<int64_t>(1, h);
+  return SDL_Rect{static_cast<int>((outW - w) / 2), static_cast<int>((outH - h) / 2), static_cast<int>(w),
+                  static_cast<int>(h)};
+}
+}  // namespace dxi
+
+static SDL_Rect ScreenInWindow() {
+  auto& s = S();
+  int ww = s.screenW, wh = s.screenH;
+  if (s.window) SDL_GetWindowSize(s.window, &ww, &wh);
+  return dxi::FitScreen(std::max(1, ww), std::max(1, wh));
 }
 
 static void WindowToGame(int wx, int wy, int* gx, int* gy) {
   auto& s = S();
-  int ww = s.screenW, wh = s.screenH;
-  if (s.window) SDL_GetWindowSize(s.window, &ww, &wh);
-  if (ww <= 0) ww = 1;
-  if (wh <= 0) wh = 1;
-  if (gx) *gx = static_cast<int>(static_cast<int64_t>(wx) * s.screenW / ww);
-  if (gy) *gy = static_cast<int>(static_cast<int64_t>(wy) * s.screenH / wh);
+  SDL_Rect r = ScreenInWindow();
+  if (gx) *gx = static_cast<int>(int64_t{wx - r.x} * s.screenW / r.w);
+  if (gy) *gy = static_cast<int>(int64_t{wy - r.y} * s.screenH / r.h);
 }
 
 void DxSetMousePosition(int x, int y) {
   auto& s = S();
   if (!s.window) return;
-  int ww = s.screenW, wh = s.screenH;
-  SDL_GetWindowSize(s.window, &ww, &wh);
-  SDL_WarpMouseInWindow(s.window, static_cast<int>(static_cast<int64_t>(x) * ww / std::max(1, s.screenW)),
-                        static_cast<int>(static_cast<int64_t>(y) * wh / std::max(1, s.screenH)));
+  SDL_Rect r = ScreenInWindow();
+  SDL_WarpMouseInWindow(s.window, r.x + static_cast<int>(int64_t{x} * r.w / std::max(1, s.screenW)),
+                        r.y + static_cast<int>(int64_t{y} * r.h / std::max(1, s.screenH)));
 }
 
 void DxGetMousePosition(int* x, int* y) {
@@ -577,5 +644,9 @@ void SimulateWindowClose() {
   e.type = SDL_QUIT;
   if (S().initialized) SDL_PushEvent(&e);
   S().closing = true;
+}
+void ClearWindowClose() {
+  if (S().initialized) SDL_FlushEvent(SDL_QUIT);
+  S().closing = false;
 }
 }  // namespace dxtest

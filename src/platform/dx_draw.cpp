@@ -514,12 +514,15 @@ int DxPresent() {
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
   SDL_RenderClear(s.renderer);
-  bool whole = std::floor(s.scaleX) == s.scaleX && std::floor(s.scaleY) == s.scaleY;
+  int outW = s.screenW, outH = s.screenH;
+  SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
+  SDL_Rect dst = dxi::FitScreen(std::max(1, outW), std::max(1, outH));
+  bool whole = dst.w % s.screenW == 0 && dst.h % s.screenH == 0;
   SDL_SetTextureScaleMode(s.backScreen, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   SDL_SetTextureBlendMode(s.backScreen, SDL_BLENDMODE_NONE);
   SDL_SetTextureColorMod(s.backScreen, 255, 255, 255);
   SDL_SetTextureAlphaMod(s.backScreen, 255);
-  SDL_RenderCopy(s.renderer, s.backScreen, nullptr, nullptr);
+  SDL_RenderCopy(s.renderer, s.backScreen, nullptr, &dst);
   SDL_RenderPresent(s.renderer);
   SDL_SetRenderTarget(s.renderer, current);
   return 0;

@@ -88,6 +88,9 @@ bool ReadTarget(std::vector<uint32_t>* argb, int* w, int* h);
 void FontShutdown();
 bool CloseFont(int handle);
 
+// Where the game screen lies in a window or output of that size (kept in shape, centred).
+SDL_Rect FitScreen(int outW, int outH);
+
 std::wstring Utf8ToWide(const std::string& s);
 std::string WideToUtf8(const std::wstring& w);
 

@@ -6,6 +6,7 @@
 
 #include "foundation/debug_window.h"
 #include "foundation/frame_counters.h"
+#include "gamedata/replay.h"
 #include "platform/dx.h"
 
 InputStateRecord InputState;
@@ -42,10 +43,10 @@ int FocusWatch(void*, SDL_Event* e) {
 void WatchFocus() {
   auto* window = static_cast<SDL_Window*>(DxGetMainWindow());
   if (!window) return;
-  Uint32 id = SDL_GetWindowID(window);
-  if (id == watchedWindowId) return;
+  // Added again on every poll: ending the kit drops every watch, and a window made after a
+  // restart can carry the same number as the one before.
   SDL_DelEventWatch(FocusWatch, nullptr);
-  watchedWindowId = id;
+  watchedWindowId = SDL_GetWindowID(window);
   SDL_AddEventWatch(FocusWatch, nullptr);
 }
 
@@ -64,6 +65,7 @@ void ResetInputState() {
 void PollInput() {
   WatchFocus();
   DebugWindow::ProcessEvents();
+  if (ReplayPlaying && ReplayEnded) return;
   InputStateRecord& s = InputState;
   if (DxIsInitialized() && !DxIsWindowActive()) {
     // In the background nothing is read; nothing counts as just pressed.
@@ -120,12 +122,23 @@ void PollInput() {
   s.realDecide = decide;
   s.realCancel = cancel;
   s.realSub = sub;
-  s.frameFlags[BUTTON_UP] = up;
-  s.frameFlags[BUTTON_DOWN] = down;
-  s.frameFlags[BUTTON_LEFT] = left;
-  s.frameFlags[BUTTON_RIGHT] = right;
-  s.frameFlags[BUTTON_DECIDE] = decide;
-  s.frameFlags[BUTTON_CANCEL] = cancel;
-  s.frameFlags[BUTTON_SUB] = sub;
-  s.frameFlags[BUTTON_FOURTH] = Held(keys, SDL_SCANCODE_C);
+  uint8_t* f = s.frameFlags;
+  if (ReplayPlaying) {
+    // The game reads the replayed flags; the real ones stay apart.
+    LiveReplay.PlayFrame(f[BUTTON_UP], f[BUTTON_DOWN], f[BUTTON_LEFT], f[BUTTON_RIGHT], f[BUTTON_DECIDE],
+                         f[BUTTON_CANCEL], f[BUTTON_SUB], f[BUTTON_FOURTH]);
+    return;
+  }
+  f[BUTTON_UP] = up;
+  f[BUTTON_DOWN] = down;
+  f[BUTTON_LEFT] = left;
+  f[BUTTON_RIGHT] = right;
+  f[BUTTON_DECIDE] = decide;
+  f[BUTTON_CANCEL] = cancel;
+  f[BUTTON_SUB] = sub;
+  f[BUTTON_FOURTH] = Held(keys, SDL_SCANCODE_C);
+  uint8_t bits = 0;
+  for (int i = 0; i < BUTTON_COUNT; ++i)
+    if (f[i]) bits |= static_cast<uint8_t>(1u << i);
+  LiveReplay.RecordFrame(bits);
 }

@@ -14,14 +14,7 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// Without the kit's window the reporter logs and records, and has nothing to wait on.
-class ReportTest : public GameFolderTest {
- protected:
-  void SetUp() override {
-    GameFolderTest::SetUp();
-    if (DxIsInitialized()) DxShutdown();
-  }
-};
+class ReportTest : public WindowGameFolderTest {};
 
 TEST_F(ReportTest, GateDropsReportsWithoutATrace) {
   SceneNumber = 0;
@@ -35,13 +28,18 @@ TEST_F(ReportTest, GateDropsReportsWithoutATrace) {
   Screen.resetRequested = 0;
   Screen.reloadRequested = 1;
   ReportError(true, "m", "d", "l");
+  dxtest::PushKeyState({});
+  ReportError(true, "m", "d", "l");
+  EXPECT_EQ(dxtest::ScriptedInputLeft(), 1u);  // no key wait either
   EXPECT_FALSE(Exists("Game_ErrorLog.txt"));
   EXPECT_TRUE(LastErrorText.empty());
   EXPECT_TRUE(DebugText.empty());
 }
 
 TEST_F(ReportTest, ExactLogBytesAndGameFolderCut) {
+  ScriptDecideTap();
   ReportError(true, "File " + Upper(GameFolder) + "Data/x.png missing", "line1\nline2", "L");
+  ScriptDecideTap();
   ReportError(true, "second", "", GameFolder + "Save/a.sav");
   EXPECT_EQ(ReadFile("Game_ErrorLog.txt"),
             "Data/x.png missing\r\nline1\r\nline2\r\nL\r\n--------------------\r\n"
@@ -53,6 +51,7 @@ TEST_F(ReportTest, DebugTextGetsTheDecodedTextsAndTheLocationMarker) {
   LocationMapEventId = 3;
   LocationCommonEventId = -1;
   LocationLine = 12;
+  ScriptDecideTap();
   ReportError(true, "a\x01\x02\x01" "b", "d", "l");
   const std::string marker = " -->[MapEv 3/" + FormatMessageText(GetMessageText(L"%d行]"), 12);
   EXPECT_EQ(DebugText, Utf8ToWstring("a\\b\r\nd\r\nl" + marker + "\r\n"));
@@ -60,6 +59,7 @@ TEST_F(ReportTest, DebugTextGetsTheDecodedTextsAndTheLocationMarker) {
   LocationMapEventId = -1;
   LocationCommonEventId = 7;
   DebugText.clear();
+  ScriptDecideTap();
   ReportError(true, "m", "", "");
   EXPECT_EQ(DebugText, Utf8ToWstring("m\r\n\r\n -->[" + FormatMessageText(GetMessageText(L"ｺﾓﾝ%d/"), 7) +
                                      FormatMessageText(GetMessageText(L"%d行]"), 12) + "\r\n"));
@@ -172,8 +172,8 @@ TEST_F(ErrorBoxTest, TheBoxIsOnTheScreenAfterAHeadlessReport) {
   bool white = false;
   for (int y = 200; y < 215 && !white; ++y)
     for (int x = 10; x < 120 && !white; ++x) {
-      ASSERT_TRUE(ScreenPixel(Path("box.png"), x, y, &r, &g, &b));
-      white = r > 200 && g > 200 && b > 200;
+      const uint32_t p = DxGetPixel(x, y);
+      white = ((p >> 16) & 255) > 200 && ((p >> 8) & 255) > 200 && (p & 255) > 200;
     }
   EXPECT_TRUE(white);
 }

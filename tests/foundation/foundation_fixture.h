@@ -126,14 +126,5 @@ class WindowGameFolderTest : public GameFolderTest {
   }
 };
 
-// The same, for tests that need images; they skip while the kit cannot make them.
-class KitGameFolderTest : public WindowGameFolderTest {
- protected:
-  void SetUp() override {
-    WindowGameFolderTest::SetUp();
-    if (HasFatalFailure()) return;
-    int probe = DxCreateSoftImage(1, 1);
-    if (probe == -1) GTEST_SKIP() << "the kit cannot make images yet";
-    DxDeleteSoftImage(probe);
-  }
-};
+// Tests that draw and check pixels.
+using KitGameFolderTest = WindowGameFolderTest;

@@ -129,3 +129,36 @@ TEST_F(FrameCountersTest, QualityModeIsClamped) {
 }
 
 }  // namespace
+
+#include <SDL.h>
+
+#include "foundation_fixture.h"
+
+namespace {
+
+class BackgroundTimeTest : public WindowGameFolderTest {};
+
+void PushFocus(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(DxGetMainWindow()));
+  SDL_PushEvent(&e);
+}
+
+TEST_F(BackgroundTimeTest, TheGameWindowsFocusEventsFeedTheBackgroundTime) {
+  ResetFrameCounters();
+  dxtest::PushKeyState({});
+  PollInput();  // starts watching the game window
+  PushFocus(SDL_WINDOWEVENT_FOCUS_LOST);
+  dxtest::AdvanceClock(2500);
+  EXPECT_EQ(BackgroundTimeAt(DxGetTickMs64()), 2500);
+  PushFocus(SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_EQ(BackgroundTimeMs, 2500);
+  DxSetRunWhileInactive(1);
+  DxPumpMessages();
+  DxSetRunWhileInactive(0);
+  EXPECT_EQ(BackgroundTimeMs, 2500);  // counted once, however often the events are seen
+}
+
+}  // namespace

@@ -62,7 +62,7 @@ TEST(PathRules, NormalForm) {
   EXPECT_FALSE(NormalizeRelativePath("../Save/a.sav", 0, out));
 }
 
-class PathsTest : public GameFolderTest {};
+class PathsTest : public WindowGameFolderTest {};
 
 TEST_F(PathsTest, CheckPathLengthCountsCharactersAndReportsOnce) {
   EXPECT_FALSE(CheckPathLength(std::string(254, 'a').c_str()));
@@ -70,6 +70,7 @@ TEST_F(PathsTest, CheckPathLengthCountsCharactersAndReportsOnce) {
   std::string japanese;
   for (int i = 0; i < 200; ++i) japanese += "日";
   EXPECT_FALSE(CheckPathLength(japanese.c_str()));
+  ScriptDecideTap();
   EXPECT_TRUE(CheckPathLength(std::string(255, 'a').c_str()));
   EXPECT_NE(LastErrorText.find(std::string(255, 'a')), std::string::npos);
   EXPECT_EQ(ReadFile("Game_ErrorLog.txt").find("--------------------"),

@@ -32,6 +32,34 @@ TEST_F(DatabaseCsvTest, ExportDoublesQuotesFromVersion339On) {
             "12,\"a\"b\",<<!--DATANAME--!>>Hero,\r\n");
 }
 
+TEST_F(DatabaseCsvTest, ExportAndImportThroughFiles) {
+  ASSERT_TRUE(db_.ExportCsv("Csv/Out/items.csv", 0, 0, 1, 339));
+  EXPECT_EQ(ReadFile("Csv/Out/items.csv"),
+            "\xEF\xBB\xBF\"HP\",\"Na\"\"me\",\r\n12,\"a\"\"b\",<<!--DATANAME--!>>Hero,\r\n");
+  Database copy = MakeDatabase(kUserDatabaseKind);
+  AddType(copy, "T", {1, 2}, 1);
+  EXPECT_EQ(copy.ImportCsv("Csv/Out/items.csv", 0, 0, 10, true), 1);
+  EXPECT_EQ(copy.ReadInt(0, 0, 0), 12);
+  EXPECT_EQ(copy.ReadString(0, 0, 1), "a\"b");
+  EXPECT_EQ(copy.typeInfos[0].dataNames[0], "Hero");
+
+  // Folders may be separated the Windows way.
+  ASSERT_TRUE(db_.ExportCsv("Csv\\Win\\items.csv", 0, 0, 1, 339));
+  EXPECT_EQ(copy.ImportCsv("Csv\\Win\\items.csv", 0, 0, 10, true), 1);
+  EXPECT_EQ(copy.ReadString(0, 0, 1), "a\"b");
+
+  EXPECT_EQ(copy.ImportCsv("Csv/none.csv", 0, 0, 10, true), 0);
+  EXPECT_TRUE(Reported(MessageF(L"データファイル %s がありません", "Csv/none.csv")));
+}
+
+TEST_F(DatabaseCsvTest, ExportRefusesPathsOutsideTheGameFolderBeforeMakingAnything) {
+  for (const char* path : {"../outside/x.csv", "Csv/../../x.csv", "/tmp/x.csv", "C:/x.csv"}) {
+    EXPECT_FALSE(db_.ExportCsv(path, 0, 0, 1, 339)) << path;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_.parent_path() / "outside"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "Csv"));
+}
+
 TEST_F(DatabaseCsvTest, TypesNamedByTheirStringsWriteNoDataName) {
   db_.types[0].dataIdMode = 1;
   std::string text;

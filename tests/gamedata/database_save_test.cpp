@@ -1,3 +1,4 @@
+#include "gamedata/basic_settings.h"
 #include "gamedata/database_test_fixture.h"
 #include "platform/dx.h"
 #include "save/save_buffer.h"
@@ -99,6 +100,13 @@ TEST_F(DatabaseFilesTest, LoadsTheThreeDatabasesWithSpareSoundEntries) {
   EXPECT_EQ(LoadedVariableFieldKinds, (IntTable{{1, 2, 1}, {1}}));
   EXPECT_EQ(LoadedVariableFieldDefaults, (IntTable{{1, 0, 2}, {0}}));
 
+  GameRuntimeSettings.soundListExtras = {4, 5, 6};
+  GameRuntimeSettings.InitSoundListCounts();
+  EXPECT_EQ(GameRuntimeSettings.bgmListCount, 30);
+  EXPECT_EQ(GameRuntimeSettings.bgsListCount, 3);
+  EXPECT_EQ(GameRuntimeSettings.seListCount, 4);
+  EXPECT_EQ(GameRuntimeSettings.soundListExtras, (std::array<int32_t, 3>{0, 0, 0}));
+
   // A reload of the data files keeps the variable database and its layout.
   VariableDatabase.WriteInt(0, 0, 0, 999);
   LoadedVariableDataCounts.push_back(7);
@@ -136,6 +144,10 @@ TEST_F(DatabaseFilesTest, MissingOrDamagedFilesAreReportedAndLeaveNoTypes) {
   LoadDatabases(true);
   EXPECT_EQ(SystemDatabase.TypeCount(), 0);
   EXPECT_FALSE(dxtest::TakeMessageBoxes().empty());
+  // No sound list, no negative list size.
+  GameRuntimeSettings.InitSoundListCounts();
+  EXPECT_EQ(GameRuntimeSettings.bgmListCount, 0);
+  EXPECT_EQ(GameRuntimeSettings.seListCount, 0);
   EXPECT_TRUE(Reported(MessageF(L"このDBにタイプ%dは存在しません。そもそもDB情報そのものが見つかりません！\r\n ※「セーブデータへの書き込み」機能で新規作成されたデータにはDB情報は書き込まれません", 3)));
 }
 
@@ -262,6 +274,43 @@ TEST_F(DatabaseFilesTest, AMissingDefinitionFileEndsTheGameInOrder) {
   EXPECT_EQ(boxes[0].find(GameFolder), std::string::npos);
 }
 
+TEST_F(DatabaseFilesTest, RowsThroughTheSaveBuffer) {
+  // The writer pads short value lists; a buffer that ends inside a row overruns.
+  DatabaseRow row;
+  row.ints = {7};
+  row.strings = {};
+  std::vector<uint8_t> bytes(64);
+  SaveBuffer.Attach(bytes.data(), bytes.size());
+  RowsThroughSaveBuffer = true;
+  ASSERT_TRUE(WriteDatabaseRow(row, 3, 1));
+  const size_t written = SaveBuffer.position;
+  EXPECT_EQ(written, 3 * 4 + 4 + 1u);
+  SaveBuffer.Attach(bytes.data(), written);
+  DatabaseRow back;
+  ASSERT_TRUE(ReadDatabaseRow(back, 3, 1));
+  EXPECT_EQ(back.ints, (IntList{7, 0, 0}));
+  EXPECT_EQ(back.strings, (StringList{""}));
+  SaveBuffer.Attach(bytes.data(), written - 1);
+  EXPECT_FALSE(ReadDatabaseRow(back, 3, 1));
+  EXPECT_TRUE(SaveBuffer.overrun);
+  RowsThroughSaveBuffer = false;
+  EXPECT_FALSE(WriteDatabaseRow(row, 3, 1));  // rows go into data files through the file builders
+}
+
+TEST_F(DatabaseFilesTest, OlderSavesWithCodePageTextsAreConverted) {
+  Database variable = SampleVariableDatabase();
+  WriteGame(variable);
+  LoadDatabases(false);
+  Database old = MakeDatabase(kVariableDatabaseKind);
+  AddType(old, "T", {1, 2}, 1);
+  old.types[0].rows[0].strings[0] = "\x83\x41";  // as an older save stored it
+  std::vector<uint8_t> bytes = SaveSection(old);
+  SaveTextIsUtf8 = 0;
+  Database snapshot;
+  ASSERT_TRUE(ReadSection(snapshot, bytes, false));
+  EXPECT_EQ(snapshot.ReadString(0, 0, 1), "\xE3\x82\xA2");
+}
+
 TEST_F(DatabaseFilesTest, DescramblerFollowsTheCRuntimeGenerator) {
   std::vector<uint8_t> bytes(8, 0);
   ScrambleProjectBytes(bytes.data(), bytes.size(), 0);
@@ -295,6 +344,35 @@ TEST_F(DatabaseFilesTest, ScrambledDefinitionFilesAreReadBack) {
     EXPECT_EQ(snapshot.TypeName(1), "Flags");
     EXPECT_EQ(snapshot.typeInfos[0].dataNames[1], "d1");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The demo game's databases, as the start-up steps load them.
+TEST(DatabaseDemoGameTest, StartUpStepsLoadTheDemoDatabases) {
+  const std::filesystem::path game = std::filesystem::path(PLAYER_BINARY_DIR) / "demo" / "game";
+  if (!std::filesystem::exists(game / "Data/BasicData/SysDataBase.dat")) GTEST_SKIP() << "demo not built";
+  const std::string savedFolder = GameFolder;
+  GameFolder = game.string() + "/";
+  DataFolderPath = "Data/";
+  dxtest::CaptureMessageBoxes(true);
+  LoadDatabases(false);
+  BuildDatabaseNameIndex();
+  GameRuntimeSettings.InitSoundListCounts();
+  EXPECT_TRUE(dxtest::TakeMessageBoxes().empty());
+  dxtest::CaptureMessageBoxes(false);
+  ASSERT_GE(SystemDatabase.TypeCount(), 24);
+  EXPECT_EQ(SystemDatabase.ReadString(0, 0, 0), "MapData/Map000.mps");
+  EXPECT_EQ(SystemDatabase.DataCount(14), 100);
+  EXPECT_EQ(SystemDatabase.DataCount(1), GameRuntimeSettings.bgmListCount + 10);
+  EXPECT_EQ(SystemDatabase.DataCount(3), GameRuntimeSettings.seListCount + 10);
+  EXPECT_EQ(DataNameIndex[kSystemNameSlot][0].at("森の小道"), 1);
+  EXPECT_EQ(TypeNameIndex[kSystemNameSlot].at("文字色"), 12);
+  EXPECT_GE(VariableDatabase.TypeCount(), 1);
+  EXPECT_EQ(LoadedVariableDataCounts.size(), static_cast<size_t>(VariableDatabase.TypeCount()));
+  GameFolder = savedFolder;
 }
 
 }  // namespace

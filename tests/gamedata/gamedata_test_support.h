@@ -2,6 +2,7 @@
 // XY arrays, and a watch on the error reports.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "display/game_screen_sound.h"
@@ -9,6 +10,7 @@
 #include "foundation/error_report.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/random.h"
+#include "gamedata/records.h"
 #include "gamedata/replay.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
@@ -33,7 +35,16 @@ class ReportWatch {
   static constexpr const char* kNone = "\x01(no report)";
 };
 
+// A game folder of the game-data tests (error logs land here).
+inline std::string TestGameFolder() {
+  const std::filesystem::path p = std::filesystem::path(PLAYER_BINARY_DIR) / "gamedata_test_game";
+  std::filesystem::create_directories(p);
+  return p.string() + "/";
+}
+
 inline void ResetGameState() {
+  GameFolder = TestGameFolder();
+  GameCommonEvents = CommonEventList{};
   LiveVariables = Game_Variables(Game_Variables::BeforeStartUp{});
   LiveScreenSound = Game_ScreenSound{};
   GameMap.Clear();

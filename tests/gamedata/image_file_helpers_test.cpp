@@ -80,7 +80,6 @@ class ImageFileHelpersTest : public ::testing::Test {
     game_ = fs::path(PLAYER_BINARY_DIR) / "image_helpers_game";
     fs::remove_all(game_);
     fs::create_directories(game_ / "Data");
-    savedFolder_ = GameFolder;
     GameFolder = game_.string() + "/";
     const int probe = DxCreateSoftImage(1, 1);
     if (probe == -1) GTEST_SKIP() << "the kit makes no soft images here";
@@ -88,11 +87,10 @@ class ImageFileHelpersTest : public ::testing::Test {
   }
   void TearDown() override {
     ClearImageFileCacheForTest();
-    GameFolder = savedFolder_;
+    GameFolder = TestGameFolder();
     fs::remove_all(game_);
   }
   fs::path game_;
-  std::string savedFolder_;
 };
 
 TEST_F(ImageFileHelpersTest, SizeAndPixels) {

@@ -180,3 +180,59 @@ TEST_F(RandomReplayTest, DamagedSectionsOverrunWithoutAllocating) {
 }
 
 }  // namespace
+
+#include <SDL.h>
+
+#include "platform/dx.h"
+#include "sound_input/input.h"
+
+namespace {
+
+uint8_t PolledBits() {
+  uint8_t b = 0;
+  for (int i = 0; i < BUTTON_COUNT; ++i) b |= static_cast<uint8_t>((InputState.frameFlags[i] ? 1 : 0) << i);
+  return b;
+}
+
+TEST_F(RandomReplayTest, TheInputPollRecordsAndPlaysBack) {
+  const std::vector<std::vector<int>> keys = {
+      {SDL_SCANCODE_UP}, {SDL_SCANCODE_UP}, {SDL_SCANCODE_UP, SDL_SCANCODE_Z}, {},
+      {SDL_SCANCODE_LEFT, SDL_SCANCODE_C}, {SDL_SCANCODE_X}, {SDL_SCANCODE_DOWN}, {}};
+  ResetInputState();
+  dxtest::ClearScriptedInput();
+  std::vector<uint8_t> seen;
+  for (const auto& held : keys) {
+    dxtest::PushKeyState(held);
+    PollInput();
+    seen.push_back(PolledBits());
+  }
+  EXPECT_EQ(seen[2], kReplayUp | kReplayDecide);
+  EXPECT_EQ(seen[4], kReplayLeft | kReplayFourth);
+
+  // Played back with other keys held, the frames come from the record.
+  Replay recorded = LiveReplay;
+  LiveReplay = recorded;
+  ReplayPlaying = true;
+  ReplayEnded = false;
+  ResetInputState();
+  for (size_t i = 0; i + 1 < keys.size(); ++i) {
+    dxtest::PushKeyState({SDL_SCANCODE_RIGHT});
+    PollInput();
+    EXPECT_EQ(PolledBits(), seen[i]) << "frame " << i;
+  }
+  // The last run was still being recorded: the next frame ends the playback, and after
+  // that the poll changes nothing.
+  dxtest::PushKeyState({SDL_SCANCODE_RIGHT});
+  PollInput();
+  EXPECT_TRUE(ReplayEnded);
+  EXPECT_EQ(PolledBits(), 0);
+  dxtest::PushKeyState({SDL_SCANCODE_RIGHT});
+  PollInput();
+  EXPECT_EQ(PolledBits(), 0);
+  EXPECT_EQ(dxtest::ScriptedInputLeft(), 1u);
+  dxtest::ClearScriptedInput();
+  ReplayPlaying = false;
+  ReplayEnded = false;
+}
+
+}  // namespace

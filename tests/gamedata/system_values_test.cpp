@@ -8,6 +8,7 @@
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
+#include "gamedata/basic_settings.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/random.h"
 #include "gamedata/system_links.h"
@@ -19,6 +20,7 @@
 #include "platform/dx_system.h"
 #include "messages/message_table.h"
 #include "sound_input/download_state.h"
+#include "sound_input/input.h"
 #include "sound_input/key_config.h"
 #include "sound_input/sound_manager.h"
 
@@ -29,13 +31,17 @@ constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 class SystemValues : public ::testing::Test {
  protected:
   void SetUp() override {
+    savedVersion = GameDataVersion;
     LiveScreenSound = Game_ScreenSound();
     Screen.sys = ScreenSystemFields();
     LiveSoundManager.Reset();
     GameMap.Clear();
     GamePlayer = Game_Player();
     GameDisplay = DisplayState();
+    WindowModeFlag = 1;
+    InputState.mouseVisibleOption = 1;
     Download.Reset();
+    GameBasicSettings.SetDefaults();
     GameDataVersion = 10000;
     ScreenWidth = 640;
     ScreenHeight = 480;
@@ -44,7 +50,20 @@ class SystemValues : public ::testing::Test {
     DxSetWindowScale(1.0);
     snapshot.screenSound = &snapshotRecord;
   }
-  void TearDown() override { dxtest::UseFakeDesktop(false); }
+  void TearDown() override {
+    dxtest::UseFakeDesktop(false);
+    dxtest::UseFixedCalendar(false);
+    GameBasicSettings.SetDefaults();
+    GameDataVersion = savedVersion;
+    ScreenWidth = 640;
+    ScreenHeight = 480;
+    ScreenScale = 1;
+    GameMap.Clear();
+    LiveScreenSound = Game_ScreenSound();
+    RunningInterpreter = nullptr;
+  }
+
+  int savedVersion = 0;
 
   Game_Variables live{Game_Variables::BeforeStartUp{}};
   Game_ScreenSound snapshotRecord;
@@ -120,6 +139,34 @@ TEST_F(SystemValues, LiveValuesOfInputAndQuality) {
   EXPECT_EQ(snapshot.GetSystemVariable(29), 3600);   // the play clock is the running game's
 }
 
+int reloads = 0;
+void CountReload() { ++reloads; }
+
+TEST_F(SystemValues, FogAndPanoramaReloadWhileTheirLayerExists) {
+  reloads = 0;
+  live.SetSystemVariable(61, 4);
+  EXPECT_EQ(reloads, 0);
+  Screen.sys.reloadFog = CountReload;
+  Screen.sys.reloadPanorama = CountReload;
+  live.SetSystemVariable(61, 5);
+  live.SetSystemVariable(66, 6);
+  EXPECT_EQ(reloads, 2);
+  EXPECT_EQ(live.GetSystemVariable(61), 5);
+  EXPECT_EQ(live.GetSystemVariable(66), 6);
+  Screen.sys = ScreenSystemFields();
+}
+
+TEST_F(SystemValues, MouseCursorFlagIsPassedOnForDisplayChanges) {
+  live.SetSystemVariable(74, 0);
+  EXPECT_EQ(InputState.mouseVisibleOption, 0);
+  snapshot.SetSystemVariable(74, 1);            // a snapshot's flag is its own
+  EXPECT_EQ(InputState.mouseVisibleOption, 0);
+  EXPECT_EQ(snapshot.GetSystemVariable(74), 1);
+  live.SetSystemVariable(74, 7);
+  EXPECT_EQ(InputState.mouseVisibleOption, 1);
+  EXPECT_EQ(live.GetSystemVariable(74), 1);
+}
+
 TEST_F(SystemValues, GlyphCacheIsClearedWhenTheFontWeightChanges) {
   live.SetSystemVariable(125, 20);  // stored as 10, cleared
   EXPECT_EQ(GlyphCacheClearCount, 1);
@@ -142,6 +189,37 @@ TEST_F(SystemValues, MessageWindowDefaultsFollowTheScreen) {
   EXPECT_EQ(live.GetSystemVariable(4), 48);    // 480 / 5 / 2
   live.SetSystemVariable(1, 7);
   EXPECT_EQ(live.GetSystemVariable(1), 7);
+
+  // Layout by cells: half a 32-pixel tile, and so on.
+  *GameBasicSettings.byteFields[35] = 0;
+  live.SetSystemVariable(1, -1);
+  EXPECT_EQ(live.GetSystemVariable(1), 16);
+  live.SetSystemVariable(2, -1);
+  EXPECT_EQ(live.GetSystemVariable(2), 304);   // 32 * 9.5
+  live.SetSystemVariable(3, -1);
+  EXPECT_EQ(live.GetSystemVariable(3), 320);
+  live.SetSystemVariable(4, -1);
+  EXPECT_EQ(live.GetSystemVariable(4), 85);    // 170 / 2
+}
+
+TEST_F(SystemValues, BasicSettingsAnsweredAsTheyStand) {
+  EXPECT_EQ(live.GetSystemVariable(84), 1);    // 640 x 480
+  *GameBasicSettings.BasicScreenWidth = 800;
+  *GameBasicSettings.BasicScreenHeight = 600;
+  EXPECT_EQ(live.GetSystemVariable(84), 2);
+  *GameBasicSettings.BasicScreenHeight = 601;
+  EXPECT_EQ(live.GetSystemVariable(84), -1);
+  EXPECT_EQ(live.GetSystemVariable(118), 32);  // the tile size
+  *GameBasicSettings.byteFields[2] = 4;
+  *GameBasicSettings.byteFields[12] = -3;      // signed
+  EXPECT_EQ(live.GetSystemVariable(155), 4);
+  EXPECT_EQ(live.GetSystemVariable(156), 0);
+  EXPECT_EQ(live.GetSystemVariable(158), 6);
+  EXPECT_EQ(live.GetSystemVariable(159), -3);
+  ScreenWidth = 1280;
+  ScreenScale = 2;
+  EXPECT_EQ(live.GetSystemVariable(116), 640);
+  EXPECT_EQ(live.GetSystemVariable(119), 2);
 }
 
 TEST_F(SystemValues, VersionThresholds) {
@@ -333,16 +411,16 @@ TEST_F(SystemValues, WindowScaleIsClampedToTheDesktop) {
 TEST_F(SystemValues, DisplayMode) {
   live.SetSystemVariable(138, 3);
   EXPECT_EQ(live.GetSystemVariable(138), 0);
-  EXPECT_EQ(GameDisplay.windowModeFlag, 1);
+  EXPECT_EQ(WindowModeFlag, 1);
   live.SetSystemVariable(138, 2);
   EXPECT_EQ(live.GetSystemVariable(138), 2);
-  EXPECT_EQ(GameDisplay.windowModeFlag, -1);
+  EXPECT_EQ(WindowModeFlag, -1);
   live.SetSystemVariable(138, 1);
   EXPECT_EQ(live.GetSystemVariable(138), 1);
-  EXPECT_EQ(GameDisplay.windowModeFlag, 0);
+  EXPECT_EQ(WindowModeFlag, 0);
   live.SetSystemVariable(138, 0);
   EXPECT_EQ(live.GetSystemVariable(138), 0);
-  EXPECT_EQ(GameDisplay.windowModeFlag, 1);
+  EXPECT_EQ(WindowModeFlag, 1);
 }
 
 TEST_F(SystemValues, KeyConfigurationSwapsSlots) {

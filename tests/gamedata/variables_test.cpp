@@ -263,8 +263,9 @@ TEST(VariableStoreStartUp, FreshStoreHasTenEmptySetsWithoutASystemDatabase) {
 
 // A database with `types` types; type t has `rows` data and one integer and one string
 // field (codes 1000 and 2000).
-Database MakeDatabase(int types, int rows) {
+Database MakeDatabase(int types, int rows, int kind = kVariableDatabaseKind) {
   Database db;
+  db.kind = kind;
   db.SetTypeCount(types);
   for (int t = 0; t < types; ++t) {
     db.AppendFields(t, ByteList{1, 2}, 2, IntList{0, 0});
@@ -277,15 +278,19 @@ class DatabaseCellsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetGameState();
-    UserDatabase = MakeDatabase(2, 3);
+    savedUser_ = UserDatabase;
+    savedVariable_ = VariableDatabase;
+    savedSystem_ = SystemDatabase;
+    UserDatabase = MakeDatabase(2, 3, kUserDatabaseKind);
     VariableDatabase = MakeDatabase(1, 10);
-    SystemDatabase = MakeDatabase(2, 3);
+    SystemDatabase = MakeDatabase(2, 3, kSystemDatabaseKind);
   }
   void TearDown() override {
-    UserDatabase = Database();
-    VariableDatabase = Database();
-    SystemDatabase = Database();
+    UserDatabase = savedUser_;
+    VariableDatabase = savedVariable_;
+    SystemDatabase = savedSystem_;
   }
+  Database savedUser_, savedVariable_, savedSystem_;
 };
 
 TEST_F(DatabaseCellsTest, VariableSetsFollowTheSystemDatabase) {
@@ -300,7 +305,7 @@ TEST_F(DatabaseCellsTest, VariableSetsFollowTheSystemDatabase) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.types);
-    SystemDatabase = MakeDatabase(r.types, 7);
+    SystemDatabase = MakeDatabase(r.types, 7, kSystemDatabaseKind);
     ResetVariableStore();
     ASSERT_EQ(LiveVariables.variableSets.size(), 10u);
     for (size_t i = 0; i < 10; ++i) EXPECT_EQ(LiveVariables.variableSets[i].size(), r.sizes[i]) << i;

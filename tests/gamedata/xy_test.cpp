@@ -213,6 +213,7 @@ class XYFileTest : public XYTest {
     dir_ = std::filesystem::path(PLAYER_BINARY_DIR) / "xy_file_test";
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
+    GameFolder = dir_.string() + "/";
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);
@@ -241,6 +242,20 @@ TEST_F(XYFileTest, SaveWritesMissingRowsAsZerosAndNeverCreates) {
   EXPECT_EQ(FormatXYArrayCsvByNumber(55, 0, 2), "\xEF\xBB\xBF" "Array Data,\r\n\r\n\r\n");
   EXPECT_FALSE(XYArrayExistsByNumber(55));
   EXPECT_FALSE(SaveXYArrayCsvByNumber((dir_ / "no" / "such" / "x.csv").string(), 1, 0, 1));
+}
+
+TEST_F(XYFileTest, SavingStaysInsideTheGameFolder) {
+  LiveXYArrays.byNumber[1] = {{5}};
+  EXPECT_FALSE(SaveXYArrayCsvByNumber("Data/x.csv", 1, 0, 1));  // no folder is made
+  std::filesystem::create_directories(dir_ / "Data");
+  EXPECT_TRUE(SaveXYArrayCsvByNumber("Data\\x.csv", 1, 0, 1));
+  EXPECT_EQ(ReadFile(dir_ / "Data" / "x.csv"), "\xEF\xBB\xBF" "Array Data,\r\n5,\r\n");
+  for (const char* refused : {"../outside.csv", "Data/../../outside.csv", "/tmp/outside.csv"}) {
+    ReportWatch watch;
+    EXPECT_FALSE(SaveXYArrayCsvByNumber(refused, 1, 0, 1)) << refused;
+    EXPECT_NE(watch.Text().find("ゲームフォルダ外部には"), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.parent_path() / "outside.csv"));
 }
 
 TEST_F(XYFileTest, ParsingCells) {

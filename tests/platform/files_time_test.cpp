@@ -74,3 +74,13 @@ TEST(DxClipboard, FakeClipboardKeepsWideText) {
   EXPECT_EQ(DxGetClipboardText(), L"日本語テキスト");
   dxtest::UseFakeClipboard(false);
 }
+
+TEST(DxWindow, WorksWithoutAWindow) {
+  // Before the kit starts, the queries answer harmlessly.
+  if (DxIsInitialized()) GTEST_SKIP();
+  int x = -5, y = -5;
+  DxGetMousePosition(&x, &y);
+  EXPECT_EQ(DxCloseHandle(12345), -1);
+  EXPECT_EQ(DxLoadImage("x", 1), -1);
+  EXPECT_EQ(DxMakeScreen(8, 8, 1), -1);
+}

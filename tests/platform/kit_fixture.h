@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ class KitTest : public ::testing::Test {
   static void TearDownTestSuite() { DxShutdown(); }
   void SetUp() override {
     ASSERT_TRUE(DxIsInitialized());
+    dxtest::ClearWindowClose();
     DxSetRenderTarget(0);
     DxSetBlendMode(DX_BLEND_NONE, 255);
     DxResetDrawTint();
