@@ -11,6 +11,7 @@
 #include "gamedata/basic_settings.h"
 #include "gamedata/common_events.h"
 #include "gamedata/data_file.h"
+#include "gamedata/database.h"
 #include "gamedata/data_loader.h"
 #include "gamedata/tilesets.h"
 #include "map/map_file.h"
@@ -25,6 +26,7 @@ struct Loaded {
   BasicSettings settings;
   CommonEventList commons;
   TilesetList tilesets;
+  std::vector<std::string> mapFiles;
   std::vector<MapFileData> maps;
 };
 
@@ -36,7 +38,12 @@ Loaded LoadAll(const fs::path& gameFolder) {
   EXPECT_TRUE(LoadStartupGameData(out.tilesets));
   out.settings = GameBasicSettings;
   out.commons = GameCommonEvents;
-  for (const char* name : {"MapData/Map000.mps", "MapData/Map001.mps", "MapData/Map002.mps"}) {
+  // The map files are the ones the system database's map settings name.
+  LoadDatabases(false);
+  for (int i = 0; i < SystemDatabase.DataCount(0); ++i) {
+    std::string name = SystemDatabase.ReadString(0, i, 0);
+    if (name.empty()) continue;
+    out.mapFiles.push_back(name);
     MapFileData m;
     EXPECT_TRUE(LoadMapFile(m, name, 1)) << name;
     out.maps.push_back(std::move(m));
@@ -60,6 +67,8 @@ TEST_F(DemoGameTest, LoadsAndRewritesEqual) {
   EXPECT_EQ(demo.commons[1].trigger & 0x0F, 3);
   ASSERT_EQ(demo.tilesets.Size(), 1u);
   EXPECT_EQ(demo.tilesets[0].imageNames[0], "MapChip/field.png");
+  ASSERT_EQ(demo.maps.size(), 3u);
+  EXPECT_EQ(demo.mapFiles[0], "MapData/Map000.mps");
   EXPECT_EQ(demo.maps[0].header.width, 20);
   EXPECT_FALSE(demo.maps[0].events.empty());
   EXPECT_EQ(demo.maps[0].events[0].pages[0].commands.back().args[0], -1);
@@ -104,6 +113,7 @@ TEST_P(PackedDemoTest, LoadsTheSameRecords) {
   EXPECT_EQ(archived.settings.texts, folder.settings.texts);
   EXPECT_EQ(archived.commons, folder.commons);
   EXPECT_EQ(archived.tilesets, folder.tilesets);
+  EXPECT_EQ(archived.mapFiles, folder.mapFiles);
   EXPECT_EQ(archived.maps, folder.maps);
   std::vector<uint8_t> image;
   EXPECT_TRUE(ReadGameDataFile(GameFolder + "Data/CharaChip/hero.png", image));
