@@ -291,6 +291,7 @@ void DxSetMessageDialog(void* sdlWindow, std::function<void(const void* sdlEvent
 }
 
 void DxSetScreenCopyOption(int on) { g_screenCopyOption = on; }
+int DxGetScreenCopyOption() { return g_screenCopyOption; }
 
 static void HandleEvent(const SDL_Event& e) {
   auto& s = S();

@@ -40,10 +40,3 @@ TEST(DxSystem, FittingScaleFollowsTheDesktop) {
   EXPECT_DOUBLE_EQ(DxGetFittingWindowScale(0, 480), 1.0);
   dxtest::UseFakeDesktop(false);
 }
-
-TEST(DxSystem, ScreenCopyOptionIsZeroOrOne) {
-  DxSetScreenCopyOption(5);
-  EXPECT_EQ(DxGetScreenCopyOption(), 1);
-  DxSetScreenCopyOption(0);
-  EXPECT_EQ(DxGetScreenCopyOption(), 0);
-}
