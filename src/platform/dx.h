@@ -42,7 +42,6 @@ void DxApplyWindowCursor();                 // shows or hides the cursor again a
 // instead of treating them as the game window's; nullptr removes it.
 void DxSetMessageDialog(void* sdlWindow, std::function<void(const void* sdlEvent)> handler = nullptr);
 void DxSetScreenCopyOption(int on);         // recorded only: the back screen is always kept
-int DxGetScreenCopyOption();                // the option last set
 void DxSetMousePosition(int x, int y);      // in game pixels
 void DxGetMousePosition(int* x, int* y);    // in game pixels
 

@@ -290,7 +290,7 @@ void DxSetMessageDialog(void* sdlWindow, std::function<void(const void* sdlEvent
   d.handler = d.windowId ? std::move(handler) : nullptr;
 }
 
-void DxSetScreenCopyOption(int on) { g_screenCopyOption = on; }
+void DxSetScreenCopyOption(int on) { g_screenCopyOption = on != 0 ? 1 : 0; }
 int DxGetScreenCopyOption() { return g_screenCopyOption; }
 
 static void HandleEvent(const SDL_Event& e) {

@@ -1,9 +1,14 @@
-// Clock and desktop operations that the system values reach beyond the core kit
-// (platform/dx.h): the calendar clock in local or universal time, and how far the
-// window may be magnified on the desktop.
+// Window, screen and clock operations that the system values reach beyond the
+// core kit (platform/dx.h): the screen-copy option read back, the
+// calendar clock in local or universal time, and how far the window may be
+// magnified on the desktop.
 #pragma once
 
 #include <cstdint>
+
+// The screen-copy option of the presenting step (1 copies the back screen to the
+// window, 0 flips). Kept for the display's present step; no effect on drawing here.
+int DxGetScreenCopyOption();
 
 // A broken-down calendar time.
 struct DxCalendarTime {

@@ -1,3 +1,4 @@
+#include "platform/dx.h"
 #include "platform/dx_system.h"
 
 #include <gtest/gtest.h>
@@ -39,4 +40,11 @@ TEST(DxSystem, FittingScaleFollowsTheDesktop) {
   EXPECT_DOUBLE_EQ(DxGetFittingWindowScale(6400, 4800), 0.1);  // never below 0.1
   EXPECT_DOUBLE_EQ(DxGetFittingWindowScale(0, 480), 1.0);
   dxtest::UseFakeDesktop(false);
+}
+
+TEST(DxSystem, ScreenCopyOptionIsZeroOrOne) {
+  DxSetScreenCopyOption(5);
+  EXPECT_EQ(DxGetScreenCopyOption(), 1);
+  DxSetScreenCopyOption(0);
+  EXPECT_EQ(DxGetScreenCopyOption(), 0);
 }
