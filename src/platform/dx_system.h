@@ -8,7 +8,12 @@
 
 // The screen-copy option of the presenting step (1 copies the back screen to the
 // window, 0 flips). Kept for the display's present step; no effect on drawing here.
+void DxSetScreenCopyOption(int copy);
 int DxGetScreenCopyOption();
+
+// Shows or hides the mouse cursor over the window again after a mode change,
+// following the last DxSetMouseVisible request.
+void DxApplyWindowCursor();
 
 // A broken-down calendar time.
 struct DxCalendarTime {
