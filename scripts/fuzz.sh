@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
-seconds="${FUZZ_SECONDS:-8}"
+seconds="${FUZZ_SECONDS:-6}"  # per target; the whole step stays under two minutes
 export CC=clang CXX=clang++
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPLAYER_FUZZ=ON -DPLAYER_TESTS=OFF \

@@ -23,7 +23,7 @@ SystemSlots::SystemSlots() {
   value[129] = value[130] = 100;
   value[134] = value[135] = 1;
   value[146] = 1;
-  SetLayoutDefaults(640, 480, 1, 32, 0, 10000);
+  SetLayoutDefaults(640, 480, 1, 32, 1, 10000);
 }
 
 void SystemSlots::SetLayoutDefaults(int w, int h, int s, int c, int layoutByScreen, int version) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/dx.h"
+
 namespace {
 
 struct DebugWindowState {
@@ -20,9 +22,6 @@ struct DebugWindowState {
   std::string button;
   DebugWindowEvents pending;
   bool buttonDown = false;
-  SDL_EventFilter previousFilter = nullptr;
-  void* previousData = nullptr;
-  bool filterInstalled = false;
 };
 DebugWindowState dw;
 
@@ -55,42 +54,26 @@ std::string FindFontFile() {
   return file;
 }
 
-// Events of the debug window are handled here and kept out of the game's queue.
-int Filter(void* data, SDL_Event* e) {
-  if (dw.window && dw.id != 0) {
-    Uint32 id = 0;
-    switch (e->type) {
-      case SDL_WINDOWEVENT: id = e->window.windowID; break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: id = e->button.windowID; break;
-      case SDL_MOUSEMOTION: id = e->motion.windowID; break;
-      case SDL_MOUSEWHEEL: id = e->wheel.windowID; break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: id = e->key.windowID; break;
-      case SDL_TEXTINPUT: id = e->text.windowID; break;
-      default: break;
-    }
-    if (id == dw.id) {
-      if (e->type == SDL_WINDOWEVENT) {
-        if (e->window.event == SDL_WINDOWEVENT_CLOSE) dw.pending.closeRequested = true;
-        if (e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e->window.event == SDL_WINDOWEVENT_EXPOSED)
-          dw.pending.resized = true;
-      } else if ((e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP) &&
-                 e->button.button == SDL_BUTTON_LEFT) {
-        SDL_Rect r = ButtonRect();
-        SDL_Point p{e->button.x, e->button.y};
-        bool inside = SDL_PointInRect(&p, &r);
-        if (e->type == SDL_MOUSEBUTTONDOWN) {
-          dw.buttonDown = inside;
-        } else {
-          if (inside && dw.buttonDown) dw.pending.saveClicked = true;
-          dw.buttonDown = false;
-        }
-      }
-      return 0;
+// The kit's pump hands the debug window's events here; what they ask for is kept until
+// DebugWindowPlatformTakeEvents.
+void HandleDialogEvent(const void* event) {
+  const SDL_Event* e = static_cast<const SDL_Event*>(event);
+  if (!dw.window) return;
+  if (e->type == SDL_WINDOWEVENT) {
+    if (e->window.event == SDL_WINDOWEVENT_CLOSE) dw.pending.closeRequested = true;
+    if (e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e->window.event == SDL_WINDOWEVENT_EXPOSED)
+      dw.pending.resized = true;
+  } else if ((e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP) && e->button.button == SDL_BUTTON_LEFT) {
+    SDL_Rect r = ButtonRect();
+    SDL_Point p{e->button.x, e->button.y};
+    const bool inside = SDL_PointInRect(&p, &r);
+    if (e->type == SDL_MOUSEBUTTONDOWN) {
+      dw.buttonDown = inside;
+    } else {
+      if (inside && dw.buttonDown) dw.pending.saveClicked = true;
+      dw.buttonDown = false;
     }
   }
-  return dw.previousFilter ? dw.previousFilter(dw.previousData, e) : 1;
 }
 
 void DrawLine(const std::string& line, int x, int y, SDL_Color color) {
@@ -117,6 +100,10 @@ bool DebugWindowPlatformCreate(const std::string& titleUtf8, const std::string& 
   dw.window = SDL_CreateWindow(titleUtf8.c_str(), x, y, w, h, SDL_WINDOW_RESIZABLE);
   if (!dw.window) return false;
   SDL_SetWindowMinimumSize(dw.window, 100, 150);
+  // The size asked for is the outer size: take the frame off the client area.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(dw.window, &top, &left, &bottom, &right) == 0 && (left + right > 0 || top + bottom > 0))
+    SDL_SetWindowSize(dw.window, std::max(100, w - left - right), std::max(150, h - top - bottom));
   dw.renderer = SDL_CreateRenderer(dw.window, -1, SDL_RENDERER_SOFTWARE);
   if (!dw.renderer) {
     SDL_DestroyWindow(dw.window);
@@ -134,17 +121,14 @@ bool DebugWindowPlatformCreate(const std::string& titleUtf8, const std::string& 
   dw.footer = footerUtf8;
   dw.button = buttonUtf8;
   dw.pending = DebugWindowEvents{};
-  if (!dw.filterInstalled) {
-    SDL_GetEventFilter(&dw.previousFilter, &dw.previousData);
-    SDL_SetEventFilter(Filter, nullptr);
-    dw.filterInstalled = true;
-  }
+  DxSetMessageDialog(dw.window, HandleDialogEvent);
   DebugWindowPlatformRedraw();
   if (gameWindow) SDL_RaiseWindow(static_cast<SDL_Window*>(gameWindow));
   return true;
 }
 
 void DebugWindowPlatformDestroy() {
+  if (dw.window) DxSetMessageDialog(nullptr);
   if (dw.font) TTF_CloseFont(dw.font);
   dw.font = nullptr;
   if (dw.renderer) SDL_DestroyRenderer(dw.renderer);
@@ -152,10 +136,6 @@ void DebugWindowPlatformDestroy() {
   if (dw.window) SDL_DestroyWindow(dw.window);
   dw.window = nullptr;
   dw.id = 0;
-  if (dw.filterInstalled) {
-    SDL_SetEventFilter(dw.previousFilter, dw.previousData);
-    dw.filterInstalled = false;
-  }
   dw.pending = DebugWindowEvents{};
 }
 

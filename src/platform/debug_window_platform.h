@@ -1,6 +1,6 @@
 // The debug window's own SDL window: a text pane showing the log's tail, a caption line and
-// a save button. Events for it are taken out of the kit's queue and kept here until
-// DebugWindowPlatformTakeEvents is called.
+// a save button. The kit's pump hands its events here (DxSetMessageDialog); what they ask
+// for is kept until DebugWindowPlatformTakeEvents is called.
 #pragma once
 
 #include <string>

@@ -57,6 +57,11 @@ TEST_F(DebugTextTest, TheLogFileHasCrLfLineEnds) {
   EXPECT_EQ(ReadFile("DebugLog.txt"), "one\r\ntwo\r\n");
 }
 
+TEST_F(DebugTextTest, NoOpenerRunsWithoutADesktop) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  EXPECT_FALSE(OpenWithDesktop(Path("DebugLog.txt")));
+}
+
 TEST_F(DebugTextTest, AFailedWriteShowsAMessageBox) {
   dxtest::CaptureMessageBoxes(true);
   dxtest::TakeMessageBoxes();

@@ -64,11 +64,6 @@ inline bool StartKitHeadless() {
   return DxInit(o) == 0;
 }
 
-// Restarts the kit (after a test closed the window).
-inline bool RestartKitHeadless() {
-  DxShutdown();
-  return StartKitHeadless();
-}
 
 // One decide-key tap for the next key wait: a poll with nothing held, then one with Z.
 inline void ScriptDecideTap() {
@@ -112,9 +107,7 @@ class WindowGameFolderTest : public GameFolderTest {
   void SetUp() override {
     GameFolderTest::SetUp();
     ASSERT_TRUE(StartKitHeadless());
-    if (DxIsWindowClosing()) {
-      ASSERT_TRUE(RestartKitHeadless());
-    }
+    if (DxIsWindowClosing()) dxtest::ClearWindowClose();
     dxtest::ClearScriptedInput();
     dxtest::UseManualClock(true, 100000);
   }

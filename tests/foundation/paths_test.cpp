@@ -144,3 +144,12 @@ TEST_F(PathsTest, SmallHelpers) {
   EXPECT_EQ(GetFileWriteTime(L"missing.txt"), 0u);
   EXPECT_EQ(CpuHasAvx(), CpuHasAvx());
 }
+
+TEST_F(PathsTest, ClipboardHoldsUnicodeText) {
+  dxtest::UseFakeClipboard(true);
+  EXPECT_FALSE(SetClipboardText(""));
+  EXPECT_TRUE(GetClipboardText().empty());
+  EXPECT_TRUE(SetClipboardText("日本語 text"));
+  EXPECT_EQ(GetClipboardText(), L"日本語 text");
+  dxtest::UseFakeClipboard(false);
+}

@@ -221,3 +221,29 @@ TEST_F(ImageFileHelpersTest, LoadingTooLargeAnImageIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MakeGraphicFromPixelArrays, TablesBecomeAnImageOfTheirSize) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  DxInitOptions options;
+  options.width = 64;
+  options.height = 48;
+  options.hidden = true;
+  if (DxInit(options) != 0) GTEST_SKIP() << "no renderer here";
+  PixelTable a, r = {{255}}, g, b;
+  const int image = MakeGraphicFromPixelArrays(3, 2, a, r, g, b);
+  ASSERT_NE(image, -1);
+  int w = 0, h = 0;
+  EXPECT_EQ(DxGetImageSize(image, &w, &h), 0);
+  EXPECT_EQ(w, 3);
+  EXPECT_EQ(h, 2);
+  // The tables grew to cover the image.
+  EXPECT_EQ(a.size(), 3u);
+  EXPECT_EQ(r[0], (std::vector<int32_t>{255, 0}));
+  EXPECT_EQ(MakeGraphicFromPixelArrays(0, 2, a, r, g, b), -1);
+  DxCloseHandle(image);
+  DxShutdown();
+}
+
+}  // namespace

@@ -409,3 +409,44 @@ TEST_F(DatabaseCellsTest, NumericIdsFollowTheFieldCodes) {
 }
 
 }  // namespace
+
+#include "foundation/debug_text.h"
+#include "foundation/game_files.h"
+#include "foundation/text_encoding.h"
+#include "gamedata/processing_location.h"
+
+namespace {
+
+class ValueWatchTest : public VariablesTest {
+ protected:
+  void SetUp() override {
+    VariablesTest::SetUp();
+    TestPlayFlag = 1;
+    DebugWindowOpen = 1;
+    DebugText.clear();
+  }
+  void TearDown() override {
+    ValWatchList.clear();
+    TestPlayFlag = 0;
+    DebugWindowOpen = 0;
+    DebugText.clear();
+  }
+  std::string Watched() const { return WideToUtf8(DebugText.c_str()); }
+};
+
+TEST_F(ValueWatchTest, WatchedWritesLeaveALineEvenWhenRefused) {
+  ValWatchList[2000000 + 5] = 1;
+  ValWatchList[2000000 + 150] = 1;
+  ValWatchList[3000000 + 2] = 1;
+  SetVariable(2000000 + 5, 7);
+  EXPECT_NE(Watched().find("2000005 = 7"), std::string::npos) << Watched();
+  SetVariable(2000000 + 150, 9);  // beyond the set: refused, still watched
+  EXPECT_NE(Watched().find("2000150 = 9"), std::string::npos) << Watched();
+  SetStringVariable(3000000 + 2, "50%s");
+  EXPECT_NE(Watched().find("3000002 = 50%s"), std::string::npos) << Watched();
+  DebugText.clear();
+  SetVariable(2000000 + 6, 1);
+  EXPECT_TRUE(DebugText.empty());
+}
+
+}  // namespace

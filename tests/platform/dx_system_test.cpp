@@ -1,3 +1,4 @@
+#include "platform/dx.h"
 #include "platform/dx_system.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include "gamedata/basic_settings.h"
 #include "gamedata/common_events.h"
 #include "gamedata/data_file.h"
+#include "gamedata/database.h"
 #include "gamedata/data_loader.h"
 #include "gamedata/tilesets.h"
 #include "map/map_file.h"
@@ -25,6 +26,7 @@ struct Loaded {
   BasicSettings settings;
   CommonEventList commons;
   TilesetList tilesets;
+  std::vector<std::string> mapFiles;
   std::vector<MapFileData> maps;
 };
 
@@ -36,7 +38,12 @@ Loaded LoadAll(const fs::path& gameFolder) {
   EXPECT_TRUE(LoadStartupGameData(out.tilesets));
   out.settings = GameBasicSettings;
   out.commons = GameCommonEvents;
-  for (const char* name : {"MapData/Map000.mps", "MapData/Map001.mps", "MapData/Map002.mps"}) {
+  // The map files are the ones the system database's map settings name.
+  LoadDatabases(false);
+  for (int i = 0; i < SystemDatabase.DataCount(0); ++i) {
+    std::string name = SystemDatabase.ReadString(0, i, 0);
+    if (name.empty()) continue;
+    out.mapFiles.push_back(name);
     MapFileData m;
     EXPECT_TRUE(LoadMapFile(m, name, 1)) << name;
     out.maps.push_back(std::move(m));
@@ -60,6 +67,8 @@ TEST_F(DemoGameTest, LoadsAndRewritesEqual) {
   EXPECT_EQ(demo.commons[1].trigger & 0x0F, 3);
   ASSERT_EQ(demo.tilesets.Size(), 1u);
   EXPECT_EQ(demo.tilesets[0].imageNames[0], "MapChip/field.png");
+  ASSERT_EQ(demo.maps.size(), 3u);
+  EXPECT_EQ(demo.mapFiles[0], "MapData/Map000.mps");
   EXPECT_EQ(demo.maps[0].header.width, 20);
   EXPECT_FALSE(demo.maps[0].events.empty());
   EXPECT_EQ(demo.maps[0].events[0].pages[0].commands.back().args[0], -1);
@@ -82,20 +91,29 @@ TEST_F(DemoGameTest, LoadsAndRewritesEqual) {
   EXPECT_EQ(settings.texts, demo.settings.texts);
 }
 
-TEST_F(DemoGameTest, PackedIntoArchivesLoadsTheSameRecords) {
+class PackedDemoTest : public DemoGameTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PackedDemoTest, LoadsTheSameRecords) {
   Loaded folder = LoadAll(kDemo);
   fs::path packed = fs::temp_directory_path() / ("packed_demo_" + std::to_string(::getpid()));
   fs::remove_all(packed);
   fs::copy(kDemo, packed, fs::copy_options::recursive);
   std::string tool = std::string(PLAYER_BINARY_DIR) + "/fenxpack";
-  ASSERT_EQ(std::system(("'" + tool + "' --each --remove '" + (packed / "Data").string() + "'").c_str()), 0);
-  ASSERT_TRUE(fs::exists(packed / "Data/BasicData.fenx"));
-  ASSERT_FALSE(fs::exists(packed / "Data/BasicData"));
+  std::string options = GetParam();
+  ASSERT_EQ(std::system(("'" + tool + "' " + options + " --remove '" + (packed / "Data").string() + "'").c_str()), 0);
+  if (options.find("--each") != std::string::npos) {
+    ASSERT_TRUE(fs::exists(packed / "Data/BasicData.fenx"));
+    ASSERT_FALSE(fs::exists(packed / "Data/BasicData"));
+  } else {
+    ASSERT_TRUE(fs::exists(packed / "Data.fenx"));
+    ASSERT_FALSE(fs::exists(packed / "Data"));
+  }
   Loaded archived = LoadAll(packed);
   EXPECT_EQ(archived.settings.bytes, folder.settings.bytes);
   EXPECT_EQ(archived.settings.texts, folder.settings.texts);
   EXPECT_EQ(archived.commons, folder.commons);
   EXPECT_EQ(archived.tilesets, folder.tilesets);
+  EXPECT_EQ(archived.mapFiles, folder.mapFiles);
   EXPECT_EQ(archived.maps, folder.maps);
   std::vector<uint8_t> image;
   EXPECT_TRUE(ReadGameDataFile(GameFolder + "Data/CharaChip/hero.png", image));
@@ -103,5 +121,10 @@ TEST_F(DemoGameTest, PackedIntoArchivesLoadsTheSameRecords) {
   EXPECT_FALSE(ReadArchivedFile("Data/../Data/BasicData/Game.dat", image));
   fs::remove_all(packed);
 }
+
+// One archive per folder of Data/ (the deepest archive is found first), or the whole
+// data folder in one archive; compressed and enciphered, or stored plain.
+INSTANTIATE_TEST_SUITE_P(Layouts, PackedDemoTest,
+                         ::testing::Values("--each", "", "--each --plain --no-compress"));
 
 }  // namespace

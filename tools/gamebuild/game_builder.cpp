@@ -10,10 +10,7 @@
 #include "png_writer.h"
 
 // The databases come from the databases' own JSON reader.
-#if __has_include("databases_json.h")
 #include "databases_json.h"
-#define GAMEBUILD_HAS_DATABASES 1
-#endif
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -279,14 +276,9 @@ bool BuildGameFolder(const json& d, const std::string& gameFolder, std::string& 
       if (!WriteFile(root / file, WriteCommonFile(list, utf8), error)) return false;
     }
 
-    if (d.contains("databases")) {
-#ifdef GAMEBUILD_HAS_DATABASES
-      if (!BuildDatabasesFromJson(d["databases"], basic.string() + "/", error)) return false;
-#else
-      // DATABASES: written by BuildDatabasesFromJson (tools/gamebuild/databases_json.h)
-      // once the databases land; until then the section is left unbuilt.
-#endif
-    }
+    if (d.contains("databases") &&
+        !BuildDatabasesFromJson(d["databases"], basic.string() + "/", error))
+      return false;
     return true;
   } catch (const std::exception& e) {
     return Fail(error, e.what());
