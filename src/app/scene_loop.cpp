@@ -42,6 +42,11 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
   FramePacer pacer;
   pacer.Start();
   int frame = 0;
+  bool screenshotTaken = false;
+  auto takeScreenshot = [&] {
+    screenshotTaken = true;
+    if (DxSaveScreenPng(o.screenshot) != 0 && screenshotFailed) *screenshotFailed = true;
+  };
   while (SceneNumber != -1) {
     if (o.frames >= 0 && frame >= o.frames) break;
     if (DxPumpMessages() != 0) {
@@ -58,11 +63,12 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
     }
     ++frame;
     bool last = o.frames >= 0 && frame >= o.frames;
-    if (last && !o.screenshot.empty() && DxSaveScreenPng(o.screenshot) != 0 && screenshotFailed) {
-      *screenshotFailed = true;
-    }
+    if (last && !o.screenshot.empty()) takeScreenshot();
     DxPresent();
     if (!last) pacer.WaitNextFrame();
   }
+  // Ended before the frame limit (window closed, game over, no frames asked): the screen as
+  // it stands is the last frame.
+  if (!o.screenshot.empty() && !screenshotTaken) takeScreenshot();
   return frame;
 }

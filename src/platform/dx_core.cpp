@@ -87,6 +87,7 @@ std::wstring Utf8ToWide(const std::string& s) {
       cp = (cp << 6) | (d & 0x3F);
     }
     if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
     out.push_back(static_cast<wchar_t>(cp));
     i += extra + 1;
   }

@@ -447,8 +447,9 @@ int DxClearDrawScreen() {
   auto& s = S();
   if (!s.renderer) return -1;
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
-  // The back screen is opaque black; off-screen targets become transparent.
-  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, s.renderTarget > 0 ? 0 : 255);
+  // The back screen and targets without alpha become opaque black, other targets transparent.
+  dxi::SharedTexture* target = dxi::CurrentTargetShared();
+  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, target && target->hasAlpha ? 0 : 255);
   SDL_RenderClear(s.renderer);
   dxi::MarkTargetDrawn();
   return 0;
@@ -700,6 +701,7 @@ int DxMakeScreen(int w, int h, int useAlpha) {
   shared->width = w;
   shared->height = h;
   shared->isTarget = true;
+  shared->hasAlpha = useAlpha != 0;
   int handle = dxi::NewHandle(dxi::HandleKind::Image);
   dxi::Images()[handle] = dxi::Image{shared, SDL_Rect{0, 0, w, h}};
   return handle;

@@ -17,6 +17,7 @@ struct SharedTexture {
   int width = 0;
   int height = 0;
   bool isTarget = false;
+  bool hasAlpha = true;             // targets made without alpha clear to opaque black
   SDL_Texture* inverted = nullptr;  // inverted-colour copy for the inverse blend, made on demand
   bool invertedDirty = true;
   int sampling = -1;                // scale mode last set on `texture`

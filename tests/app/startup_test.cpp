@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/scene_loop.h"
@@ -127,6 +128,21 @@ TEST_F(PlayerRun, EndsWhenTheWindowIsClosed) {
   SceneLoopOptions o;
   EXPECT_EQ(RunSceneLoop(o, nullptr), 0);
   EXPECT_EQ(SceneNumber, -1);
+}
+
+TEST_F(PlayerRun, ScreenshotIsTakenWhenTheWindowClosesEarly) {
+  dxtest::SimulateWindowClose();
+  SceneLoopOptions o;
+  o.frames = 30;
+  o.screenshot = ::testing::TempDir() + "early.png";
+  std::remove(o.screenshot.c_str());
+  bool failed = true;
+  RunSceneLoop(o, &failed);
+  EXPECT_FALSE(failed);
+  FILE* f = std::fopen(o.screenshot.c_str(), "rb");
+  EXPECT_NE(f, nullptr);
+  if (f) std::fclose(f);
+  std::remove(o.screenshot.c_str());
 }
 
 TEST_F(PlayerRun, ReportsAnUnwritableScreenshot) {

@@ -92,6 +92,18 @@ TEST_F(KitTest, RenderTargetReadsBackWhatWasDrawn) {
   EXPECT_EQ(DxSetRenderTarget(target), -1);
 }
 
+TEST_F(KitTest, TargetWithoutAlphaClearsToOpaqueBlack) {
+  int target = DxMakeScreen(8, 8, 0);
+  ASSERT_EQ(DxSetRenderTarget(target), 0);
+  DxDrawRect(0, 0, 8, 8, DxPackColor(9, 9, 9), 1);
+  DxClearDrawScreen();
+  Rgba p = PixelAt(2, 2);
+  EXPECT_EQ(p.a, 255);
+  EXPECT_NEAR_RGB(p, 0, 0, 0);
+  DxSetRenderTarget(0);
+  DxCloseHandle(target);
+}
+
 TEST_F(KitTest, ClosingTheSelectedTargetFallsBackToTheScreen) {
   int target = DxMakeScreen(8, 8, 1);
   DxSetRenderTarget(target);

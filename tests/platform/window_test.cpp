@@ -92,3 +92,13 @@ TEST_F(KitTest, MinusTwoSelectsTheBackScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KitTest, SdlClipboardConvertsBetweenUtf8AndWideText) {
+  dxtest::UseFakeClipboard(false);
+  if (!DxSetClipboardText(L"日本語😀abc")) GTEST_SKIP() << "no clipboard on this driver";
+  EXPECT_EQ(DxGetClipboardText(), L"日本語😀abc");
+}
+
+}  // namespace
