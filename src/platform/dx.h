@@ -36,7 +36,10 @@ void DxMoveWindowTo(int x, int y);
 void DxRestoreWindow();                     // the system "restore" command
 int DxIsHardwareRendering();
 void* DxGetMainWindow();                    // the SDL_Window*, or nullptr
-void DxSetMouseVisible(int visible);        // DxApplyWindowCursor: platform/dx_system.h
+void DxSetMouseVisible(int visible);
+void DxApplyWindowCursor();                 // shows or hides the cursor again as last set
+void DxSetScreenCopyOption(int copy);       // 1 copies the back screen to the window, 0 flips
+int DxGetScreenCopyOption();                // (recorded only: presenting always copies)
 // A second window (the debug window, an SDL_Window*) whose events the pump hands to `handler`
 // instead of treating them as the game window's; nullptr removes it.
 void DxSetMessageDialog(void* sdlWindow, std::function<void(const void* sdlEvent)> handler = nullptr);

@@ -268,6 +268,9 @@ Dialog& TheDialog() {
   return *d;
 }
 
+bool g_mouseVisible = true;
+int g_screenCopyOption = 1;
+
 Uint32 EventWindowId(const SDL_Event& e) {
   switch (e.type) {
     case SDL_WINDOWEVENT: return e.window.windowID;
@@ -289,6 +292,9 @@ void DxSetMessageDialog(void* sdlWindow, std::function<void(const void* sdlEvent
   d.windowId = sdlWindow ? SDL_GetWindowID(static_cast<SDL_Window*>(sdlWindow)) : 0;
   d.handler = d.windowId ? std::move(handler) : nullptr;
 }
+
+void DxSetScreenCopyOption(int copy) { g_screenCopyOption = copy != 0 ? 1 : 0; }
+int DxGetScreenCopyOption() { return g_screenCopyOption; }
 
 static void HandleEvent(const SDL_Event& e) {
   auto& s = S();
@@ -407,7 +413,12 @@ int DxIsHardwareRendering() {
 void* DxGetMainWindow() { return S().window; }
 
 void DxSetMouseVisible(int visible) {
-  if (S().initialized) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  g_mouseVisible = visible != 0;
+  DxApplyWindowCursor();
+}
+
+void DxApplyWindowCursor() {
+  if (S().initialized) SDL_ShowCursor(g_mouseVisible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 namespace dxi {
