@@ -1,5 +1,7 @@
 #include "display/screen.h"
 
+#include "foundation/game_files.h"
+#include "gamedata/basic_settings.h"
 #include "interpreter/interpreter_state.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
@@ -28,14 +30,23 @@ void PresentFrame() {
 
 void SetModalFunctionKeysHandler(FunctionKeysFn fn) { modalFunctionKeys = fn; }
 
+namespace {
+// A key the game's basic settings allow (a missing byte keeps its default, allowed).
+bool GameAllows(size_t byte) {
+  const int8_t* b = byte < GameBasicSettings.byteFields.size() ? GameBasicSettings.byteFields[byte] : nullptr;
+  return !b || *b != 0;
+}
+}  // namespace
+
 bool RecordModalResetOrReload() {
+  const InputStateRecord& in = InputState;
   bool recorded = false;
-  if (InputState.keyHeld[KEY_F12]) {
+  if (in.keyPressed[KEY_F12] && F12_Reset != 0 && GameAllows(26)) {
     Screen.resetRequested = 1;
     recorded = true;
   }
-  if (InputState.keyHeld[KEY_F11]) {
-    Screen.reloadRequested = InputState.keyHeld[KEY_SHIFT] ? 2 : 1;
+  if (in.keyPressed[KEY_F11] && TestPlayFlag != 0 && !in.keyHeld[KEY_SHIFT]) {
+    Screen.reloadRequested = 1;
     recorded = true;
   }
   return recorded;

@@ -9,7 +9,7 @@ extern int SceneNumber;  // 0 title, 1 map, -1 the game is ending
 struct ScreenRecord {
   bool reloadPending = false;   // a reset, reload or load waits for the scene loop
   int resetRequested = 0;       // F12 from a modal screen: carried out by the scene loop
-  int reloadRequested = 0;      // F11 from a modal screen (2: with Shift held): carried out by the scene loop
+  int reloadRequested = 0;      // the test-play reload (F11) from a modal screen: carried out by the scene loop
   int reloadCharacterGraphics = 0;  // character sprites reload their graphics
   int modalDepth = 0;           // modal screens (error box, debug pages, notices) now open
   ScreenSystemFields sys;       // values that the system variables and strings reach
@@ -39,11 +39,14 @@ void PresentFrame();
 // Screen.resetRequested / Screen.reloadRequested and carried out by the scene loop, never
 // under a running command or draw.
 //
-// The function-key handler the modal rounds call (the function keys register it; it must
-// leave F11 and F12 alone while Screen.modalDepth is above 0).
+// The function-key handler the modal rounds call (the function keys register it). While
+// Screen.modalDepth is above 0 it must leave the test-play reload (F11) and the reset (F12)
+// to RecordModalResetOrReload; the full-screen toggle of F11 it makes itself.
 using FunctionKeysFn = void (*)();
 void SetModalFunctionKeysHandler(FunctionKeysFn fn);
-// Records F11 / F12 held in this poll as requests; true when one was recorded.
+// Records F12 / F11 pressed in this poll as requests, under the conditions the function
+// keys have for them: the reset when "Game.ini" (F12_Reset) and the game allow it, the
+// reload in test play without Shift. True when one was recorded.
 bool RecordModalResetOrReload();
 // Calls the registered function-key handler, if any.
 void CallModalFunctionKeys();

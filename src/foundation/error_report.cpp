@@ -172,7 +172,10 @@ void ReportError(bool flush, std::string message, std::string detail, std::strin
     PollInput();
     const InputStateRecord& in = InputState;
     if (in.keyHeld[KEY_F12] || in.keyHeld[KEY_F11]) {
+      // A reset or reload becomes a request for the scene loop; a full-screen change the
+      // function keys make at once.
       RecordModalResetOrReload();
+      CallModalFunctionKeys();
       break;
     }
     if (in.decidePressed || in.mouseLeftPressed || in.cancelPressed || in.mouseRightPressed) break;

@@ -22,10 +22,19 @@ struct Counters {
   int64_t backgroundSeen = 0;  // background time already taken into account
   bool inactive = false;
   int64_t inactiveSince = 0;
+  int published = 0;           // the SecondStartMs value last published
 };
 Counters counters;
 
 constexpr double kQualityFactors[3] = {1.0, 0.5, 0.25};
+
+// The game can write SecondStartMs (a system variable): the second's start moves by as much
+// as the written value differs from the one published.
+void AdoptWrittenSecondStart() {
+  if (!counters.started || SecondStartMs == counters.published) return;
+  counters.secondStart += static_cast<int64_t>(SecondStartMs) - counters.published;
+  counters.published = SecondStartMs;
+}
 
 }  // namespace
 
@@ -52,6 +61,7 @@ int64_t BackgroundTimeAt(int64_t nowMs) {
 int UpdateFrameCounters(bool count) {
   const int64_t now = DxGetTickMs64();
   const int64_t background = BackgroundTimeAt(now);
+  AdoptWrittenSecondStart();  // (before the first call a written value is not kept)
   if (!counters.started) {
     counters.started = true;
     counters.windowStart = now;
@@ -78,12 +88,14 @@ int UpdateFrameCounters(bool count) {
     counters.secondStart += n * 1000;
   }
   SecondStartMs = static_cast<int>(counters.secondStart & 0x7FFFFFFF);
+  counters.published = SecondStartMs;
   LiveScreenSound.InternalFps = counters.ring[0] + counters.ring[1];
   return LiveScreenSound.InternalFps;
 }
 
 int MillisecondsIntoSecond() {
   if (!counters.started) return 0;
+  AdoptWrittenSecondStart();
   const int64_t now = DxGetTickMs64();
   int64_t into = now - counters.secondStart;
   if (GameDataVersion >= 334) into -= BackgroundTimeAt(now) - counters.backgroundSeen;

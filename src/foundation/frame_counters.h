@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-// The tick (31 bits) at which the current whole second of the play clock began.
+// The tick (31 bits) at which the current whole second of the play clock began. The game may
+// write it; the counters take the change into account at their next call.
 extern int SecondStartMs;
 // Total time the game window has been in the background, in milliseconds. Written only by
 // NoteWindowActivity, which the input layer calls as the focus changes.

@@ -4,6 +4,7 @@
 #include "foundation/error_report.h"
 #include "foundation/text_encoding.h"
 #include "foundation_fixture.h"
+#include "gamedata/basic_settings.h"
 #include "messages/message_table.h"
 
 namespace {
@@ -121,11 +122,51 @@ TEST_F(KeyWaitTest, ResetAndReloadKeysBecomeRequests) {
   LastErrorText.clear();
   ReportError(true, "dropped", "", "");
   EXPECT_TRUE(LastErrorText.empty());
-  Screen.resetRequested = 0;
+}
 
-  dxtest::PushKeyState({SDL_SCANCODE_LSHIFT, SDL_SCANCODE_F11});
-  ReportError(true, "m", "d", "l");
-  EXPECT_EQ(Screen.reloadRequested, 2);
+int functionKeyCalls = 0;
+void CountFunctionKeys() { ++functionKeyCalls; }
+
+TEST_F(KeyWaitTest, ResetAndReloadRequestsFollowTheKeysConditions) {
+  struct Case {
+    std::vector<int> keys;
+    bool heldBefore;  // the key was down before the report
+    int testPlay, f12Reset, gameAllowsF12;
+    int reset, reload;
+  };
+  const Case cases[] = {
+      {{SDL_SCANCODE_F12}, false, 0, 1, 1, 1, 0},
+      {{SDL_SCANCODE_F12}, false, 0, 0, 1, 0, 0},  // "Game.ini" forbids the reset
+      {{SDL_SCANCODE_F12}, false, 0, 1, 0, 0, 0},  // the game forbids it
+      {{SDL_SCANCODE_F12}, true, 0, 1, 1, 0, 0},   // held from before: not a new press
+      {{SDL_SCANCODE_F11}, false, 1, 1, 1, 0, 1},  // the test-play reload
+      {{SDL_SCANCODE_LSHIFT, SDL_SCANCODE_F11}, false, 1, 1, 1, 0, 0},  // full screen, not a reload
+      {{SDL_SCANCODE_F11}, false, 0, 1, 1, 0, 0},  // outside test play F11 is full screen
+  };
+  SetModalFunctionKeysHandler(CountFunctionKeys);
+  const int8_t savedByte = *GameBasicSettings.byteFields[26];
+  for (const Case& c : cases) {
+    Screen.resetRequested = Screen.reloadRequested = 0;
+    TestPlayFlag = c.testPlay;
+    F12_Reset = c.f12Reset;
+    *GameBasicSettings.byteFields[26] = static_cast<int8_t>(c.gameAllowsF12);
+    dxtest::ClearScriptedInput();
+    dxtest::PushKeyState(c.heldBefore ? c.keys : std::vector<int>{});
+    PollInput();
+    dxtest::PushKeyState(c.keys);
+    dxtest::PushKeyState({});
+    functionKeyCalls = 0;
+    ReportError(true, "m", "d", "l");
+    EXPECT_EQ(dxtest::ScriptedInputLeft(), 1u) << "the held key ends the wait";
+    EXPECT_EQ(functionKeyCalls, 1) << "the function keys still see the key";
+    EXPECT_EQ(Screen.resetRequested, c.reset);
+    EXPECT_EQ(Screen.reloadRequested, c.reload);
+    EXPECT_EQ(SceneNumber, 1);
+  }
+  Screen.resetRequested = Screen.reloadRequested = 0;
+  *GameBasicSettings.byteFields[26] = savedByte;
+  F12_Reset = 1;
+  TestPlayFlag = 0;
 }
 
 int roundsBeforeClose = 0;

@@ -114,6 +114,20 @@ TEST_F(FrameCountersTest, TheClockNeverRunsBackwards) {
   EXPECT_EQ(Elapsed(), 1);
 }
 
+TEST_F(FrameCountersTest, AWrittenSecondStartMovesTheClock) {
+  SecondStartMs = 12345;  // before the first call a written value is not kept
+  UpdateFrameCounters(true);
+  EXPECT_EQ(SecondStartMs, DxGetTickMs());
+  dxtest::AdvanceClock(300);
+  SecondStartMs += 200;
+  EXPECT_EQ(MillisecondsIntoSecond(), 100);
+  SecondStartMs -= 2000;
+  UpdateFrameCounters(false);
+  EXPECT_EQ(Elapsed(), 2);
+  EXPECT_EQ(MillisecondsIntoSecond(), 100);
+  EXPECT_EQ(DxGetTickMs() - SecondStartMs, 100);
+}
+
 TEST_F(FrameCountersTest, QualityModeIsClamped) {
   SetQualityMode(-5);
   EXPECT_EQ(LiveScreenSound.QualityMode, 0);

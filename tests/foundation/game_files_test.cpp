@@ -23,6 +23,14 @@ TEST_F(GameFilesTest, NamesAreMatchedWithoutRegardToCase) {
   EXPECT_FALSE(ReadGameFile("data/picture/c.png", bytes));
 }
 
+TEST_F(GameFilesTest, AGameNameFindsALowerCaseFile) {
+  WriteFile("data/picture/a.png", "lower");
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadGameFile("Data\\Picture\\A.PNG", bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "lower");
+  EXPECT_EQ(ResolveGameFilePath("Data\\Picture\\A.PNG"), GameFolder + "data/picture/a.png");
+}
+
 TEST_F(GameFilesTest, NamesLeavingTheGameFolderAreNotOpened) {
   WriteFile("x.txt", "inside");
   std::vector<uint8_t> bytes;
