@@ -8,6 +8,8 @@
 #include "app/title_scene.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
+#include "gamedata/basic_settings.h"
+#include "gamedata/database.h"
 #include "platform/dx.h"
 
 namespace {
@@ -62,8 +64,12 @@ bool StepGameData(const PlayerOptions&) {
 }
 
 bool StepDatabases(const PlayerOptions&) {
-  // Lead: LoadDatabases(false), BuildDatabaseNameIndex(), the common events,
-  // RuntimeSettings::InitSoundListCounts.
+  // Missing or damaged database files are shown by the loader and leave that database
+  // without types; the game goes on.
+  LoadDatabases(false);
+  BuildDatabaseNameIndex();
+  // Lead: the common events.
+  GameRuntimeSettings.InitSoundListCounts();
   return true;
 }
 

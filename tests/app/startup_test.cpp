@@ -8,6 +8,9 @@
 #include "app/startup.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
+#include "foundation/game_files.h"
+#include "gamedata/basic_settings.h"
+#include "gamedata/database.h"
 #include "platform/dx.h"
 
 namespace {
@@ -152,6 +155,36 @@ TEST_F(PlayerRun, ReportsAnUnwritableScreenshot) {
   bool failed = false;
   RunSceneLoop(o, &failed);
   EXPECT_TRUE(failed);
+}
+
+}  // namespace
+
+namespace {
+
+// The databases step loads the demo game's three databases, indexes their names and
+// sizes the sound lists.
+TEST(StartupSteps, TheDatabasesStepLoadsTheDemoGame) {
+  const std::string game = std::string(PLAYER_BINARY_DIR) + "/demo/game/";
+  std::FILE* probe = std::fopen((game + "Data/BasicData/SysDataBase.dat").c_str(), "rb");
+  if (!probe) GTEST_SKIP() << "demo not built";
+  std::fclose(probe);
+  const std::string savedFolder = GameFolder;
+  GameFolder = game;
+  DataFolderPath = "Data/";
+  bool ran = false;
+  for (const StartupStep& step : StartupSteps()) {
+    if (std::string(step.name) != "databases") continue;
+    ASSERT_TRUE(step.run(PlayerOptions{}));
+    ran = true;
+  }
+  ASSERT_TRUE(ran);
+  EXPECT_GE(SystemDatabase.TypeCount(), 4);
+  EXPECT_GE(VariableDatabase.TypeCount(), 1);
+  EXPECT_EQ(SystemDatabase.DataCount(1), GameRuntimeSettings.bgmListCount + 10);
+  EXPECT_EQ(SystemDatabase.DataCount(3), GameRuntimeSettings.seListCount + 10);
+  EXPECT_EQ(SystemDatabase.systemLink, &SystemDatabase);
+  EXPECT_FALSE(TypeNameIndex[kSystemNameSlot].empty());
+  GameFolder = savedFolder;
 }
 
 }  // namespace
