@@ -9,6 +9,7 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "display/screen.h"
+#include "gamedata/database.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
   bool screenshotFailed = false;
   RunSceneLoop(loop, &screenshotFailed);
   ShutdownPlayer();
+  // A save whose game data could not be read again ended the game: the scene loop and
+  // the shut-down ran in order, and the process still fails.
+  if (DatabaseFatalShutdownRequested) return 1;
   if (screenshotFailed) {
     std::fprintf(stderr, "player: could not write %s\n", options.screenshot.c_str());
     return 1;

@@ -99,9 +99,11 @@ class Database {
   bool SetDataName(int type, int data, const std::string& name);
   void SetDataCount(int type, int count);
   void SetTypeCount(int count);
-  // Gives the type n fields of the given kinds (1 integer, 2 string). The kinds of the
-  // existing fields must match; otherwise nothing changes, a report is made and the
-  // answer is false.
+  // Gives the type n fields of the given kinds (1 integer, 2 string), renumbering the
+  // codes in field order. The fitting goes by field: a field that keeps its kind keeps
+  // its value, a new field or one whose kind changed takes its default (an empty text
+  // for a string field); a value is never read as the other kind. False only for a
+  // type outside the database or a negative n.
   bool AppendFields(int type, const ByteList& kinds, int n, const IntList& defaults);
   void InitializeData(int type, int data);
 

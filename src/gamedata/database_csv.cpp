@@ -117,8 +117,11 @@ bool Database::ExportCsv(const std::string& path, int type, int first, int count
 
 int Database::ImportCsv(const std::string& path, int type, int first, int maximum, bool store) {
   std::vector<uint8_t> bytes;
-  // The open routine of the game files applies the path rules (and serves archives).
-  if (!ReadGameFile(path, bytes)) {
+  // The path comes from game data: an absolute name or one that leaves the game folder
+  // is refused like a missing file (the open routine would read an absolute name as
+  // given). The open routine then serves the file from the folder or an archive.
+  std::string normal;
+  if (!NormalizeRelativePath(path, 0, normal) || normal.empty() || !ReadGameFile(normal, bytes)) {
     ReportError(true, GetMessageText(L"読み込みエラー"),
                 MessageF(L"データファイル %s がありません", path.c_str()), FormatProcessingLocation(false));
     return 0;

@@ -49,7 +49,12 @@ void RebuildDataNameIndex(int type) {
   Database& db = VariableDatabase;
   if (type < 0) return;
   auto& list = DataNameIndex[kVariableNameSlot];
-  if (static_cast<size_t>(type) >= list.size()) list.resize(static_cast<size_t>(type) + 1);
+  // The list grows only to types the database has (types added since the last full
+  // build); a type number from a command never sizes it.
+  if (static_cast<size_t>(type) >= list.size()) {
+    if (type >= db.TypeCount()) return;
+    list.resize(static_cast<size_t>(type) + 1);
+  }
   auto& map = list[type];
   map.clear();
   for (int d = db.DataCount(type) - 1; d >= 0; --d) map[db.DataName(type, d, 0)] = d;

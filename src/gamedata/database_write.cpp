@@ -201,6 +201,9 @@ bool InsertVariableDatabaseData(int type, int position, int count) {
   Database& db = VariableDatabase;
   if (type < 0 || position < 0 || count < 0 || type >= db.TypeCount()) return false;
   if (static_cast<int64_t>(db.DataCount(type)) + count > 10000) return false;
+  // A position past the end grows the type to it first: the grown type is held to the
+  // same 10000 entries, so a position from a command never sizes the rows unbounded.
+  if (static_cast<int64_t>(position) + count > 10000) return false;
   if (db.DataCount(type) <= position) db.SetDataCount(type, position);
   DatabaseType& t = db.types[type];
   int ni = 0, ns = 0;

@@ -60,6 +60,32 @@ TEST_F(DatabaseCsvTest, ExportRefusesPathsOutsideTheGameFolderBeforeMakingAnythi
   EXPECT_FALSE(std::filesystem::exists(folder_ / "Csv"));
 }
 
+TEST_F(DatabaseCsvTest, ImportRefusesPathsOutsideTheGameFolder) {
+  std::string text;
+  db_.BuildCsvText(text, 0, 0, 1, 339);
+  const std::filesystem::path outside = folder_.parent_path() / (folder_.filename().string() + "_outside.csv");
+  {
+    std::ofstream out(outside, std::ios::binary);
+    out << text;
+  }
+  WriteFile("inside.csv", std::vector<uint8_t>(text.begin(), text.end()));
+  const std::string outsideName = folder_.filename().string() + "_outside.csv";
+  for (const std::string& path : {outside.string(), "../" + outsideName, "Csv/../../" + outsideName}) {
+    Database copy = MakeDatabase(kUserDatabaseKind);
+    AddType(copy, "T", {1, 2}, 1);
+    LastErrorText.clear();
+    EXPECT_EQ(copy.ImportCsv(path, 0, 0, 10, true), 0) << path;
+    EXPECT_EQ(copy.ReadInt(0, 0, 0), 0) << path;
+    EXPECT_EQ(copy.typeInfos[0].dataNames[0], "d0") << path;
+    EXPECT_TRUE(Reported(MessageF(L"データファイル %s がありません", path.c_str()))) << path;
+  }
+  Database copy = MakeDatabase(kUserDatabaseKind);
+  AddType(copy, "T", {1, 2}, 1);
+  EXPECT_EQ(copy.ImportCsv("./Csv/../inside.csv", 0, 0, 10, true), 1);
+  EXPECT_EQ(copy.ReadInt(0, 0, 0), 12);
+  std::filesystem::remove(outside);
+}
+
 TEST_F(DatabaseCsvTest, TypesNamedByTheirStringsWriteNoDataName) {
   db_.types[0].dataIdMode = 1;
   std::string text;

@@ -75,6 +75,7 @@ TEST_F(DatabaseJsonTest, MalformedDescriptionsAreRefused) {
       R"({"system": {"types": [{"count": 1, "rows": [{}, {}]}]}})",
       R"({"user": {"types": [{"fields": [{"default": 99999999999}]}]}})",
       R"({"variable": {"scrambleSeed": 300}})",
+      R"({"user": {"types": [{"fields": [{"kind": "none"}], "count": 65537}]}})",
   };
   for (const char* text : bad) {
     std::string error;

@@ -59,4 +59,16 @@ TEST_F(DatabaseNameIndexTest, InsertingEntriesShiftsTheIndexAndARebuildFollowsTh
   EXPECT_EQ(DataNameIndex[kVariableNameSlot][0].at(""), 2);
 }
 
+TEST_F(DatabaseNameIndexTest, ARebuildGrowsTheIndexOnlyToExistingTypes) {
+  AddType(VariableDatabase, "V", {1}, 2);
+  BuildDatabaseNameIndex();
+  AddType(VariableDatabase, "Later", {1}, 3);  // a type added since the last full build
+  RebuildDataNameIndex(1);
+  ASSERT_EQ(DataNameIndex[kVariableNameSlot].size(), 2u);
+  EXPECT_EQ(DataNameIndex[kVariableNameSlot][1].at("d2"), 2);
+  RebuildDataNameIndex(2000000000);
+  RebuildDataNameIndex(-1);
+  EXPECT_EQ(DataNameIndex[kVariableNameSlot].size(), 2u);
+}
+
 }  // namespace

@@ -164,6 +164,13 @@ TEST_F(DatabaseWriteTest, InsertingEntries) {
   EXPECT_EQ(VariableDatabase.DataCount(0), 9);
   EXPECT_EQ(VariableDatabase.typeInfos[0].dataNames.size(), 9u);
 
+  // A position far past the end is held to the same limit as the count.
+  EXPECT_FALSE(InsertVariableDatabaseData(0, 2000000000, 1));
+  EXPECT_FALSE(InsertVariableDatabaseData(0, 9999, 2));
+  EXPECT_EQ(VariableDatabase.DataCount(0), 9);
+  ASSERT_TRUE(InsertVariableDatabaseData(0, 9999, 1));
+  EXPECT_EQ(VariableDatabase.DataCount(0), 10000);
+
   VariableDatabase.SetDataCount(0, 9999);
   EXPECT_FALSE(InsertVariableDatabaseData(0, 0, 2));
   EXPECT_TRUE(InsertVariableDatabaseData(0, 0, 1));

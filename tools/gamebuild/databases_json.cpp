@@ -85,6 +85,10 @@ bool TypeFromJson(const json& j, Database& db, const std::string& where, std::st
                               count > 100000)) {
     return Fail(error, here + ": \"count\" must be at least the number of rows and at most 100000");
   }
+  // Entries without values take no stored bytes; the player reads at most 65536 of them.
+  if (ints + strings == 0 && count > 65536) {
+    return Fail(error, here + ": a type without int or string fields holds at most 65536 entries");
+  }
   type.rows.assign(static_cast<size_t>(count), DatabaseRow{});
   info.dataNames.assign(static_cast<size_t>(count), std::string());
   for (int d = 0; d < count; ++d) {
