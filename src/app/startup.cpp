@@ -8,6 +8,7 @@
 #include "app/title_scene.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
+#include "gamedata/variables.h"
 #include "platform/dx.h"
 
 namespace {
@@ -68,8 +69,8 @@ bool StepDatabases(const PlayerOptions&) {
 }
 
 bool StepVariables(const PlayerOptions&) {
-  // Lead: reset the variable store (move-assign a fresh Game_Variables) after the
-  // databases and common events are loaded.
+  // After the databases and common events: the set sizes and common self rows follow them.
+  ResetVariableStore();
   return true;
 }
 
