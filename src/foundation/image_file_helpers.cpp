@@ -166,11 +166,13 @@ std::string SavePngFromXY(int width, int height, PixelTable* alpha, PixelTable* 
   std::string answer;
   const std::string relative = RelativePath(name);
   // The name passes the path rules before any folder is made for it.
-  if (!PathAllowed(name, relative)) {
+  std::string normal;
+  if (!PathAllowed(name, relative) || !GamePathRelative(relative, normal)) {
     answer = "<<InvalidFileName>>";
   } else {
-    MakeFoldersForPath(relative, GameFolder);
-    answer = DxSaveSoftImagePng(GameFolder + relative, soft) == -1 ? "<<SaveFailed>>" : "1";
+    // Written with "/" between folders: a "\\" in the name separates folders too.
+    MakeFoldersForPath(normal, GameFolder);
+    answer = DxSaveSoftImagePng(GameFolder + normal, soft) == -1 ? "<<SaveFailed>>" : "1";
   }
   DxDeleteSoftImage(soft);
   return answer;

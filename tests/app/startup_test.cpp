@@ -16,6 +16,8 @@
 #include "gamedata/game_data_version.h"
 #include "map/game_map.h"
 #include "foundation/error_report.h"
+#include "gamedata/database.h"
+#include "gamedata/variables.h"
 #include "platform/dx.h"
 
 namespace {
@@ -73,6 +75,20 @@ TEST(StartupSteps, RunInTheirOrder) {
   const std::vector<std::string> want = {"game folder", "foundation", "game data", "window",
                                          "databases",   "variables",  "start screen"};
   EXPECT_EQ(names, want);
+}
+
+TEST(StartupSteps, VariablesStepSizesTheSetsFromTheLoadedDatabase) {
+  const Database saved = SystemDatabase;
+  SystemDatabase = Database{};
+  SystemDatabase.SetTypeCount(24);
+  SystemDatabase.SetDataCount(14, 30);
+  LiveVariables.variableSets.assign(3, {});
+  for (const auto& s : StartupSteps())
+    if (s.name == std::string("variables")) EXPECT_TRUE(s.run(PlayerOptions{}));
+  ASSERT_EQ(LiveVariables.variableSets.size(), 10u);
+  EXPECT_EQ(LiveVariables.variableSets[0].size(), 30u);
+  SystemDatabase = saved;
+  ResetVariableStore();
 }
 
 TEST(FramePacer, KeepsSixtyFramesPerSecondOnTheClock) {

@@ -177,6 +177,14 @@ TEST_F(ImageFileHelpersTest, PngToXYAndBack) {
     }
 }
 
+TEST_F(ImageFileHelpersTest, BackslashesInASavedNameSeparateFolders) {
+  ASSERT_EQ(SavePngFromXY(1, 1, nullptr, nullptr, nullptr, nullptr, "Shots\\one.png"), "1");
+  EXPECT_TRUE(fs::exists(game_ / "Data" / "Shots" / "one.png"));
+  ASSERT_EQ(SavePngFromXY(1, 1, nullptr, nullptr, nullptr, nullptr, "..\\Top\\two.png"), "1");
+  EXPECT_TRUE(fs::exists(game_ / "Top" / "two.png"));
+  EXPECT_EQ(GetImageFileSize("Shots\\one.png"), "1\n1");
+}
+
 TEST_F(ImageFileHelpersTest, SavingWithoutTablesGivesOpaqueBlack) {
   ASSERT_EQ(SavePngFromXY(2, 2, nullptr, nullptr, nullptr, nullptr, "black.png"), "1");
   int w = 0, h = 0;
