@@ -93,10 +93,11 @@ void WriteDisplayY(int32_t v) {
 }
 
 // The largest window scale in thousandths (and in percent) that the desktop can show.
+// The window magnifies the draw screen (ScreenWidth x ScreenHeight, the game's pixels
+// already times ScreenScale); the kit takes no scale above 16.
 int64_t MaxWindowScaleThousandths() {
-  double fit = DxGetFittingWindowScale(ScreenWidth / std::max(ScreenScale, 1),
-                                       ScreenHeight / std::max(ScreenScale, 1));
-  return std::max<int64_t>(100, static_cast<int64_t>(fit * 1000.0));
+  double fit = DxGetFittingWindowScale(ScreenWidth, ScreenHeight);
+  return std::clamp<int64_t>(static_cast<int64_t>(fit * 1000.0), 100, 16000);
 }
 
 double CurrentWindowScale() {

@@ -406,6 +406,25 @@ TEST_F(SystemValues, WindowScaleIsClampedToTheDesktop) {
   EXPECT_EQ(live.GetSystemVariable(137), 150);
   live.SetSystemVariable(137, 1);
   EXPECT_EQ(live.GetSystemVariable(137), 25);
+
+  // The window magnifies the draw screen, which is the game's pixels times ScreenScale.
+  ScreenWidth = 1280;
+  ScreenHeight = 960;
+  ScreenScale = 2;
+  live.SetSystemVariable(136, 1000000);
+  EXPECT_EQ(live.GetSystemVariable(136), 1000);
+  live.SetSystemVariable(137, 1000000);
+  EXPECT_EQ(live.GetSystemVariable(137), 100);
+
+  // A small screen on a very large desktop: no further than the kit magnifies (16x).
+  ScreenWidth = 320;
+  ScreenHeight = 240;
+  ScreenScale = 1;
+  dxtest::UseFakeDesktop(true, 7680, 4320);
+  live.SetSystemVariable(136, 1000000);
+  EXPECT_EQ(live.GetSystemVariable(136), 16000);
+  live.SetSystemVariable(137, 1000000);
+  EXPECT_EQ(live.GetSystemVariable(137), 1600);
 }
 
 TEST_F(SystemValues, DisplayMode) {
