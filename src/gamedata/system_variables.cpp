@@ -166,6 +166,11 @@ int32_t ReadTime(int n) {
   }
 }
 
+// A channel's volume-transition counter; a channel that never had one is idle (-1).
+int32_t& FadeCounter(std::map<int32_t, int32_t>& counters, int32_t channel) {
+  return counters.try_emplace(channel, -1).first->second;
+}
+
 // BGM volume in percent of the BGM volume base (100); BGS volume likewise of 101, for
 // the selected channel. Both change over three frames when no change is running.
 void WriteBgmVolume(int32_t v) {
@@ -181,7 +186,7 @@ void WriteBgmVolume(int32_t v) {
 void WriteBgsVolume(int32_t v) {
   SoundManager& sm = LiveSoundManager;
   int c = SelectedChannel();
-  int32_t& left = sm.bgsFadeFramesLeft[c];
+  int32_t& left = FadeCounter(sm.bgsFadeFramesLeft, c);
   if (left < 0) {
     left = 3;
     sm.bgsFadeFramesTotal[c] = 3;
@@ -212,7 +217,7 @@ void WriteBgsVolumeBase(Game_ScreenSound& rec, int32_t v) {
     SoundManager& sm = LiveSoundManager;
     for (const auto& [c, number] : rec.systemSlots.bgsNumbers) {
       (void)number;
-      int32_t& left = sm.bgsFadeFramesLeft[c];
+      int32_t& left = FadeCounter(sm.bgsFadeFramesLeft, c);
       if (left < 0) {
         left = 0;
         sm.bgsFadeFramesTotal[c] = 1;

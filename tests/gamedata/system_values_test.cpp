@@ -287,8 +287,14 @@ TEST_F(SystemValues, VolumesArePercentOfTheirBaseWithoutOverflow) {
   live.SetSystemVariable(99, 1);
   LiveScreenSound.systemSlots.bgsNumbers[1] = 3;
   LiveSoundManager.bgsHandle[1] = 7;
-  live.SetSystemVariable(101, 50);
-  live.SetSystemVariable(97, 60);
+  live.SetSystemVariable(101, 50);        // a channel never faded is idle: next update
+  EXPECT_EQ(LiveSoundManager.bgsFadeFramesLeft[1], 0);
+  EXPECT_EQ(LiveSoundManager.bgsFadeFramesTotal[1], 1);
+  LiveSoundManager.bgsFadeFramesLeft.erase(1);
+  LiveSoundManager.bgsFadeFramesTotal.erase(1);
+  live.SetSystemVariable(97, 60);         // idle again: a three-frame change
+  EXPECT_EQ(LiveSoundManager.bgsFadeFramesLeft[1], 3);
+  EXPECT_EQ(LiveSoundManager.bgsFadeFramesTotal[1], 3);
   EXPECT_EQ(LiveSoundManager.bgsTargetVolume[1], 30);
   EXPECT_EQ(live.GetSystemVariable(97), 60);
   live.SetSystemVariable(101, kMax);
