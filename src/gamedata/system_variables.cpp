@@ -4,6 +4,7 @@
 // input, display, map scroll, the random seed, the live-record slots) act on the
 // live objects whichever store is used, except where only the live store may.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -340,7 +341,8 @@ void WriteSystemValue(Game_ScreenSound& rec, int n, int32_t v) {
       if (GameDataVersion >= 230) s.value[static_cast<size_t>(n)] = v;
       return;
     case 29:
-      LiveScreenSound.ElapsedSeconds = v;
+      // The download worker reads the play clock meanwhile.
+      std::atomic_ref<int>(LiveScreenSound.ElapsedSeconds).store(v, std::memory_order_relaxed);
       return;
     case 30:
       SetSecondStartMs(v);
@@ -498,7 +500,8 @@ int32_t ReadSystemValue(Game_ScreenSound& rec, int n) {
     case 20: return Screen.sys.choiceWindowValue;
     case 21: case 22: case 23: case 93: case 95: case 99: case 146:
       return live.value[static_cast<size_t>(n)];
-    case 29: return LiveScreenSound.ElapsedSeconds;
+    case 29:
+      return std::atomic_ref<int>(LiveScreenSound.ElapsedSeconds).load(std::memory_order_relaxed);
     case 30: return SystemMillisecondsIntoSecond();
     case 31: return LiveScreenSound.InternalFps;
     case 32: return LiveScreenSound.DrawnFps;

@@ -8,6 +8,7 @@
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
+#include "foundation/frame_counters.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/random.h"
@@ -137,6 +138,24 @@ TEST_F(SystemValues, LiveValuesOfInputAndQuality) {
   EXPECT_EQ(live.GetSystemVariable(33), 0);
   live.SetSystemVariable(29, 3600);
   EXPECT_EQ(snapshot.GetSystemVariable(29), 3600);   // the play clock is the running game's
+}
+
+TEST_F(SystemValues, MillisecondsIntoTheSecondFollowTheWrittenStart) {
+  ResetFrameCounters();
+  dxtest::UseManualClock(true, 100000);
+  UpdateFrameCounters(false);
+  dxtest::AdvanceClock(300);
+  EXPECT_EQ(live.GetSystemVariable(30), 300);
+  live.SetSystemVariable(30, 100250);           // the second began 50 ms ago
+  EXPECT_EQ(live.GetSystemVariable(30), 50);
+  live.SetSystemVariable(29, 10);
+  live.SetSystemVariable(30, 100300 - 2500);    // two and a half seconds ago
+  EXPECT_EQ(live.GetSystemVariable(30), 1999);
+  UpdateFrameCounters(false);                   // the clock takes the two whole seconds
+  EXPECT_EQ(live.GetSystemVariable(29), 12);
+  EXPECT_EQ(live.GetSystemVariable(30), 500);
+  dxtest::UseManualClock(false);
+  ResetFrameCounters();
 }
 
 int reloads = 0;
