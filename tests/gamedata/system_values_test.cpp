@@ -499,6 +499,10 @@ TEST_F(SystemValues, SystemStrings) {
   EXPECT_EQ(GetSystemString(10), "Chara/hero.png");
   SetSystemString(11, "a//b///c.png");
   EXPECT_EQ(GetSystemString(11), "a/b/c.png");
+  SetSystemString(11, std::string("a\x01\x02\x01/b\x01\x02\x01\x02\x01.png", 15));
+  EXPECT_EQ(GetSystemString(11), std::string("a/b/\x02\x01.png", 10));
+  SetSystemString(12, "x" + std::string(1 << 20, '/') + "y.png");   // long texts too
+  EXPECT_EQ(GetSystemString(12), "x/y.png");
   GamePlayer.party.resize(2);        // a save with two party members
   SetSystemString(14, "x.png");
   EXPECT_EQ(GetSystemString(14), "");
