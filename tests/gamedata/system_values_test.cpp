@@ -465,6 +465,18 @@ TEST_F(SystemValues, DisplayMode) {
   live.SetSystemVariable(138, 0);
   EXPECT_EQ(live.GetSystemVariable(138), 0);
   EXPECT_EQ(WindowModeFlag, 1);
+
+  // Back to a window: the scale is kept after exclusive full screen, and 1.0 after the
+  // scaled full screen.
+  dxtest::UseFakeDesktop(true, 1920, 1440);
+  live.SetSystemVariable(137, 150);
+  live.SetSystemVariable(138, 2);
+  live.SetSystemVariable(138, 0);
+  EXPECT_EQ(live.GetSystemVariable(137), 150);
+  live.SetSystemVariable(138, 1);
+  live.SetSystemVariable(138, 0);
+  EXPECT_EQ(live.GetSystemVariable(137), 100);
+  EXPECT_EQ(GameDisplay.scaledFullScreenOn, 0);
 }
 
 TEST_F(SystemValues, KeyConfigurationSwapsSlots) {
