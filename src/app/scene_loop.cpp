@@ -2,6 +2,10 @@
 
 #include "app/title_scene.h"
 #include "display/screen.h"
+#include "foundation/debug_text.h"
+#include "foundation/debug_window.h"
+#include "foundation/frame_counters.h"
+#include "sound_input/input.h"
 #include "platform/dx.h"
 
 void FramePacer::Start() {
@@ -53,14 +57,25 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
       SceneNumber = -1;
       break;
     }
-    if (Screen.reloadPending || Screen.resetRequested || Screen.reloadRequested) {
-      // Lead: carry out a pending reset or reload here, between frames.
+    PollInput();
+    if (Screen.resetRequested) {
+      // F12 pressed on a modal screen: back to the title, between frames.
+      Screen.resetRequested = 0;
+      Screen.reloadRequested = 0;
+      SceneNumber = 0;
     }
+    if (Screen.reloadRequested) {
+      // F11 pressed on a modal screen: the game data is read again once the map scene
+      // can do it; nothing is loaded while no map scene runs.
+      Screen.reloadRequested = 0;
+    }
+    if (DebugTextChanged) DebugWindow::Refresh();
     switch (SceneNumber) {
       case 0: TitleFrame(o, frame); break;
       case 1: MapFrame(o, frame); break;
       default: DxClearDrawScreen(); break;
     }
+    UpdateFrameCounters(true);
     ++frame;
     bool last = o.frames >= 0 && frame >= o.frames;
     if (last && !o.screenshot.empty()) takeScreenshot();

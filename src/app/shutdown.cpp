@@ -2,13 +2,16 @@
 
 #include "app/title_scene.h"
 #include "display/screen.h"
+#include "foundation/foundation_startup.h"
+#include "save/save_buffer.h"
 #include "platform/dx.h"
 
 void ShutdownPlayer() {
   SceneNumber = -1;
-  // Lead: in this order, before the kit ends: write the queued save files
-  // (FlushSaveFileWrites), write "Game.ini" back, stop the download worker, end the sound
-  // manager, ShutdownFoundation() (closes the debug window, empties the image cache).
+  // Queued save-file writes first, while everything they read is still there.
+  FlushSaveFileWrites();
+  // Closes the debug window and empties the image cache.
+  ShutdownFoundation();
   ReleaseStartScreen();
   DxShutdown();
 }

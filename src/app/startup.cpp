@@ -6,9 +6,21 @@
 #include <filesystem>
 
 #include "app/title_scene.h"
+#include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
+#include "foundation/foundation_startup.h"
+#include "foundation/frame_counters.h"
+#include "gamedata/basic_settings.h"
+#include "gamedata/common_events.h"
+#include "gamedata/data_loader.h"
+#include "gamedata/database.h"
+#include "gamedata/game_data_version.h"
+#include "gamedata/tilesets.h"
+#include "gamedata/variables.h"
+#include "map/game_map.h"
 #include "platform/dx.h"
+#include "sound_input/input.h"
 
 namespace {
 
@@ -27,15 +39,30 @@ bool ParseFrameCount(const std::string& text, int* out) {
 // ---- The steps ----------------------------------------------------------------------
 
 bool StepGameFolder(const PlayerOptions& o) {
-  GameFolder = o.gameFolder;
-  // Lead: StartFoundation({o.gameFolder, o.testPlay}) (foundation/foundation_startup.h) sets
-  // GameFolder again with DataFolderPath and TestPlayFlag; call it here or in the next step.
-  return true;
+  // GameFolder, DataFolderPath, TestPlayFlag; the old error log goes; the frame counters
+  // start afresh. A game folder that does not exist ends start-up here.
+  return StartFoundation({o.gameFolder, o.testPlay});
 }
 
 bool StepFoundation(const PlayerOptions&) {
-  // Lead: foundation start-up goes here (DataEncodingIndex, DeleteErrorLog, the
-  // "Game.ini" settings, SystemLanguage, InfoMode).
+  // Archives serve the files missing from the data folder (after the foundation's start,
+  // which clears the lookup).
+  RegisterGameDataArchives();
+  return true;
+}
+
+bool StepGameData(const PlayerOptions&) {
+  // The basic settings: encoding of the game-data texts, the game-data version and the
+  // game screen's size. A missing "Game.dat" keeps the defaults; a damaged one has been
+  // reported and the defaults stand.
+  LoadGameDatFile(BasicDataPath("Game.dat"));
+  const int w = GameBasicSettings.BasicScreenWidth ? *GameBasicSettings.BasicScreenWidth : 0;
+  const int h = GameBasicSettings.BasicScreenHeight ? *GameBasicSettings.BasicScreenHeight : 0;
+  if (w >= 320 && h >= 240 && w <= 4096 && h <= 4096) {
+    ScreenWidth = w;
+    ScreenHeight = h;
+  }
+  ScreenScale = 1;
   return true;
 }
 
@@ -44,32 +71,35 @@ bool StepWindow(const PlayerOptions& o) {
   init.width = ScreenWidth > 0 ? ScreenWidth : 640;
   init.height = ScreenHeight > 0 ? ScreenHeight : 480;
   init.title = "player";
+  if (GameBasicSettings.GameTitle && !GameBasicSettings.GameTitle->empty())
+    init.title = *GameBasicSettings.GameTitle;
   init.hidden = o.hiddenWindow;
   if (DxInit(init) != 0) return false;
   int dw = 0, dh = 0;
   DxGetDesktopSize(&dw, &dh);
   DesktopWidth = dw;
-  // Lead: the run-while-inactive setting from "Game.ini" goes here.
-  DxSetRunWhileInactive(1);
-  return true;
-}
-
-bool StepGameData(const PlayerOptions&) {
-  // Lead: game data start-up goes here (LoadStartupGameData, BasicSettings::BindFields,
-  // the game-data version, ScreenWidth / ScreenHeight / ScreenScale from the basic
-  // settings, then DxSetScreenSize when they differ from the window's).
+  DxSetRunWhileInactive(RunWhileInactiveSetting);
+  SetQualityMode(FrameSkip);
   return true;
 }
 
 bool StepDatabases(const PlayerOptions&) {
-  // Lead: LoadDatabases(false), BuildDatabaseNameIndex(), the common events,
-  // RuntimeSettings::InitSoundListCounts.
+  LoadDatabases(false);
+  if (DatabaseFatalShutdownRequested) return false;
+  BuildDatabaseNameIndex();
+  GameRuntimeSettings.InitSoundListCounts();
+  LoadCommonEventData(GameCommonEvents, BasicDataPath("CommonEvent.dat"));
+  LoadTilesetData(GameMap.tilesets, BasicDataPath("TileSetData.dat"));
   return true;
 }
 
 bool StepVariables(const PlayerOptions&) {
-  // Lead: reset the variable store (move-assign a fresh Game_Variables) after the
-  // databases and common events are loaded.
+  // After the databases and the common events: the store sizes its sets from them.
+  ResetVariableStore();
+  const int tile = GameBasicSettings.TileSize ? *GameBasicSettings.TileSize : 16;
+  const int layoutByte = GameBasicSettings.byteFields[35] ? *GameBasicSettings.byteFields[35] : 0;
+  LiveScreenSound.systemSlots.SetLayoutDefaults(ScreenWidth, ScreenHeight, ScreenScale, tile,
+                                                layoutByte, GameDataVersion);
   return true;
 }
 
@@ -136,8 +166,8 @@ std::vector<StartupStep> StartupSteps() {
   return {
       {"game folder", StepGameFolder},
       {"foundation", StepFoundation},
-      {"window", StepWindow},
       {"game data", StepGameData},
+      {"window", StepWindow},
       {"databases", StepDatabases},
       {"variables", StepVariables},
       {"start screen", StepStartScreen},

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gamedata/records.h"
 #include "map/game_character.h"
 
 struct Game_Map {
@@ -16,6 +17,7 @@ struct Game_Map {
   uint8_t loopVertical = 0;
   int32_t displayX = 0;             // in quarter pixels
   int32_t displayY = 0;
+  TilesetList tilesets;             // every tile set of the game, by tile-set number
 
   // The event with this ID, or null when the map has none (or it was removed).
   Game_Event* FindEvent(int eventId);

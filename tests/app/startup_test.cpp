@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,6 +10,11 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "display/screen.h"
+#include "gamedata/basic_settings.h"
+#include "gamedata/common_events.h"
+#include "gamedata/database.h"
+#include "gamedata/game_data_version.h"
+#include "map/game_map.h"
 #include "foundation/error_report.h"
 #include "platform/dx.h"
 
@@ -61,7 +69,8 @@ TEST(PlayerArguments, RefusesBadInput) {
 TEST(StartupSteps, RunInTheirOrder) {
   std::vector<std::string> names;
   for (const auto& s : StartupSteps()) names.push_back(s.name);
-  const std::vector<std::string> want = {"game folder", "foundation", "window",     "game data",
+  // The window's size comes from the basic data, so the game data is read first.
+  const std::vector<std::string> want = {"game folder", "foundation", "game data", "window",
                                          "databases",   "variables",  "start screen"};
   EXPECT_EQ(names, want);
 }
@@ -85,9 +94,15 @@ class PlayerRun : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // A game folder of its own per test process, with a Japanese name.
+    char base[] = "/tmp/player-startup-XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    root_ = base;
+    folder_ = root_ + "/ゲーム";
+    std::filesystem::create_directory(folder_);
     PlayerOptions o;
     std::string err;
-    ASSERT_TRUE(ParsePlayerArguments({"/tmp/ゲーム"}, "/", &o, &err));
+    ASSERT_TRUE(ParsePlayerArguments({folder_}, "/", &o, &err));
     o.hiddenWindow = true;
     std::string failed;
     ASSERT_TRUE(RunStartup(o, &failed)) << failed;
@@ -97,11 +112,15 @@ class PlayerRun : public ::testing::Test {
   void TearDown() override {
     dxtest::UseManualClock(false);
     ShutdownPlayer();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
   }
+  std::string root_;
+  std::string folder_;
 };
 
 TEST_F(PlayerRun, StartupSetsTheGameFolderAndOpensTheWindow) {
-  EXPECT_EQ(GameFolder, "/tmp/ゲーム/");
+  EXPECT_EQ(GameFolder, folder_ + "/");
   int w = 0, h = 0;
   DxGetScreenSize(&w, &h);
   EXPECT_EQ(w, 640);
@@ -111,7 +130,7 @@ TEST_F(PlayerRun, StartupSetsTheGameFolderAndOpensTheWindow) {
 TEST_F(PlayerRun, StopsAfterTheFrameLimitAndDrawsTheStartScreen) {
   SceneLoopOptions o;
   o.frames = 3;
-  o.gameFolder = "/tmp/ゲーム/";
+  o.gameFolder = folder_ + "/";
   bool failed = true;
   EXPECT_EQ(RunSceneLoop(o, &failed), 3);
   EXPECT_FALSE(failed);
@@ -155,3 +174,26 @@ TEST_F(PlayerRun, ReportsAnUnwritableScreenshot) {
 }
 
 }  // namespace
+
+// Start-up on the demo game reads its basic data, databases, common events and tile sets.
+TEST(PlayerOnDemoGame, StartupReadsTheGameData) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  const std::string demo = std::string(PLAYER_BINARY_DIR) + "/demo/game";
+  ASSERT_TRUE(std::filesystem::is_directory(demo + "/Data/BasicData"));
+  PlayerOptions o;
+  std::string err;
+  ASSERT_TRUE(ParsePlayerArguments({demo}, "/", &o, &err)) << err;
+  o.hiddenWindow = true;
+  std::string failed;
+  ASSERT_TRUE(RunStartup(o, &failed)) << failed;
+  EXPECT_EQ(GameDataVersion, 356);
+  ASSERT_NE(GameBasicSettings.GameTitle, nullptr);
+  EXPECT_EQ(*GameBasicSettings.GameTitle, "デモゲーム：小さな村");
+  EXPECT_GT(GameCommonEvents.Size(), 1u);
+  ASSERT_GE(GameMap.tilesets.Size(), 1u);
+  EXPECT_FALSE(GameMap.tilesets[0].name.empty());
+  EXPECT_GT(SystemDatabase.TypeCount(), 20);
+  EXPECT_GT(VariableDatabase.TypeCount(), 0);
+  EXPECT_EQ(LastErrorText, "");
+  ShutdownPlayer();
+}
