@@ -103,6 +103,11 @@ int MillisecondsIntoSecond() {
   return into > 1999 ? 1999 : static_cast<int>(into);
 }
 
+void SetSecondStartTick(int64_t tickMs) {
+  SecondStartMs = static_cast<int>(tickMs & 0x7FFFFFFF);
+  if (counters.started) counters.secondStart = tickMs;
+}
+
 void SetQualityMode(int mode) {
   if (mode < 0) mode = 0;
   if (mode > 2) mode = 2;

@@ -22,6 +22,9 @@ int64_t BackgroundTimeAt(int64_t nowMs);
 int UpdateFrameCounters(bool count);
 // Milliseconds into the current second of the play clock, 0..1999.
 int MillisecondsIntoSecond();
+// Moves the start of the current second to the given tick (the game's own setting);
+// before the first UpdateFrameCounters the first call sets it again.
+void SetSecondStartTick(int64_t tickMs);
 // Quality mode 0..2 (clamped): QualityMode, FrameSkip and QualityFactor (1, 0.5, 0.25).
 void SetQualityMode(int mode);
 // Back to the state before the first call (start-up and tests).

@@ -45,7 +45,7 @@ int32_t SystemBasicByte(int index) {
 
 int32_t SystemLoaderNumber() { return BasicDataLoaderNumber; }
 
-void SetSecondStartMs(int32_t ms) { SecondStartMs = ms; }
+void SetSecondStartMs(int32_t ms) { SetSecondStartTick(ms); }
 int32_t SystemMillisecondsIntoSecond() { return MillisecondsIntoSecond(); }
 void SystemSetQualityMode(int mode) { SetQualityMode(mode); }
 

@@ -18,18 +18,27 @@ std::string MainRoutineText;
 
 namespace {
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from)) {
-    text.replace(at, from.size(), to);
+// Graphic file names: every encoded literal backslash becomes "/", then every run of
+// slashes becomes one. One pass each, so a long text costs no more than its length.
+std::string NormaliseGraphicName(const std::string& name) {
+  static const std::string kEncodedBackslash("\x01\x02\x01", 3);
+  std::string slashed;
+  slashed.reserve(name.size());
+  for (size_t i = 0; i < name.size();) {
+    if (name.compare(i, kEncodedBackslash.size(), kEncodedBackslash) == 0) {
+      slashed += '/';
+      i += kEncodedBackslash.size();
+    } else {
+      slashed += name[i++];
+    }
   }
-}
-
-// Graphic file names: every encoded literal backslash becomes "/", then doubled
-// slashes become one.
-std::string NormaliseGraphicName(std::string name) {
-  ReplaceAll(name, std::string("\x01\x02\x01", 3), "/");
-  ReplaceAll(name, "//", "/");
-  return name;
+  std::string out;
+  out.reserve(slashed.size());
+  for (char c : slashed) {
+    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    out += c;
+  }
+  return out;
 }
 
 // The settings file holds one setting per line, so a proxy text keeps no line break.

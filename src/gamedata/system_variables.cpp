@@ -4,6 +4,7 @@
 // input, display, map scroll, the random seed, the live-record slots) act on the
 // live objects whichever store is used, except where only the live store may.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -93,10 +94,11 @@ void WriteDisplayY(int32_t v) {
 }
 
 // The largest window scale in thousandths (and in percent) that the desktop can show.
+// The window magnifies the draw screen (ScreenWidth x ScreenHeight, the game's pixels
+// already times ScreenScale); the kit takes no scale above 16.
 int64_t MaxWindowScaleThousandths() {
-  double fit = DxGetFittingWindowScale(ScreenWidth / std::max(ScreenScale, 1),
-                                       ScreenHeight / std::max(ScreenScale, 1));
-  return std::max<int64_t>(100, static_cast<int64_t>(fit * 1000.0));
+  double fit = DxGetFittingWindowScale(ScreenWidth, ScreenHeight);
+  return std::clamp<int64_t>(static_cast<int64_t>(fit * 1000.0), 100, 16000);
 }
 
 double CurrentWindowScale() {
@@ -165,6 +167,11 @@ int32_t ReadTime(int n) {
   }
 }
 
+// A channel's volume-transition counter; a channel that never had one is idle (-1).
+int32_t& FadeCounter(std::map<int32_t, int32_t>& counters, int32_t channel) {
+  return counters.try_emplace(channel, -1).first->second;
+}
+
 // BGM volume in percent of the BGM volume base (100); BGS volume likewise of 101, for
 // the selected channel. Both change over three frames when no change is running.
 void WriteBgmVolume(int32_t v) {
@@ -180,7 +187,7 @@ void WriteBgmVolume(int32_t v) {
 void WriteBgsVolume(int32_t v) {
   SoundManager& sm = LiveSoundManager;
   int c = SelectedChannel();
-  int32_t& left = sm.bgsFadeFramesLeft[c];
+  int32_t& left = FadeCounter(sm.bgsFadeFramesLeft, c);
   if (left < 0) {
     left = 3;
     sm.bgsFadeFramesTotal[c] = 3;
@@ -211,7 +218,7 @@ void WriteBgsVolumeBase(Game_ScreenSound& rec, int32_t v) {
     SoundManager& sm = LiveSoundManager;
     for (const auto& [c, number] : rec.systemSlots.bgsNumbers) {
       (void)number;
-      int32_t& left = sm.bgsFadeFramesLeft[c];
+      int32_t& left = FadeCounter(sm.bgsFadeFramesLeft, c);
       if (left < 0) {
         left = 0;
         sm.bgsFadeFramesTotal[c] = 1;
@@ -334,7 +341,8 @@ void WriteSystemValue(Game_ScreenSound& rec, int n, int32_t v) {
       if (GameDataVersion >= 230) s.value[static_cast<size_t>(n)] = v;
       return;
     case 29:
-      LiveScreenSound.ElapsedSeconds = v;
+      // The download worker reads the play clock meanwhile.
+      std::atomic_ref<int>(LiveScreenSound.ElapsedSeconds).store(v, std::memory_order_relaxed);
       return;
     case 30:
       SetSecondStartMs(v);
@@ -492,7 +500,8 @@ int32_t ReadSystemValue(Game_ScreenSound& rec, int n) {
     case 20: return Screen.sys.choiceWindowValue;
     case 21: case 22: case 23: case 93: case 95: case 99: case 146:
       return live.value[static_cast<size_t>(n)];
-    case 29: return LiveScreenSound.ElapsedSeconds;
+    case 29:
+      return std::atomic_ref<int>(LiveScreenSound.ElapsedSeconds).load(std::memory_order_relaxed);
     case 30: return SystemMillisecondsIntoSecond();
     case 31: return LiveScreenSound.InternalFps;
     case 32: return LiveScreenSound.DrawnFps;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/dx.h"
+#include "platform/dx_system.h"
 #include "platform/dx_internal.h"
 
 namespace dxi {
@@ -579,7 +580,7 @@ std::string DxGetPadNames(int pad) {
 
 int DxGetPadKind(int pad) {
   if (!S().initialized || pad < 0 || pad >= SDL_NumJoysticks()) return -1;
-  return SDL_IsGameController(pad) ? static_cast<int>(SDL_GameControllerTypeForIndex(pad)) : 0;
+  return SDL_IsGameController(pad) ? DxPadKindOfControllerType(SDL_GameControllerTypeForIndex(pad)) : 0;
 }
 
 // ---- Message boxes and clipboard -------------------------------------------------------

@@ -77,6 +77,22 @@ double DxGetFittingWindowScale(int w, int h) {
   return std::max(scale, 0.1);
 }
 
+int DxPadKindOfControllerType(int sdlType) {
+  switch (sdlType) {
+    case SDL_CONTROLLER_TYPE_XBOX360: return 1;
+    case SDL_CONTROLLER_TYPE_XBOXONE: return 2;
+    case SDL_CONTROLLER_TYPE_PS3: return 3;
+    case SDL_CONTROLLER_TYPE_PS4: return 4;
+    case SDL_CONTROLLER_TYPE_PS5: return 5;
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_LEFT: return 6;
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT: return 7;
+    // A pair of Joy-Cons works as one full controller.
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_PAIR: return 8;
+    default: return 0;
+  }
+}
+
 namespace dxtest {
 void UseFixedCalendar(bool on, int64_t seconds) {
   fixedCalendar = on;

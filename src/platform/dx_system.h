@@ -36,6 +36,11 @@ bool DxBreakDownTime(int64_t seconds, bool universal, DxCalendarTime* out);
 // (at least 0.1; 1.0 when the desktop size is unknown).
 double DxGetFittingWindowScale(int w, int h);
 
+// The kit's pad kinds: 0 unknown, 1 Xbox 360, 2 Xbox One, 3 DualShock 3, 4 DualShock 4,
+// 5 DualSense, 6 Joy-Con (L), 7 Joy-Con (R), 8 Switch Pro controller, 9 HORI pad for
+// Switch. Maps an SDL game-controller type to its kind; types without one are 0.
+int DxPadKindOfControllerType(int sdlType);
+
 namespace dxtest {
 // A fixed calendar clock: while on, DxGetCalendarSeconds answers the given seconds.
 void UseFixedCalendar(bool on, int64_t seconds = 0);

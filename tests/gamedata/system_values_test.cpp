@@ -8,6 +8,7 @@
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
+#include "foundation/frame_counters.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/random.h"
@@ -137,6 +138,24 @@ TEST_F(SystemValues, LiveValuesOfInputAndQuality) {
   EXPECT_EQ(live.GetSystemVariable(33), 0);
   live.SetSystemVariable(29, 3600);
   EXPECT_EQ(snapshot.GetSystemVariable(29), 3600);   // the play clock is the running game's
+}
+
+TEST_F(SystemValues, MillisecondsIntoTheSecondFollowTheWrittenStart) {
+  ResetFrameCounters();
+  dxtest::UseManualClock(true, 100000);
+  UpdateFrameCounters(false);
+  dxtest::AdvanceClock(300);
+  EXPECT_EQ(live.GetSystemVariable(30), 300);
+  live.SetSystemVariable(30, 100250);           // the second began 50 ms ago
+  EXPECT_EQ(live.GetSystemVariable(30), 50);
+  live.SetSystemVariable(29, 10);
+  live.SetSystemVariable(30, 100300 - 2500);    // two and a half seconds ago
+  EXPECT_EQ(live.GetSystemVariable(30), 1999);
+  UpdateFrameCounters(false);                   // the clock takes the two whole seconds
+  EXPECT_EQ(live.GetSystemVariable(29), 12);
+  EXPECT_EQ(live.GetSystemVariable(30), 500);
+  dxtest::UseManualClock(false);
+  ResetFrameCounters();
 }
 
 int reloads = 0;
@@ -287,8 +306,14 @@ TEST_F(SystemValues, VolumesArePercentOfTheirBaseWithoutOverflow) {
   live.SetSystemVariable(99, 1);
   LiveScreenSound.systemSlots.bgsNumbers[1] = 3;
   LiveSoundManager.bgsHandle[1] = 7;
-  live.SetSystemVariable(101, 50);
-  live.SetSystemVariable(97, 60);
+  live.SetSystemVariable(101, 50);        // a channel never faded is idle: next update
+  EXPECT_EQ(LiveSoundManager.bgsFadeFramesLeft[1], 0);
+  EXPECT_EQ(LiveSoundManager.bgsFadeFramesTotal[1], 1);
+  LiveSoundManager.bgsFadeFramesLeft.erase(1);
+  LiveSoundManager.bgsFadeFramesTotal.erase(1);
+  live.SetSystemVariable(97, 60);         // idle again: a three-frame change
+  EXPECT_EQ(LiveSoundManager.bgsFadeFramesLeft[1], 3);
+  EXPECT_EQ(LiveSoundManager.bgsFadeFramesTotal[1], 3);
   EXPECT_EQ(LiveSoundManager.bgsTargetVolume[1], 30);
   EXPECT_EQ(live.GetSystemVariable(97), 60);
   live.SetSystemVariable(101, kMax);
@@ -406,6 +431,25 @@ TEST_F(SystemValues, WindowScaleIsClampedToTheDesktop) {
   EXPECT_EQ(live.GetSystemVariable(137), 150);
   live.SetSystemVariable(137, 1);
   EXPECT_EQ(live.GetSystemVariable(137), 25);
+
+  // The window magnifies the draw screen, which is the game's pixels times ScreenScale.
+  ScreenWidth = 1280;
+  ScreenHeight = 960;
+  ScreenScale = 2;
+  live.SetSystemVariable(136, 1000000);
+  EXPECT_EQ(live.GetSystemVariable(136), 1000);
+  live.SetSystemVariable(137, 1000000);
+  EXPECT_EQ(live.GetSystemVariable(137), 100);
+
+  // A small screen on a very large desktop: no further than the kit magnifies (16x).
+  ScreenWidth = 320;
+  ScreenHeight = 240;
+  ScreenScale = 1;
+  dxtest::UseFakeDesktop(true, 7680, 4320);
+  live.SetSystemVariable(136, 1000000);
+  EXPECT_EQ(live.GetSystemVariable(136), 16000);
+  live.SetSystemVariable(137, 1000000);
+  EXPECT_EQ(live.GetSystemVariable(137), 1600);
 }
 
 TEST_F(SystemValues, DisplayMode) {
@@ -421,6 +465,18 @@ TEST_F(SystemValues, DisplayMode) {
   live.SetSystemVariable(138, 0);
   EXPECT_EQ(live.GetSystemVariable(138), 0);
   EXPECT_EQ(WindowModeFlag, 1);
+
+  // Back to a window: the scale is kept after exclusive full screen, and 1.0 after the
+  // scaled full screen.
+  dxtest::UseFakeDesktop(true, 1920, 1440);
+  live.SetSystemVariable(137, 150);
+  live.SetSystemVariable(138, 2);
+  live.SetSystemVariable(138, 0);
+  EXPECT_EQ(live.GetSystemVariable(137), 150);
+  live.SetSystemVariable(138, 1);
+  live.SetSystemVariable(138, 0);
+  EXPECT_EQ(live.GetSystemVariable(137), 100);
+  EXPECT_EQ(GameDisplay.scaledFullScreenOn, 0);
 }
 
 TEST_F(SystemValues, KeyConfigurationSwapsSlots) {
@@ -455,6 +511,10 @@ TEST_F(SystemValues, SystemStrings) {
   EXPECT_EQ(GetSystemString(10), "Chara/hero.png");
   SetSystemString(11, "a//b///c.png");
   EXPECT_EQ(GetSystemString(11), "a/b/c.png");
+  SetSystemString(11, std::string("a\x01\x02\x01/b\x01\x02\x01\x02\x01.png", 15));
+  EXPECT_EQ(GetSystemString(11), std::string("a/b/\x02\x01.png", 10));
+  SetSystemString(12, "x" + std::string(1 << 20, '/') + "y.png");   // long texts too
+  EXPECT_EQ(GetSystemString(12), "x/y.png");
   GamePlayer.party.resize(2);        // a save with two party members
   SetSystemString(14, "x.png");
   EXPECT_EQ(GetSystemString(14), "");

@@ -1,6 +1,7 @@
 #include "platform/dx.h"
 #include "platform/dx_system.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -47,4 +48,26 @@ TEST(DxSystem, ScreenCopyOptionIsZeroOrOne) {
   EXPECT_EQ(DxGetScreenCopyOption(), 1);
   DxSetScreenCopyOption(0);
   EXPECT_EQ(DxGetScreenCopyOption(), 0);
+}
+
+TEST(DxSystem, PadKindsAreTheKitsNumbers) {
+  const struct {
+    int sdlType;
+    int kind;
+  } cases[] = {
+      {SDL_CONTROLLER_TYPE_UNKNOWN, 0},
+      {SDL_CONTROLLER_TYPE_XBOX360, 1},
+      {SDL_CONTROLLER_TYPE_XBOXONE, 2},
+      {SDL_CONTROLLER_TYPE_PS3, 3},
+      {SDL_CONTROLLER_TYPE_PS4, 4},
+      {SDL_CONTROLLER_TYPE_PS5, 5},
+      {SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_LEFT, 6},
+      {SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT, 7},
+      {SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO, 8},
+      {SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_PAIR, 8},
+      {SDL_CONTROLLER_TYPE_VIRTUAL, 0},
+      {SDL_CONTROLLER_TYPE_GOOGLE_STADIA, 0},
+      {99, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DxPadKindOfControllerType(c.sdlType), c.kind) << c.sdlType;
 }
