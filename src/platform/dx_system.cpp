@@ -8,25 +8,12 @@
 #include <ctime>
 
 namespace {
-int screenCopyOption = 1;
 bool fixedCalendar = false;
 int64_t fixedCalendarSeconds = 0;
 bool fakeDesktop = false;
 int fakeDesktopWidth = 0;
 int fakeDesktopHeight = 0;
 }  // namespace
-
-void DxSetScreenCopyOption(int copy) { screenCopyOption = copy != 0 ? 1 : 0; }
-
-int DxGetScreenCopyOption() { return screenCopyOption; }
-
-void DxApplyWindowCursor() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-  // Re-applying the current state makes SDL set the cursor on the window again
-  // after the window has been recreated or switched between modes.
-  int shown = SDL_ShowCursor(SDL_QUERY);
-  if (shown >= 0) SDL_ShowCursor(shown);
-}
 
 int64_t DxGetCalendarSeconds() {
   if (fixedCalendar) return fixedCalendarSeconds;

@@ -1,19 +1,11 @@
 // Window, screen and clock operations that the system values reach beyond the
-// core kit (platform/dx.h): the screen-copy option read back, the
-// calendar clock in local or universal time, and how far the window may be
+// core kit (platform/dx.h): the calendar clock in local or universal time, and how far the window may be
 // magnified on the desktop.
 #pragma once
 
 #include <cstdint>
 
-// The screen-copy option of the presenting step (1 copies the back screen to the
-// window, 0 flips). Kept for the display's present step; no effect on drawing here.
-void DxSetScreenCopyOption(int copy);
-int DxGetScreenCopyOption();
-
-// Shows or hides the mouse cursor over the window again after a mode change,
-// following the last DxSetMouseVisible request.
-void DxApplyWindowCursor();
+#include "platform/dx.h"  // the screen-copy option and the cursor re-apply
 
 // A broken-down calendar time.
 struct DxCalendarTime {
