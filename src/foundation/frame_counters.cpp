@@ -104,8 +104,9 @@ int MillisecondsIntoSecond() {
 }
 
 void SetSecondStartTick(int64_t tickMs) {
+  // The same path as a direct write of SecondStartMs: the start moves by the difference.
   SecondStartMs = static_cast<int>(tickMs & 0x7FFFFFFF);
-  if (counters.started) counters.secondStart = tickMs;
+  AdoptWrittenSecondStart();
 }
 
 void SetQualityMode(int mode) {
