@@ -2,6 +2,7 @@
 // XY arrays, and a watch on the error reports.
 #pragma once
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 
@@ -37,7 +38,7 @@ class ReportWatch {
 
 // A game folder of the game-data tests (error logs land here).
 inline std::string TestGameFolder() {
-  const std::filesystem::path p = std::filesystem::path(PLAYER_BINARY_DIR) / "gamedata_test_game";
+  const std::filesystem::path p = std::filesystem::path(PLAYER_BINARY_DIR) / ("gamedata_test_game." + std::to_string(getpid()));
   std::filesystem::create_directories(p);
   return p.string() + "/";
 }

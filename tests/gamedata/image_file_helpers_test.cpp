@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -77,7 +78,7 @@ class ImageFileHelpersTest : public ::testing::Test {
   void SetUp() override {
     ResetGameState();
     ClearImageFileCacheForTest();
-    game_ = fs::path(PLAYER_BINARY_DIR) / "image_helpers_game";
+    game_ = fs::path(PLAYER_BINARY_DIR) / ("image_helpers_game." + std::to_string(getpid()));
     fs::remove_all(game_);
     fs::create_directories(game_ / "Data");
     GameFolder = game_.string() + "/";

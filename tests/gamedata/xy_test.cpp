@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -210,7 +211,7 @@ class XYFileTest : public XYTest {
  protected:
   void SetUp() override {
     XYTest::SetUp();
-    dir_ = std::filesystem::path(PLAYER_BINARY_DIR) / "xy_file_test";
+    dir_ = std::filesystem::path(PLAYER_BINARY_DIR) / ("xy_file_test." + std::to_string(getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     GameFolder = dir_.string() + "/";
