@@ -153,6 +153,25 @@ SDL_Texture* InvertedTexture(SharedTexture& t) {
   return t.inverted;
 }
 
+// The renderer blend of a kit blend mode for premultiplied colour. Only the plain mode
+// draws at full strength; every other mode scales colour and alpha by its parameter.
+// The inverse mode draws an inverted source with alpha blending.
+struct BlendChoice {
+  SDL_BlendMode mode;
+  bool scaleByParam;
+};
+BlendChoice ChooseBlend(int kitMode, bool plainUsesAlpha) {
+  switch (kitMode) {
+    case DX_BLEND_NONE: return {plainUsesAlpha ? g_pmAlpha : SDL_BLENDMODE_NONE, false};
+    case DX_BLEND_ADD:
+    case DX_BLEND_ADD_ALT: return {g_pmAdd, true};
+    case DX_BLEND_SUB: return {g_pmSub, true};
+    case DX_BLEND_MUL:
+    case DX_BLEND_MUL_PLAIN: return {g_pmMul, true};
+    default: return {g_pmAlpha, true};  // alpha, inverse and unknown modes
+  }
+}
+
 // Prepares a texture for one draw with the current mode, tint and sampling.
 // Returns the texture to draw (the inverted copy for the inverse mode), or nullptr.
 SDL_Texture* PrepareTexture(SharedTexture& t, int useAlpha) {
@@ -160,34 +179,13 @@ SDL_Texture* PrepareTexture(SharedTexture& t, int useAlpha) {
   int p = Clamp255(s.blendParam);
   int mode = s.blendMode;
   SDL_Texture* tex = t.texture;
-  SDL_BlendMode bm;
-  bool scaleByParam = true;
-  switch (mode) {
-    case DX_BLEND_NONE:
-      bm = useAlpha ? g_pmAlpha : SDL_BLENDMODE_NONE;
-      p = 255;
-      scaleByParam = false;
-      break;
-    case DX_BLEND_ADD:
-    case DX_BLEND_ADD_ALT:
-      bm = g_pmAdd;
-      break;
-    case DX_BLEND_SUB:
-      bm = g_pmSub;
-      break;
-    case DX_BLEND_MUL:
-    case DX_BLEND_MUL_PLAIN:
-      bm = g_pmMul;
-      break;
-    case DX_BLEND_INVERSE:
-      tex = InvertedTexture(t);
-      if (!tex) return nullptr;
-      bm = g_pmAlpha;
-      break;
-    case DX_BLEND_ALPHA:
-    default:
-      bm = g_pmAlpha;
-      break;
+  const BlendChoice choice = ChooseBlend(mode, useAlpha != 0);
+  const SDL_BlendMode bm = choice.mode;
+  const bool scaleByParam = choice.scaleByParam;
+  if (!scaleByParam) p = 255;
+  if (mode == DX_BLEND_INVERSE) {
+    tex = InvertedTexture(t);
+    if (!tex) return nullptr;
   }
   if (scaleByParam && p == 0) return nullptr;  // nothing to draw
   int r = Clamp255(s.tintR), g = Clamp255(s.tintG), b = Clamp255(s.tintB);
@@ -216,34 +214,14 @@ bool PrepareShape(uint32_t color) {
   auto& s = S();
   int r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
   int p = Clamp255(s.blendParam);
-  SDL_BlendMode bm;
-  bool scaleByParam = true;
-  switch (s.blendMode) {
-    case DX_BLEND_NONE:
-      bm = SDL_BLENDMODE_NONE;
-      p = 255;
-      scaleByParam = false;
-      break;
-    case DX_BLEND_ADD:
-    case DX_BLEND_ADD_ALT:
-      bm = g_pmAdd;
-      break;
-    case DX_BLEND_SUB:
-      bm = g_pmSub;
-      break;
-    case DX_BLEND_MUL:
-    case DX_BLEND_MUL_PLAIN:
-      bm = g_pmMul;
-      break;
-    case DX_BLEND_INVERSE:
-      r = 255 - r;
-      g = 255 - g;
-      b = 255 - b;
-      bm = g_pmAlpha;
-      break;
-    default:
-      bm = g_pmAlpha;
-      break;
+  const BlendChoice choice = ChooseBlend(s.blendMode, false);
+  const SDL_BlendMode bm = choice.mode;
+  const bool scaleByParam = choice.scaleByParam;
+  if (!scaleByParam) p = 255;
+  if (s.blendMode == DX_BLEND_INVERSE) {
+    r = 255 - r;
+    g = 255 - g;
+    b = 255 - b;
   }
   if (scaleByParam && p == 0) return false;
   r = r * Clamp255(s.tintR) / 255;
