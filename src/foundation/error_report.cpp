@@ -74,6 +74,8 @@ bool AppendErrorLog(const char* text) {
     bytes += *p;
   }
   bytes += "\r\n";
+  // The log lives in the game folder; before start-up has set it there is no log to write.
+  if (GameFolder.empty()) return false;
   const std::string path = ErrorLogPath();
   if (AppendTo(path, bytes)) return true;
   // Only a missing log is made anew; an existing one is kept whatever went wrong.
@@ -82,7 +84,7 @@ bool AppendErrorLog(const char* text) {
 }
 
 bool DeleteErrorLog() {
-  std::remove(ErrorLogPath().c_str());
+  if (!GameFolder.empty()) std::remove(ErrorLogPath().c_str());
   return true;
 }
 
