@@ -22,35 +22,45 @@ DatabaseRow* RowForWrite(Database& db, int type, int data, int field, int* code)
   return &t.rows[data];
 }
 
+// The value a write of one cell lands in: the row's list of the field's kind, at the
+// field code's index. Null when the cell is outside the database or of the other kind.
+template <typename T>
+T* CellForWrite(Database& db, int type, int data, int field, bool (*isKind)(int),
+                std::vector<T> DatabaseRow::*values) {
+  int code = 0;
+  DatabaseRow* row = RowForWrite(db, type, data, field, &code);
+  if (!row || !isKind(code)) return nullptr;
+  const size_t k = static_cast<size_t>(code % 1000);
+  std::vector<T>& list = row->*values;
+  return k < list.size() ? &list[k] : nullptr;
+}
+
 }  // namespace
 
 bool Database::WriteInt(int type, int data, int field, int value) {
   if (kind == kVariableDatabaseKind && types.empty()) {
+    // No variable database: reported and flagged; the write counts as done.
     ReportMissingVariableDatabase();
     DatabaseAccessErrorFlag = 1;
     return true;
   }
-  int code = 0;
-  DatabaseRow* row = RowForWrite(*this, type, data, field, &code);
-  if (!row || !IsIntFieldCode(code)) return false;
-  const size_t k = static_cast<size_t>(code % 1000);
-  if (k >= row->ints.size()) return false;
-  row->ints[k] = value;
+  int* cell = CellForWrite(*this, type, data, field, IsIntFieldCode, &DatabaseRow::ints);
+  if (!cell) return false;
+  *cell = value;
   return true;
 }
 
 bool Database::WriteString(int type, int data, int field, std::string text) {
   if (kind == kVariableDatabaseKind && types.empty()) {
+    // No variable database: reported and flagged; the write counts as done.
     ReportMissingVariableDatabase();
     DatabaseAccessErrorFlag = 1;
     return true;
   }
-  int code = 0;
-  DatabaseRow* row = RowForWrite(*this, type, data, field, &code);
-  if (!row || !IsStringFieldCode(code)) return false;
-  const size_t k = static_cast<size_t>(code % 1000);
-  if (k >= row->strings.size()) return false;
-  row->strings[k] = std::move(text);
+  std::string* cell =
+      CellForWrite(*this, type, data, field, IsStringFieldCode, &DatabaseRow::strings);
+  if (!cell) return false;
+  *cell = std::move(text);
   return true;
 }
 
