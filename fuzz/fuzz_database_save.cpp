@@ -16,7 +16,7 @@
 #include "gamedata/database.h"
 #include "gamedata/database_internal.h"
 #include "platform/dx.h"
-#include "save/save_buffer.h"
+#include "foundation/save_buffer.h"
 
 namespace {
 

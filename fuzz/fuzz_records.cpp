@@ -3,7 +3,7 @@
 #include "fuzz_common.h"
 #include "gamedata/data_file.h"
 #include "gamedata/record_readers.h"
-#include "save/save_buffer.h"
+#include "foundation/save_buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

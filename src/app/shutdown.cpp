@@ -3,7 +3,7 @@
 #include "app/title_scene.h"
 #include "display/screen.h"
 #include "foundation/foundation_startup.h"
-#include "save/save_buffer.h"
+#include "foundation/save_buffer.h"
 #include "platform/dx.h"
 
 void ShutdownPlayer() {

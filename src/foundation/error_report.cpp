@@ -15,7 +15,7 @@
 #include "interpreter/interpreter_state.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
-#include "save/save_buffer.h"
+#include "foundation/save_buffer.h"
 #include "sound_input/input.h"
 #include "text/text_codes.h"
 

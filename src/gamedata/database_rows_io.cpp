@@ -7,7 +7,7 @@
 #include "gamedata/data_file.h"
 #include "gamedata/database.h"
 #include "gamedata/database_internal.h"
-#include "save/save_buffer.h"
+#include "foundation/save_buffer.h"
 
 namespace {
 

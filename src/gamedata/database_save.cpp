@@ -13,7 +13,7 @@
 #include "interpreter/interpreter_state.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
-#include "save/save_buffer.h"
+#include "foundation/save_buffer.h"
 
 namespace {
 

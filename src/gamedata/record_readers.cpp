@@ -4,7 +4,7 @@
 
 #include "gamedata/data_file.h"
 #include "messages/message_table.h"
-#include "save/save_buffer.h"
+#include "foundation/save_buffer.h"
 
 static void RecordMessageBox(const std::string&, const std::string&) {}
 SystemMessageBoxFn ShowSystemMessageBox = &RecordMessageBox;

@@ -3,7 +3,7 @@
 #include "foundation/error_report.h"
 #include "gamedata/random.h"
 #include "messages/message_table.h"
-#include "save/save_buffer.h"
+#include "foundation/save_buffer.h"
 
 Replay LiveReplay;
 bool ReplayPlaying = false;

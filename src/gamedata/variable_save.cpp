@@ -5,7 +5,7 @@
 #include "foundation/text_encoding.h"
 #include "gamedata/random.h"
 #include "gamedata/variable_store_links.h"
-#include "save/save_buffer.h"
+#include "foundation/save_buffer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "foundation/text_encoding.h"
 #include "gamedata/processing_location.h"
 #include "messages/message_table.h"
-#include "save/save_buffer.h"
+#include "foundation/save_buffer.h"
 
 XYArrayStore LiveXYArrays;
 

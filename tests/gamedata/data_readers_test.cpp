@@ -6,7 +6,7 @@
 #include "gamedata/data_file.h"
 #include "gamedata/record_readers.h"
 #include "gamedata/record_writers.h"
-#include "save/save_buffer.h"
+#include "foundation/save_buffer.h"
 
 namespace {
 

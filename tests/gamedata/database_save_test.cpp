@@ -1,7 +1,7 @@
 #include "gamedata/basic_settings.h"
 #include "gamedata/database_test_fixture.h"
 #include "platform/dx.h"
-#include "save/save_buffer.h"
+#include "foundation/save_buffer.h"
 
 using namespace dbtest;
 

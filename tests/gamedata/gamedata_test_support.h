@@ -17,7 +17,7 @@
 #include "gamedata/xy_array.h"
 #include "map/game_map.h"
 #include "messages/message_table.h"
-#include "save/save_buffer.h"
+#include "foundation/save_buffer.h"
 
 // Watches for one error report between its construction and the checks.
 class ReportWatch {

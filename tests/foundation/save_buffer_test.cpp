@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "save/save_buffer.h"
+#include "foundation/save_buffer.h"
 
 TEST(SaveBuffer, MeasureThenWriteThenReadBack) {
   SaveBufferState b;
