@@ -145,9 +145,21 @@ extern int VariableProjectTextIsUtf8;
 extern std::string DataLoaderText;
 
 // Reading "CDataBase.project" during a save read failed: the game ends through the
-// orderly shut-down path (SceneNumber is set to -1 as well); the process exit code
-// to use is 1.
+// orderly shut-down path (the scene ends and the running events stop as well); the
+// process exit code to use is 1.
 extern bool DatabaseFatalShutdownRequested;
+
+// What that failure asks of the subsystems above. The display registers endScene (the
+// scene number becomes "the game is ending") and the interpreter stopEvents (the frame's
+// command budget runs out). The defaults do nothing: the flag alone ends start-up.
+struct DatabaseFailureHooks {
+  void (*endScene)() = nullptr;
+  void (*stopEvents)() = nullptr;
+};
+// Installs the non-null members; the null ones keep what is installed.
+void SetDatabaseFailureHooks(const DatabaseFailureHooks& hooks);
+// Puts both defaults back.
+void ResetDatabaseFailureHooks();
 
 bool InsertVariableDatabaseData(int type, int position, int count);
 bool ParseDataNameCell(const std::string& cell, std::string& name);

@@ -2,7 +2,6 @@
 // to the layout of the game data as loaded.
 #include <vector>
 
-#include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/text_encoding.h"
@@ -10,7 +9,6 @@
 #include "gamedata/database.h"
 #include "gamedata/database_internal.h"
 #include "gamedata/processing_location.h"
-#include "interpreter/interpreter_state.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
 #include "foundation/save_buffer.h"
@@ -20,6 +18,9 @@ namespace {
 constexpr uint8_t kSectionMarker = 111;
 // A stored type record takes at least 16 bytes.
 constexpr size_t kMinTypeRecordBytes = 16;
+
+void Nothing() {}
+DatabaseFailureHooks failureHooks{Nothing, Nothing};
 
 struct RowsThroughSaveBufferScope {
   RowsThroughSaveBufferScope() { RowsThroughSaveBuffer = true; }
@@ -33,11 +34,18 @@ void RequestFatalShutdown(const std::string& shownPath) {
                MessageF(L"データベースファイル読み込みに失敗、強制終了します。\n\r\n\r%s\r\nのファイルがあるか確認してください",
                         shownPath.c_str()));
   DatabaseFatalShutdownRequested = true;
-  SceneNumber = -1;
-  FrameCommandCount = kFrameCommandLimit;
+  failureHooks.endScene();
+  failureHooks.stopEvents();
 }
 
 }  // namespace
+
+void SetDatabaseFailureHooks(const DatabaseFailureHooks& hooks) {
+  if (hooks.endScene != nullptr) failureHooks.endScene = hooks.endScene;
+  if (hooks.stopEvents != nullptr) failureHooks.stopEvents = hooks.stopEvents;
+}
+
+void ResetDatabaseFailureHooks() { failureHooks = {Nothing, Nothing}; }
 
 void Database::WriteToSave() const {
   RowsThroughSaveBufferScope rows;

@@ -3,13 +3,17 @@
 #include "foundation/debug_text.h"
 #include "foundation/game_files.h"
 #include "foundation/text_encoding.h"
-#include "interpreter/interpreter_state.h"
 #include "messages/message_table.h"
-#include "text/text_codes.h"
 
 std::unordered_map<int, int> ValWatchList;
 
 namespace {
+
+EventLocation NoEventLocation(bool) { return {}; }
+std::string TextAsItIs(const std::string& text) { return text; }
+
+ProcessingLocationHooks locationHooks{NoEventLocation};
+WatchTextHooks watchTextHooks{TextAsItIs};
 
 std::string RemoveAll(std::string text, const std::string& what) {
   for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p)) text.erase(p, what.size());
@@ -19,31 +23,34 @@ std::string RemoveAll(std::string text, const std::string& what) {
 bool WatchActive() { return TestPlayFlag != 0 && DebugWindowOpen >= 1 && !ValWatchList.empty(); }
 
 void AppendWatchLine(const std::string& line) {
-  DebugText += Utf8ToWide(DecodeBackslashes(line).c_str());
+  DebugText += Utf8ToWide(watchTextHooks.decodeCodes(line).c_str());
   DebugText += L"\r\n";
   DebugTextChanged = 1;
 }
 
 }  // namespace
 
+void SetProcessingLocationHooks(const ProcessingLocationHooks& hooks) {
+  locationHooks.eventLocation = hooks.eventLocation ? hooks.eventLocation : NoEventLocation;
+}
+
+void SetWatchTextHooks(const WatchTextHooks& hooks) {
+  watchTextHooks.decodeCodes = hooks.decodeCodes ? hooks.decodeCodes : TextAsItIs;
+}
+
 std::string FormatProcessingLocation(bool usePublished) {
   std::string s = GetMessageText(L"処理地点:【");
-  const bool running = RunningInterpreter != nullptr && !usePublished;
-  int mapEvent = LocationMapEventId, commonEvent = LocationCommonEventId, line = LocationLine;
-  if (running) {
-    mapEvent = RunningInterpreter->mapEventId;
-    commonEvent = RunningInterpreter->commonEventId;
-    line = RunningInterpreter->lineIndex;
-  }
+  const EventLocation at = locationHooks.eventLocation(usePublished);
+  const int mapEvent = at.mapEventId, commonEvent = at.commonEventId, line = at.line;
   if (mapEvent != -1) s += FormatMessageText(GetMessageText(L"マップEv %d "), mapEvent);
   if (commonEvent != -1) s += FormatMessageText(GetMessageText(L"コモンEv %d "), commonEvent);
   if (line != -1)
     s += FormatMessageText(GetMessageText(L"行 %d 】"), line);
   else
     s += GetMessageText(L" イベント処理[外]で問題が起きました 】");
-  if (running && RunningInterpreter->caller) {
+  if (!at.callerChain.empty()) {
     s += "       <=[ ";
-    s += RemoveAll(FormatEventCallStack(RunningInterpreter->caller, true), "\r\n");
+    s += at.callerChain;
     s += " ]";
   }
   return s;
@@ -51,9 +58,10 @@ std::string FormatProcessingLocation(bool usePublished) {
 
 std::string ValWatchLocationTail() {
   std::string s = "\r\n     -->[";
-  if (LocationMapEventId != -1) s += "MapEv" + std::to_string(LocationMapEventId) + "/";
-  if (LocationCommonEventId != -1) s += FormatMessageText(GetMessageText(L"ｺﾓﾝ%d/"), LocationCommonEventId);
-  s += FormatMessageText(GetMessageText(L"%d行]"), LocationLine);
+  const EventLocation at = locationHooks.eventLocation(true);
+  if (at.mapEventId != -1) s += "MapEv" + std::to_string(at.mapEventId) + "/";
+  if (at.commonEventId != -1) s += FormatMessageText(GetMessageText(L"ｺﾓﾝ%d/"), at.commonEventId);
+  s += FormatMessageText(GetMessageText(L"%d行]"), at.line);
   return s;
 }
 

@@ -7,6 +7,33 @@
 #include <string>
 #include <unordered_map>
 
+// Where the events stand, as the interpreter tells it.
+struct EventLocation {
+  int mapEventId = -1;      // -1 outside a map event
+  int commonEventId = -1;   // -1 outside a common event
+  int line = -1;            // -1 outside event processing
+  std::string callerChain;  // the callers, innermost first, without line breaks; empty for none
+};
+
+// What the processing location asks of the interpreter. Registered by the interpreter
+// (RegisterInterpreterHooks); until then nothing runs and nothing was published, so
+// every location is "outside event processing".
+struct ProcessingLocationHooks {
+  // The running interpreter's place and callers; with published, or when none runs, the
+  // last published place (without callers).
+  EventLocation (*eventLocation)(bool published) = nullptr;
+};
+// Installs the hooks; a null member keeps (or restores) its default.
+void SetProcessingLocationHooks(const ProcessingLocationHooks& hooks);
+
+// What the value watch asks of the text renderer. Registered by the text renderer
+// (RegisterTextHooks); the default leaves the text as it is.
+struct WatchTextHooks {
+  // The watched text with its encoded codes turned back into what the game wrote.
+  std::string (*decodeCodes)(const std::string& text) = nullptr;
+};
+void SetWatchTextHooks(const WatchTextHooks& hooks);
+
 // "処理地点:【" with the map event, common event and line of the running interpreter (or, with
 // usePublished, of the published location), and the chain of callers.
 std::string FormatProcessingLocation(bool usePublished);

@@ -1,12 +1,10 @@
 #include "gamedata/string_variables.h"
 
-#include "display/screen.h"
 #include "foundation/error_report.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/system_values.h"
 #include "gamedata/variable_store_links.h"
-#include "map/game_map.h"
 #include "messages/message_table.h"
 
 namespace {
@@ -50,12 +48,12 @@ std::string Game_Variables::GetStringVariable(int32_t id, Database* variableData
     return VariableStoreDatabase(id, variableDatabase).ReadString(cell.type, cell.data, cell.field);
   }
   if (id >= 9100000 && id <= 9179999 && id % 10 == 9) {
-    Game_Character* target = VariableStoreEventTarget((id - 9100000) / 10);
-    return target ? target->graphicName : kStringVariableError;
+    const CharacterRef who{false, (id - 9100000) / 10};
+    return MapVariables.characterExists(who) ? MapVariables.characterGraphic(who) : kStringVariableError;
   }
   if (id >= 9180000 && id <= 9189999 && id % 10 == 9) {
-    Game_Character* target = VariableStorePartyTarget((id - 9180000) / 10);
-    return target ? target->graphicName : kStringVariableError;
+    const CharacterRef who{true, (id - 9180000) / 10};
+    return MapVariables.characterExists(who) ? MapVariables.characterGraphic(who) : kStringVariableError;
   }
   return kStringVariableError;
 }
@@ -95,16 +93,8 @@ void Game_Variables::SetStringVariable(int32_t id, const std::string& text, Data
   }
   if (id >= 9100000 && id <= 9189999) {
     if (id % 10 != 9) return;
-    Game_Character* target = nullptr;
-    if (id <= 9179999) {
-      target = VariableStoreEventTarget((id - 9100000) / 10);
-      if (target) target->RefreshPage(1);
-    } else {
-      target = VariableStorePartyTarget((id - 9180000) / 10);
-    }
-    if (!target) return;
-    target->SetGraphic(text);
-    Screen.reloadCharacterGraphics = 1;
+    const CharacterRef who{id > 9179999, id <= 9179999 ? (id - 9100000) / 10 : (id - 9180000) / 10};
+    if (MapVariables.characterExists(who)) MapVariables.setCharacterGraphic(who, text);
     return;
   }
   const DatabaseCell cell = DecomposeDatabaseId(id);

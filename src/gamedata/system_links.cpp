@@ -2,25 +2,54 @@
 
 #include <string>
 
-#include "display/display_state.h"
-#include "display/game_screen_sound.h"
 #include "foundation/frame_counters.h"
 #include "foundation/game_files.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/random.h"
 #include "gamedata/system_values.h"
-#include "interpreter/interpreter_state.h"
-#include "map/game_character.h"
-#include "sound_input/input.h"
 
+int StringPostponeMode = 0;
+int MainRoutineSetting = 0;
+std::string RestartParameterText;
+std::string MainRoutineText;
 int32_t BasicDataLoaderNumber = 0;
 int GlyphCacheClearCount = 0;
 
 namespace {
 // The reset history (1 after the F12 reset, 2 after the return-to-title command).
 int32_t titleReturnCause = 0;
+
+Game_ScreenSound* NoRecord() { return nullptr; }
+int32_t NoVariable(Game_Variables&, int) { return 0; }
+void IgnoreVariable(Game_Variables&, int, int32_t) {}
+std::string NoString(int) { return std::string(); }
+void IgnoreString(int, const std::string&) {}
+
+template <typename F>
+F OrDefault(F given, F fallback) { return given != nullptr ? given : fallback; }
+
 }  // namespace
+
+SystemValueHooks SystemValues{NoRecord, NoVariable, IgnoreVariable, NoString, IgnoreString};
+
+void SetSystemValueHooks(const SystemValueHooks& hooks) {
+  SystemValues.liveRecord = OrDefault(hooks.liveRecord, NoRecord);
+  SystemValues.readVariable = OrDefault(hooks.readVariable, NoVariable);
+  SystemValues.writeVariable = OrDefault(hooks.writeVariable, IgnoreVariable);
+  SystemValues.readString = OrDefault(hooks.readString, NoString);
+  SystemValues.writeString = OrDefault(hooks.writeString, IgnoreString);
+}
+
+void Game_Variables::SetSystemVariable(int n, int32_t v) { SystemValues.writeVariable(*this, n, v); }
+int32_t Game_Variables::GetSystemVariable(int n) { return SystemValues.readVariable(*this, n); }
+
+std::string GetSystemString(int n) { return SystemValues.readString(n); }
+
+std::string SetSystemString(int n, const std::string& text) {
+  SystemValues.writeString(n, text);
+  return std::string();
+}
 
 Game_ScreenSound* SystemRecordOf(Game_Variables& store) { return store.screenSound; }
 
@@ -49,31 +78,6 @@ void SetSecondStartMs(int32_t ms) { SetSecondStartTick(ms); }
 int32_t SystemMillisecondsIntoSecond() { return MillisecondsIntoSecond(); }
 void SystemSetQualityMode(int mode) { SetQualityMode(mode); }
 
-void SetWindowModeSetting(int flag) {
-  WindowModeFlag = flag;
-}
-
-void SystemMousePosition(int* x, int* y) {
-  *x = InputState.mouseX;
-  *y = InputState.mouseY;
-}
-
-void SetSystemMouseCoordinate(bool horizontal, int32_t v) {
-  if (horizontal) {
-    InputState.mouseX = InputState.secondMouseX = v;
-  } else {
-    InputState.mouseY = InputState.secondMouseY = v;
-  }
-}
-
-int32_t SystemMouseState() { return InputState.mouseStateValue; }
-
-void SetSystemMouseVisibleOption(int visible) {
-  InputState.mouseVisibleOption = static_cast<uint8_t>(visible != 0 ? 1 : 0);
-}
-
-bool SystemPlayerMoving() { return GamePlayer.UpdateMovingFlag(); }
-
 uint32_t SystemRandom(int mode, uint32_t value) { return Random(mode, value); }
 
 int32_t SystemTitleReturnCause() { return titleReturnCause; }
@@ -82,9 +86,5 @@ void SetTitleReturnCause(int32_t cause) { titleReturnCause = cause; }
 // The glyph cache comes with the text renderer; until then clearing it is only counted.
 void SystemClearGlyphCache() { ++GlyphCacheClearCount; }
 
-std::string SystemProxy(bool port) { return port ? ProxyPort : Proxy; }
-void SetSystemProxy(bool port, const std::string& text) { (port ? ProxyPort : Proxy) = text; }
-
 std::string SystemDataFolderName() { return DataFolderName; }
 std::string SystemBasicDataFolderName() { return BasicDataFolderName; }
-std::string SystemCallChain() { return FormatEventCallStack(RunningInterpreter, false); }

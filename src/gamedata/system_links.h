@@ -1,6 +1,6 @@
-// What the system variables and strings read and change in the other subsystems,
-// gathered in one place: basic settings, frame counters, input, the player, the
-// random numbers, the title-return cause, the glyph cache and the settings file.
+// What the system variables and strings read and change in the game data and the
+// foundation, gathered in one place: basic settings, frame counters, the random
+// numbers, the title-return cause, the glyph cache and the folder names.
 #pragma once
 
 #include <cstdint>
@@ -23,29 +23,18 @@ int32_t SystemBasicByte(int index);          // a basic-settings byte, signed
 int32_t SystemLoaderNumber();                // the number published beside the settings
 extern int32_t BasicDataLoaderNumber;
 
-// Frame counters and the window mode.
+// Frame counters and the quality mode.
 void SetSecondStartMs(int32_t ms);
 int32_t SystemMillisecondsIntoSecond();   // into the play clock's second, 0..1999
 void SystemSetQualityMode(int mode);
-void SetWindowModeSetting(int flag);        // 1 window, 0 scaled full screen, -1 full screen
 
-// Input.
-void SystemMousePosition(int* x, int* y);   // in game pixels
-void SetSystemMouseCoordinate(bool horizontal, int32_t v);  // and the second pair
-int32_t SystemMouseState();
-void SetSystemMouseVisibleOption(int visible);  // what display changes pass on
-
-// The player, random numbers, the reset history and the glyph cache.
-bool SystemPlayerMoving();
+// Random numbers, the reset history and the glyph cache.
 uint32_t SystemRandom(int mode, uint32_t value);
 int32_t SystemTitleReturnCause();
 void SetTitleReturnCause(int32_t cause);
 void SystemClearGlyphCache();
 extern int GlyphCacheClearCount;            // how often the glyph cache was cleared
 
-// Settings file texts (system strings 20 and 21) and folder names.
-std::string SystemProxy(bool port);
-void SetSystemProxy(bool port, const std::string& text);
+// Folder names.
 std::string SystemDataFolderName();
 std::string SystemBasicDataFolderName();
-std::string SystemCallChain();              // the running interpreters, outermost first

@@ -8,6 +8,24 @@
 
 #include "gamedata/variables.h"
 
+struct Game_ScreenSound;
+
+// What reading and writing the system variables and strings does. The display registers
+// it (RegisterDisplayHooks): the slots live in its screen-and-sound record, and the
+// effects reach sound, input, the map and the window from there. Until then there is no
+// record: a new store gets none, system variables read 0 and ignore writes, system
+// strings read empty and ignore writes.
+struct SystemValueHooks {
+  Game_ScreenSound* (*liveRecord)() = nullptr;  // the record a new store works on
+  int32_t (*readVariable)(Game_Variables& store, int n) = nullptr;
+  void (*writeVariable)(Game_Variables& store, int n, int32_t v) = nullptr;
+  std::string (*readString)(int n) = nullptr;
+  void (*writeString)(int n, const std::string& text) = nullptr;
+};
+// Installs the hooks; a null member keeps (or restores) its default.
+void SetSystemValueHooks(const SystemValueHooks& hooks);
+extern SystemValueHooks SystemValues;  // the installed table, never with a null member
+
 // The text of system string n; an empty text for numbers that name none.
 std::string GetSystemString(int n);
 // Writes the writable system strings; always answers an empty text.

@@ -44,12 +44,35 @@ inline DatabaseCell DecomposeDatabaseId(int32_t id) {
   return {true, rest / 1000000, (rest % 1000000) / 100, rest % 100};
 }
 
-struct Game_Character;
+// The character an information id names: map event `number` on the current map, or
+// (party) the player (0) or party member `number`.
+struct CharacterRef {
+  bool party = false;
+  int number = 0;
+};
+
+// What the store reads and changes on the map: the current map's number and the
+// characters that information ids and graphic-name strings address. Registered by the
+// map (RegisterMapHooks); until then no map is loaded (number -1) and no character
+// exists, so reads answer their "none" values and writes do nothing.
+struct MapVariableHooks {
+  int (*currentMapNumber)() = nullptr;
+  bool (*characterExists)(CharacterRef who) = nullptr;
+  // Information k (0 to 8) of an existing character: half-tile x, y, then x, y in
+  // quarter tiles, altitude, image number, direction, pixel offsets x and y.
+  int32_t (*readCharacterInfo)(CharacterRef who, int k) = nullptr;
+  // Writes information k of an existing character, with its effects on the character.
+  void (*writeCharacterInfo)(CharacterRef who, int k, int32_t value) = nullptr;
+  std::string (*characterGraphic)(CharacterRef who) = nullptr;
+  // Gives an existing character a new graphic (a map event refreshes its page first)
+  // and has the screen reload the character graphics.
+  void (*setCharacterGraphic)(CharacterRef who, const std::string& name) = nullptr;
+};
+// Installs the hooks; a null member keeps (or restores) its default.
+void SetMapVariableHooks(const MapVariableHooks& hooks);
+extern MapVariableHooks MapVariables;  // the installed table, never with a null member
+
 struct Game_Variables;
-// The character that information ids name: map event e, or the player (0) / party
-// member m; null when there is none.
-Game_Character* VariableStoreEventTarget(int eventId);
-Game_Character* VariableStorePartyTarget(int member);
 // Map M of map-event self variables; consumes the one-shot override.
 int VariableStoreMap(Game_Variables& store);
 // The database a cell id names (the given variable database for the variable range).

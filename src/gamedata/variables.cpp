@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <climits>
 
-#include "display/game_screen_sound.h"
 #include "foundation/error_report.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/random.h"
+#include "gamedata/system_values.h"
 #include "gamedata/variable_store_links.h"
-#include "map/game_map.h"
 #include "messages/message_table.h"
 
 Game_Variables LiveVariables{Game_Variables::BeforeStartUp{}};
@@ -24,79 +23,36 @@ void Report(const std::string& message, const std::string& detail, const std::st
   ReportError(true, message, detail, location);
 }
 
-int32_t WrapTimesTwo(int32_t v) {
-  return static_cast<int32_t>(static_cast<uint32_t>(v) * 2u);
-}
+}  // namespace
 
-int32_t ClampToInt(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
-}
+namespace {
 
-int32_t ReadCharacterInfo(const Game_Character& c, int k) {
-  switch (k) {
-    case 0: return c.x / 2;
-    case 1: return c.y / 2;
-    case 2: return c.x;
-    case 3: return c.y;
-    case 4: return c.altitude;
-    case 5: return c.imageNumbers.empty() ? 255 : c.imageNumbers[0];
-    case 6: return c.direction;
-    case 7: return c.pixelOffsetX;
-    case 8: return c.pixelOffsetY;
-    default: return 0;
-  }
-}
+int NoMapNumber() { return -1; }
+bool NoCharacter(CharacterRef) { return false; }
+int32_t NoCharacterInfo(CharacterRef, int) { return 0; }
+void IgnoreCharacterInfo(CharacterRef, int, int32_t) {}
+std::string NoCharacterGraphic(CharacterRef) { return std::string(); }
+void IgnoreCharacterGraphic(CharacterRef, const std::string&) {}
 
-// partyIndex: -1 for a map event, 0 for the player, m for party member m.
-void WriteCharacterInfo(Game_Character& c, int k, int32_t value, int partyIndex) {
-  const bool isEvent = partyIndex < 0;
-  switch (k) {
-    case 0: c.x = WrapTimesTwo(value); break;
-    case 1: c.y = WrapTimesTwo(value); break;
-    case 2: c.x = value; break;
-    case 3: c.y = value; break;
-    case 4: c.altitude = value; break;
-    case 5:
-      if (isEvent && GameDataVersion >= 317) c.RefreshPage(1);
-      if (c.imageNumbers.empty()) c.imageNumbers.resize(1);
-      c.imageNumbers[0] = static_cast<uint8_t>(value & 0xFF);
-      if (partyIndex == 0) {
-        LiveScreenSound.playerImageNumber = static_cast<int16_t>(value);
-      } else if (partyIndex > 0) {
-        auto& list = LiveScreenSound.partyImageNumbers;
-        if (list.size() < static_cast<size_t>(partyIndex)) list.resize(static_cast<size_t>(partyIndex), 0);
-        list[static_cast<size_t>(partyIndex) - 1] = value;
-      }
-      break;
-    case 6: {
-      if (isEvent && GameDataVersion >= 317) c.RefreshPage(1);
-      int facing = std::clamp<int32_t>(value, 1, 9);
-      if (!c.eightDirections) {
-        if (facing % 2 == 1) facing = isEvent ? 2 : (facing < 7 ? 2 : 8);
-      } else if (facing == 5) {
-        facing = 2;
-      }
-      c.direction = static_cast<int16_t>(facing);
-      break;
-    }
-    case 7: c.MoveByPixels(ClampToInt(int64_t{value} - c.pixelOffsetX), 0); break;
-    case 8: c.MoveByPixels(0, ClampToInt(int64_t{value} - c.pixelOffsetY)); break;
-    default: break;
-  }
-}
+template <typename F>
+F OrDefault(F given, F fallback) { return given != nullptr ? given : fallback; }
 
 }  // namespace
 
-Game_Character* VariableStoreEventTarget(int eventId) { return GameMap.FindEvent(eventId); }
+MapVariableHooks MapVariables{NoMapNumber,         NoCharacter,        NoCharacterInfo,
+                              IgnoreCharacterInfo, NoCharacterGraphic, IgnoreCharacterGraphic};
 
-Game_Character* VariableStorePartyTarget(int member) {
-  if (member == 0) return &GamePlayer;
-  if (member < 0 || static_cast<size_t>(member) > GamePlayer.party.size()) return nullptr;
-  return &GamePlayer.party[static_cast<size_t>(member) - 1];
+void SetMapVariableHooks(const MapVariableHooks& hooks) {
+  MapVariables.currentMapNumber = OrDefault(hooks.currentMapNumber, NoMapNumber);
+  MapVariables.characterExists = OrDefault(hooks.characterExists, NoCharacter);
+  MapVariables.readCharacterInfo = OrDefault(hooks.readCharacterInfo, NoCharacterInfo);
+  MapVariables.writeCharacterInfo = OrDefault(hooks.writeCharacterInfo, IgnoreCharacterInfo);
+  MapVariables.characterGraphic = OrDefault(hooks.characterGraphic, NoCharacterGraphic);
+  MapVariables.setCharacterGraphic = OrDefault(hooks.setCharacterGraphic, IgnoreCharacterGraphic);
 }
 
 int VariableStoreMap(Game_Variables& store) {
-  const int m = store.mapOverride >= 0 ? store.mapOverride : GameMap.mapNumber;
+  const int m = store.mapOverride >= 0 ? store.mapOverride : MapVariables.currentMapNumber();
   store.mapOverride = -1;
   return m;
 }
@@ -107,9 +63,9 @@ Database& VariableStoreDatabase(int32_t id, Database* variableDatabase) {
   return variableDatabase ? *variableDatabase : VariableDatabase;
 }
 
-Game_Variables::Game_Variables() : screenSound(&LiveScreenSound) { Reset(); }
+Game_Variables::Game_Variables() : screenSound(SystemValues.liveRecord()) { Reset(); }
 
-Game_Variables::Game_Variables(BeforeStartUp) : screenSound(&LiveScreenSound) {
+Game_Variables::Game_Variables(BeforeStartUp) : screenSound(SystemValues.liveRecord()) {
   variableSets.resize(10);
   commonSelfVariables.assign(1, std::vector<int32_t>(kCommonSelfInts, 0));
   commonSelfStrings.assign(1, std::vector<std::string>(kCommonSelfStrings));
@@ -192,16 +148,16 @@ int32_t Game_Variables::GetVariable(int32_t id, Database* variableDatabase) {
   if (id <= 9099999) return GetSystemVariable(id - 9000000);
   if (id <= 9179999) {
     const int k = id % 10;
-    Game_Character* target = VariableStoreEventTarget((id - 9100000) / 10);
-    if (!target || k == 9) return 0;
-    return ReadCharacterInfo(*target, k);
+    const CharacterRef who{false, (id - 9100000) / 10};
+    if (!MapVariables.characterExists(who) || k == 9) return 0;
+    return MapVariables.readCharacterInfo(who, k);
   }
   if (id <= 9189999) {
     const int k = id % 10;
-    Game_Character* target = VariableStorePartyTarget((id - 9180000) / 10);
-    if (!target) return -1;
+    const CharacterRef who{true, (id - 9180000) / 10};
+    if (!MapVariables.characterExists(who)) return -1;
     if (k == 9) return 0;
-    return ReadCharacterInfo(*target, k);
+    return MapVariables.readCharacterInfo(who, k);
   }
   return 0;
 }
@@ -274,14 +230,13 @@ void Game_Variables::SetVariable(int32_t id, int32_t value, Database* variableDa
     return;
   }
   if (id >= 9100000 && id <= 9179999) {
-    Game_Character* target = VariableStoreEventTarget((id - 9100000) / 10);
-    if (target) WriteCharacterInfo(*target, id % 10, value, -1);
+    const CharacterRef who{false, (id - 9100000) / 10};
+    if (MapVariables.characterExists(who)) MapVariables.writeCharacterInfo(who, id % 10, value);
     return;
   }
   if (id >= 9180000 && id <= 9189999) {
-    const int m = (id - 9180000) / 10;
-    Game_Character* target = VariableStorePartyTarget(m);
-    if (target) WriteCharacterInfo(*target, id % 10, value, m);
+    const CharacterRef who{true, (id - 9180000) / 10};
+    if (MapVariables.characterExists(who)) MapVariables.writeCharacterInfo(who, id % 10, value);
     return;
   }
 }

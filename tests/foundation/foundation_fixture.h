@@ -12,7 +12,9 @@
 #include "foundation/error_report.h"
 #include "foundation/foundation_startup.h"
 #include "foundation/game_files.h"
+#include "interpreter/interpreter_hooks.h"
 #include "interpreter/interpreter_state.h"
+#include "text/text_hooks.h"
 
 class GameFolderTest : public ::testing::Test {
  protected:
@@ -28,6 +30,8 @@ class GameFolderTest : public ::testing::Test {
     FrameCommandCount = 0;
     LocationMapEventId = LocationCommonEventId = LocationLine = -1;
     RunningInterpreter = nullptr;
+    RegisterInterpreterHooks();
+    RegisterTextHooks();
   }
   void TearDown() override {
     ResetFoundationState();

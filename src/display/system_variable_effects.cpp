@@ -1,4 +1,5 @@
-// System variables 9000000 + n: the numbered engine settings and measurements.
+// System variables 9000000 + n: the numbered engine settings and measurements, and
+// what writing them does to the window, sound, input and the map.
 // Most live in the slots of a store's screen-and-sound record, so a snapshot's
 // store changes only the snapshot; the numbers that reach the running game (sound,
 // input, display, map scroll, the random seed, the live-record slots) act on the
@@ -7,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+
+#include "display/system_value_effects.h"
 
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
@@ -23,10 +26,30 @@
 #include "sound_input/key_config.h"
 #include "sound_input/sound_manager.h"
 
-int StringPostponeMode = 0;
-int MainRoutineSetting = 0;
-
 namespace {
+
+void SetWindowModeSetting(int flag) { WindowModeFlag = flag; }
+
+void SystemMousePosition(int* x, int* y) {
+  *x = InputState.mouseX;
+  *y = InputState.mouseY;
+}
+
+void SetSystemMouseCoordinate(bool horizontal, int32_t v) {
+  if (horizontal) {
+    InputState.mouseX = InputState.secondMouseX = v;
+  } else {
+    InputState.mouseY = InputState.secondMouseY = v;
+  }
+}
+
+int32_t SystemMouseState() { return InputState.mouseStateValue; }
+
+void SetSystemMouseVisibleOption(int visible) {
+  InputState.mouseVisibleOption = static_cast<uint8_t>(visible != 0 ? 1 : 0);
+}
+
+bool SystemPlayerMoving() { return GamePlayer.UpdateMovingFlag(); }
 
 int32_t Clamp(int64_t v, int64_t lo, int64_t hi) {
   if (hi < lo) hi = lo;
@@ -566,14 +589,11 @@ int32_t ReadSystemValue(Game_ScreenSound& rec, int n) {
   }
 }
 
-void Game_Variables::SetSystemVariable(int n, int32_t v) {
-  Game_ScreenSound* rec = SystemRecordOf(*this);
-  if (rec == nullptr) return;
-  WriteSystemValue(*rec, n, v);
+int32_t ReadSystemVariable(Game_Variables& store, int n) {
+  Game_ScreenSound* rec = SystemRecordOf(store);
+  return rec != nullptr ? ReadSystemValue(*rec, n) : 0;
 }
 
-int32_t Game_Variables::GetSystemVariable(int n) {
-  Game_ScreenSound* rec = SystemRecordOf(*this);
-  if (rec == nullptr) return 0;
-  return ReadSystemValue(*rec, n);
+void WriteSystemVariable(Game_Variables& store, int n, int32_t v) {
+  if (Game_ScreenSound* rec = SystemRecordOf(store)) WriteSystemValue(*rec, n, v);
 }

@@ -1,6 +1,8 @@
 // System strings 9900000 + n: key names, graphic file names of the player and the
 // party, the proxy settings, the downloaded text, the message and choice texts, the
 // last error, the call chain of the running events and the connected pad.
+#include "display/system_value_effects.h"
+
 #include <string>
 
 #include "display/game_screen_sound.h"
@@ -8,15 +10,21 @@
 #include "foundation/error_report.h"
 #include "gamedata/system_links.h"
 #include "gamedata/system_values.h"
+#include "interpreter/interpreter_state.h"
 #include "map/game_character.h"
 #include "platform/dx.h"
 #include "sound_input/download_state.h"
+#include "sound_input/input.h"
 #include "sound_input/key_config.h"
 
-std::string RestartParameterText;
-std::string MainRoutineText;
-
 namespace {
+
+// The settings file's proxy texts (system strings 20 and 21).
+std::string SystemProxy(bool port) { return port ? ProxyPort : Proxy; }
+void SetSystemProxy(bool port, const std::string& text) { (port ? ProxyPort : Proxy) = text; }
+
+// The running interpreters, outermost first.
+std::string SystemCallChain() { return FormatEventCallStack(RunningInterpreter, false); }
 
 // Graphic file names: every encoded literal backslash becomes "/", then every run of
 // slashes becomes one. One pass each, so a long text costs no more than its length.
@@ -76,7 +84,7 @@ std::string ChannelFileName() {
 
 }  // namespace
 
-std::string GetSystemString(int n) {
+std::string ReadSystemString(int n) {
   const SystemSlots& live = LiveScreenSound.systemSlots;
   switch (n) {
     case 1: case 2: case 3: return GetKeyConfigName(n - 1, true);
@@ -112,7 +120,7 @@ std::string GetSystemString(int n) {
   }
 }
 
-std::string SetSystemString(int n, const std::string& text) {
+void WriteSystemString(int n, const std::string& text) {
   SystemSlots& live = LiveScreenSound.systemSlots;
   switch (n) {
     case 10: case 11: case 12: case 13: case 14: case 15:
@@ -135,5 +143,4 @@ std::string SetSystemString(int n, const std::string& text) {
     default:
       break;  // read-only or not a system string
   }
-  return std::string();
 }

@@ -1,0 +1,22 @@
+// The system variables and strings at work: their slots in the screen-and-sound record
+// and what writing them does to the window, sound, input and the map. The store in the
+// game data reaches them through its system-value hooks (RegisterDisplayHooks).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Game_ScreenSound;
+struct Game_Variables;
+
+// System variable n of a record; -1 for numbers that name none.
+int32_t ReadSystemValue(Game_ScreenSound& rec, int n);
+void WriteSystemValue(Game_ScreenSound& rec, int n, int32_t v);
+// The same through a store: 0 and no effect for a store without a record.
+int32_t ReadSystemVariable(Game_Variables& store, int n);
+void WriteSystemVariable(Game_Variables& store, int n, int32_t v);
+
+// System string n; an empty text for numbers that name none. Writes to read-only or
+// unknown numbers do nothing.
+std::string ReadSystemString(int n);
+void WriteSystemString(int n, const std::string& text);

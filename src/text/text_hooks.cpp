@@ -1,0 +1,6 @@
+#include "text/text_hooks.h"
+
+#include "gamedata/processing_location.h"
+#include "text/text_codes.h"
+
+void RegisterTextHooks() { SetWatchTextHooks({DecodeBackslashes}); }
