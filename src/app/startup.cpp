@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/subsystem_hooks.h"
 #include "app/title_scene.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
@@ -176,6 +177,7 @@ std::vector<StartupStep> StartupSteps() {
 
 bool RunStartup(const PlayerOptions& options, std::string* failedStep) {
   g_options = options;
+  RegisterSubsystemHooks();
   for (const StartupStep& step : StartupSteps()) {
     if (!step.run(g_options)) {
       if (failedStep) *failedStep = step.name;

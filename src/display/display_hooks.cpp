@@ -1,0 +1,44 @@
+#include "display/display_hooks.h"
+
+#include <atomic>
+
+#include "display/error_box.h"
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "foundation/debug_window.h"
+#include "foundation/error_report.h"
+#include "foundation/foundation_startup.h"
+#include "foundation/frame_counters.h"
+#include "platform/dx.h"
+
+void RegisterDisplayHooks() {
+  ReportHooks.reportsDropped = [] { return ResetOrReloadPending() || SceneNumber <= 0; };
+  ReportHooks.gameEnding = [] { return SceneNumber == -1; };
+  ReportHooks.endGame = &EndGameFromModal;
+  ReportHooks.disableMask = [] {
+    if (ScreenMask.screenCreated == 1) DxEnableMask(0);
+  };
+  ReportHooks.presentBox = &PresentErrorBox;
+  ReportHooks.waitForKey = &WaitForErrorBoxKey;
+
+  SetDebugWindowScreenArea([](int* width, int* height, int* desktopWidth) {
+    *width = ScreenWidth;
+    *height = ScreenHeight;
+    *desktopWidth = DesktopWidth;
+  });
+
+  FrameHooks.addElapsedSeconds = [](int seconds) {
+    std::atomic_ref<int>(LiveScreenSound.ElapsedSeconds).fetch_add(seconds, std::memory_order_relaxed);
+  };
+  FrameHooks.publishInternalFps = [](int fps) { LiveScreenSound.InternalFps = fps; };
+  FrameHooks.publishQuality = [](int mode, float factor) {
+    LiveScreenSound.QualityMode = mode;
+    LiveScreenSound.QualityFactor = factor;
+  };
+
+  AddFoundationResetStep([] {
+    Screen = ScreenRecord{};
+    ScreenMask = ScreenMaskState{};
+    LiveScreenSound = Game_ScreenSound{};
+  });
+}
