@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/subsystem_hooks.h"
 #include "app/title_scene.h"
-#include "display/display_hooks.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
@@ -19,12 +19,9 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
-#include "interpreter/interpreter_hooks.h"
 #include "map/game_map.h"
-#include "map/map_hooks.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
-#include "text/text_hooks.h"
 
 namespace {
 
@@ -178,16 +175,9 @@ std::vector<StartupStep> StartupSteps() {
   };
 }
 
-void RegisterGameTierHooks() {
-  RegisterDisplayHooks();
-  RegisterMapHooks();
-  RegisterInterpreterHooks();
-  RegisterTextHooks();
-}
-
 bool RunStartup(const PlayerOptions& options, std::string* failedStep) {
   g_options = options;
-  RegisterGameTierHooks();
+  RegisterSubsystemHooks();
   for (const StartupStep& step : StartupSteps()) {
     if (!step.run(g_options)) {
       if (failedStep) *failedStep = step.name;

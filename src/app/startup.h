@@ -31,10 +31,6 @@ struct StartupStep {
 // The steps in the order they run.
 std::vector<StartupStep> StartupSteps();
 
-// Has each game-tier subsystem install the hooks that the floors below call through.
-// RunStartup does it first; safe to repeat.
-void RegisterGameTierHooks();
-
 // Runs the steps; false (and the failed step's name in *failedStep) when one fails.
 bool RunStartup(const PlayerOptions& options, std::string* failedStep);
 

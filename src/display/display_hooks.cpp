@@ -1,10 +1,18 @@
 #include "display/display_hooks.h"
 
+#include <atomic>
+
+#include "display/error_box.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "display/system_value_effects.h"
+#include "foundation/debug_window.h"
+#include "foundation/error_report.h"
+#include "foundation/foundation_startup.h"
+#include "foundation/frame_counters.h"
 #include "gamedata/database.h"
 #include "gamedata/system_values.h"
+#include "platform/dx.h"
 
 namespace {
 
@@ -14,6 +22,36 @@ void EndScene() { SceneNumber = -1; }
 }  // namespace
 
 void RegisterDisplayHooks() {
+  ReportHooks.reportsDropped = [] { return ResetOrReloadPending() || SceneNumber <= 0; };
+  ReportHooks.gameEnding = [] { return SceneNumber == -1; };
+  ReportHooks.endGame = &EndGameFromModal;
+  ReportHooks.disableMask = [] {
+    if (ScreenMask.screenCreated == 1) DxEnableMask(0);
+  };
+  ReportHooks.presentBox = &PresentErrorBox;
+  ReportHooks.waitForKey = &WaitForErrorBoxKey;
+
+  SetDebugWindowScreenArea([](int* width, int* height, int* desktopWidth) {
+    *width = ScreenWidth;
+    *height = ScreenHeight;
+    *desktopWidth = DesktopWidth;
+  });
+
+  FrameHooks.addElapsedSeconds = [](int seconds) {
+    std::atomic_ref<int>(LiveScreenSound.ElapsedSeconds).fetch_add(seconds, std::memory_order_relaxed);
+  };
+  FrameHooks.publishInternalFps = [](int fps) { LiveScreenSound.InternalFps = fps; };
+  FrameHooks.publishQuality = [](int mode, float factor) {
+    LiveScreenSound.QualityMode = mode;
+    LiveScreenSound.QualityFactor = factor;
+  };
+
+  AddFoundationResetStep([] {
+    Screen = ScreenRecord{};
+    ScreenMask = ScreenMaskState{};
+    LiveScreenSound = Game_ScreenSound{};
+  });
+
   SetSystemValueHooks(
       {LiveRecord, ReadSystemVariable, WriteSystemVariable, ReadSystemString, WriteSystemString});
   SetDatabaseFailureHooks({EndScene, nullptr});

@@ -1,7 +1,9 @@
-// What the display offers the game data below it: the system variables and strings at
-// work on its screen-and-sound record, and ending the scene when the game data fails
-// beyond repair.
+// The display's answers to the hooks of the floors below it.
 #pragma once
 
-// Installs the display's hooks; start-up calls it once, before the variable store is made.
+// Registers the error box and its key wait, the reporter's game-state questions, the
+// screen area of the debug window, the frame counters' outputs, the reset of the screen
+// records, the system variables and strings at work on the screen-and-sound record, and
+// ending the scene when the game data fails beyond repair. Start-up (before the variable
+// store is made) and test fixtures call it; calling it again changes nothing.
 void RegisterDisplayHooks();

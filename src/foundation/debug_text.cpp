@@ -11,7 +11,8 @@
 
 #include "foundation/error_report.h"
 #include "foundation/text_encoding.h"
-#include "messages/message_table.h"
+#include "foundation/format_text.h"
+#include "foundation/message_lookup.h"
 #include "platform/dx.h"
 
 std::wstring DebugText;
@@ -66,8 +67,8 @@ bool WriteDebugLogFile(const char* utf8) {
   const std::string path = GameFolder + "DebugLog.txt";
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
   if (!f) {
-    DxMessageBox(GetMessageText(L"書き込みエラー"),
-                 FormatMessageText(GetMessageText(L"%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
+    DxMessageBox(LookUpMessage(L"書き込みエラー"),
+                 FormatMessageText(LookUpMessage(L"%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
                                    "DebugLog.txt"));
     return false;
   }
@@ -115,5 +116,5 @@ void SaveDebugLog() {
   all = ReplaceAllW(all, L"\r\n", L"\n");
   if (!WriteDebugLogFile(WideToUtf8(all.c_str()))) return;
   OpenWithDesktop(GameFolder + "DebugLog.txt");
-  ReportError(true, GetMessageText(L"デバッグウィンドウの内容をDebugLog.txtにセーブしました"), "", "");
+  ReportError(true, LookUpMessage(L"デバッグウィンドウの内容をDebugLog.txtにセーブしました"), "", "");
 }

@@ -1,6 +1,5 @@
 #include "foundation/debug_window.h"
 
-#include "display/screen.h"
 #include "foundation/text_encoding.h"
 #include "platform/debug_window_platform.h"
 #include "platform/dx.h"
@@ -8,20 +7,35 @@
 
 namespace {
 bool processing = false;  // a save report pumps messages: no second save from inside it
+GameScreenAreaFn screenArea = nullptr;
+
+void GameScreenArea(int* width, int* height, int* desktopWidth) {
+  if (screenArea) {
+    screenArea(width, height, desktopWidth);
+    return;
+  }
+  DxGetScreenSize(width, height);
+  int desktopHeight = 0;
+  DxGetDesktopSize(desktopWidth, &desktopHeight);
 }
+}  // namespace
+
+void SetDebugWindowScreenArea(GameScreenAreaFn fn) { screenArea = fn; }
 
 namespace DebugWindow {
 
 void Open(void*) {
   if (!DebugWindowPlatformExists()) {
-    int gx = 0, gy = 0, gw = ScreenWidth, gh = ScreenHeight;
+    int screenWidth = 0, screenHeight = 0, desktopWidth = 0;
+    GameScreenArea(&screenWidth, &screenHeight, &desktopWidth);
+    int gx = 0, gy = 0, gw = screenWidth, gh = screenHeight;
     DxGetWindowOrigin(&gx, &gy);
     double sx = 1.0, sy = 1.0;
     DxGetWindowScale(&sx, &sy);
-    gw = static_cast<int>(ScreenWidth * sx);
-    gh = static_cast<int>(ScreenHeight * sy);
+    gw = static_cast<int>(screenWidth * sx);
+    gh = static_cast<int>(screenHeight * sy);
     int x = gx + gw + 2;
-    if (x > DesktopWidth - 200) x = DesktopWidth - 200;
+    if (x > desktopWidth - 200) x = desktopWidth - 200;
     const int w = DebugWindow_Width > 0 ? DebugWindow_Width : 260;
     const int h = DebugWindow_Height > 0 ? DebugWindow_Height : (gh > 150 ? gh : 480);
     // The window's own labels (they are not engine messages).

@@ -4,6 +4,11 @@
 
 #include "foundation/debug_text.h"
 
+// Where the game screen is, for placing the window beside it: the game screen's size and
+// the desktop's width. The display registers it; nullptr (the default) asks the kit.
+using GameScreenAreaFn = void (*)(int* width, int* height, int* desktopWidth);
+void SetDebugWindowScreenArea(GameScreenAreaFn fn);
+
 namespace DebugWindow {
 // Opens the window (when it is not open) and empties the log.
 void Open(void* instance = nullptr);

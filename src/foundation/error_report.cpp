@@ -7,20 +7,18 @@
 #include <cstdio>
 #include <memory>
 
-#include "display/screen.h"
 #include "foundation/debug_text.h"
 #include "foundation/debug_window.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_encoding.h"
-#include "interpreter/interpreter_state.h"
-#include "messages/message_table.h"
+#include "foundation/message_lookup.h"
 #include "platform/dx.h"
 #include "foundation/save_buffer.h"
-#include "sound_input/input.h"
-#include "text/text_codes.h"
+#include "foundation/text_codes.h"
 
 std::string GameFolder;
 std::string LastErrorText;
+ErrorReportHooks ReportHooks;
 
 namespace {
 
@@ -42,17 +40,6 @@ bool AppendTo(const std::string& path, const std::string& bytes) {
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
   return std::fclose(f.release()) == 0 && ok;
-}
-
-// Draws one text of the box, split in two lines when it is wider than the screen.
-void DrawBoxText(const std::string& text, int x, int y, int secondY, bool split, uint32_t white) {
-  if (split && DxMeasureText(text) >= ScreenWidth) {
-    std::string first = TruncateToWidth(text, 100, false);
-    DxDrawText(x, y, first, white);
-    DxDrawText(x, secondY, text.substr(first.size()), white);
-  } else {
-    DxDrawText(x, y, text, white);
-  }
 }
 
 }  // namespace
@@ -89,15 +76,19 @@ bool DeleteErrorLog() {
 }
 
 void SetDebugFont(double scale) {
-  DxSetDefaultFontFace(GetMessageText(L"Meiryo"), -1);
+  DxSetDefaultFontFace(LookUpMessage(L"Meiryo"), -1);
   DxSetDefaultFontSize(static_cast<int>(11 * scale));
   DxSetDefaultFontType(2);
   DxSetDefaultFontThickness(scale == 1.0 ? 5 : 8);
 }
 
+std::string ProcessingLocation(bool usePublished) {
+  return ReportHooks.processingLocation ? ReportHooks.processingLocation(usePublished) : std::string();
+}
+
 void ReportError(bool flush, std::string message, std::string detail, std::string location) {
-  if (ResetOrReloadPending() || SceneNumber <= 0) return;
-  if (ScreenMask.screenCreated == 1) DxEnableMask(0);
+  if (ReportHooks.reportsDropped && ReportHooks.reportsDropped()) return;
+  if (ReportHooks.disableMask) ReportHooks.disableMask();
   if (flush) FlushSaveFileWrites();
 
   message = HideGameFolder(message);
@@ -110,36 +101,11 @@ void ReportError(bool flush, std::string message, std::string detail, std::strin
   AppendErrorLog("--------------------");
 
   const bool windowUp = DxIsInitialized();
-  if ((windowUp && DxIsWindowClosing()) || SceneNumber == -1) {
-    EndGameFromModal();
+  if ((windowUp && DxIsWindowClosing()) || (ReportHooks.gameEnding && ReportHooks.gameEnding())) {
+    if (ReportHooks.endGame) ReportHooks.endGame();
     return;
   }
-
-  double sx = 1.0, sy = 1.0;
-  if (windowUp) {
-    if (ScreenWidth > 1280) {
-      double mx = 1.0, my = 1.0;
-      DxGetWindowScale(&mx, &my);
-      const double cap = ScreenWidth / 480;
-      sx = mx > 0 ? std::max(1.0, 1.0 / mx) : 1.0;
-      sy = my > 0 ? std::max(1.0, 1.0 / my) : 1.0;
-      sx = std::min(sx, cap);
-      sy = std::min(sy, cap);
-    }
-    SetDebugFont(sx);
-    const int scale = ScreenScale > 0 ? ScreenScale : 1;
-    DxSetBlendMode(DX_BLEND_ALPHA, 240);
-    DxDrawRect(0, static_cast<int>(192 * sy), static_cast<int>((ScreenWidth / scale * scale) * sx),
-               static_cast<int>(288 * sy), DxPackColor(0, 50, 0), 1);
-    DxSetBlendMode(DX_BLEND_NONE, 255);
-    DxSetDrawTint(255, 255, 255);
-    const uint32_t white = DxPackColor(255, 255, 255);
-    const int x = static_cast<int>(10 * sx);
-    DrawBoxText(message, x, static_cast<int>(200 * sy), static_cast<int>(210 * sy), true, white);
-    DrawBoxText(detail, x, static_cast<int>(234 * sy), static_cast<int>(244 * sy), true, white);
-    DrawBoxText(location, x, static_cast<int>(260 * sy), 0, false, white);
-    PresentFrame();
-  }
+  if (windowUp && ReportHooks.presentBox) ReportHooks.presentBox(message, detail, location);
 
   DebugText += Utf8ToWide(DecodeBackslashes(message).c_str());
   DebugText += L"\r\n";
@@ -149,50 +115,10 @@ void ReportError(bool flush, std::string message, std::string detail, std::strin
 
   LastErrorText = message + "\n" + detail + "\n" + location;
 
-  std::string marker = " -->[";
-  if (LocationMapEventId != -1) marker += FormatMessageText("MapEv %d/", LocationMapEventId);
-  if (LocationCommonEventId != -1) marker += FormatMessageText(GetMessageText(L"ｺﾓﾝ%d/"), LocationCommonEventId);
-  marker += FormatMessageText(GetMessageText(L"%d行]"), LocationLine);
-  DebugText += Utf8ToWide(marker.c_str());
+  if (ReportHooks.locationMarker) DebugText += Utf8ToWide(ReportHooks.locationMarker().c_str());
   DebugText += L"\r\n";
   DebugWindow::Refresh();
 
   if (!windowUp) return;  // no window to show it in: nothing to wait for
-
-  // The key wait: a modal screen of its own.
-  ++Screen.modalDepth;
-  struct Leave {
-    ~Leave() { --Screen.modalDepth; }
-  } leave;
-  DxPumpMessages();
-  if (DxPumpMessages() != 0) {
-    EndGameFromModal();
-    return;
-  }
-  int holdCount = 0;
-  for (;;) {
-    PollInput();
-    const InputStateRecord& in = InputState;
-    if (in.keyHeld[KEY_F12] || in.keyHeld[KEY_F11]) {
-      // A reset or reload becomes a request for the scene loop; a full-screen change the
-      // function keys make at once.
-      RecordModalResetOrReload();
-      CallModalFunctionKeys();
-      break;
-    }
-    if (in.decidePressed || in.mouseLeftPressed || in.cancelPressed || in.mouseRightPressed) break;
-    if (in.decideHeld || in.mouseLeftHeld || in.cancelHeld || in.mouseRightHeld) {
-      if (++holdCount > 10) break;
-    } else {
-      holdCount = 0;
-    }
-    CallModalFunctionKeys();
-    DxWaitMs(16);
-    DxPumpMessages();
-    if (DxPumpMessages() != 0) {
-      EndGameFromModal();
-      return;
-    }
-  }
-  SetDebugFont(sx);
+  if (ReportHooks.waitForKey) ReportHooks.waitForKey();
 }

@@ -7,10 +7,10 @@ extern std::string GameFolder;     // absolute, UTF-8, ends with "/"
 extern std::string LastErrorText;  // message "\n" detail "\n" location of the latest report
 
 // Callers look the message up in the message table and fill it before the call.
-// Dropped while no game runs (scene 0 or below) or while a reset, reload or load is pending.
-// Otherwise: the game folder is cut out of the texts, the report goes to "Game_ErrorLog.txt",
-// a box on the game screen, the debug text and LastErrorText, and the game waits for a key.
-// Closing the window before or during the wait ends the game in order.
+// Dropped while ReportHooks.reportsDropped says so. Otherwise: the game folder is cut out of
+// the texts, the report goes to "Game_ErrorLog.txt", a box on the game screen, the debug text
+// and LastErrorText, and the game waits for a key. Closing the window before or during the
+// wait ends the game in order.
 void ReportError(bool flush, std::string message, std::string detail, std::string location);
 // Appends the text and CR LF to "Game_ErrorLog.txt" in the game folder. True when the first
 // attempt worked; a missing log is created, an existing one is never deleted.
@@ -22,3 +22,36 @@ void SetDebugFont(double scale);
 std::string HideGameFolder(const std::string& text);
 // The error log's full path.
 std::string ErrorLogPath();
+
+// "処理地点:【...】": where the running event stands, for the location text of a report.
+// Empty until the game data registers its description.
+std::string ProcessingLocation(bool usePublished);
+
+// What the reporter needs from the floors above. Each owner fills its fields from its
+// start-up registration; a field left nullptr keeps the default written beside it.
+struct ErrorReportHooks {
+  // True while reports are dropped: no game runs, or a reset, reload or load is pending.
+  // Display. Default: never dropped.
+  bool (*reportsDropped)() = nullptr;
+  // True when the game is ending: the report is only logged, then endGame runs.
+  // Display. Default: false.
+  bool (*gameEnding)() = nullptr;
+  // Ends the game in order (the window closed before or during the report).
+  // Display. Default: nothing.
+  void (*endGame)() = nullptr;
+  // Switches the screen mask off before the box is drawn. Display. Default: nothing.
+  void (*disableMask)() = nullptr;
+  // Draws the box with the three texts on the game screen and presents the frame.
+  // Display. Default: nothing is shown.
+  void (*presentBox)(const std::string& message, const std::string& detail,
+                     const std::string& location) = nullptr;
+  // Waits for the key that closes the box; function keys work meanwhile.
+  // Display. Default: returns at once.
+  void (*waitForKey)() = nullptr;
+  // " -->[MapEv 3/ｺﾓﾝ5/12行]": the published location of the running event, appended to
+  // the debug text. Game data. Default: empty.
+  std::string (*locationMarker)() = nullptr;
+  // The text ProcessingLocation answers. Game data. Default: empty.
+  std::string (*processingLocation)(bool usePublished) = nullptr;
+};
+extern ErrorReportHooks ReportHooks;

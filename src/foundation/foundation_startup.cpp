@@ -1,18 +1,29 @@
 #include "foundation/foundation_startup.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
 #include "foundation/debug_window.h"
 #include "foundation/error_report.h"
 #include "foundation/frame_counters.h"
 #include "foundation/game_files.h"
-#include "gamedata/processing_location.h"
 #include "sound_input/input.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+std::vector<void (*)()>& ResetSteps() {
+  static std::vector<void (*)()> steps;
+  return steps;
+}
+}  // namespace
+
+void AddFoundationResetStep(void (*step)()) {
+  auto& steps = ResetSteps();
+  if (step && std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
+}
 
 bool StartFoundation(const FoundationOptions& options) {
   std::error_code ec;
@@ -43,12 +54,9 @@ void ResetFoundationState() {
   DebugTextChanged = 0;
   DebugWindowOpen = 0;
   LastErrorText.clear();
-  ValWatchList.clear();
   ResetFrameCounters();
   ResetInputState();
   ClearFolderListingCache();
-  Screen = ScreenRecord{};
-  ScreenMask = ScreenMaskState{};
-  LiveScreenSound = Game_ScreenSound{};
   SetArchiveLookup(nullptr);
+  for (auto step : ResetSteps()) step();
 }

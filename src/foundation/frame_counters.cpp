@@ -1,14 +1,11 @@
 #include "foundation/frame_counters.h"
 
-#include <atomic>
-
-#include "display/game_screen_sound.h"
-#include "gamedata/game_data_version.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
 
 int SecondStartMs = 0;
 int64_t BackgroundTimeMs = 0;
+FrameCounterHooks FrameHooks;
 
 namespace {
 
@@ -27,6 +24,8 @@ struct Counters {
 Counters counters;
 
 constexpr double kQualityFactors[3] = {1.0, 0.5, 0.25};
+
+bool ClockStopsInBackground() { return FrameHooks.clockStopsInBackground && FrameHooks.clockStopsInBackground(); }
 
 // The game can write SecondStartMs (a system variable): the second's start moves by as much
 // as the written value differs from the one published.
@@ -81,16 +80,17 @@ int UpdateFrameCounters(bool count) {
   // stops while the window is inactive (newer games only).
   const int64_t newBackground = background - counters.backgroundSeen;
   counters.backgroundSeen = background;
-  if (GameDataVersion >= 334 && newBackground > 0) counters.secondStart += newBackground;
+  if (ClockStopsInBackground() && newBackground > 0) counters.secondStart += newBackground;
   if (now - counters.secondStart >= 1000) {
     const int64_t n = (now - counters.secondStart) / 1000;
-    std::atomic_ref<int>(LiveScreenSound.ElapsedSeconds).fetch_add(static_cast<int>(n), std::memory_order_relaxed);
+    if (FrameHooks.addElapsedSeconds) FrameHooks.addElapsedSeconds(static_cast<int>(n));
     counters.secondStart += n * 1000;
   }
   SecondStartMs = static_cast<int>(counters.secondStart & 0x7FFFFFFF);
   counters.published = SecondStartMs;
-  LiveScreenSound.InternalFps = counters.ring[0] + counters.ring[1];
-  return LiveScreenSound.InternalFps;
+  const int fps = counters.ring[0] + counters.ring[1];
+  if (FrameHooks.publishInternalFps) FrameHooks.publishInternalFps(fps);
+  return fps;
 }
 
 int MillisecondsIntoSecond() {
@@ -98,7 +98,7 @@ int MillisecondsIntoSecond() {
   AdoptWrittenSecondStart();
   const int64_t now = DxGetTickMs64();
   int64_t into = now - counters.secondStart;
-  if (GameDataVersion >= 334) into -= BackgroundTimeAt(now) - counters.backgroundSeen;
+  if (ClockStopsInBackground()) into -= BackgroundTimeAt(now) - counters.backgroundSeen;
   if (into < 0) return 0;
   return into > 1999 ? 1999 : static_cast<int>(into);
 }
@@ -112,9 +112,8 @@ void SetSecondStartTick(int64_t tickMs) {
 void SetQualityMode(int mode) {
   if (mode < 0) mode = 0;
   if (mode > 2) mode = 2;
-  LiveScreenSound.QualityMode = mode;
   FrameSkip = mode;
-  LiveScreenSound.QualityFactor = static_cast<float>(kQualityFactors[mode]);
+  if (FrameHooks.publishQuality) FrameHooks.publishQuality(mode, static_cast<float>(kQualityFactors[mode]));
 }
 
 void ResetFrameCounters() {

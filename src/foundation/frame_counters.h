@@ -29,3 +29,19 @@ void SetSecondStartTick(int64_t tickMs);
 void SetQualityMode(int mode);
 // Back to the state before the first call (start-up and tests).
 void ResetFrameCounters();
+
+// What the counters need from the floors above. Each owner fills its fields from its
+// start-up registration; a field left nullptr keeps the default written beside it.
+struct FrameCounterHooks {
+  // True when the play clock stops while the window is in the background (newer game
+  // data). Game data. Default: false, the clock runs on.
+  bool (*clockStopsInBackground)() = nullptr;
+  // Adds whole seconds to the play clock of the live state. Display. Default: nothing.
+  void (*addElapsedSeconds)(int seconds) = nullptr;
+  // Publishes the internal frame rate. Display. Default: nothing.
+  void (*publishInternalFps)(int fps) = nullptr;
+  // Publishes the quality mode (0..2) and its share of frames drawn. Display.
+  // Default: nothing.
+  void (*publishQuality)(int mode, float factor) = nullptr;
+};
+extern FrameCounterHooks FrameHooks;

@@ -10,8 +10,8 @@
 
 #include "foundation/error_report.h"
 #include "foundation/paths.h"
-#include "gamedata/processing_location.h"
-#include "messages/message_table.h"
+#include "foundation/format_text.h"
+#include "foundation/message_lookup.h"
 #include "platform/dx.h"
 
 std::string DataFolderPath = "Data/";
@@ -125,19 +125,19 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 }
 
 void ReportMissingGraphic(const std::string& name) {
-  std::string message = std::string(GetMessageText(L"■LoadGraphic error:以下のファイルが見つかりません")) + "\n" +
-                        GetMessageText(L"　※このままプレイを続行すると強制終了の恐れがあります");
-  std::string detail = FormatMessageText(GetMessageText(L"■エラー:「%s」が見つかりません\n"), name.c_str());
-  ReportError(true, message, detail, FormatProcessingLocation(true));
+  std::string message = std::string(LookUpMessage(L"■LoadGraphic error:以下のファイルが見つかりません")) + "\n" +
+                        LookUpMessage(L"　※このままプレイを続行すると強制終了の恐れがあります");
+  std::string detail = FormatMessageText(LookUpMessage(L"■エラー:「%s」が見つかりません\n"), name.c_str());
+  ReportError(true, message, detail, ProcessingLocation(true));
 }
 
 // A cell of no width or height: the image is smaller than one cell, or cut into more cells
 // than it has pixels.
 void ReportCellsTooSmall(const std::string& name, int w, int h, int columns, int rows) {
   std::string message =
-      FormatMessageText(GetMessageText(L"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"), name.c_str());
+      FormatMessageText(LookUpMessage(L"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"), name.c_str());
   std::string detail = FormatMessageText("%dx%d / %dx%d", w, h, columns, rows);
-  ReportError(true, message, detail, FormatProcessingLocation(false));
+  ReportError(true, message, detail, ProcessingLocation(false));
 }
 
 void AppendCells(std::vector<int>& handles, int image, int w, int h, int columns, int rows) {
@@ -244,8 +244,8 @@ bool LoadGraphic(int columns, int rows, std::string fileName, int cellMode) {
   if (fileName.empty()) return false;
   const std::string fullPath = DataFolderPath + fileName;
   if (!IsPathInsideGameFolder(fileName)) {
-    ReportError(true, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"), fileName,
-                FormatProcessingLocation(true));
+    ReportError(true, LookUpMessage(L"上位フォルダ(../)のファイルにはアクセスできません。"), fileName,
+                ProcessingLocation(true));
     return false;
   }
   std::vector<uint8_t> bytes;
@@ -258,11 +258,11 @@ bool LoadGraphic(int columns, int rows, std::string fileName, int cellMode) {
   if (image == -1) {
     const std::string upper = UpperAscii(fileName);
     if (EndsWith(upper, ".MP4") || EndsWith(upper, ".OGV") || EndsWith(upper, ".MPG") || EndsWith(upper, ".AVI")) {
-      ReportError(true, GetMessageText(L"■LoadGraphic error:動画ファイルは読み込めません"), fileName,
-                  FormatProcessingLocation(false));
+      ReportError(true, LookUpMessage(L"■LoadGraphic error:動画ファイルは読み込めません"), fileName,
+                  ProcessingLocation(false));
     } else {
-      ReportError(true, GetMessageText(L"【アクセスエラー】ファイルにアクセスできませんでした。 "),
-                  GetMessageText(L"WindowsVistaの場合「管理者として実行」でゲームを起動することで問題が解消されます。"),
+      ReportError(true, LookUpMessage(L"【アクセスエラー】ファイルにアクセスできませんでした。 "),
+                  LookUpMessage(L"WindowsVistaの場合「管理者として実行」でゲームを起動することで問題が解消されます。"),
                   fileName);
     }
     return false;
@@ -298,26 +298,26 @@ int LoadDivGraphic(int columns, int rows, std::vector<int>* cells, bool quiet, s
   if (fileName.empty()) return -1;
   const std::string fullPath = DataFolderPath + fileName;
   if (!IsPathInsideGameFolder(fileName)) {
-    ReportError(true, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"), fileName,
-                FormatProcessingLocation(false));
+    ReportError(true, LookUpMessage(L"上位フォルダ(../)のファイルにはアクセスできません。"), fileName,
+                ProcessingLocation(false));
     return -1;
   }
   std::vector<uint8_t> bytes;
   if (!ReadGameFile(fullPath, bytes)) {
     if (!quiet) {
       ReportError(true,
-                  FormatMessageText(GetMessageText(L"■ファイル %s (分割 %d,%d)が見つかりません\n"), fullPath.c_str(),
+                  FormatMessageText(LookUpMessage(L"■ファイル %s (分割 %d,%d)が見つかりません\n"), fullPath.c_str(),
                                     columns, rows),
-                  GetMessageText(L"ファイル読み込みエラー"), "");
+                  LookUpMessage(L"ファイル読み込みエラー"), "");
     }
     return -1;
   }
   int image = bytes.empty() ? -1 : DxLoadImage(bytes.data(), bytes.size());
   std::vector<uint8_t>().swap(bytes);
   if (image == -1) {
-    ReportError(true, FormatMessageText(GetMessageText(L"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"),
+    ReportError(true, FormatMessageText(LookUpMessage(L"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"),
                                         fileName.c_str()),
-                "", FormatProcessingLocation(false));
+                "", ProcessingLocation(false));
     return -1;
   }
   if (cells && (columns > 1 || rows > 1)) {

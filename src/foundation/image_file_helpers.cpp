@@ -7,8 +7,8 @@
 #include "foundation/paths.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_encoding.h"
-#include "gamedata/processing_location.h"
-#include "messages/message_table.h"
+#include "foundation/format_text.h"
+#include "foundation/message_lookup.h"
 #include "platform/dx.h"
 
 std::vector<ImageFileCacheEntry> ImageFileCache;
@@ -26,19 +26,19 @@ std::string RelativePath(const std::string& name) {
 bool PathAllowed(const std::string& name, const std::string& relative) {
   if (IsSafeRelativePath(relative)) return true;
   ReportError(true,
-              GetMessageText(L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
-              name, FormatProcessingLocation(false));
+              LookUpMessage(L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
+              name, ProcessingLocation(false));
   return false;
 }
 
 void ReportNotFound(const std::string& name) {
   if (name.empty()) return;
-  std::string message = GetMessageText(L"■LoadGraphic error:以下のファイルが見つかりません");
+  std::string message = LookUpMessage(L"■LoadGraphic error:以下のファイルが見つかりません");
   message += "\n";
-  message += GetMessageText(L"　※このままプレイを続行すると強制終了の恐れがあります");
+  message += LookUpMessage(L"　※このままプレイを続行すると強制終了の恐れがあります");
   ReportError(true, message,
-              FormatMessageText(GetMessageText(L"■エラー:「%s」が見つかりません\n"), name.c_str()),
-              FormatProcessingLocation(false));
+              FormatMessageText(LookUpMessage(L"■エラー:「%s」が見つかりません\n"), name.c_str()),
+              ProcessingLocation(false));
 }
 
 enum class Lookup { ok, invalidName, notFound };

@@ -12,8 +12,8 @@
 
 #include "foundation/error_report.h"
 #include "foundation/text_encoding.h"
-#include "gamedata/processing_location.h"
-#include "messages/message_table.h"
+#include "foundation/format_text.h"
+#include "foundation/message_lookup.h"
 #include "platform/dx.h"
 
 namespace fs = std::filesystem;
@@ -126,8 +126,8 @@ bool CheckPathLength(const char* utf8Path) {
   for (const unsigned char* s = reinterpret_cast<const unsigned char*>(utf8Path); *s; ++s)
     if ((*s & 0xC0) != 0x80) ++count;
   if (count < 255) return false;
-  ReportError(true, WideToUtf8(GetMessageTextW(L"【エラー】ファイルのパスが長すぎます！")),
-              utf8Path, FormatProcessingLocation(false));
+  ReportError(true, LookUpMessage(L"【エラー】ファイルのパスが長すぎます！"),
+              utf8Path, ProcessingLocation(false));
   return true;
 }
 

@@ -64,4 +64,12 @@ void SaveBufferState::WriteString(const std::string& text) {
   Write(text.c_str(), text.size() + 1);
 }
 
-void FlushSaveFileWrites() {}
+namespace {
+SaveFlushFn saveFlush = nullptr;
+}
+
+void SetSaveFlushHook(SaveFlushFn fn) { saveFlush = fn; }
+
+void FlushSaveFileWrites() {
+  if (saveFlush) saveFlush();
+}

@@ -55,5 +55,8 @@ extern int SaveTextIsUtf8;     // 0: stored texts are in the game-data code page
 
 constexpr int kCurrentSaveFormatVersion = 152;
 
-// Rewrites every save file that has queued single-variable writes (none queued yet).
+// Rewrites every save file that has queued single-variable writes. The save subsystem
+// registers the routine at start-up; nullptr (the default) does nothing: nothing is queued.
+using SaveFlushFn = void (*)();
+void SetSaveFlushHook(SaveFlushFn fn);
 void FlushSaveFileWrites();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "text/text_codes.h"
+#include "foundation/text_codes.h"
 
 namespace {
 

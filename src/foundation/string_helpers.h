@@ -1,6 +1,6 @@
 // Small text operations on UTF-8 strings shared by the whole engine. All are pure: they
 // return a new value and report nothing. Encoded text codes (0x01, L, L-1 bytes; see
-// text/text_codes.h) are read only as far as the text goes.
+// foundation/text_codes.h) are read only as far as the text goes.
 #pragma once
 
 #include <string>

@@ -38,6 +38,8 @@ void SetWatchTextHooks(const WatchTextHooks& hooks) {
   watchTextHooks.decodeCodes = hooks.decodeCodes ? hooks.decodeCodes : TextAsItIs;
 }
 
+EventLocation CurrentEventLocation(bool published) { return locationHooks.eventLocation(published); }
+
 std::string FormatProcessingLocation(bool usePublished) {
   std::string s = GetMessageText(L"処理地点:【");
   const EventLocation at = locationHooks.eventLocation(usePublished);

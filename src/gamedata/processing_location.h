@@ -25,6 +25,8 @@ struct ProcessingLocationHooks {
 };
 // Installs the hooks; a null member keeps (or restores) its default.
 void SetProcessingLocationHooks(const ProcessingLocationHooks& hooks);
+// Asks the registered hook where the events stand (see ProcessingLocationHooks).
+EventLocation CurrentEventLocation(bool published);
 
 // What the value watch asks of the text renderer. Registered by the text renderer
 // (RegisterTextHooks); the default leaves the text as it is.

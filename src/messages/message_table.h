@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <string>
 
+#include "foundation/format_text.h"
+
 extern int SystemLanguage;  // 0 Japanese, 1 English
 
 // Both lookups may be called from any thread: each table is guarded by its own lock (rebuild
@@ -19,9 +21,7 @@ const char* GetMessageText(std::wstring key);
 // GetMessageTextW call after SystemLanguage changed). L"<ERROR STRING>" for a missing key.
 const wchar_t* GetMessageTextW(std::wstring key);
 
-// Fills a looked-up format string with printf-style values. "%I64d" (and "%I64u")
-// in the format are 64-bit conversions. Outside text must always go in as a %s value.
-std::string FormatMessageText(const char* format, ...);
-std::string FormatMessageTextV(const char* format, va_list args);
+// Registers the lookup with the foundation's message hook (start-up and test fixtures).
+void RegisterMessageTable();
 // Looks the key up and fills it in one step.
 std::string MessageF(const wchar_t* key, ...);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/subsystem_hooks.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/foundation_startup.h"
@@ -22,6 +23,7 @@ class GameFolderTest : public ::testing::Test {
     char pattern[] = "/tmp/spine_game_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
+    RegisterSubsystemHooks();
     ResetFoundationState();
     FoundationOptions o;
     o.gameFolder = root_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/subsystem_hooks.h"
 #include "display/game_screen_sound.h"
 #include "foundation/frame_counters.h"
 #include "foundation/foundation_startup.h"
@@ -12,6 +13,7 @@ namespace {
 class FrameCountersTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    RegisterSubsystemHooks();
     ResetFoundationState();
     dxtest::UseManualClock(true, 50000);
     GameDataVersion = 334;

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "app/subsystem_hooks.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
@@ -64,6 +65,7 @@ inline Database MakeDatabase(int kind) {
 class DatabaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    RegisterSubsystemHooks();
     SceneNumber = 1;  // reports are shown only while a game runs
     folder_ = std::filesystem::temp_directory_path() /
               ("dbtest_" + std::to_string(::getpid()) + "_" +

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/subsystem_hooks.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
@@ -23,6 +24,7 @@
 class ReportWatch {
  public:
   ReportWatch() {
+    RegisterSubsystemHooks();
     SceneNumber = 1;
     Screen.reloadPending = false;
     LastErrorText = kNone;
@@ -44,6 +46,7 @@ inline std::string TestGameFolder() {
 }
 
 inline void ResetGameState() {
+  RegisterSubsystemHooks();
   GameFolder = TestGameFolder();
   GameCommonEvents = CommonEventList{};
   LiveVariables = Game_Variables(Game_Variables::BeforeStartUp{});

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "app/subsystem_hooks.h"
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
@@ -32,6 +33,7 @@ constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 class SystemValues : public ::testing::Test {
  protected:
   void SetUp() override {
+    RegisterSubsystemHooks();
     savedVersion = GameDataVersion;
     LiveScreenSound = Game_ScreenSound();
     Screen.sys = ScreenSystemFields();

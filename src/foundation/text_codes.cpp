@@ -1,4 +1,4 @@
-#include "text/text_codes.h"
+#include "foundation/text_codes.h"
 
 std::string DecodeBackslashes(const std::string& text) {
   std::string out;

@@ -1,0 +1,93 @@
+#include "display/error_box.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "display/screen.h"
+#include "foundation/error_report.h"
+#include "foundation/string_helpers.h"
+#include "platform/dx.h"
+#include "sound_input/input.h"
+
+namespace {
+
+double boxScale = 1.0;  // the debug font's scale while the box is up
+
+// Draws one text of the box, split in two lines when it is wider than the screen.
+void DrawBoxText(const std::string& text, int x, int y, int secondY, bool split, uint32_t white) {
+  if (split && DxMeasureText(text) >= ScreenWidth) {
+    std::string first = TruncateToWidth(text, 100, false);
+    DxDrawText(x, y, first, white);
+    DxDrawText(x, secondY, text.substr(first.size()), white);
+  } else {
+    DxDrawText(x, y, text, white);
+  }
+}
+
+}  // namespace
+
+void PresentErrorBox(const std::string& message, const std::string& detail, const std::string& location) {
+  double sx = 1.0, sy = 1.0;
+  if (ScreenWidth > 1280) {
+    double mx = 1.0, my = 1.0;
+    DxGetWindowScale(&mx, &my);
+    const double cap = ScreenWidth / 480;
+    sx = mx > 0 ? std::max(1.0, 1.0 / mx) : 1.0;
+    sy = my > 0 ? std::max(1.0, 1.0 / my) : 1.0;
+    sx = std::min(sx, cap);
+    sy = std::min(sy, cap);
+  }
+  boxScale = sx;
+  SetDebugFont(sx);
+  const int scale = ScreenScale > 0 ? ScreenScale : 1;
+  DxSetBlendMode(DX_BLEND_ALPHA, 240);
+  DxDrawRect(0, static_cast<int>(192 * sy), static_cast<int>((ScreenWidth / scale * scale) * sx),
+             static_cast<int>(288 * sy), DxPackColor(0, 50, 0), 1);
+  DxSetBlendMode(DX_BLEND_NONE, 255);
+  DxSetDrawTint(255, 255, 255);
+  const uint32_t white = DxPackColor(255, 255, 255);
+  const int x = static_cast<int>(10 * sx);
+  DrawBoxText(message, x, static_cast<int>(200 * sy), static_cast<int>(210 * sy), true, white);
+  DrawBoxText(detail, x, static_cast<int>(234 * sy), static_cast<int>(244 * sy), true, white);
+  DrawBoxText(location, x, static_cast<int>(260 * sy), 0, false, white);
+  PresentFrame();
+}
+
+void WaitForErrorBoxKey() {
+  ++Screen.modalDepth;
+  struct Leave {
+    ~Leave() { --Screen.modalDepth; }
+  } leave;
+  DxPumpMessages();
+  if (DxPumpMessages() != 0) {
+    EndGameFromModal();
+    return;
+  }
+  int holdCount = 0;
+  for (;;) {
+    PollInput();
+    const InputStateRecord& in = InputState;
+    if (in.keyHeld[KEY_F12] || in.keyHeld[KEY_F11]) {
+      // A reset or reload becomes a request for the scene loop; a full-screen change the
+      // function keys make at once.
+      RecordModalResetOrReload();
+      CallModalFunctionKeys();
+      break;
+    }
+    if (in.decidePressed || in.mouseLeftPressed || in.cancelPressed || in.mouseRightPressed) break;
+    if (in.decideHeld || in.mouseLeftHeld || in.cancelHeld || in.mouseRightHeld) {
+      if (++holdCount > 10) break;
+    } else {
+      holdCount = 0;
+    }
+    CallModalFunctionKeys();
+    DxWaitMs(16);
+    DxPumpMessages();
+    if (DxPumpMessages() != 0) {
+      EndGameFromModal();
+      return;
+    }
+  }
+  SetDebugFont(boxScale);
+}

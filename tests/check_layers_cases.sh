@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs the layer check on one-file source trees: each case is a file, the line it holds
+# and whether the check must pass.
+set -uo pipefail
+check="$1"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+failed=0
+run_case() {
+  local file="$1" line="$2" expect="$3"
+  rm -rf "$scratch/src"
+  mkdir -p "$scratch/src/$(dirname "$file")"
+  printf '%s\n' "$line" > "$scratch/src/$file"
+  if bash "$check" "$scratch" >/dev/null; then got=pass; else got=fail; fi
+  if [ "$got" != "$expect" ]; then
+    echo "case src/$file with '$line': expected $expect, got $got"
+    failed=1
+  fi
+}
+
+run_case foundation/a.cpp '#include "platform/dx.h"' pass
+run_case foundation/a.cpp '#include "display/screen.h"' fail
+run_case foundation/a.cpp '#include "messages/message_table.h"' fail
+run_case messages/a.cpp '#include "gamedata/variables.h"' fail
+run_case gamedata/a.cpp '#include "messages/message_table.h"' pass
+run_case display/a.cpp '#include "sound_input/key_config.h"' pass
+run_case display/a.cpp '#include "app/startup.h"' fail
+run_case app/a.cpp '#include "display/screen.h"' pass
+run_case platform/a.cpp '#include <SDL.h>' pass
+run_case map/a.cpp '#include <SDL.h>' fail
+run_case foundation/a.h '#  include <SDL2/SDL_scancode.h>' fail
+run_case foundation/a.cpp '#include <map>' pass
+exit "$failed"
