@@ -13,7 +13,7 @@ std::string WithoutLineBreaks(std::string text) {
   return text;
 }
 
-EventLocation CurrentEventLocation(bool published) {
+EventLocation RunningEventLocation(bool published) {
   EventLocation at;
   const Game_EventInterpreter* running = published ? nullptr : RunningInterpreter;
   if (running == nullptr) {
@@ -36,6 +36,6 @@ void StopEvents() { FrameCommandCount = kFrameCommandLimit; }
 }  // namespace
 
 void RegisterInterpreterHooks() {
-  SetProcessingLocationHooks({CurrentEventLocation});
+  SetProcessingLocationHooks({RunningEventLocation});
   SetDatabaseFailureHooks({nullptr, StopEvents});
 }
