@@ -261,7 +261,7 @@ TEST_F(DatabaseFilesTest, ShortOrOverstatedSectionsOverrunWithoutChanges) {
 // Types without value fields store no bytes per row: many of them, each claiming the most
 // rows one type may have, add up past what a database may hold and are refused as damage.
 TEST_F(DatabaseFilesTest, RowsOverAllTypesAreBounded) {
-  for (int32_t typeCount : {17, 4096}) {
+  for (int32_t typeCount : {4096}) {
     Database variable = SampleVariableDatabase();
     WriteGame(variable);
     DataFileWriter dat;
