@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "data_test_globals.h"
+#include "foundation/archive.h"
+#include "foundation/error_report.h"
 #include "gamedata/data_file.h"
 #include "gamedata/record_readers.h"
 #include "gamedata/record_writers.h"
@@ -278,3 +285,25 @@ TEST_F(ReadersTest, EveryTruncationOfAValidRecordIsRefusedWithoutReadingPastTheE
 }
 
 }  // namespace
+
+// A data file that is not a regular file (a FIFO would block start-up) is not read, in
+// the folder or through an archive of that name.
+TEST(DataFileOpenTest, OnlyRegularFilesAreRead) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("data_open_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "Data" / "BasicData" / "Folder.dat");
+  const std::string saved = GameFolder;
+  GameFolder = folder.string() + "/";
+  ClearArchiveCache();
+  for (const char* name : {"Data/BasicData/Game.dat", "Data/BasicData.fenx"}) {
+    ASSERT_EQ(::mkfifo((folder / name).c_str(), 0600), 0) << name;
+  }
+  std::vector<uint8_t> out;
+  for (const char* name : {"Data/BasicData/Game.dat", "Data/BasicData/Folder.dat"}) {
+    EXPECT_FALSE(ReadFileFromDiskOrArchive(name, out)) << name;
+    EXPECT_FALSE(ReadFileFromDiskOrArchive(GameFolder + name, out)) << name;
+  }
+  ClearArchiveCache();
+  GameFolder = saved;
+  std::filesystem::remove_all(folder);
+}
