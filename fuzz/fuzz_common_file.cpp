@@ -11,7 +11,8 @@
 #include "gamedata/records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string folder = "/tmp/fuzz_common_" + std::to_string(::getpid()) + "/";
+  static const std::string folder =
+      (std::filesystem::temp_directory_path() / ("fuzz_common_" + std::to_string(::getpid()))).string() + "/";
   static bool made = std::filesystem::create_directories(folder);
   (void)made;
   GameFolder = folder;

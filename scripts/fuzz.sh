@@ -5,6 +5,11 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
 seconds="${FUZZ_SECONDS:-6}"  # per target; the whole step stays under two minutes
+# One scratch folder for the run (seed making and the targets' own game folders, which
+# they make under TMPDIR), removed however the script ends.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
 export CC=clang CXX=clang++
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPLAYER_FUZZ=ON -DPLAYER_TESTS=OFF \
@@ -12,7 +17,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address" >/dev/null
 targets=()
 for src in "$root"/fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
-cmake --build "$build" -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target "${targets[@]}" fenxpack >/dev/null
+cmake --build "$build" -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target "${targets[@]}" fenxpack gamebuild >/dev/null
 
 # Seeds: the demo game's files, when a build has made them.
 demo=""
@@ -22,7 +27,7 @@ done
 seed_for() {
   case "$1" in
     fuzz_game_dat) echo "BasicData/Game.dat" ;;
-    fuzz_common_events|fuzz_common_file|fuzz_records) echo "BasicData/CommonEvent.dat" ;;
+    fuzz_common_events|fuzz_records) echo "BasicData/CommonEvent.dat" ;;
     fuzz_tilesets) echo "BasicData/TileSetData.dat" ;;
     fuzz_map_file) echo "MapData/Map000.mps" ;;
     *) echo "" ;;
@@ -31,13 +36,25 @@ seed_for() {
 
 # The archive target starts from the demo's basic data packed into an archive.
 if [ -n "$demo" ]; then
-  scratch="$build/seed-archive"
-  rm -rf "$scratch" && mkdir -p "$scratch/BasicData"
-  cp "$demo"/BasicData/* "$scratch/BasicData/"
-  if ASAN_OPTIONS=detect_leaks=0 "$build/fenxpack" "$scratch/BasicData" >/dev/null 2>&1; then
+  mkdir -p "$scratch/seed-archive/BasicData"
+  cp "$demo"/BasicData/* "$scratch/seed-archive/BasicData/"
+  if ASAN_OPTIONS=detect_leaks=0 "$build/fenxpack" "$scratch/seed-archive/BasicData" >/dev/null 2>&1; then
     mkdir -p "$build/corpus/fuzz_archive"
-    cp "$scratch/BasicData.fenx" "$build/corpus/fuzz_archive/seed"
+    cp "$scratch/seed-archive/BasicData.fenx" "$build/corpus/fuzz_archive/seed"
   fi
+fi
+
+# The ".common" import target starts from a ".common" file made by the game builder.
+cat >"$scratch/common-seed.json" <<'JSON'
+{"commonFiles": [{"file": "seed.common", "events": [
+  {"name": "Seed", "trigger": 35, "note": "x",
+   "commands": [{"code": 101, "strings": ["hi"]}, {"code": 180, "args": [5]}]},
+  {"name": "Second"}]}]}
+JSON
+if ASAN_OPTIONS=detect_leaks=0 "$build/gamebuild" "$scratch/common-seed.json" "$scratch/common-seed" \
+     >/dev/null 2>&1; then
+  mkdir -p "$build/corpus/fuzz_common_file"
+  cp "$scratch/common-seed/seed.common" "$build/corpus/fuzz_common_file/seed"
 fi
 
 export ASAN_OPTIONS=detect_leaks=1

@@ -1,6 +1,7 @@
 #include "foundation/archive.h"
 
 #include <lz4.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,19 @@ static constexpr uint32_t kVersion = 1;
 static constexpr size_t kHeaderSize = 32;
 static constexpr size_t kMinEntryBytes = 2 + 4 + 8 + 4 + 4 + 4;
 static constexpr uint32_t kMaxEntryBytes = 1u << 30;
+// LZ4 turns one stored byte into at most 255 (a match length runs on in bytes of 255), so
+// an entry claiming more than that ratio of its stored size is damaged; the claimed size is
+// refused before anything is allocated for it.
+static constexpr uint64_t kMaxLz4Ratio = 255;
+// Entries stored uncompressed need no claim; a compressed one also stays below this cap.
+static constexpr uint32_t kMaxLz4EntryBytes = 256u << 20;
+
+// Archives are read only when they are regular files (a FIFO or a device would block or
+// never end).
+static bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 uint32_t ArchiveChecksum(const uint8_t* data, size_t size) {
   uint32_t h = 2166136261u;
@@ -89,6 +103,10 @@ static bool ParseHeaderAndIndex(const uint8_t* header, const std::vector<uint8_t
     if (e.originalSize > kMaxEntryBytes || (e.flags & ~(kArchiveFlagLz4 | kArchiveFlagCipher)))
       return false;
     if (!(e.flags & kArchiveFlagLz4) && e.storedSize != e.originalSize) return false;
+    if ((e.flags & kArchiveFlagLz4) &&
+        (e.originalSize > kMaxLz4EntryBytes ||
+         e.originalSize > static_cast<uint64_t>(e.storedSize) * kMaxLz4Ratio))
+      return false;
     index.entries.push_back(std::move(e));
   }
   return r.pos == r.size;
@@ -152,6 +170,7 @@ bool ExtractArchiveEntry(const std::vector<uint8_t>& bytes, const ArchiveIndex& 
 }
 
 bool ReadArchiveIndexFromFile(const std::string& path, ArchiveIndex& index) {
+  if (!IsRegularFile(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   in.seekg(0, std::ios::end);
@@ -172,6 +191,7 @@ bool ReadArchiveEntryFromFile(const std::string& path, const ArchiveIndex& index
                               std::vector<uint8_t>& out) {
   if (i >= index.entries.size()) return false;
   const ArchiveEntry& e = index.entries[i];
+  if (!IsRegularFile(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   in.seekg(static_cast<std::streamoff>(e.offset));
@@ -192,7 +212,7 @@ std::vector<uint8_t> BuildArchive(const std::vector<ArchiveInput>& inputs,
     e.originalSize = static_cast<uint32_t>(in.bytes.size());
     e.checksum = ArchiveChecksum(in.bytes.data(), in.bytes.size());
     std::vector<uint8_t> blob = in.bytes;
-    if (options.compress && !in.bytes.empty()) {
+    if (options.compress && !in.bytes.empty() && in.bytes.size() <= kMaxLz4EntryBytes) {
       std::vector<uint8_t> packed(static_cast<size_t>(LZ4_compressBound(static_cast<int>(in.bytes.size()))));
       int n = LZ4_compress_default(reinterpret_cast<const char*>(in.bytes.data()),
                                    reinterpret_cast<char*>(packed.data()),
@@ -292,8 +312,8 @@ bool ReadArchivedFile(const std::string& relative, std::vector<uint8_t>& out) {
       std::lock_guard<std::mutex> lock(cacheMutex);
       auto it = cache.find(archive);
       if (it == cache.end()) {
-        std::ifstream probe(archive, std::ios::binary);
-        if (!probe) continue;  // absent archives are not cached: they may appear later
+        struct stat st {};
+        if (::stat(archive.c_str(), &st) != 0) continue;  // absent archives are not cached: they may appear later
         CachedArchive c;
         auto read = std::make_shared<ArchiveIndex>();
         c.valid = ReadArchiveIndexFromFile(archive, *read);

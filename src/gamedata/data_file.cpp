@@ -149,6 +149,8 @@ void DataFileWriter::PatchInt32(size_t offset, int32_t v) {
 }
 
 // ---- Whole-file reads ----------------------------------------------------------------
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "foundation/error_report.h"
@@ -164,8 +166,12 @@ bool ReadFileFromDiskOrArchive(const std::string& fullPath, std::vector<uint8_t>
   std::string path = fullPath;
   if (path.empty()) return false;
   if (path[0] != '/') path = GameFolder + path;
-  std::ifstream in(path, std::ios::binary);
-  if (in) {
+  // Only a regular file is opened: a FIFO or a device would block or never end.
+  struct stat st {};
+  const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  std::ifstream in;
+  if (regular) in.open(path, std::ios::binary);
+  if (regular && in) {
     in.seekg(0, std::ios::end);
     std::streamoff n = in.tellg();
     if (n >= 0 && static_cast<uint64_t>(n) <= kMaxDataFileBytes) {

@@ -18,6 +18,10 @@
 constexpr int kDatabaseIntFieldBase = 1000;
 constexpr int kDatabaseStringFieldBase = 2000;
 constexpr int kDatabaseMaxFields = 100;
+// Rows of one stored database over all its types: a damaged file that claims more is
+// refused before anything is allocated (a type without value fields stores no bytes
+// per row, so its row count alone cannot be checked against the file).
+constexpr int32_t kDatabaseMaxTotalRows = 1 << 20;
 inline bool IsIntFieldCode(int code) { return code >= 1000 && code <= 1999; }
 inline bool IsStringFieldCode(int code) { return code >= 2000 && code <= 2999; }
 
@@ -198,7 +202,9 @@ void AdjustDataNameIndex(int slot, int type, int position, int change);
 // on data that runs short or counts that the bytes left cannot hold.
 bool ReadDatabaseRow(DatabaseRow& row, int intCount, int textCount);
 bool WriteDatabaseRow(const DatabaseRow& row, int intCount, int textCount);  // short lists: zeros, empty texts
-bool ReadDatabaseTypeRecord(DatabaseType& type);
+// rowsLeft: rows the database may still take (start at kDatabaseMaxTotalRows); each
+// record takes its rows from it and is refused when they do not fit.
+bool ReadDatabaseTypeRecord(DatabaseType& type, int32_t& rowsLeft);
 bool WriteDatabaseTypeRecord(const DatabaseType& type);
 bool ReadDatabaseTypeInfoRecord(DatabaseTypeInfo& info);
 // The whole files, as bytes (the builder tool and tests write them).

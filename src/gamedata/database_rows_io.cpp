@@ -157,7 +157,7 @@ bool WriteDatabaseRow(const DatabaseRow& row, int intCount, int textCount) {
   return true;
 }
 
-bool ReadDatabaseTypeRecord(DatabaseType& type) {
+bool ReadDatabaseTypeRecord(DatabaseType& type, int32_t& rowsLeft) {
   int32_t fields = 0;
   if (!ReadCount(fields, 4, kDatabaseMaxFields)) return false;
   IntList codes(static_cast<size_t>(fields), 0);
@@ -175,6 +175,8 @@ bool ReadDatabaseTypeRecord(DatabaseType& type) {
   const size_t rowBytes = 4 * static_cast<size_t>(ni) + 4 * static_cast<size_t>(ns);
   int32_t rowCount = 0;
   if (!ReadCount(rowCount, rowBytes, rowBytes ? INT32_MAX : kMaxEmptyRows)) return false;
+  if (rowCount > rowsLeft) return Fail();
+  rowsLeft -= rowCount;
   DatabaseRowList rows(static_cast<size_t>(rowCount));
   for (DatabaseRow& row : rows) {
     if (!ReadDatabaseRow(row, ni, ns)) return false;
@@ -284,8 +286,9 @@ bool ReadTypeRecords(DatabaseTypeList& types) {
   // A type record takes at least 16 bytes (field count, row count, mode, name count).
   if (!DataReadCount(count, 16)) return false;
   DatabaseTypeList list(static_cast<size_t>(count));
+  int32_t rowsLeft = kDatabaseMaxTotalRows;
   for (DatabaseType& t : list) {
-    if (!ReadDatabaseTypeRecord(t)) return false;
+    if (!ReadDatabaseTypeRecord(t, rowsLeft)) return false;
   }
   types = std::move(list);
   return true;

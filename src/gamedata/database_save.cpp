@@ -73,8 +73,9 @@ bool Database::ReadFromSave(bool reportMissing) {
       return false;
     }
     savedTypes.resize(static_cast<size_t>(count));
+    int32_t rowsLeft = kDatabaseMaxTotalRows;
     for (DatabaseType& type : savedTypes) {
-      if (!ReadDatabaseTypeRecord(type)) {
+      if (!ReadDatabaseTypeRecord(type, rowsLeft)) {
         SaveBuffer.overrun = true;
         return false;
       }

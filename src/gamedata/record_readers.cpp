@@ -200,7 +200,7 @@ static void InsertZeros(Tileset& t, size_t at, size_t count) {
   t.chipAttributes.insert(t.chipAttributes.begin() + static_cast<std::ptrdiff_t>(at), count, 0);
 }
 
-bool ReadTileset(Tileset& t) {
+bool ReadTileset(Tileset& t, int64_t* unstoredLeft) {
   if (!DataReadText(t.name, kTilesetNameLimit)) return false;
   for (int i = 0; i < 8; ++i)
     if (!DataReadText(t.imageNames[i], kTilesetNameLimit)) return false;
@@ -233,6 +233,10 @@ bool ReadTileset(Tileset& t) {
   if (!DataReadInt32(a)) return false;
   // Version 0 stores no attribute values: bound the count by a sane maximum instead.
   if (a < 0 || (per ? !DataCountFits(a, per) : a > 1 << 20)) return DataFileBuffer.Fail();
+  if (!per && unstoredLeft) {
+    if (a > *unstoredLeft) return DataFileBuffer.Fail();
+    *unstoredLeft -= a;
+  }
   t.chipAttributes.assign(static_cast<size_t>(a), 0);
   for (auto& v : t.chipAttributes) {
     if (per == 4) {

@@ -19,7 +19,9 @@ bool ReadEventCommand(EventCommand& command);
 bool ReadEventPage(EventPage& page);
 bool ReadMapEventHeader(MapEventData& event);
 bool ReadMapEvent(MapEventData& event);
-bool ReadTileset(Tileset& tileset);
+// unstoredLeft: attribute values that version-0 tile sets (which store none, so only a
+// count) may still claim over the whole file; each tile set takes its count from it.
+bool ReadTileset(Tileset& tileset, int64_t* unstoredLeft = nullptr);
 // The reader of one common event (CommonEvent.dat and ".common" files): the event
 // has just been reset; its command list is emptied before it is filled.
 bool ReadCommonEvent(CommonEvent& event);

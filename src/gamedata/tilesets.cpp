@@ -10,6 +10,9 @@
 static const char kTilesetMagic[4] = {'F', 'X', 'T', 'S'};
 // Smallest stored tile set of version 0: nine texts, two bytes, two counts.
 static constexpr size_t kMinStoredTilesetBytes = 9 * 4 + 1 + 4 + 1 + 4;
+// Version 0 stores the attribute count without values: over the whole file the counts may
+// claim at most this many (each tile set at most 1 << 20).
+static constexpr int64_t kMaxUnstoredAttributes = 1 << 22;
 
 bool ReadTilesetData(const std::vector<uint8_t>& bytes, TilesetList& list) {
   DataFileStateGuard keepOuterReads;
@@ -24,8 +27,9 @@ bool ReadTilesetData(const std::vector<uint8_t>& bytes, TilesetList& list) {
   TilesetFileVersion = version;
   TilesetList read;
   read.sets.assign(static_cast<size_t>(count), Tileset{});
+  int64_t unstoredLeft = kMaxUnstoredAttributes;
   for (auto& t : read.sets)
-    if (!ReadTileset(t)) return false;
+    if (!ReadTileset(t, &unstoredLeft)) return false;
   if (read.sets.empty()) read.sets.emplace_back();  // the map needs an entry 0
   list = std::move(read);
   return true;

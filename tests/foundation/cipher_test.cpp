@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "foundation/archive.h"
 #include "foundation/cipher.h"
+#include "foundation/error_report.h"
 
 static std::string Hex(const uint8_t* p, size_t n) {
   static const char* d = "0123456789abcdef";
@@ -125,4 +132,56 @@ TEST(ArchiveTest, EntriesRoundTripAndNoTwoShareKeystream) {
   EXPECT_FALSE(ExtractArchiveEntry(bytes, index, 1, out));
   bytes[20] ^= 1;
   EXPECT_FALSE(ParseArchive(bytes, index));
+}
+
+// The original size an LZ4 entry claims is bounded by LZ4's largest expansion (255 times
+// the stored bytes) and a cap, before anything is allocated for it.
+TEST(ArchiveTest, CompressedEntriesClaimNoMoreThanLz4CanExpand) {
+  const std::vector<ArchiveInput> inputs = {{"a.dat", std::vector<uint8_t>(3000, 7)}};
+  const std::vector<uint8_t> built = BuildArchive(inputs, {});
+  ArchiveIndex index;
+  ASSERT_TRUE(ParseArchive(built, index));
+  ASSERT_TRUE(index.entries[0].flags & kArchiveFlagLz4);
+  const uint64_t stored = index.entries[0].storedSize;
+  const size_t at = 32 + 2 + 5 + 4 + 8 + 4;  // entry 0's original size in the index
+  struct Case {
+    uint64_t claim;
+    bool parses;
+  };
+  for (const Case& c : {Case{3000, true}, Case{stored * 255, true}, Case{stored * 255 + 1, false},
+                        Case{1u << 30, false}}) {
+    std::vector<uint8_t> bytes = built;
+    const uint32_t claim = static_cast<uint32_t>(c.claim);
+    std::memcpy(bytes.data() + at, &claim, 4);
+    uint32_t indexSize = 0;
+    std::memcpy(&indexSize, bytes.data() + 20, 4);
+    const uint32_t sum = ArchiveChecksum(bytes.data() + 32, indexSize);
+    std::memcpy(bytes.data() + 24, &sum, 4);
+    EXPECT_EQ(ParseArchive(bytes, index), c.parses) << c.claim;
+    std::vector<uint8_t> out;
+    if (c.parses) EXPECT_EQ(ExtractArchiveEntry(bytes, index, 0, out), c.claim == 3000) << c.claim;
+  }
+}
+
+// An archive that is not a regular file is passed over instead of read (a FIFO would block).
+TEST(ArchiveTest, OnlyRegularFilesAreRead) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("archive_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "Data" / "Folder.fenx");
+  const std::string fifo = (folder / "Data" / "BasicData.fenx").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string saved = GameFolder;
+  GameFolder = folder.string() + "/";
+  ClearArchiveCache();
+  ArchiveIndex index;
+  std::vector<uint8_t> out;
+  for (const std::string& path : {fifo, (folder / "Data" / "Folder.fenx").string()}) {
+    EXPECT_FALSE(ReadArchiveIndexFromFile(path, index)) << path;
+  }
+  for (const char* name : {"Data/BasicData/Game.dat", "Data/Folder/Game.dat"}) {
+    EXPECT_FALSE(ReadArchivedFile(name, out)) << name;
+  }
+  ClearArchiveCache();
+  GameFolder = saved;
+  std::filesystem::remove_all(folder);
 }

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "data_test_globals.h"
+#include "foundation/archive.h"
+#include "foundation/error_report.h"
 #include "gamedata/data_file.h"
+#include "gamedata/tilesets.h"
 #include "gamedata/record_readers.h"
 #include "gamedata/record_writers.h"
 #include "foundation/save_buffer.h"
@@ -278,3 +286,51 @@ TEST_F(ReadersTest, EveryTruncationOfAValidRecordIsRefusedWithoutReadingPastTheE
 }
 
 }  // namespace
+
+// A data file that is not a regular file (a FIFO would block start-up) is not read, in
+// the folder or through an archive of that name.
+TEST(DataFileOpenTest, OnlyRegularFilesAreRead) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("data_open_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "Data" / "BasicData" / "Folder.dat");
+  const std::string saved = GameFolder;
+  GameFolder = folder.string() + "/";
+  ClearArchiveCache();
+  for (const char* name : {"Data/BasicData/Game.dat", "Data/BasicData.fenx"}) {
+    ASSERT_EQ(::mkfifo((folder / name).c_str(), 0600), 0) << name;
+  }
+  std::vector<uint8_t> out;
+  for (const char* name : {"Data/BasicData/Game.dat", "Data/BasicData/Folder.dat"}) {
+    EXPECT_FALSE(ReadFileFromDiskOrArchive(name, out)) << name;
+    EXPECT_FALSE(ReadFileFromDiskOrArchive(GameFolder + name, out)) << name;
+  }
+  ClearArchiveCache();
+  GameFolder = saved;
+  std::filesystem::remove_all(folder);
+}
+
+// Version-0 tile sets store an attribute count without values: the counts over the whole
+// file are bounded, not only each one.
+TEST(TilesetFileTest, UnstoredAttributesAreBoundedOverTheFile) {
+  struct Case {
+    int32_t tilesets;
+    bool reads;
+  };
+  for (const Case& c : {Case{5, false}, Case{1400, false}}) {
+    DataFileWriter w;
+    w.WriteBytes("FXTS", 4);
+    w.WriteInt32(0);  // version 0
+    w.WriteByte(1);   // UTF-8 texts
+    w.WriteInt32(c.tilesets);
+    for (int32_t i = 0; i < c.tilesets; ++i) {
+      for (int k = 0; k < 9; ++k) w.WriteText("");
+      w.WriteByte(0xFF);
+      w.WriteInt32(0);  // no tags
+      w.WriteByte(0);
+      w.WriteInt32(1 << 20);  // the most attributes one tile set may claim
+    }
+    TilesetList list;
+    EXPECT_EQ(ReadTilesetData(w.Bytes(), list), c.reads) << c.tilesets;
+    if (c.reads) EXPECT_EQ(list.sets.size(), static_cast<size_t>(c.tilesets));
+  }
+}

@@ -258,6 +258,44 @@ TEST_F(DatabaseFilesTest, ShortOrOverstatedSectionsOverrunWithoutChanges) {
   }
 }
 
+// Types without value fields store no bytes per row: many of them, each claiming the most
+// rows one type may have, add up past what a database may hold and are refused as damage.
+TEST_F(DatabaseFilesTest, RowsOverAllTypesAreBounded) {
+  for (int32_t typeCount : {4096}) {
+    Database variable = SampleVariableDatabase();
+    WriteGame(variable);
+    DataFileWriter dat;
+    dat.WriteBytes("DBDT", 4);
+    dat.WriteInt32(1);
+    dat.WriteInt32(1);  // UTF-8 texts, not scrambled
+    dat.WriteInt32(typeCount);
+    std::vector<uint8_t> section = {111};
+    auto put = [&section](int32_t v) {
+      const auto* b = reinterpret_cast<const uint8_t*>(&v);
+      section.insert(section.end(), b, b + 4);
+    };
+    put(typeCount);
+    for (int32_t t = 0; t < typeCount; ++t) {
+      for (int32_t v : {0, 65536, 0}) dat.WriteInt32(v);  // no fields, 65536 rows, mode 0
+      dat.WriteText("");
+      for (int32_t v : {0, 65536, 0, 1}) put(v);
+      section.push_back(0);
+    }
+    WriteFile("Data/BasicData/CDataBase.dat", dat.Bytes());
+    Database db = MakeDatabase(kVariableDatabaseKind);
+    EXPECT_FALSE(LoadDatabaseFiles(db, "BasicData/CDataBase", DataLoaderText)) << typeCount;
+    EXPECT_EQ(db.TypeCount(), 0);
+    const auto boxes = dxtest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("CDataBase.dat"), std::string::npos);
+
+    Database saved = variable;
+    EXPECT_FALSE(ReadSection(saved, section, false)) << typeCount;
+    EXPECT_TRUE(SaveBuffer.overrun);
+    EXPECT_EQ(saved.TypeCount(), 2);
+  }
+}
+
 TEST_F(DatabaseFilesTest, AMissingDefinitionFileEndsTheGameInOrder) {
   Database variable = SampleVariableDatabase();
   WriteGame(variable);
