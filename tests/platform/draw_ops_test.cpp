@@ -1,7 +1,8 @@
-// Quads, transforms, source rectangles, the clip rectangle, the alpha flag, read-backs and
-// shapes with extreme coordinates, checked on real pixels of the back screen.
+// Quads, transforms, source rectangles, the clip rectangle, read-backs, captures and shapes
+// with extreme coordinates, checked on real pixels of the back screen.
 #include <climits>
 #include <cmath>
+#include <functional>
 
 #include "kit_fixture.h"
 
