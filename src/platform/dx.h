@@ -71,6 +71,13 @@ int DxClearDrawScreen();
 int DxDrawRect(int x1, int y1, int x2, int y2, uint32_t color, int filled);
 int DxDrawLine(int x1, int y1, int x2, int y2, uint32_t color, int thickness = 1);
 int DxDrawPixel(int x, int y, uint32_t color);
+// Triangles and ellipses; thickness applies to outlines.
+int DxDrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, uint32_t color, int filled);
+int DxDrawEllipse(int cx, int cy, int rx, int ry, uint32_t color, int filled, int thickness = 1);
+// The clip rectangle: draws into the current target touch only [x1, x2) x [y1, y2).
+// It belongs to the draw state, not to a target, and stays until reset.
+int DxSetDrawArea(int x1, int y1, int x2, int y2);
+void DxResetDrawArea();                     // the whole target again
 int DxPresent();                            // shows the frame drawn so far
 
 // ---- Images (textures) ----------------------------------------------------------
@@ -84,13 +91,43 @@ int DxDrawImageStretched(int x1, int y1, int x2, int y2, int image, int useAlpha
 int DxDrawImageRotated(double cx, double cy, double zoomX, double zoomY, double angleRad,
                        int image, int useAlpha);
 int DxDrawImagePart(int dx, int dy, int sx, int sy, int w, int h, int image, int useAlpha);
+// The rectangle (sx, sy, w, h) of the image at (x, y) at its own size; nothing for w or h <= 0.
+int DxDrawImageRegionStretched(int x, int y, int sx, int sy, int w, int h, int image, int useAlpha);
+// The rectangle (sx, sy, sw, sh) of the image stretched into (x1, y1)-(x2, y2); x2 < x1 or
+// y2 < y1 mirror it.
+int DxDrawImageRegionScaled(int x1, int y1, int x2, int y2, int sx, int sy, int sw, int sh, int image,
+                            int useAlpha);
+// The image stretched into a rectangle with fractional edges (x2 < x1 or y2 < y1 mirror).
+int DxDrawImageStretchedF(float x1, float y1, float x2, float y2, int image, int useAlpha);
+// The image on four free corners: top-left, top-right, bottom-right, bottom-left. The quad is
+// drawn as the two triangles (top-left, top-right, bottom-right) and (top-left,
+// bottom-right, bottom-left), each mapped linearly.
+int DxDrawImageFloat(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                     int image, int useAlpha);
+// The image's point (cx, cy) (image pixels) placed at (x, y), the image scaled by (sx, sy) and
+// turned by angleRad about that point; flipX / flipY mirror the image before it turns.
+int DxDrawImageTransformedF(float x, float y, float cx, float cy, float sx, float sy, float angleRad,
+                            int image, int useAlpha, int flipX, int flipY);
+// The image's centre at (x, y), scaled by `scale` and turned by angleRad about its centre.
+int DxDrawImageRotatedAt(float x, float y, double scale, double angleRad, int image, int useAlpha,
+                         int flipX = 0);
 int DxMakeScreen(int w, int h, int useAlpha);               // off-screen draw target
+int DxCreateRenderTarget(int w, int h, int useAlpha);       // the same as DxMakeScreen
+int DxDeleteImage(int image);                               // closes an image handle; 0 ok, -1 not one
 int DxSetRenderTarget(int image);                           // -2, -1 or 0: the back screen
 int DxGetRenderTarget();
 int DxCaptureScreen(int x1, int y1, int x2, int y2);        // new image of the current target
 int DxSaveScreenPng(const std::string& utf8Path);           // the back screen as PNG, -1 on failure
 uint32_t DxGetPixel(int x, int y);                          // 0xAARRGGBB of the current target, 0 outside
 int DxReadDrawScreen(std::vector<uint32_t>* argb, int* w, int* h); // whole current target, 0 ok
+// A rectangle of the current target in one read: w x h straight 0xAARRGGBB values, row by
+// row; the parts outside the target read 0. 0 ok, -1 on failure or a bad size.
+int DxReadDrawScreenRect(int x, int y, int w, int h, std::vector<uint32_t>* argb);
+// Screen captures into soft images: a soft image of the game screen's size, and the current
+// target's pixels copied into a soft image from its top-left corner (what does not fit is
+// left out). Pictures show them through DxCreateImageFromSoftImage.
+int DxCreateScreenSoftImage();
+int DxCaptureScreenToSoftImage(int soft);
 int DxCloseHandle(int handle);                              // image, font or file handle; 0 ignored
 
 // ---- Soft images (ARGB8888 in memory) ------------------------------------------
@@ -127,6 +164,7 @@ int DxReadFile(void* buffer, size_t count, int file);       // bytes read, -1 on
 // ---- Time --------------------------------------------------------------------------
 int DxGetTickMs();                          // milliseconds, masked to 31 bits
 int64_t DxGetTickMs64();
+int64_t DxGetTickUs();                      // microseconds on the same clock as DxGetTickMs64
 void DxWaitMs(int ms);
 
 // ---- Input ---------------------------------------------------------------------------
@@ -155,6 +193,9 @@ size_t ScriptedInputLeft();
 // A clock that tests advance: while on, DxGetTickMs reads it and DxWaitMs advances it.
 void UseManualClock(bool on, int64_t startMs = 0);
 void AdvanceClock(int64_t ms);
+void AdvanceClockUs(int64_t us);
+// Slots the handle table holds (live, free and retired handles alike).
+size_t HandleTableSlots();
 // Message boxes are captured instead of shown; the clipboard is an in-process text.
 void CaptureMessageBoxes(bool on);
 std::vector<std::string> TakeMessageBoxes();

@@ -25,46 +25,90 @@ State& S() {
 }
 
 namespace {
+struct HandleSlot {
+  uint32_t generation = 0;  // of the handle last given out from this slot
+  HandleKind kind = HandleKind::Image;
+  bool live = false;
+};
 struct HandleTable {
-  int next = 1;
-  std::map<int, HandleKind> kinds;
+  std::vector<HandleSlot> slots;
+  std::deque<uint32_t> free;      // oldest first, so a slot rests as long as possible
+  std::vector<uint32_t> retired;  // generations used up
 };
 HandleTable& Table() {
   static auto* table = new HandleTable;
   return *table;
 }
+constexpr size_t kMaxSlots = size_t{1} << kSlotBits;
+
+HandleSlot* LiveSlot(int handle) {
+  if (handle <= 0) return nullptr;
+  HandleTable& t = Table();
+  uint32_t slot = SlotOf(handle);
+  if (slot >= t.slots.size()) return nullptr;
+  HandleSlot& s = t.slots[slot];
+  if (!s.live || s.generation != (static_cast<uint32_t>(handle) >> kSlotBits)) return nullptr;
+  return &s;
+}
 }  // namespace
 
 int NewHandle(HandleKind kind) {
   HandleTable& t = Table();
-  // Wraps before overflow; skips numbers still in use.
-  for (;;) {
-    if (t.next <= 0 || t.next == INT32_MAX) t.next = 1;
-    int h = t.next++;
-    if (!t.kinds.count(h)) {
-      t.kinds[h] = kind;
-      return h;
+  uint32_t slot;
+  if (!t.free.empty()) {
+    slot = t.free.front();
+    t.free.pop_front();
+  } else if (t.slots.size() < kMaxSlots) {
+    slot = static_cast<uint32_t>(t.slots.size());
+    t.slots.emplace_back();
+  } else if (!t.retired.empty()) {
+    // Every slot has been used: retired slots start over.
+    for (uint32_t r : t.retired) {
+      t.slots[r].generation = 0;
+      t.free.push_back(r);
     }
+    t.retired.clear();
+    slot = t.free.front();
+    t.free.pop_front();
+  } else {
+    return -1;  // every slot is live
   }
+  HandleSlot& s = t.slots[slot];
+  s.generation += 1;
+  s.kind = kind;
+  s.live = true;
+  return static_cast<int>((s.generation << kSlotBits) | slot);
 }
 
 bool HandleIs(int handle, HandleKind kind) {
-  auto it = Table().kinds.find(handle);
-  return it != Table().kinds.end() && it->second == kind;
+  HandleSlot* s = LiveSlot(handle);
+  return s && s->kind == kind;
 }
 
-void ReleaseHandle(int handle) { Table().kinds.erase(handle); }
+void ReleaseHandle(int handle) {
+  HandleSlot* s = LiveSlot(handle);
+  if (!s) return;
+  s->live = false;
+  uint32_t slot = SlotOf(handle);
+  if (s->generation >= kMaxGeneration) {
+    Table().retired.push_back(slot);
+  } else {
+    Table().free.push_back(slot);
+  }
+}
 
-std::map<int, Image>& Images() {
-  static auto* images = new std::map<int, Image>;  // lives to the end of the process
+size_t HandleSlotCount() { return Table().slots.size(); }
+
+HandleStore<Image>& Images() {
+  static auto* images = new HandleStore<Image>;  // lives to the end of the process
   return *images;
 }
-std::map<int, SoftImage>& SoftImages() {
-  static auto* soft = new std::map<int, SoftImage>;
+HandleStore<SoftImage>& SoftImages() {
+  static auto* soft = new HandleStore<SoftImage>;
   return *soft;
 }
-std::map<int, FileBuffer>& Files() {
-  static auto* files = new std::map<int, FileBuffer>;
+HandleStore<FileBuffer>& Files() {
+  static auto* files = new HandleStore<FileBuffer>;
   return *files;
 }
 
@@ -129,7 +173,7 @@ struct Hooks {
   std::deque<std::vector<int>> keyQueue;
   std::deque<int> mouseQueue;
   bool manualClock = false;
-  int64_t manualMs = 0;
+  int64_t manualUs = 0;  // the test clock, in microseconds
   bool captureBoxes = false;
   std::vector<std::string> boxes;
   bool fakeClipboard = false;
@@ -140,10 +184,10 @@ Hooks& H() {
   return *hooks;
 }
 
-int64_t RealMs() {
+int64_t RealUs() {
   using namespace std::chrono;
   static const steady_clock::time_point start = steady_clock::now();
-  return duration_cast<milliseconds>(steady_clock::now() - start).count();
+  return duration_cast<microseconds>(steady_clock::now() - start).count();
 }
 }  // namespace
 
@@ -243,12 +287,8 @@ void DxShutdown() {
   auto& s = S();
   // Files live without SDL; everything else goes with the renderer.
   dxi::FontShutdown();
-  std::vector<int> handles;
-  for (auto& [h, img] : dxi::Images()) handles.push_back(h);
-  for (int h : handles) dxi::CloseImage(h);
-  handles.clear();
-  for (auto& [h, soft] : dxi::SoftImages()) handles.push_back(h);
-  for (int h : handles) dxi::CloseSoftImage(h);
+  for (int h : dxi::Images().Handles()) dxi::CloseImage(h);
+  for (int h : dxi::SoftImages().Handles()) dxi::CloseSoftImage(h);
   if (!s.initialized) return;
   dxi::DrawShutdown();
   if (s.renderer) SDL_DestroyRenderer(s.renderer);
@@ -470,20 +510,20 @@ void DxGetMousePosition(int* x, int* y) {
 
 int DxOpenFileFromBuffer(std::vector<uint8_t> bytes) {
   int h = dxi::NewHandle(dxi::HandleKind::File);
+  if (h < 0) return -1;
   dxi::Files()[h] = dxi::FileBuffer{std::move(bytes), 0};
   return h;
 }
 
 int64_t DxGetFileSize(int file) {
-  auto it = dxi::Files().find(file);
-  if (it == dxi::Files().end()) return -1;
-  return static_cast<int64_t>(it->second.bytes.size());
+  dxi::FileBuffer* f = dxi::Files().Find(file);
+  return f ? static_cast<int64_t>(f->bytes.size()) : -1;
 }
 
 int DxReadFile(void* buffer, size_t count, int file) {
-  auto it = dxi::Files().find(file);
-  if (it == dxi::Files().end()) return -1;
-  auto& f = it->second;
+  dxi::FileBuffer* found = dxi::Files().Find(file);
+  if (!found) return -1;
+  auto& f = *found;
   size_t left = f.bytes.size() - std::min(f.position, f.bytes.size());
   size_t n = std::min({count, left, static_cast<size_t>(INT32_MAX)});
   if (n > 0) {
@@ -509,17 +549,20 @@ int DxCloseHandle(int handle) {
 
 // ---- Time --------------------------------------------------------------------------
 
-int64_t DxGetTickMs64() {
-  if (H().manualClock) return H().manualMs;
-  return RealMs();
+int64_t DxGetTickUs() {
+  if (H().manualClock) return H().manualUs;
+  return RealUs();
 }
+
+// Both clocks read one count, so milliseconds are always the microseconds divided by 1000.
+int64_t DxGetTickMs64() { return DxGetTickUs() / 1000; }
 
 int DxGetTickMs() { return static_cast<int>(DxGetTickMs64() & 0x7FFFFFFF); }
 
 void DxWaitMs(int ms) {
   if (ms <= 0) return;
   if (H().manualClock) {
-    H().manualMs += ms;
+    H().manualUs += int64_t{ms} * 1000;
     return;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -635,9 +678,11 @@ void ClearScriptedInput() {
 size_t ScriptedInputLeft() { return H().keyQueue.size() + H().mouseQueue.size(); }
 void UseManualClock(bool on, int64_t startMs) {
   H().manualClock = on;
-  H().manualMs = startMs;
+  H().manualUs = startMs * 1000;
 }
-void AdvanceClock(int64_t ms) { H().manualMs += ms; }
+void AdvanceClock(int64_t ms) { H().manualUs += ms * 1000; }
+void AdvanceClockUs(int64_t us) { H().manualUs += us; }
+size_t HandleTableSlots() { return dxi::HandleSlotCount(); }
 void CaptureMessageBoxes(bool on) { H().captureBoxes = on; }
 std::vector<std::string> TakeMessageBoxes() {
   std::vector<std::string> out;

@@ -21,15 +21,44 @@ namespace dxi {
 SharedTexture::~SharedTexture() {
   // Textures die with the renderer; only destroy them while it lives.
   if (S().renderer) {
-    if (texture) SDL_DestroyTexture(texture);
-    if (inverted) SDL_DestroyTexture(inverted);
+    for (SDL_Texture* t : {texture, inverted, opaque, invertedOpaque}) {
+      if (t) SDL_DestroyTexture(t);
+    }
   }
 }
 
 namespace {
 
-SDL_BlendMode g_pmAlpha, g_pmAdd, g_pmSub, g_pmMul, g_alphaOnly, g_fillFromDstAlpha;
+SDL_BlendMode g_pmAlpha, g_pmAdd, g_pmSub, g_pmMul, g_alphaOnly, g_fillFromDstAlpha, g_colourOnly;
 int g_sampling = 0;  // 0 nearest, 1 linear
+
+// Counts every change to any target's pixels (and every target made or closed): a read-back
+// taken at one count stays good until the next.
+uint64_t g_drawEpoch = 1;
+
+// The clip rectangle of the draw state, applied to whichever target is current.
+struct ClipState {
+  bool on = false;
+  SDL_Rect rect{0, 0, 0, 0};
+  // What the renderer was last given, and for which target.
+  SDL_Texture* appliedTarget = nullptr;
+  bool appliedOn = false;
+  SDL_Rect appliedRect{0, 0, 0, 0};
+  bool appliedValid = false;
+};
+ClipState g_clip;
+
+// The last full read of a target, for single-pixel reads.
+struct PixelCache {
+  SDL_Texture* target = nullptr;
+  uint64_t epoch = 0;
+  int w = 0, h = 0;
+  std::vector<uint32_t> argb;  // premultiplied, as stored
+};
+PixelCache& Cache() {
+  static auto* cache = new PixelCache;
+  return *cache;
+}
 
 SDL_BlendMode Compose(SDL_BlendFactor sc, SDL_BlendFactor dc, SDL_BlendOperation co,
                       SDL_BlendFactor sa, SDL_BlendFactor da, SDL_BlendOperation ao) {
@@ -42,8 +71,7 @@ int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 SDL_Texture* CurrentTargetTexture() {
   auto& s = S();
   if (s.renderTarget > 0) {
-    auto it = Images().find(s.renderTarget);
-    if (it != Images().end()) return it->second.tex->texture;
+    if (Image* img = Images().Find(s.renderTarget)) return img->tex->texture;
   }
   return s.backScreen;
 }
@@ -51,15 +79,43 @@ SDL_Texture* CurrentTargetTexture() {
 SharedTexture* CurrentTargetShared() {
   auto& s = S();
   if (s.renderTarget > 0) {
-    auto it = Images().find(s.renderTarget);
-    if (it != Images().end()) return it->second.tex.get();
+    if (Image* img = Images().Find(s.renderTarget)) return img->tex.get();
   }
   return nullptr;
 }
 
-void MarkTargetDrawn() {
-  if (SharedTexture* t = CurrentTargetShared()) t->invertedDirty = true;
+// Applies the clip rectangle to the current target when the target or the rectangle changed
+// since the renderer was last told.
+void ApplyClip() {
+  auto& s = S();
+  SDL_Texture* target = SDL_GetRenderTarget(s.renderer);
+  ClipState& c = g_clip;
+  if (c.appliedValid && c.appliedTarget == target && c.appliedOn == c.on &&
+      (!c.on || SDL_RectEquals(&c.appliedRect, &c.rect))) {
+    return;
+  }
+  SDL_RenderSetClipRect(s.renderer, c.on ? &c.rect : nullptr);
+  c.appliedTarget = target;
+  c.appliedOn = c.on;
+  c.appliedRect = c.rect;
+  c.appliedValid = true;
 }
+
+// Every draw into a target calls this: the target's derived copies are stale from now on and
+// read-backs must read again.
+void MarkTargetDrawn() {
+  ++g_drawEpoch;
+  if (SharedTexture* t = CurrentTargetShared()) {
+    t->invertedDirty = t->opaqueDirty = t->invertedOpaqueDirty = true;
+  }
+}
+
+// For the layer's own copies into work textures: no clip until the next draw applies it again.
+void SuspendClip() {
+  SDL_RenderSetClipRect(S().renderer, nullptr);
+  g_clip.appliedValid = false;
+}
+
 
 void PremultiplySurface(SDL_Surface* surf) {
   SDL_LockSurface(surf);
@@ -113,44 +169,77 @@ int ImageFromSurface(SDL_Surface* src) {
   shared->height = argb->h;
   SDL_FreeSurface(argb);
   int h = NewHandle(HandleKind::Image);
+  if (h < 0) return -1;
   Images()[h] = Image{shared, SDL_Rect{0, 0, shared->width, shared->height}};
   return h;
 }
 
 Image* FindImage(int handle) {
-  auto it = Images().find(handle);
-  return it == Images().end() ? nullptr : &it->second;
+  return Images().Find(handle);
 }
 
-// The inverted copy (255 - colour, same alpha, premultiplied), built on the GPU.
-SDL_Texture* InvertedTexture(SharedTexture& t) {
+// Copies of a texture made on the GPU for draws the blend factors cannot express alone:
+//   inverted: 1 - colour (premultiplied: alpha - colour), same alpha, for the inverse mode;
+//   opaque: the colour with alpha 1, for draws that ignore the image's alpha;
+//   inverted opaque: 1 - colour with alpha 1.
+enum class Derived { Inverted, Opaque, InvertedOpaque };
+
+SDL_Texture* DerivedTexture(SharedTexture& t, Derived kind) {
   auto& s = S();
-  if (t.inverted && !t.invertedDirty && !t.isTarget) return t.inverted;
-  if (!t.inverted) {
-    t.inverted = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                   t.width, t.height);
-    if (!t.inverted) return nullptr;
+  SDL_Texture** slot = &t.inverted;
+  bool* dirty = &t.invertedDirty;
+  if (kind == Derived::Opaque) {
+    slot = &t.opaque;
+    dirty = &t.opaqueDirty;
+  } else if (kind == Derived::InvertedOpaque) {
+    slot = &t.invertedOpaque;
+    dirty = &t.invertedOpaqueDirty;
+  }
+  if (*slot && !*dirty) return *slot;
+  if (!*slot) {
+    *slot = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, t.width, t.height);
+    if (!*slot) return nullptr;
   }
   SDL_Texture* previous = SDL_GetRenderTarget(s.renderer);
-  SDL_SetRenderTarget(s.renderer, t.inverted);
+  SDL_SetRenderTarget(s.renderer, *slot);
+  SuspendClip();
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 0);
-  SDL_RenderClear(s.renderer);
-  // 1: alpha only.
-  SDL_SetTextureBlendMode(t.texture, g_alphaOnly);
   SDL_SetTextureColorMod(t.texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(t.texture, 255);
-  SDL_RenderCopy(s.renderer, t.texture, nullptr, nullptr);
-  // 2: colour = alpha.
-  SDL_SetRenderDrawBlendMode(s.renderer, g_fillFromDstAlpha);
-  SDL_SetRenderDrawColor(s.renderer, 255, 255, 255, 255);
-  SDL_RenderFillRect(s.renderer, nullptr);
-  // 3: colour = alpha - premultiplied source.
-  SDL_SetTextureBlendMode(t.texture, g_pmSub);
-  SDL_RenderCopy(s.renderer, t.texture, nullptr, nullptr);
+  SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
+  t.sampling = 0;
+  switch (kind) {
+    case Derived::Inverted:
+      SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 0);
+      SDL_RenderClear(s.renderer);
+      // 1: alpha only. 2: colour = alpha. 3: colour = alpha - premultiplied source.
+      SDL_SetTextureBlendMode(t.texture, g_alphaOnly);
+      SDL_RenderCopy(s.renderer, t.texture, nullptr, nullptr);
+      SDL_SetRenderDrawBlendMode(s.renderer, g_fillFromDstAlpha);
+      SDL_SetRenderDrawColor(s.renderer, 255, 255, 255, 255);
+      SDL_RenderFillRect(s.renderer, nullptr);
+      SDL_SetTextureBlendMode(t.texture, g_pmSub);
+      SDL_RenderCopy(s.renderer, t.texture, nullptr, nullptr);
+      break;
+    case Derived::Opaque:
+      // Opaque black, then the colour copied over it with the alpha kept.
+      SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+      SDL_RenderClear(s.renderer);
+      SDL_SetTextureBlendMode(t.texture, g_colourOnly);
+      SDL_RenderCopy(s.renderer, t.texture, nullptr, nullptr);
+      break;
+    case Derived::InvertedOpaque:
+      // Opaque white, less the colour.
+      SDL_SetRenderDrawColor(s.renderer, 255, 255, 255, 255);
+      SDL_RenderClear(s.renderer);
+      SDL_SetTextureBlendMode(t.texture, g_pmSub);
+      SDL_RenderCopy(s.renderer, t.texture, nullptr, nullptr);
+      break;
+  }
   SDL_SetRenderTarget(s.renderer, previous);
-  t.invertedDirty = false;
-  return t.inverted;
+  // Static images never change; targets are marked dirty again whenever they are drawn into.
+  *dirty = false;
+  return *slot;
 }
 
 // The renderer blend of a kit blend mode for premultiplied colour. Only the plain mode
@@ -183,11 +272,14 @@ SDL_Texture* PrepareTexture(SharedTexture& t, int useAlpha) {
   const SDL_BlendMode bm = choice.mode;
   const bool scaleByParam = choice.scaleByParam;
   if (!scaleByParam) p = 255;
-  if (mode == DX_BLEND_INVERSE) {
-    tex = InvertedTexture(t);
-    if (!tex) return nullptr;
-  }
   if (scaleByParam && p == 0) return nullptr;  // nothing to draw
+  // Without useAlpha the image counts as opaque in every mode: its alpha-1 copy is drawn.
+  if (mode == DX_BLEND_INVERSE) {
+    tex = DerivedTexture(t, useAlpha ? Derived::Inverted : Derived::InvertedOpaque);
+  } else if (!useAlpha) {
+    tex = DerivedTexture(t, Derived::Opaque);
+  }
+  if (!tex) return nullptr;
   int r = Clamp255(s.tintR), g = Clamp255(s.tintG), b = Clamp255(s.tintB);
   if (scaleByParam) {
     r = (r * p + 127) / 255;
@@ -204,6 +296,7 @@ SDL_Texture* PrepareTexture(SharedTexture& t, int useAlpha) {
     SDL_SetTextureScaleMode(tex, g_sampling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     t.sampling = g_sampling;
   }
+  ApplyClip();
   MarkTargetDrawn();
   return tex;
 }
@@ -235,6 +328,7 @@ bool PrepareShape(uint32_t color) {
   SDL_SetRenderDrawBlendMode(s.renderer, bm);
   SDL_SetRenderDrawColor(s.renderer, static_cast<Uint8>(r), static_cast<Uint8>(g),
                          static_cast<Uint8>(b), static_cast<Uint8>(p));
+  ApplyClip();
   MarkTargetDrawn();
   return true;
 }
@@ -292,6 +386,8 @@ bool CreateBackScreen(int w, int h) {
   SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
   SDL_RenderClear(s.renderer);
   s.renderTarget = 0;
+  ++g_drawEpoch;
+  g_clip.appliedValid = false;
   return true;
 }
 
@@ -306,12 +402,16 @@ SDL_Surface* SurfaceFromBytes(const void* bytes, size_t size) {
 constexpr int64_t kMaxSoftPixels = int64_t{16384} * 16384;
 
 SDL_Surface* SoftSurface(int soft) {
-  auto it = SoftImages().find(soft);
-  return it == SoftImages().end() ? nullptr : it->second.surface;
+  SoftImage* soft_ = SoftImages().Find(soft);
+  return soft_ ? soft_->surface : nullptr;
 }
 
 int AddSoftImage(SDL_Surface* surf) {
   int h = NewHandle(HandleKind::SoftImage);
+  if (h < 0) {
+    SDL_FreeSurface(surf);
+    return -1;
+  }
   SoftImages()[h] = SoftImage{surf};
   return h;
 }
@@ -335,9 +435,12 @@ bool DrawInit() {
                     F::SDL_BLENDFACTOR_ZERO, F::SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
   g_alphaOnly = Compose(F::SDL_BLENDFACTOR_ZERO, F::SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD,
                         F::SDL_BLENDFACTOR_ONE, F::SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+  g_colourOnly = Compose(F::SDL_BLENDFACTOR_ONE, F::SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD,
+                         F::SDL_BLENDFACTOR_ZERO, F::SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
   g_fillFromDstAlpha = Compose(F::SDL_BLENDFACTOR_DST_ALPHA, F::SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD,
                                F::SDL_BLENDFACTOR_ZERO, F::SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
   g_sampling = 0;
+  g_clip = ClipState{};
   return CreateBackScreen(S().screenW, S().screenH);
 }
 
@@ -345,42 +448,60 @@ void DrawShutdown() {
   auto& s = S();
   if (s.backScreen && s.renderer) SDL_DestroyTexture(s.backScreen);
   s.backScreen = nullptr;
+  Cache() = PixelCache{};
+  g_clip = ClipState{};
 }
 
 bool CloseImage(int handle) {
-  auto it = Images().find(handle);
-  if (it == Images().end()) return false;
+  if (!Images().Find(handle)) return false;
   if (S().renderTarget == handle) {
     S().renderTarget = 0;
     if (S().renderer) SDL_SetRenderTarget(S().renderer, S().backScreen);
   }
-  Images().erase(it);
+  Images().erase(handle);
+  ++g_drawEpoch;  // a texture's address may come back for a new one
   ReleaseHandle(handle);
   return true;
 }
 
 bool CloseSoftImage(int handle) {
-  auto it = SoftImages().find(handle);
-  if (it == SoftImages().end()) return false;
-  if (it->second.surface) SDL_FreeSurface(it->second.surface);
-  SoftImages().erase(it);
+  SoftImage* soft = SoftImages().Find(handle);
+  if (!soft) return false;
+  if (soft->surface) SDL_FreeSurface(soft->surface);
+  SoftImages().erase(handle);
   ReleaseHandle(handle);
   return true;
 }
 
-bool ReadTarget(std::vector<uint32_t>* argb, int* w, int* h) {
+// The whole current target as stored, read once per change: pixel reads between draws share
+// one read-back instead of stalling the renderer each.
+const PixelCache* ReadCurrentTarget() {
   auto& s = S();
-  if (!s.renderer) return false;
-  int tw = 0, th = 0;
+  if (!s.renderer) return nullptr;
   SDL_Texture* t = CurrentTargetTexture();
-  if (!t || SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return false;
-  argb->assign(static_cast<size_t>(tw) * th, 0);
+  int tw = 0, th = 0;
+  if (!t || SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return nullptr;
+  PixelCache& c = Cache();
+  if (c.target == t && c.epoch == g_drawEpoch && c.w == tw && c.h == th) return &c;
+  c.target = nullptr;
+  c.argb.assign(static_cast<size_t>(tw) * th, 0);
   SDL_Rect all{0, 0, tw, th};
-  if (SDL_RenderReadPixels(s.renderer, &all, SDL_PIXELFORMAT_ARGB8888, argb->data(), tw * 4) != 0) {
-    return false;
+  if (SDL_RenderReadPixels(s.renderer, &all, SDL_PIXELFORMAT_ARGB8888, c.argb.data(), tw * 4) != 0) {
+    return nullptr;
   }
-  if (w) *w = tw;
-  if (h) *h = th;
+  c.target = t;
+  c.epoch = g_drawEpoch;
+  c.w = tw;
+  c.h = th;
+  return &c;
+}
+
+bool ReadTarget(std::vector<uint32_t>* argb, int* w, int* h) {
+  const PixelCache* c = ReadCurrentTarget();
+  if (!c) return false;
+  *argb = c->argb;
+  if (w) *w = c->w;
+  if (h) *h = c->h;
   return true;
 }
 
@@ -433,21 +554,89 @@ int DxClearDrawScreen() {
   return 0;
 }
 
+namespace {
+
+// Coordinates far outside the target are brought in to just beyond its edges, in 64 bits,
+// so that sizes and differences of extreme coordinates cannot overflow. What is drawn stays
+// the same: the edges moved out lie beyond the target anyway.
+constexpr int64_t kShapeMargin = 64;
+
+void TargetSize(int* w, int* h) {
+  *w = S().screenW;
+  *h = S().screenH;
+  if (SDL_Texture* t = dxi::CurrentTargetTexture()) SDL_QueryTexture(t, nullptr, nullptr, w, h);
+}
+
+int64_t ClampCoord(int64_t v, int64_t size) { return std::clamp<int64_t>(v, -kShapeMargin, size + kShapeMargin); }
+
+// Cuts the segment to the box [lo, hi] on both axes (Liang-Barsky); false when none is left.
+bool ClipSegment(double* x1, double* y1, double* x2, double* y2, double loX, double loY, double hiX,
+                 double hiY) {
+  double t0 = 0, t1 = 1, dx = *x2 - *x1, dy = *y2 - *y1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {*x1 - loX, hiX - *x1, *y1 - loY, hiY - *y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    double r = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+    if (t0 > t1) return false;
+  }
+  double ox = *x1, oy = *y1;
+  *x1 = ox + t0 * dx;
+  *y1 = oy + t0 * dy;
+  *x2 = ox + t1 * dx;
+  *y2 = oy + t1 * dy;
+  return true;
+}
+
+SDL_Color DrawColour() {
+  Uint8 r, g, b, a;
+  SDL_GetRenderDrawColor(S().renderer, &r, &g, &b, &a);
+  return SDL_Color{r, g, b, a};
+}
+
+SDL_Vertex Vert(double x, double y, SDL_Color c) { return SDL_Vertex{{float(x), float(y)}, c, {0, 0}}; }
+
+// A band of the given thickness along the segment, as one quad.
+void ThickSegment(double x1, double y1, double x2, double y2, double thickness, SDL_Color c) {
+  double dx = x2 - x1, dy = y2 - y1;
+  double len = std::sqrt(dx * dx + dy * dy);
+  if (!(len > 0)) return;
+  double nx = -dy / len * thickness / 2.0, ny = dx / len * thickness / 2.0;
+  SDL_Vertex v[4] = {Vert(x1 + nx, y1 + ny, c), Vert(x2 + nx, y2 + ny, c), Vert(x2 - nx, y2 - ny, c),
+                     Vert(x1 - nx, y1 - ny, c)};
+  int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(S().renderer, nullptr, v, 4, idx, 6);
+}
+
+}  // namespace
+
 int DxDrawRect(int x1, int y1, int x2, int y2, uint32_t color, int filled) {
   auto& s = S();
   if (!s.renderer) return -1;
-  if (x2 < x1) std::swap(x1, x2);
-  if (y2 < y1) std::swap(y1, y2);
-  if (x2 == x1 || y2 == y1) return 0;
+  int tw = 0, th = 0;
+  TargetSize(&tw, &th);
+  int64_t l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+  if (l == r || t == b) return 0;
+  if (r <= 0 || b <= 0 || l >= tw || t >= th) return 0;  // wholly outside
+  l = ClampCoord(l, tw);
+  r = ClampCoord(r, tw);
+  t = ClampCoord(t, th);
+  b = ClampCoord(b, th);
   if (!dxi::PrepareShape(color)) return 0;
+  const int L = int(l), R = int(r), T = int(t), B = int(b);
   if (filled) {
-    SDL_Rect r{x1, y1, x2 - x1, y2 - y1};
-    SDL_RenderFillRect(s.renderer, &r);
+    SDL_Rect rect{L, T, R - L, B - T};
+    SDL_RenderFillRect(s.renderer, &rect);
     return 0;
   }
   // Outline: the border pixels of the same area, each drawn once.
-  int w = x2 - x1, h = y2 - y1;
-  SDL_Rect parts[4] = {{x1, y1, w, 1}, {x1, y2 - 1, w, 1}, {x1, y1 + 1, 1, h - 2}, {x2 - 1, y1 + 1, 1, h - 2}};
+  int w = R - L, h = B - T;
+  SDL_Rect parts[4] = {{L, T, w, 1}, {L, B - 1, w, 1}, {L, T + 1, 1, h - 2}, {R - 1, T + 1, 1, h - 2}};
   int count = h <= 1 ? 1 : (h == 2 ? 2 : (w <= 1 ? 3 : 4));
   for (int i = 0; i < count; ++i) SDL_RenderFillRect(s.renderer, &parts[i]);
   return 0;
@@ -456,24 +645,18 @@ int DxDrawRect(int x1, int y1, int x2, int y2, uint32_t color, int filled) {
 int DxDrawLine(int x1, int y1, int x2, int y2, uint32_t color, int thickness) {
   auto& s = S();
   if (!s.renderer) return -1;
+  int tw = 0, th = 0;
+  TargetSize(&tw, &th);
+  // The segment is cut to the target (with room for the thickness) in floating point.
+  double ax = x1, ay = y1, bx = x2, by = y2;
+  double pad = kShapeMargin + std::max(1, thickness);
+  if (!ClipSegment(&ax, &ay, &bx, &by, -pad, -pad, tw + pad, th + pad)) return 0;
   if (!dxi::PrepareShape(color)) return 0;
   if (thickness <= 1) {
-    SDL_RenderDrawLine(s.renderer, x1, y1, x2, y2);
+    SDL_RenderDrawLineF(s.renderer, float(ax), float(ay), float(bx), float(by));
     return 0;
   }
-  // A thick line is a quad around the segment.
-  double dx = x2 - x1, dy = y2 - y1;
-  double len = std::sqrt(dx * dx + dy * dy);
-  if (len <= 0) return 0;
-  double nx = -dy / len * thickness / 2.0, ny = dx / len * thickness / 2.0;
-  Uint8 r, g, b, a;
-  SDL_GetRenderDrawColor(s.renderer, &r, &g, &b, &a);
-  SDL_Color c{r, g, b, a};
-  SDL_Vertex v[4] = {
-      {{float(x1 + nx), float(y1 + ny)}, c, {0, 0}}, {{float(x2 + nx), float(y2 + ny)}, c, {0, 0}},
-      {{float(x2 - nx), float(y2 - ny)}, c, {0, 0}}, {{float(x1 - nx), float(y1 - ny)}, c, {0, 0}}};
-  int idx[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(s.renderer, nullptr, v, 4, idx, 6);
+  ThickSegment(ax, ay, bx, by, thickness, DrawColour());
   return 0;
 }
 
@@ -484,6 +667,69 @@ int DxDrawPixel(int x, int y, uint32_t color) {
   SDL_RenderDrawPoint(s.renderer, x, y);
   return 0;
 }
+
+int DxDrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, uint32_t color, int filled) {
+  auto& s = S();
+  if (!s.renderer) return -1;
+  if (!filled) {
+    DxDrawLine(x1, y1, x2, y2, color, 1);
+    DxDrawLine(x2, y2, x3, y3, color, 1);
+    DxDrawLine(x3, y3, x1, y1, color, 1);
+    return 0;
+  }
+  if (!dxi::PrepareShape(color)) return 0;
+  SDL_Color c = DrawColour();
+  SDL_Vertex v[3] = {Vert(x1, y1, c), Vert(x2, y2, c), Vert(x3, y3, c)};
+  SDL_RenderGeometry(s.renderer, nullptr, v, 3, nullptr, 0);
+  return 0;
+}
+
+int DxDrawEllipse(int cx, int cy, int rx, int ry, uint32_t color, int filled, int thickness) {
+  auto& s = S();
+  if (!s.renderer) return -1;
+  double a = std::abs(double(rx)), b = std::abs(double(ry));
+  if (a == 0 && b == 0) return 0;
+  int tw = 0, th = 0;
+  TargetSize(&tw, &th);
+  if (cx + a < 0 || cy + b < 0 || cx - a > tw || cy - b > th) return 0;  // wholly outside
+  if (!dxi::PrepareShape(color)) return 0;
+  SDL_Color c = DrawColour();
+  // Enough segments for a smooth edge, bounded for huge radii (their edge is off the target).
+  int n = static_cast<int>(std::clamp(std::ceil((a + b) * 1.5), 16.0, 2048.0));
+  std::vector<SDL_FPoint> rim(static_cast<size_t>(n) + 1);
+  for (int i = 0; i <= n; ++i) {
+    double t = 2 * M_PI * i / n;
+    rim[i] = SDL_FPoint{float(cx + a * std::cos(t)), float(cy + b * std::sin(t))};
+  }
+  if (filled) {
+    std::vector<SDL_Vertex> v;
+    v.reserve(static_cast<size_t>(n) * 3);
+    for (int i = 0; i < n; ++i) {
+      v.push_back(Vert(cx, cy, c));
+      v.push_back(Vert(rim[i].x, rim[i].y, c));
+      v.push_back(Vert(rim[i + 1].x, rim[i + 1].y, c));
+    }
+    SDL_RenderGeometry(s.renderer, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+  } else if (thickness <= 1) {
+    SDL_RenderDrawLinesF(s.renderer, rim.data(), n + 1);
+  } else {
+    for (int i = 0; i < n; ++i) ThickSegment(rim[i].x, rim[i].y, rim[i + 1].x, rim[i + 1].y, thickness, c);
+  }
+  return 0;
+}
+
+int DxSetDrawArea(int x1, int y1, int x2, int y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  int64_t w = int64_t{x2} - x1, h = int64_t{y2} - y1;
+  if (w > INT32_MAX || h > INT32_MAX) return -1;
+  // An empty area clips everything away: a 0-sized rectangle would switch clipping off.
+  dxi::g_clip.on = true;
+  dxi::g_clip.rect = w == 0 || h == 0 ? SDL_Rect{-2, -2, 1, 1} : SDL_Rect{x1, y1, int(w), int(h)};
+  return 0;
+}
+
+void DxResetDrawArea() { dxi::g_clip.on = false; }
 
 int DxPresent() {
   auto& s = S();
@@ -549,6 +795,7 @@ int DxCreateSubImage(int x, int y, int w, int h, int image) {
   if (int64_t{x} + w > parent->cell.w || int64_t{y} + h > parent->cell.h) return -1;
   dxi::Image sub{parent->tex, SDL_Rect{parent->cell.x + x, parent->cell.y + y, w, h}};
   int handle = dxi::NewHandle(dxi::HandleKind::Image);
+  if (handle < 0) return -1;
   dxi::Images()[handle] = sub;
   return handle;
 }
@@ -563,104 +810,233 @@ int DxGetImageSize(int image, int* w, int* h) {
 
 int DxGetImageCount() { return static_cast<int>(dxi::Images().size()); }
 
-// Linear sampling of a cell inside a larger texture would blend in the neighbouring cells at
-// its border; such draws go through textured triangles whose coordinates stay half a texel
-// inside the cell.
-static void DrawInsetCell(SDL_Texture* tex, const dxi::SharedTexture& t, const SDL_Rect& src,
-                          const SDL_FRect& dst, double angleDeg, int flip) {
+// ---- The image draw pipeline ----------------------------------------------------------
+//
+// Every image draw ends in one of two calls: an axis-aligned rectangle goes through
+// SDL_RenderCopyF / SDL_RenderCopyExF (mirroring only), anything else through DrawQuad, a
+// textured quad of two triangles. Both first set the blend, tint, opacity, sampling and clip
+// through PrepareTexture. Source rectangles are in texture pixels (the image's cell already
+// added); destinations are in target pixels with pixel centres at .5.
+
+namespace {
+
+bool Finite(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// The part `src` of the image on four corners: top-left, top-right, bottom-right and
+// bottom-left of the part, drawn as the triangles (0, 1, 2) and (0, 2, 3). Mirroring swaps
+// the texture coordinates. Linear sampling of a part of a larger texture would blend in the
+// neighbouring cells at its border, so there the coordinates stay half a texel inside.
+int DrawQuad(dxi::Image& img, const SDL_FRect& src, const SDL_FPoint corner[4], int flip, int useAlpha) {
+  auto& s = S();
+  if (!s.renderer) return -1;
+  if (img.tex->texture == dxi::CurrentTargetTexture()) return -1;  // a target cannot draw into itself
+  SDL_Texture* tex = dxi::PrepareTexture(*img.tex, useAlpha);
+  if (!tex) return 0;
+  const dxi::SharedTexture& t = *img.tex;
   Uint8 r, g, b, a;
   SDL_GetTextureColorMod(tex, &r, &g, &b);
   SDL_GetTextureAlphaMod(tex, &a);
   SDL_Color c{r, g, b, a};
-  float u0 = (src.x + 0.5f) / t.width, u1 = (src.x + src.w - 0.5f) / t.width;
-  float v0 = (src.y + 0.5f) / t.height, v1 = (src.y + src.h - 0.5f) / t.height;
-  if (src.w == 1) u0 = u1 = (src.x + 0.5f) / t.width;
-  if (src.h == 1) v0 = v1 = (src.y + 0.5f) / t.height;
+  const bool whole = src.x == 0 && src.y == 0 && src.w == t.width && src.h == t.height;
+  const float inset = dxi::g_sampling && !whole ? 0.5f : 0.0f;
+  float u0 = (src.x + inset) / t.width, u1 = (src.x + src.w - inset) / t.width;
+  float v0 = (src.y + inset) / t.height, v1 = (src.y + src.h - inset) / t.height;
+  if (inset > 0 && src.w <= 1) u0 = u1 = (src.x + src.w / 2) / t.width;
+  if (inset > 0 && src.h <= 1) v0 = v1 = (src.y + src.h / 2) / t.height;
   if (flip & SDL_FLIP_HORIZONTAL) std::swap(u0, u1);
   if (flip & SDL_FLIP_VERTICAL) std::swap(v0, v1);
-  double cx = dst.x + dst.w / 2.0, cy = dst.y + dst.h / 2.0;
-  double rad = angleDeg * M_PI / 180.0, cs = std::cos(rad), sn = std::sin(rad);
-  auto corner = [&](double dx, double dy, float u, float v) {
-    SDL_Vertex vert;
-    vert.position.x = float(cx + dx * cs - dy * sn);
-    vert.position.y = float(cy + dx * sn + dy * cs);
-    vert.color = c;
-    vert.tex_coord.x = u;
-    vert.tex_coord.y = v;
-    return vert;
-  };
-  double hw = dst.w / 2.0, hh = dst.h / 2.0;
-  SDL_Vertex v[4] = {corner(-hw, -hh, u0, v0), corner(hw, -hh, u1, v0), corner(hw, hh, u1, v1),
-                     corner(-hw, hh, u0, v1)};
-  int idx[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(S().renderer, tex, v, 4, idx, 6);
+  const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{corner[i], c, uv[i]};
+  static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(s.renderer, tex, v, 4, kIndices, 6);
+  return 0;
 }
 
-static int DrawCell(dxi::Image& img, const SDL_Rect& src, const SDL_FRect& dst, double angleDeg,
-                    SDL_RendererFlip flip, int useAlpha) {
+SDL_FRect ToF(const SDL_Rect& r) { return SDL_FRect{float(r.x), float(r.y), float(r.w), float(r.h)}; }
+
+// The corners of a w x h part whose point (cx, cy) lands on (x, y), scaled by (sx, sy) and
+// turned by `angle` radians about that point.
+void TransformCorners(double x, double y, double cx, double cy, double w, double h, double sx, double sy,
+                      double angle, SDL_FPoint out[4]) {
+  const double cs = std::cos(angle), sn = std::sin(angle);
+  const double px[4] = {0, w, w, 0}, py[4] = {0, 0, h, h};
+  for (int i = 0; i < 4; ++i) {
+    double dx = (px[i] - cx) * sx, dy = (py[i] - cy) * sy;
+    out[i] = SDL_FPoint{float(x + dx * cs - dy * sn), float(y + dx * sn + dy * cs)};
+  }
+}
+
+// An axis-aligned draw of the part `src` into `dst`, mirrored by `flip`.
+int DrawCell(dxi::Image& img, const SDL_Rect& src, const SDL_FRect& dst, int flip, int useAlpha) {
   auto& s = S();
   if (!s.renderer) return -1;
-  if (img.tex->texture == dxi::CurrentTargetTexture()) return -1;  // cannot draw a target into itself
+  const bool whole = src.x == 0 && src.y == 0 && src.w == img.tex->width && src.h == img.tex->height;
+  if (dxi::g_sampling && !whole) {
+    const SDL_FPoint corner[4] = {
+        {dst.x, dst.y}, {dst.x + dst.w, dst.y}, {dst.x + dst.w, dst.y + dst.h}, {dst.x, dst.y + dst.h}};
+    return DrawQuad(img, ToF(src), corner, flip, useAlpha);
+  }
+  if (img.tex->texture == dxi::CurrentTargetTexture()) return -1;  // a target cannot draw into itself
   SDL_Texture* tex = dxi::PrepareTexture(*img.tex, useAlpha);
   if (!tex) return 0;
-  bool wholeTexture = src.x == 0 && src.y == 0 && src.w == img.tex->width && src.h == img.tex->height;
-  if (dxi::g_sampling && !wholeTexture) {
-    DrawInsetCell(tex, *img.tex, src, dst, angleDeg, flip);
-  } else if (angleDeg == 0.0 && flip == SDL_FLIP_NONE) {
+  if (flip == SDL_FLIP_NONE) {
     SDL_RenderCopyF(s.renderer, tex, &src, &dst);
   } else {
-    SDL_RenderCopyExF(s.renderer, tex, &src, &dst, angleDeg, nullptr, flip);
+    SDL_RenderCopyExF(s.renderer, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
   }
   return 0;
 }
+
+// The part (sx, sy, sw, sh) of the image's cell stretched so that its left edge lands on x1
+// and its right edge on x2 (likewise y1, y2): x2 < x1 or y2 < y1 mirror it. The part is first
+// cut to the cell, and the destination by the same proportion, in floating point.
+int DrawRegion(int image, double x1, double y1, double x2, double y2, double sx, double sy, double sw, double sh,
+               int useAlpha) {
+  dxi::Image* img = dxi::FindImage(image);
+  if (!img) return -1;
+  if (!Finite({x1, y1, x2, y2, sx, sy, sw, sh})) return -1;
+  if (sw <= 0 || sh <= 0 || x1 == x2 || y1 == y2) return 0;
+  const double cx0 = std::max(0.0, sx), cy0 = std::max(0.0, sy);
+  const double cx1 = std::min<double>(img->cell.w, sx + sw), cy1 = std::min<double>(img->cell.h, sy + sh);
+  if (cx1 <= cx0 || cy1 <= cy0) return 0;
+  const double kx = (x2 - x1) / sw, ky = (y2 - y1) / sh;
+  double a = x1 + (cx0 - sx) * kx, b = x1 + (cx1 - sx) * kx;
+  double c = y1 + (cy0 - sy) * ky, d = y1 + (cy1 - sy) * ky;
+  int flip = SDL_FLIP_NONE;
+  if (b < a) {
+    std::swap(a, b);
+    flip |= SDL_FLIP_HORIZONTAL;
+  }
+  if (d < c) {
+    std::swap(c, d);
+    flip |= SDL_FLIP_VERTICAL;
+  }
+  // A destination reaching far beyond the target is cut to the target first (the rasteriser
+  // works in single precision): the source follows in fractions of a pixel.
+  int tw = 0, th = 0;
+  TargetSize(&tw, &th);
+  constexpr double kGuard = 4096;
+  if (a < -kGuard || c < -kGuard || b > tw + kGuard || d > th + kGuard) {
+    const double na = std::max(a, -kShapeMargin * 1.0), nb = std::min(b, tw + kShapeMargin * 1.0);
+    const double nc = std::max(c, -kShapeMargin * 1.0), nd = std::min(d, th + kShapeMargin * 1.0);
+    if (nb <= na || nd <= nc) return 0;
+    // Source position of a destination x (or y), with mirroring.
+    auto su = [&](double x) {
+      double f = (x - a) / (b - a);
+      return (flip & SDL_FLIP_HORIZONTAL) ? cx1 - f * (cx1 - cx0) : cx0 + f * (cx1 - cx0);
+    };
+    auto sv = [&](double y) {
+      double f = (y - c) / (d - c);
+      return (flip & SDL_FLIP_VERTICAL) ? cy1 - f * (cy1 - cy0) : cy0 + f * (cy1 - cy0);
+    };
+    double u0 = su(na), u1 = su(nb), v0 = sv(nc), v1 = sv(nd);
+    int qflip = SDL_FLIP_NONE;
+    if (u1 < u0) {
+      std::swap(u0, u1);
+      qflip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (v1 < v0) {
+      std::swap(v0, v1);
+      qflip |= SDL_FLIP_VERTICAL;
+    }
+    SDL_FRect fsrc{float(img->cell.x + u0), float(img->cell.y + v0), float(u1 - u0), float(v1 - v0)};
+    const SDL_FPoint corner[4] = {{float(na), float(nc)}, {float(nb), float(nc)}, {float(nb), float(nd)},
+                                  {float(na), float(nd)}};
+    return DrawQuad(*img, fsrc, corner, qflip, useAlpha);
+  }
+  // Whole source pixels: a fractional source edge is cut to the pixel it lies in.
+  const int ix0 = int(std::floor(cx0)), iy0 = int(std::floor(cy0));
+  const int ix1 = int(std::ceil(cx1)), iy1 = int(std::ceil(cy1));
+  SDL_Rect src{img->cell.x + ix0, img->cell.y + iy0, ix1 - ix0, iy1 - iy0};
+  SDL_FRect dst{float(a), float(c), float(b - a), float(d - c)};
+  return DrawCell(*img, src, dst, flip, useAlpha);
+}
+
+}  // namespace
 
 int DxDrawImage(int x, int y, int image, int useAlpha) {
   dxi::Image* img = dxi::FindImage(image);
   if (!img) return -1;
   SDL_FRect dst{float(x), float(y), float(img->cell.w), float(img->cell.h)};
-  return DrawCell(*img, img->cell, dst, 0.0, SDL_FLIP_NONE, useAlpha);
+  return DrawCell(*img, img->cell, dst, SDL_FLIP_NONE, useAlpha);
 }
 
 int DxDrawImageStretched(int x1, int y1, int x2, int y2, int image, int useAlpha) {
   dxi::Image* img = dxi::FindImage(image);
   if (!img) return -1;
-  int flip = SDL_FLIP_NONE;
-  if (x2 < x1) { std::swap(x1, x2); flip |= SDL_FLIP_HORIZONTAL; }
-  if (y2 < y1) { std::swap(y1, y2); flip |= SDL_FLIP_VERTICAL; }
-  if (x1 == x2 || y1 == y2) return 0;
-  SDL_FRect dst{float(x1), float(y1), float(x2 - x1), float(y2 - y1)};
-  return DrawCell(*img, img->cell, dst, 0.0, static_cast<SDL_RendererFlip>(flip), useAlpha);
+  return DrawRegion(image, x1, y1, x2, y2, 0, 0, img->cell.w, img->cell.h, useAlpha);
+}
+
+int DxDrawImageStretchedF(float x1, float y1, float x2, float y2, int image, int useAlpha) {
+  dxi::Image* img = dxi::FindImage(image);
+  if (!img) return -1;
+  return DrawRegion(image, x1, y1, x2, y2, 0, 0, img->cell.w, img->cell.h, useAlpha);
+}
+
+int DxDrawImagePart(int dx, int dy, int sx, int sy, int w, int h, int image, int useAlpha) {
+  return DrawRegion(image, dx, dy, double(dx) + w, double(dy) + h, sx, sy, w, h, useAlpha);
+}
+
+int DxDrawImageRegionStretched(int x, int y, int sx, int sy, int w, int h, int image, int useAlpha) {
+  return DrawRegion(image, x, y, double(x) + w, double(y) + h, sx, sy, w, h, useAlpha);
+}
+
+int DxDrawImageRegionScaled(int x1, int y1, int x2, int y2, int sx, int sy, int sw, int sh, int image,
+                            int useAlpha) {
+  return DrawRegion(image, x1, y1, x2, y2, sx, sy, sw, sh, useAlpha);
 }
 
 int DxDrawImageRotated(double cx, double cy, double zoomX, double zoomY, double angleRad, int image,
                        int useAlpha) {
   dxi::Image* img = dxi::FindImage(image);
   if (!img) return -1;
-  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(zoomX) || !std::isfinite(zoomY) ||
-      !std::isfinite(angleRad)) {
-    return -1;
+  if (!Finite({cx, cy, zoomX, zoomY, angleRad})) return -1;
+  if (zoomX == 0 || zoomY == 0) return 0;
+  const double w = img->cell.w, h = img->cell.h;
+  if (angleRad == 0) {
+    return DrawRegion(image, cx - w * zoomX / 2, cy - h * zoomY / 2, cx + w * zoomX / 2, cy + h * zoomY / 2, 0, 0,
+                      w, h, useAlpha);
   }
-  int flip = SDL_FLIP_NONE;
-  if (zoomX < 0) { zoomX = -zoomX; flip |= SDL_FLIP_HORIZONTAL; }
-  if (zoomY < 0) { zoomY = -zoomY; flip |= SDL_FLIP_VERTICAL; }
-  double w = img->cell.w * zoomX, h = img->cell.h * zoomY;
-  if (w <= 0 || h <= 0) return 0;
-  SDL_FRect dst{float(cx - w / 2), float(cy - h / 2), float(w), float(h)};
-  return DrawCell(*img, img->cell, dst, angleRad * 180.0 / M_PI, static_cast<SDL_RendererFlip>(flip),
-                  useAlpha);
+  SDL_FPoint corner[4];
+  TransformCorners(cx, cy, w / 2, h / 2, w, h, zoomX, zoomY, angleRad, corner);
+  return DrawQuad(*img, ToF(img->cell), corner, SDL_FLIP_NONE, useAlpha);
 }
 
-int DxDrawImagePart(int dx, int dy, int sx, int sy, int w, int h, int image, int useAlpha) {
+int DxDrawImageRotatedAt(float x, float y, double scale, double angleRad, int image, int useAlpha, int flipX) {
   dxi::Image* img = dxi::FindImage(image);
   if (!img) return -1;
-  // Clip the source to the image's own cell.
-  int x0 = std::max(0, sx), y0 = std::max(0, sy);
-  int x1 = static_cast<int>(std::min<int64_t>(img->cell.w, int64_t{sx} + w));
-  int y1 = static_cast<int>(std::min<int64_t>(img->cell.h, int64_t{sy} + h));
-  if (x1 <= x0 || y1 <= y0) return 0;
-  SDL_Rect src{img->cell.x + x0, img->cell.y + y0, x1 - x0, y1 - y0};
-  SDL_FRect dst{float(dx + (x0 - sx)), float(dy + (y0 - sy)), float(x1 - x0), float(y1 - y0)};
-  return DrawCell(*img, src, dst, 0.0, SDL_FLIP_NONE, useAlpha);
+  if (!Finite({x, y, scale, angleRad})) return -1;
+  if (scale == 0) return 0;
+  const double w = img->cell.w, h = img->cell.h;
+  SDL_FPoint corner[4];
+  TransformCorners(x, y, w / 2, h / 2, w, h, scale, scale, angleRad, corner);
+  return DrawQuad(*img, ToF(img->cell), corner, flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, useAlpha);
+}
+
+int DxDrawImageTransformedF(float x, float y, float cx, float cy, float sx, float sy, float angleRad, int image,
+                            int useAlpha, int flipX, int flipY) {
+  dxi::Image* img = dxi::FindImage(image);
+  if (!img) return -1;
+  if (!Finite({x, y, cx, cy, sx, sy, angleRad})) return -1;
+  if (sx == 0 || sy == 0) return 0;
+  SDL_FPoint corner[4];
+  TransformCorners(x, y, cx, cy, img->cell.w, img->cell.h, sx, sy, angleRad, corner);
+  int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  return DrawQuad(*img, ToF(img->cell), corner, flip, useAlpha);
+}
+
+int DxDrawImageFloat(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int image,
+                     int useAlpha) {
+  dxi::Image* img = dxi::FindImage(image);
+  if (!img) return -1;
+  if (!Finite({x1, y1, x2, y2, x3, y3, x4, y4})) return -1;
+  const SDL_FPoint corner[4] = {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}};
+  return DrawQuad(*img, ToF(img->cell), corner, SDL_FLIP_NONE, useAlpha);
 }
 
 int DxMakeScreen(int w, int h, int useAlpha) {
@@ -670,6 +1046,7 @@ int DxMakeScreen(int w, int h, int useAlpha) {
   if (!t) return -1;
   SDL_Texture* previous = SDL_GetRenderTarget(s.renderer);
   SDL_SetRenderTarget(s.renderer, t);
+  dxi::SuspendClip();
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, useAlpha ? 0 : 255);
   SDL_RenderClear(s.renderer);
@@ -681,9 +1058,15 @@ int DxMakeScreen(int w, int h, int useAlpha) {
   shared->isTarget = true;
   shared->hasAlpha = useAlpha != 0;
   int handle = dxi::NewHandle(dxi::HandleKind::Image);
+  if (handle < 0) return -1;
   dxi::Images()[handle] = dxi::Image{shared, SDL_Rect{0, 0, w, h}};
+  ++dxi::g_drawEpoch;
   return handle;
 }
+
+int DxCreateRenderTarget(int w, int h, int useAlpha) { return DxMakeScreen(w, h, useAlpha); }
+
+int DxDeleteImage(int image) { return dxi::CloseImage(image) ? 0 : -1; }
 
 int DxSetRenderTarget(int image) {
   auto& s = S();
@@ -715,6 +1098,7 @@ int DxCaptureScreen(int x1, int y1, int x2, int y2) {
   if (handle < 0) return -1;
   dxi::Image* img = dxi::FindImage(handle);
   SDL_SetRenderTarget(s.renderer, img->tex->texture);
+  dxi::SuspendClip();
   SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
   SDL_SetTextureColorMod(source, 255, 255, 255);
   SDL_SetTextureAlphaMod(source, 255);
@@ -728,16 +1112,26 @@ int DxCaptureScreen(int x1, int y1, int x2, int y2) {
 }
 
 uint32_t DxGetPixel(int x, int y) {
-  auto& s = S();
-  if (!s.renderer) return 0;
-  SDL_Texture* t = dxi::CurrentTargetTexture();
-  int tw = 0, th = 0;
-  if (!t || SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return 0;
-  if (x < 0 || y < 0 || x >= tw || y >= th) return 0;
-  uint32_t p = 0;
-  SDL_Rect r{x, y, 1, 1};
-  if (SDL_RenderReadPixels(s.renderer, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4) != 0) return 0;
-  return dxi::Unpremultiply(p);
+  const dxi::PixelCache* c = dxi::ReadCurrentTarget();
+  if (!c || x < 0 || y < 0 || x >= c->w || y >= c->h) return 0;
+  return dxi::Unpremultiply(c->argb[static_cast<size_t>(y) * c->w + x]);
+}
+
+int DxReadDrawScreenRect(int x, int y, int w, int h, std::vector<uint32_t>* argb) {
+  if (!argb || w <= 0 || h <= 0 || int64_t{w} * h > int64_t{1} << 28) return -1;
+  const dxi::PixelCache* c = dxi::ReadCurrentTarget();
+  if (!c) return -1;
+  argb->assign(static_cast<size_t>(w) * h, 0);
+  // The part inside the target, in 64 bits (x + w may pass the int range).
+  int64_t x0 = std::max<int64_t>(0, x), y0 = std::max<int64_t>(0, y);
+  int64_t x1 = std::min<int64_t>(c->w, int64_t{x} + w), y1 = std::min<int64_t>(c->h, int64_t{y} + h);
+  for (int64_t row = y0; row < y1; ++row) {
+    for (int64_t col = x0; col < x1; ++col) {
+      (*argb)[static_cast<size_t>((row - y) * w + (col - x))] =
+          dxi::Unpremultiply(c->argb[static_cast<size_t>(row * c->w + col)]);
+    }
+  }
+  return 0;
 }
 
 int DxReadDrawScreen(std::vector<uint32_t>* argb, int* w, int* h) {
@@ -821,6 +1215,22 @@ int DxSaveSoftImagePng(const std::string& utf8Path, int soft) {
                 static_cast<size_t>(surf->w) * 4);
   }
   return dxi::WritePng(utf8Path, pixels, surf->w, surf->h, true) ? 0 : -1;
+}
+
+int DxCreateScreenSoftImage() { return DxCreateSoftImage(S().screenW, S().screenH); }
+
+int DxCaptureScreenToSoftImage(int soft) {
+  SDL_Surface* surf = dxi::SoftSurface(soft);
+  if (!surf) return -1;
+  const dxi::PixelCache* c = dxi::ReadCurrentTarget();
+  if (!c) return -1;
+  const int w = std::min(surf->w, c->w), h = std::min(surf->h, c->h);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surf->pixels) + y * surf->pitch);
+    const uint32_t* from = &c->argb[static_cast<size_t>(y) * c->w];
+    for (int x = 0; x < w; ++x) row[x] = dxi::Unpremultiply(from[x]);
+  }
+  return 0;
 }
 
 int DxDeleteSoftImage(int soft) { return dxi::CloseSoftImage(soft) ? 0 : -1; }

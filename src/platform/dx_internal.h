@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct SharedTexture {
   bool hasAlpha = true;             // targets made without alpha clear to opaque black
   SDL_Texture* inverted = nullptr;  // inverted-colour copy for the inverse blend, made on demand
   bool invertedDirty = true;
+  SDL_Texture* opaque = nullptr;    // copy with alpha forced to 1 (draws that ignore alpha)
+  bool opaqueDirty = true;
+  SDL_Texture* invertedOpaque = nullptr;  // inverted copy of `opaque`
+  bool invertedOpaqueDirty = true;
   int sampling = -1;                // scale mode last set on `texture`
   ~SharedTexture();
 };
@@ -65,14 +70,72 @@ struct State {
 };
 State& S();
 
-// Handles of every kind share one number space.
-int NewHandle(HandleKind kind);
+// Handles of every kind share one number space. A handle is a slot of one flat table and
+// the slot's generation: (generation << kSlotBits) | slot, always positive. A closed handle's
+// slot comes back with the next generation, so the old value stays inert. A slot whose
+// generations are used up is retired; only when every slot of the table has been used are
+// retired slots taken again, from generation 1.
+constexpr int kSlotBits = 20;
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+constexpr uint32_t kMaxGeneration = (1u << (31 - kSlotBits)) - 1;
+inline uint32_t SlotOf(int handle) { return static_cast<uint32_t>(handle) & kSlotMask; }
+
+int NewHandle(HandleKind kind);  // -1 when every slot is live
 bool HandleIs(int handle, HandleKind kind);
 void ReleaseHandle(int handle);
+size_t HandleSlotCount();        // slots the table holds (live, free and retired)
 
-std::map<int, Image>& Images();
-std::map<int, SoftImage>& SoftImages();
-std::map<int, FileBuffer>& Files();
+// The payloads of one kind of handle, in a flat array indexed by the handle's slot. An entry
+// answers only to the exact handle it was stored under.
+template <class T>
+class HandleStore {
+ public:
+  T* Find(int handle) {
+    if (handle <= 0) return nullptr;
+    uint32_t slot = SlotOf(handle);
+    if (slot >= entries_.size() || entries_[slot].handle != handle || !entries_[slot].value) return nullptr;
+    return &*entries_[slot].value;
+  }
+  // The entry of `handle`, made when missing (a stale entry in the same slot is replaced).
+  T& operator[](int handle) {
+    uint32_t slot = SlotOf(handle);
+    if (slot >= entries_.size()) entries_.resize(slot + 1);
+    Entry& e = entries_[slot];
+    if (e.handle != handle || !e.value) {
+      if (!e.value) ++live_;
+      e.handle = handle;
+      e.value.emplace();
+    }
+    return *e.value;
+  }
+  bool erase(int handle) {
+    if (!Find(handle)) return false;
+    Entry& e = entries_[SlotOf(handle)];
+    e.value.reset();
+    e.handle = 0;
+    --live_;
+    return true;
+  }
+  size_t size() const { return live_; }
+  std::vector<int> Handles() const {
+    std::vector<int> out;
+    for (const Entry& e : entries_)
+      if (e.value) out.push_back(e.handle);
+    return out;
+  }
+
+ private:
+  struct Entry {
+    int handle = 0;
+    std::optional<T> value;
+  };
+  std::vector<Entry> entries_;
+  size_t live_ = 0;
+};
+
+HandleStore<Image>& Images();
+HandleStore<SoftImage>& SoftImages();
+HandleStore<FileBuffer>& Files();
 
 // Drawing side (dx_draw.cpp).
 bool DrawInit();

@@ -55,6 +55,39 @@ TEST_P(BlendTest, ImageOverBackgroundGivesTheModesArithmetic) {
   DxCloseHandle(img);
 }
 
+// The same arithmetic through a textured quad (a quarter-turned square on free corners).
+TEST_P(BlendTest, QuadGivesTheModesArithmetic) {
+  const BlendCase& c = GetParam();
+  FillScreen(kBg[0], kBg[1], kBg[2]);
+  int img = SolidImage(8, 8, kSrc[0], kSrc[1], kSrc[2], c.srcAlpha);
+  ASSERT_GT(img, 0);
+  DxSetBlendMode(c.mode, c.param);
+  ASSERT_EQ(DxDrawImageFloat(20, 4, 20, 20, 4, 20, 4, 4, img, 1), 0);
+  double a = c.srcAlpha / 255.0 * (c.mode == DX_BLEND_NONE ? 1.0 : c.param / 255.0);
+  Rgba in = PixelAt(12, 12);
+  EXPECT_NEAR_RGB(in, Expected(c.mode, kBg[0], kSrc[0], a), Expected(c.mode, kBg[1], kSrc[1], a),
+                  Expected(c.mode, kBg[2], kSrc[2], a));
+  Rgba out = PixelAt(24, 12);
+  EXPECT_NEAR_RGB(out, kBg[0], kBg[1], kBg[2]);
+  DxCloseHandle(img);
+}
+
+// Without the alpha flag the image counts as opaque in every mode: its colour (as stored,
+// multiplied by its alpha) is weighed by the opacity alone.
+TEST_P(BlendTest, AlphaFlagOffIgnoresTheImagesAlpha) {
+  const BlendCase& c = GetParam();
+  FillScreen(kBg[0], kBg[1], kBg[2]);
+  int img = SolidImage(8, 8, kSrc[0], kSrc[1], kSrc[2], c.srcAlpha);
+  DxSetBlendMode(c.mode, c.param);
+  DxDrawImage(4, 4, img, 0);
+  double a = c.mode == DX_BLEND_NONE ? 1.0 : c.param / 255.0;
+  auto stored = [&](int v) { return (v * c.srcAlpha + 127) / 255; };
+  Rgba in = PixelAt(6, 6);
+  EXPECT_NEAR_RGB(in, Expected(c.mode, kBg[0], stored(kSrc[0]), a), Expected(c.mode, kBg[1], stored(kSrc[1]), a),
+                  Expected(c.mode, kBg[2], stored(kSrc[2]), a));
+  DxCloseHandle(img);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, BlendTest,
     ::testing::Values(BlendCase{"none", DX_BLEND_NONE, 255, 255}, BlendCase{"none_halfalpha", DX_BLEND_NONE, 255, 128},

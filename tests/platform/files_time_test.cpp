@@ -45,6 +45,21 @@ TEST(DxTime, ManualClockAdvancesWithWaits) {
   dxtest::UseManualClock(false);
 }
 
+TEST(DxTime, MicrosecondsAndMillisecondsReadOneClock) {
+  dxtest::UseManualClock(true, 7);
+  EXPECT_EQ(DxGetTickUs(), 7000);
+  dxtest::AdvanceClockUs(1999);
+  EXPECT_EQ(DxGetTickUs(), 8999);
+  EXPECT_EQ(DxGetTickMs64(), 8);  // whole milliseconds passed, not rounded up
+  DxWaitMs(1);
+  EXPECT_EQ(DxGetTickUs(), 9999);
+  dxtest::UseManualClock(false);
+  int64_t us = DxGetTickUs(), ms = DxGetTickMs64();
+  EXPECT_GE(us, 0);
+  EXPECT_LE(ms, DxGetTickUs() / 1000);
+  EXPECT_GE(ms, us / 1000);
+}
+
 TEST(DxInput, ScriptedKeyStatesArePolledOneAtATime) {
   dxtest::PushKeyState({4, 5});
   dxtest::PushKeyState({});
