@@ -15,8 +15,8 @@
 #include "interpreter/interpreter_state.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
+#include "foundation/modal_input.h"
 #include "foundation/save_buffer.h"
-#include "sound_input/input.h"
 #include "text/text_codes.h"
 
 std::string GameFolder;
@@ -171,9 +171,8 @@ void ReportError(bool flush, std::string message, std::string detail, std::strin
   }
   int holdCount = 0;
   for (;;) {
-    PollInput();
-    const InputStateRecord& in = InputState;
-    if (in.keyHeld[KEY_F12] || in.keyHeld[KEY_F11]) {
+    const ModalKeys in = PollModalKeys();
+    if (in.resetHeld || in.reloadHeld) {
       // A reset or reload becomes a request for the scene loop; a full-screen change the
       // function keys make at once.
       RecordModalResetOrReload();

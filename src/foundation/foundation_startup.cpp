@@ -10,7 +10,6 @@
 #include "foundation/frame_counters.h"
 #include "foundation/game_files.h"
 #include "gamedata/processing_location.h"
-#include "sound_input/input.h"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +44,6 @@ void ResetFoundationState() {
   LastErrorText.clear();
   ValWatchList.clear();
   ResetFrameCounters();
-  ResetInputState();
   ClearFolderListingCache();
   Screen = ScreenRecord{};
   ScreenMask = ScreenMaskState{};

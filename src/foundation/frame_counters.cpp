@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "display/game_screen_sound.h"
+#include "foundation/function_key_options.h"
 #include "gamedata/game_data_version.h"
 #include "platform/dx.h"
-#include "sound_input/input.h"
 
 int SecondStartMs = 0;
 int64_t BackgroundTimeMs = 0;
@@ -113,7 +113,7 @@ void SetQualityMode(int mode) {
   if (mode < 0) mode = 0;
   if (mode > 2) mode = 2;
   LiveScreenSound.QualityMode = mode;
-  FrameSkip = mode;
+  FunctionKeySettings.FrameSkip = mode;
   LiveScreenSound.QualityFactor = static_cast<float>(kQualityFactors[mode]);
 }
 
@@ -121,4 +121,5 @@ void ResetFrameCounters() {
   counters = Counters{};
   SecondStartMs = 0;
   BackgroundTimeMs = 0;
+  DxSetFocusHandler(NoteWindowActivity);
 }

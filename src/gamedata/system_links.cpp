@@ -12,6 +12,7 @@
 #include "gamedata/system_values.h"
 #include "interpreter/interpreter_state.h"
 #include "map/game_character.h"
+#include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
 
 int32_t BasicDataLoaderNumber = 0;
@@ -50,7 +51,7 @@ int32_t SystemMillisecondsIntoSecond() { return MillisecondsIntoSecond(); }
 void SystemSetQualityMode(int mode) { SetQualityMode(mode); }
 
 void SetWindowModeSetting(int flag) {
-  WindowModeFlag = flag;
+  GameIni.WindowModeFlag = flag;
 }
 
 void SystemMousePosition(int* x, int* y) {
@@ -82,8 +83,8 @@ void SetTitleReturnCause(int32_t cause) { titleReturnCause = cause; }
 // The glyph cache comes with the text renderer; until then clearing it is only counted.
 void SystemClearGlyphCache() { ++GlyphCacheClearCount; }
 
-std::string SystemProxy(bool port) { return port ? ProxyPort : Proxy; }
-void SetSystemProxy(bool port, const std::string& text) { (port ? ProxyPort : Proxy) = text; }
+std::string SystemProxy(bool port) { return port ? GameIni.ProxyPort : GameIni.ProxyHost; }
+void SetSystemProxy(bool port, const std::string& text) { (port ? GameIni.ProxyPort : GameIni.ProxyHost) = text; }
 
 std::string SystemDataFolderName() { return DataFolderName; }
 std::string SystemBasicDataFolderName() { return BasicDataFolderName; }

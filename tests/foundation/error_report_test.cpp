@@ -84,7 +84,7 @@ class KeyWaitTest : public WindowGameFolderTest {};
 
 TEST_F(KeyWaitTest, ATapEndsTheWaitInThePollThatSeesIt) {
   dxtest::PushKeyState({});
-  dxtest::PushKeyState({SDL_SCANCODE_Z});
+  dxtest::PushKeyState({DX_KEY_Z});
   dxtest::PushKeyState({});
   dxtest::PushKeyState({});
   ReportError(true, "m", "d", "l");
@@ -93,10 +93,10 @@ TEST_F(KeyWaitTest, ATapEndsTheWaitInThePollThatSeesIt) {
 }
 
 TEST_F(KeyWaitTest, AKeyHeldFromBeforeEndsTheWaitAfterElevenPolls) {
-  dxtest::PushKeyState({SDL_SCANCODE_Z});
+  dxtest::PushKeyState({DX_KEY_Z});
   PollInput();  // the key was down before the report
   ASSERT_TRUE(InputState.decideHeld);
-  for (int i = 0; i < 20; ++i) dxtest::PushKeyState({SDL_SCANCODE_Z});
+  for (int i = 0; i < 20; ++i) dxtest::PushKeyState({DX_KEY_Z});
   ReportError(true, "m", "d", "l");
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 9u);
 }
@@ -113,7 +113,7 @@ TEST_F(KeyWaitTest, AMouseClickEndsTheWait) {
 
 TEST_F(KeyWaitTest, ResetAndReloadKeysBecomeRequests) {
   dxtest::PushKeyState({});
-  dxtest::PushKeyState({SDL_SCANCODE_F12});
+  dxtest::PushKeyState({DX_KEY_F12});
   ReportError(true, "m", "d", "l");
   EXPECT_EQ(Screen.resetRequested, 1);
   EXPECT_EQ(SceneNumber, 1);  // nothing is reset under the running command
@@ -135,20 +135,20 @@ TEST_F(KeyWaitTest, ResetAndReloadRequestsFollowTheKeysConditions) {
     int reset, reload;
   };
   const Case cases[] = {
-      {{SDL_SCANCODE_F12}, false, 0, 1, 1, 1, 0},
-      {{SDL_SCANCODE_F12}, false, 0, 0, 1, 0, 0},  // "Game.ini" forbids the reset
-      {{SDL_SCANCODE_F12}, false, 0, 1, 0, 0, 0},  // the game forbids it
-      {{SDL_SCANCODE_F12}, true, 0, 1, 1, 0, 0},   // held from before: not a new press
-      {{SDL_SCANCODE_F11}, false, 1, 1, 1, 0, 1},  // the test-play reload
-      {{SDL_SCANCODE_LSHIFT, SDL_SCANCODE_F11}, false, 1, 1, 1, 0, 0},  // full screen, not a reload
-      {{SDL_SCANCODE_F11}, false, 0, 1, 1, 0, 0},  // outside test play F11 is full screen
+      {{DX_KEY_F12}, false, 0, 1, 1, 1, 0},
+      {{DX_KEY_F12}, false, 0, 0, 1, 0, 0},  // "Game.ini" forbids the reset
+      {{DX_KEY_F12}, false, 0, 1, 0, 0, 0},  // the game forbids it
+      {{DX_KEY_F12}, true, 0, 1, 1, 0, 0},   // held from before: not a new press
+      {{DX_KEY_F11}, false, 1, 1, 1, 0, 1},  // the test-play reload
+      {{DX_KEY_LSHIFT, DX_KEY_F11}, false, 1, 1, 1, 0, 0},  // full screen, not a reload
+      {{DX_KEY_F11}, false, 0, 1, 1, 0, 0},  // outside test play F11 is full screen
   };
   SetModalFunctionKeysHandler(CountFunctionKeys);
   const int8_t savedByte = *GameBasicSettings.byteFields[26];
   for (const Case& c : cases) {
     Screen.resetRequested = Screen.reloadRequested = 0;
     TestPlayFlag = c.testPlay;
-    F12_Reset = c.f12Reset;
+    FunctionKeySettings.F12Reset = c.f12Reset;
     *GameBasicSettings.byteFields[26] = static_cast<int8_t>(c.gameAllowsF12);
     dxtest::ClearScriptedInput();
     dxtest::PushKeyState(c.heldBefore ? c.keys : std::vector<int>{});
@@ -165,7 +165,7 @@ TEST_F(KeyWaitTest, ResetAndReloadRequestsFollowTheKeysConditions) {
   }
   Screen.resetRequested = Screen.reloadRequested = 0;
   *GameBasicSettings.byteFields[26] = savedByte;
-  F12_Reset = 1;
+  FunctionKeySettings.F12Reset = 1;
   TestPlayFlag = 0;
 }
 

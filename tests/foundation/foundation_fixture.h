@@ -11,8 +11,10 @@
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/foundation_startup.h"
+#include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
 #include "interpreter/interpreter_state.h"
+#include "sound_input/input.h"
 
 class GameFolderTest : public ::testing::Test {
  protected:
@@ -21,6 +23,9 @@ class GameFolderTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
     ResetFoundationState();
+    ResetInputState();
+    FunctionKeySettings = FunctionKeyOptions{};
+    RegisterInputHooks();
     FoundationOptions o;
     o.gameFolder = root_;
     ASSERT_TRUE(StartFoundation(o));
@@ -50,10 +55,7 @@ class GameFolderTest : public ::testing::Test {
   std::string root_;
 };
 
-#include <SDL_scancode.h>
-
 #include "platform/dx.h"
-#include "sound_input/input.h"
 
 // Starts the kit headless once per process.
 inline bool StartKitHeadless() {
@@ -68,7 +70,7 @@ inline bool StartKitHeadless() {
 // One decide-key tap for the next key wait: a poll with nothing held, then one with Z.
 inline void ScriptDecideTap() {
   dxtest::PushKeyState({});
-  dxtest::PushKeyState({SDL_SCANCODE_Z});
+  dxtest::PushKeyState({DX_KEY_Z});
   dxtest::PushKeyState({});
 }
 
