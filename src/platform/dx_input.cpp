@@ -138,6 +138,9 @@ void DxSetFocusHandler(DxFocusHandler handler) { K().focusHandler = handler; }
 namespace dxi {
 
 void InputStart() {
+  // Pads report whether or not the window has the focus: whether the game reads them while
+  // in the background is the game's decision, not the kit's.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   // Ending the kit (SDL_Quit) drops every watch: each start adds it anew.
   SDL_DelEventWatch(FocusWatch, nullptr);
   SDL_AddEventWatch(FocusWatch, nullptr);

@@ -1,8 +1,8 @@
 // Game pads over SDL's GameController and Joystick interfaces.
 //
 // The open pads are kept in SDL's device order. Every read first brings that list in step
-// with the devices SDL reports (SDL updates them when the kit pumps its messages), so a pad
-// plugged in or pulled out is seen at the next read without any event handling here.
+// with the devices SDL reports and takes their latest values, so a pad plugged in or pulled
+// out is seen at the next read without any event handling here.
 #include <SDL.h>
 
 #include <algorithm>
@@ -47,6 +47,8 @@ void Sync() {
     pads.clear();
     return;
   }
+  // The devices' latest values (SDL otherwise brings them in only while it pumps events).
+  SDL_JoystickUpdate();
   const int n = std::max(0, SDL_NumJoysticks());
   std::vector<Pad> next;
   next.reserve(static_cast<size_t>(n));
