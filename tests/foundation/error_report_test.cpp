@@ -220,3 +220,41 @@ TEST_F(ErrorBoxTest, TheBoxIsOnTheScreenAfterAHeadlessReport) {
 }
 
 }  // namespace
+
+#include "foundation/modal_input.h"
+
+namespace {
+
+// Without the input's poll registered, the modal screens read the kit directly.
+TEST(ModalKeys, WithoutTheInputTheKitsDefaultKeysAreRead) {
+  SetModalKeysPoller(nullptr);
+  dxtest::ClearScriptedInput();
+  const struct {
+    std::vector<int> held;
+    bool decideHeld, decidePressed, cancelHeld, cancelPressed, resetHeld, reloadHeld;
+  } polls[] = {
+      {{DX_KEY_Z}, true, true, false, false, false, false},
+      {{DX_KEY_RETURN}, true, false, false, false, false, false},  // still held: no new press
+      {{}, false, false, false, false, false, false},
+      {{DX_KEY_ESCAPE, DX_KEY_F12}, false, false, true, true, true, false},
+      {{DX_KEY_X, DX_KEY_F11}, false, false, true, false, false, true},
+      {{DX_KEY_C}, false, false, false, false, false, false},
+  };
+  for (const auto& p : polls) {
+    dxtest::PushKeyState(p.held);
+    dxtest::PushMouseState(0);
+    const ModalKeys k = PollModalKeys();
+    EXPECT_EQ(k.decideHeld, p.decideHeld);
+    EXPECT_EQ(k.decidePressed, p.decidePressed);
+    EXPECT_EQ(k.cancelHeld, p.cancelHeld);
+    EXPECT_EQ(k.cancelPressed, p.cancelPressed);
+    EXPECT_EQ(k.resetHeld, p.resetHeld);
+    EXPECT_EQ(k.reloadHeld, p.reloadHeld);
+  }
+  dxtest::PushKeyState({});
+  dxtest::PushMouseState(1);
+  EXPECT_TRUE(PollModalKeys().mouseLeftPressed);
+  dxtest::ClearScriptedInput();
+}
+
+}  // namespace
