@@ -19,20 +19,6 @@ floor_of() {
   esac
 }
 
-# TEMPORARY allow-list, "file:included header", until the work that removes them lands:
-# the foundation's use of the input layer
-# and the input layer's own SDL use.
-allowed() {
-  local file="$1" header="$2"
-  case "$file:$header" in
-    src/foundation/foundation_startup.cpp:sound_input/input.h | \
-    src/foundation/debug_window.cpp:sound_input/input.h | \
-    src/foundation/frame_counters.cpp:sound_input/input.h) return 0 ;;
-    src/sound_input/input.cpp:SDL*) return 0 ;;
-  esac
-  return 1
-}
-
 failures=0
 while IFS= read -r -d '' path; do
   file="${path#"$root"/}"
@@ -45,7 +31,7 @@ while IFS= read -r -d '' path; do
     if [[ "$header" == "<"* ]]; then
       header="${header#<}"
       [[ "$header" == SDL* ]] || continue  # a system or library header
-      if [ "$folder" != platform ] && ! allowed "$file" "$header"; then
+      if [ "$folder" != platform ]; then
         echo "$file: includes <$header> outside src/platform/"
         failures=$((failures + 1))
       fi
@@ -53,7 +39,7 @@ while IFS= read -r -d '' path; do
     fi
     [[ "$header" == */* ]] || continue  # a header beside the file
     target=$(floor_of "${header%%/*}")
-    if [ "$own" -ge 0 ] && [ "$target" -gt "$own" ] && ! allowed "$file" "$header"; then
+    if [ "$own" -ge 0 ] && [ "$target" -gt "$own" ]; then
       echo "$file: includes \"$header\" from a higher floor"
       failures=$((failures + 1))
     fi

@@ -12,6 +12,7 @@
 #include "foundation/error_report.h"
 #include "foundation/foundation_startup.h"
 #include "foundation/frame_counters.h"
+#include "foundation/function_key_options.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/common_events.h"
 #include "gamedata/data_loader.h"
@@ -49,6 +50,8 @@ bool StepFoundation(const PlayerOptions&) {
   // Archives serve the files missing from the data folder (after the foundation's start,
   // which clears the lookup).
   RegisterGameDataArchives();
+  // The modal screens poll through the input, which keeps the key configuration and replays.
+  RegisterInputHooks();
   return true;
 }
 
@@ -79,8 +82,8 @@ bool StepWindow(const PlayerOptions& o) {
   int dw = 0, dh = 0;
   DxGetDesktopSize(&dw, &dh);
   DesktopWidth = dw;
-  DxSetRunWhileInactive(RunWhileInactiveSetting);
-  SetQualityMode(FrameSkip);
+  DxSetRunWhileInactive(FunctionKeySettings.RunWhileInactive);
+  SetQualityMode(FunctionKeySettings.FrameSkip);
   return true;
 }
 

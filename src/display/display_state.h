@@ -1,6 +1,6 @@
 // The display's mode state as the system values see it: the scaled full-screen mode,
 // the monitor size and the off-screen game buffer. The window mode setting is the
-// settings-file value WindowModeFlag (sound_input/input.h), which is also the live mode.
+// settings-file value WindowModeFlag (sound_input/game_ini_settings.h), which is also the live mode.
 // Switching modes for real comes with the display; here the switches keep the state.
 #pragma once
 

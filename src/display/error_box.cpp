@@ -8,7 +8,7 @@
 #include "foundation/error_report.h"
 #include "foundation/string_helpers.h"
 #include "platform/dx.h"
-#include "sound_input/input.h"
+#include "foundation/modal_input.h"
 
 namespace {
 
@@ -66,9 +66,8 @@ void WaitForErrorBoxKey() {
   }
   int holdCount = 0;
   for (;;) {
-    PollInput();
-    const InputStateRecord& in = InputState;
-    if (in.keyHeld[KEY_F12] || in.keyHeld[KEY_F11]) {
+    const ModalKeys in = PollModalKeys();
+    if (in.resetHeld || in.reloadHeld) {
       // A reset or reload becomes a request for the scene loop; a full-screen change the
       // function keys make at once.
       RecordModalResetOrReload();

@@ -1,5 +1,6 @@
 #include "display/screen.h"
 
+#include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
 #include "gamedata/basic_settings.h"
 #include "interpreter/interpreter_state.h"
@@ -41,11 +42,11 @@ bool GameAllows(size_t byte) {
 bool RecordModalResetOrReload() {
   const InputStateRecord& in = InputState;
   bool recorded = false;
-  if (in.keyPressed[KEY_F12] && F12_Reset != 0 && GameAllows(26)) {
+  if (in.keyPressed[DX_KEY_F12] && FunctionKeySettings.F12Reset != 0 && GameAllows(26)) {
     Screen.resetRequested = 1;
     recorded = true;
   }
-  if (in.keyPressed[KEY_F11] && TestPlayFlag != 0 && !in.keyHeld[KEY_SHIFT]) {
+  if (in.keyPressed[DX_KEY_F11] && TestPlayFlag != 0 && !in.shiftHeld) {
     Screen.reloadRequested = 1;
     recorded = true;
   }

@@ -45,7 +45,7 @@ void PresentFrame();
 using FunctionKeysFn = void (*)();
 void SetModalFunctionKeysHandler(FunctionKeysFn fn);
 // Records F12 / F11 pressed in this poll as requests, under the conditions the function
-// keys have for them: the reset when "Game.ini" (F12_Reset) and the game allow it, the
+// keys have for them: the reset when "Game.ini" (F12Reset) and the game allow it, the
 // reload in test play without Shift. True when one was recorded.
 bool RecordModalResetOrReload();
 // Calls the registered function-key handler, if any.

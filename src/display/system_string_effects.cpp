@@ -14,14 +14,15 @@
 #include "map/game_character.h"
 #include "platform/dx.h"
 #include "sound_input/download_state.h"
+#include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
 #include "sound_input/key_config.h"
 
 namespace {
 
 // The settings file's proxy texts (system strings 20 and 21).
-std::string SystemProxy(bool port) { return port ? ProxyPort : Proxy; }
-void SetSystemProxy(bool port, const std::string& text) { (port ? ProxyPort : Proxy) = text; }
+std::string SystemProxy(bool port) { return port ? GameIni.ProxyPort : GameIni.ProxyHost; }
+void SetSystemProxy(bool port, const std::string& text) { (port ? GameIni.ProxyPort : GameIni.ProxyHost) = text; }
 
 // The running interpreters, outermost first.
 std::string SystemCallChain() { return FormatEventCallStack(RunningInterpreter, false); }

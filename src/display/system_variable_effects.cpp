@@ -22,13 +22,14 @@
 #include "platform/dx.h"
 #include "platform/dx_system.h"
 #include "sound_input/download_state.h"
+#include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
 #include "sound_input/key_config.h"
 #include "sound_input/sound_manager.h"
 
 namespace {
 
-void SetWindowModeSetting(int flag) { WindowModeFlag = flag; }
+void SetWindowModeSetting(int flag) { GameIni.WindowModeFlag = flag; }
 
 void SystemMousePosition(int* x, int* y) {
   *x = InputState.mouseX;
@@ -138,7 +139,7 @@ void ApplyMouseVisibility() { DxSetMouseVisible(LiveScreenSound.systemSlots.valu
 
 void SetDisplayMode(int32_t v) {
   if (v == 0) {
-    int previous = WindowModeFlag;
+    int previous = GameIni.WindowModeFlag;
     SetWindowModeSetting(1);
     double scale = CurrentWindowScale();
     if (scale <= 0.01 || previous == 0 || GameDisplay.scaledFullScreenOn != 0) scale = 1.0;
@@ -574,7 +575,7 @@ int32_t ReadSystemValue(Game_ScreenSound& rec, int n) {
     case 136: return static_cast<int32_t>((CurrentWindowScale() + 0.0001) * 1000);
     case 137: return static_cast<int32_t>((CurrentWindowScale() + 0.001) * 100);
     case 138:
-      if (WindowModeFlag == -1) return 2;
+      if (GameIni.WindowModeFlag == -1) return 2;
       return GameDisplay.scaledFullScreenOn != 0 ? 1 : 0;
     case 143: return 0;
     case 148: return MainRoutineSetting;

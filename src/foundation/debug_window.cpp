@@ -1,9 +1,9 @@
 #include "foundation/debug_window.h"
 
+#include "foundation/function_key_options.h"
 #include "foundation/text_encoding.h"
 #include "platform/debug_window_platform.h"
 #include "platform/dx.h"
-#include "sound_input/input.h"
 
 namespace {
 bool processing = false;  // a save report pumps messages: no second save from inside it
@@ -36,8 +36,9 @@ void Open(void*) {
     gh = static_cast<int>(screenHeight * sy);
     int x = gx + gw + 2;
     if (x > desktopWidth - 200) x = desktopWidth - 200;
-    const int w = DebugWindow_Width > 0 ? DebugWindow_Width : 260;
-    const int h = DebugWindow_Height > 0 ? DebugWindow_Height : (gh > 150 ? gh : 480);
+    const FunctionKeyOptions& o = FunctionKeySettings;
+    const int w = o.DebugWindowWidth > 0 ? o.DebugWindowWidth : 260;
+    const int h = o.DebugWindowHeight > 0 ? o.DebugWindowHeight : (gh > 150 ? gh : 480);
     // The window's own labels (they are not engine messages).
     DebugWindowPlatformCreate("デバッグウィンドウ", " F3:デバッグウィンドウ切換", "ログ保存", x, gy, w, h,
                               DxGetMainWindow());
@@ -64,14 +65,14 @@ void ProcessEvents() {
   if (!DebugWindowPlatformExists() || processing) return;
   DebugWindowEvents e = DebugWindowPlatformTakeEvents();
   if (e.resized) {
-    DebugWindowPlatformGetOuterSize(&DebugWindow_Width, &DebugWindow_Height);
+    DebugWindowPlatformGetOuterSize(&FunctionKeySettings.DebugWindowWidth, &FunctionKeySettings.DebugWindowHeight);
     DebugWindowPlatformRedraw();
   }
   if (e.saveClicked) {
     processing = true;
     DxSetRunWhileInactive(1);
     SaveDebugLog();
-    DxSetRunWhileInactive(RunWhileInactiveSetting);
+    DxSetRunWhileInactive(FunctionKeySettings.RunWhileInactive);
     processing = false;
   }
   if (e.closeRequested) Close();

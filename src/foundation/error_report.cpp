@@ -13,6 +13,7 @@
 #include "foundation/text_encoding.h"
 #include "foundation/message_lookup.h"
 #include "platform/dx.h"
+#include "foundation/modal_input.h"
 #include "foundation/save_buffer.h"
 #include "foundation/text_codes.h"
 

@@ -9,7 +9,6 @@
 #include "foundation/error_report.h"
 #include "foundation/frame_counters.h"
 #include "foundation/game_files.h"
-#include "sound_input/input.h"
 
 namespace fs = std::filesystem;
 
@@ -55,7 +54,6 @@ void ResetFoundationState() {
   DebugWindowOpen = 0;
   LastErrorText.clear();
   ResetFrameCounters();
-  ResetInputState();
   ClearFolderListingCache();
   SetArchiveLookup(nullptr);
   for (auto step : ResetSteps()) step();

@@ -1,7 +1,7 @@
 #include "foundation/frame_counters.h"
 
+#include "foundation/function_key_options.h"
 #include "platform/dx.h"
-#include "sound_input/input.h"
 
 int SecondStartMs = 0;
 int64_t BackgroundTimeMs = 0;
@@ -112,7 +112,7 @@ void SetSecondStartTick(int64_t tickMs) {
 void SetQualityMode(int mode) {
   if (mode < 0) mode = 0;
   if (mode > 2) mode = 2;
-  FrameSkip = mode;
+  FunctionKeySettings.FrameSkip = mode;
   if (FrameHooks.publishQuality) FrameHooks.publishQuality(mode, static_cast<float>(kQualityFactors[mode]));
 }
 
@@ -120,4 +120,5 @@ void ResetFrameCounters() {
   counters = Counters{};
   SecondStartMs = 0;
   BackgroundTimeMs = 0;
+  DxSetFocusHandler(NoteWindowActivity);
 }

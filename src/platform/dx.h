@@ -168,14 +168,9 @@ int64_t DxGetTickUs();                      // microseconds on the same clock as
 void DxWaitMs(int ms);
 
 // ---- Input ---------------------------------------------------------------------------
-// Key states are read per poll; key indices are SDL scancodes.
-constexpr int DX_KEY_COUNT = 512;
-void DxPollKeyboard(uint8_t keys[DX_KEY_COUNT]);
+// The keyboard and the pads are in their own block below.
 int DxGetMouseButtons();                    // bit 0 left, bit 1 right, bit 2 middle
 int DxGetMouseWheel();                      // wheel rotation since the last call
-int DxGetPadCount();
-std::string DxGetPadNames(int pad);
-int DxGetPadKind(int pad);
 
 // ---- Message boxes and clipboard -------------------------------------------------------
 int DxMessageBox(const std::string& utf8Title, const std::string& utf8Text);
@@ -184,9 +179,9 @@ std::wstring DxGetClipboardText();
 
 // ---- Test hooks ----------------------------------------------------------------------------
 namespace dxtest {
-// Scripted input: each entry is the set of scancodes held during one poll. While the queue is
-// not empty, DxPollKeyboard takes its states from it instead of the real keyboard.
-void PushKeyState(const std::vector<int>& heldScancodes);
+// Scripted input: each entry is the set of kit key codes held during one poll. While the queue
+// is not empty, DxGetKeyboardState takes its states from it instead of the real keyboard.
+void PushKeyState(const std::vector<int>& heldKitCodes);
 void PushMouseState(int buttons);
 void ClearScriptedInput();
 size_t ScriptedInputLeft();
@@ -205,3 +200,84 @@ void SimulateWindowClose();
 // Takes a close back (drops pending quit events): the pump reports going on again.
 void ClearWindowClose();
 }  // namespace dxtest
+
+// ==== Keyboard, focus and game pads (dx_input.cpp, dx_pad.cpp) ===================================
+// Keys are numbered by the kit's key codes: the PC keyboard's scan codes, 0 to 255. These are
+// the numbers games store (a key configuration holds 100 + code) and the input commands name.
+// One table in dx_input.cpp maps SDL's scancodes onto them; docs/platform.md lists it.
+constexpr int DX_KEY_COUNT = 256;
+enum DxKey : int {
+  DX_KEY_ESCAPE = 1,
+  DX_KEY_1 = 2, DX_KEY_2 = 3, DX_KEY_3 = 4, DX_KEY_4 = 5, DX_KEY_5 = 6,
+  DX_KEY_6 = 7, DX_KEY_7 = 8, DX_KEY_8 = 9, DX_KEY_9 = 10, DX_KEY_0 = 11,
+  DX_KEY_MINUS = 12, DX_KEY_EQUALS = 13, DX_KEY_BACK = 14, DX_KEY_TAB = 15,
+  DX_KEY_Q = 16, DX_KEY_W = 17, DX_KEY_E = 18, DX_KEY_R = 19, DX_KEY_T = 20,
+  DX_KEY_Y = 21, DX_KEY_U = 22, DX_KEY_I = 23, DX_KEY_O = 24, DX_KEY_P = 25,
+  DX_KEY_LBRACKET = 26, DX_KEY_RBRACKET = 27, DX_KEY_RETURN = 28, DX_KEY_LCONTROL = 29,
+  DX_KEY_A = 30, DX_KEY_S = 31, DX_KEY_D = 32, DX_KEY_F = 33, DX_KEY_G = 34,
+  DX_KEY_H = 35, DX_KEY_J = 36, DX_KEY_K = 37, DX_KEY_L = 38,
+  DX_KEY_SEMICOLON = 39, DX_KEY_APOSTROPHE = 40, DX_KEY_GRAVE = 41, DX_KEY_LSHIFT = 42,
+  DX_KEY_BACKSLASH = 43,
+  DX_KEY_Z = 44, DX_KEY_X = 45, DX_KEY_C = 46, DX_KEY_V = 47, DX_KEY_B = 48,
+  DX_KEY_N = 49, DX_KEY_M = 50,
+  DX_KEY_COMMA = 51, DX_KEY_PERIOD = 52, DX_KEY_SLASH = 53, DX_KEY_RSHIFT = 54,
+  DX_KEY_MULTIPLY = 55, DX_KEY_LALT = 56, DX_KEY_SPACE = 57, DX_KEY_CAPSLOCK = 58,
+  DX_KEY_F1 = 59, DX_KEY_F2 = 60, DX_KEY_F3 = 61, DX_KEY_F4 = 62, DX_KEY_F5 = 63,
+  DX_KEY_F6 = 64, DX_KEY_F7 = 65, DX_KEY_F8 = 66, DX_KEY_F9 = 67, DX_KEY_F10 = 68,
+  DX_KEY_NUMLOCK = 69, DX_KEY_SCROLL = 70,
+  DX_KEY_NUMPAD7 = 71, DX_KEY_NUMPAD8 = 72, DX_KEY_NUMPAD9 = 73, DX_KEY_SUBTRACT = 74,
+  DX_KEY_NUMPAD4 = 75, DX_KEY_NUMPAD5 = 76, DX_KEY_NUMPAD6 = 77, DX_KEY_ADD = 78,
+  DX_KEY_NUMPAD1 = 79, DX_KEY_NUMPAD2 = 80, DX_KEY_NUMPAD3 = 81, DX_KEY_NUMPAD0 = 82,
+  DX_KEY_DECIMAL = 83, DX_KEY_OEM_102 = 86, DX_KEY_F11 = 87, DX_KEY_F12 = 88,
+  DX_KEY_KANA = 112, DX_KEY_RO = 115, DX_KEY_CONVERT = 121, DX_KEY_NOCONVERT = 123,
+  DX_KEY_YEN = 125, DX_KEY_NUMPADEQUALS = 141,
+  DX_KEY_CIRCUMFLEX = 144, DX_KEY_AT = 145, DX_KEY_COLON = 146, DX_KEY_KANJI = 148,
+  DX_KEY_NUMPADENTER = 156, DX_KEY_RCONTROL = 157, DX_KEY_NUMPADCOMMA = 179,
+  DX_KEY_DIVIDE = 181, DX_KEY_SYSRQ = 183, DX_KEY_RALT = 184, DX_KEY_PAUSE = 197,
+  DX_KEY_HOME = 199, DX_KEY_UP = 200, DX_KEY_PGUP = 201, DX_KEY_LEFT = 203,
+  DX_KEY_RIGHT = 205, DX_KEY_END = 207, DX_KEY_DOWN = 208, DX_KEY_PGDN = 209,
+  DX_KEY_INSERT = 210, DX_KEY_DELETE = 211, DX_KEY_LWIN = 219, DX_KEY_RWIN = 220,
+  DX_KEY_APPS = 221,
+};
+// Every key's state in this poll (1 held), indexed by kit key code; all 0 before the kit starts.
+void DxGetKeyboardState(uint8_t keys[DX_KEY_COUNT]);
+// The kit key code of an SDL scancode, -1 for a key the table does not name; and back.
+int DxKitKeyOfScancode(int sdlScancode);
+int DxScancodeOfKitKey(int kitCode);
+
+// Focus changes of the game window, reported as SDL delivers them (with the tick time), also
+// while the game waits in the background. One handler; nullptr removes it. It stays set
+// across a restart of the kit.
+using DxFocusHandler = void (*)(bool active, int64_t nowMs);
+void DxSetFocusHandler(DxFocusHandler handler);
+
+// Game pads: every controller SDL sees, numbered 0.. in SDL's device order, opened through the
+// GameController interface when SDL knows a mapping for it and as a plain joystick otherwise.
+// Pads plugged in or pulled out while the game runs are picked up at the next read.
+constexpr int DX_PAD_BUTTONS = 32;
+struct DxPadState {              // the raw device, as the kit reports it
+  int X = 0, Y = 0, Z = 0;       // axes 0, 1, 2, each -1000 to 1000 (up is negative)
+  int Rx = 0, Ry = 0, Rz = 0;    // axes 3, 4, 5
+  int Slider[2] = {0, 0};        // axes 6, 7
+  int POV[4] = {-1, -1, -1, -1}; // hats: hundredths of a degree clockwise from up, -1 centred
+  uint8_t Buttons[DX_PAD_BUTTONS] = {};  // 128 held, 0 not
+};
+struct DxPadXInputState {        // the controller view (standard layout) of a mapped pad
+  // 0 up, 1 down, 2 left, 3 right, 4 start, 5 back, 6 left stick, 7 right stick,
+  // 8 left shoulder, 9 right shoulder, 10 guide, 11 unused, 12 A, 13 B, 14 X, 15 Y; 1 held.
+  uint8_t Buttons[16] = {};
+  int LeftTrigger = 0, RightTrigger = 0;       // 0 to 255
+  int ThumbLX = 0, ThumbLY = 0, ThumbRX = 0, ThumbRY = 0;  // -32768 to 32767, up is positive
+};
+int DxGetPadCount();
+std::string DxGetPadNames(int pad);
+int DxGetPadKind(int pad);                   // see DxPadKindOfControllerType; -1 no such pad
+// Axes closer to the centre than zone (0 to 1, of the full range) read 0. Default 0.
+void DxSetPadDeadZone(double zone);
+// 0 and the state, or -1 (state centred, hats -1) when there is no such pad.
+int DxGetPadState(int pad, DxPadState* out);
+// 0 and the state for a pad with the controller interface; -1 (state zero) otherwise.
+int DxGetPadXInputState(int pad, DxPadXInputState* out);
+// Bits 0 down, 1 left, 2 right, 3 up (stick past the dead zone, or the first hat); bit n + 3
+// for button n (1 to 28). 0 when there is no such pad.
+uint32_t DxGetPadInputBits(int pad);

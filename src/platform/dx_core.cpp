@@ -170,7 +170,6 @@ using dxi::S;
 // ---- Test hook state ----------------------------------------------------------
 namespace {
 struct Hooks {
-  std::deque<std::vector<int>> keyQueue;
   std::deque<int> mouseQueue;
   bool manualClock = false;
   int64_t manualUs = 0;  // the test clock, in microseconds
@@ -277,6 +276,7 @@ int DxInit(const DxInitOptions& options) {
     DxShutdown();
     return -1;
   }
+  dxi::InputStart();
   PinLoadedLibraries();
   return 0;
 }
@@ -290,6 +290,7 @@ void DxShutdown() {
   for (int h : dxi::Images().Handles()) dxi::CloseImage(h);
   for (int h : dxi::SoftImages().Handles()) dxi::CloseSoftImage(h);
   if (!s.initialized) return;
+  dxi::InputStop();
   dxi::DrawShutdown();
   if (s.renderer) SDL_DestroyRenderer(s.renderer);
   if (s.window) SDL_DestroyWindow(s.window);
@@ -570,22 +571,6 @@ void DxWaitMs(int ms) {
 
 // ---- Input ---------------------------------------------------------------------------
 
-void DxPollKeyboard(uint8_t keys[DX_KEY_COUNT]) {
-  std::memset(keys, 0, DX_KEY_COUNT);
-  auto& h = H();
-  if (!h.keyQueue.empty()) {
-    for (int code : h.keyQueue.front()) {
-      if (code >= 0 && code < DX_KEY_COUNT) keys[code] = 1;
-    }
-    h.keyQueue.pop_front();
-    return;
-  }
-  if (!S().initialized) return;
-  int n = 0;
-  const Uint8* state = SDL_GetKeyboardState(&n);
-  for (int i = 0; i < n && i < DX_KEY_COUNT; ++i) keys[i] = state[i] ? 1 : 0;
-}
-
 int DxGetMouseButtons() {
   auto& h = H();
   if (!h.mouseQueue.empty()) {
@@ -606,24 +591,6 @@ int DxGetMouseWheel() {
   int w = S().mouseWheel;
   S().mouseWheel = 0;
   return w;
-}
-
-int DxGetPadCount() {
-  if (!S().initialized) return 0;
-  int n = SDL_NumJoysticks();
-  return n < 0 ? 0 : n;
-}
-
-std::string DxGetPadNames(int pad) {
-  if (!S().initialized || pad < 0 || pad >= SDL_NumJoysticks()) return "";
-  const char* name = SDL_IsGameController(pad) ? SDL_GameControllerNameForIndex(pad)
-                                               : SDL_JoystickNameForIndex(pad);
-  return name ? name : "";
-}
-
-int DxGetPadKind(int pad) {
-  if (!S().initialized || pad < 0 || pad >= SDL_NumJoysticks()) return -1;
-  return SDL_IsGameController(pad) ? DxPadKindOfControllerType(SDL_GameControllerTypeForIndex(pad)) : 0;
 }
 
 // ---- Message boxes and clipboard -------------------------------------------------------
@@ -669,13 +636,12 @@ std::wstring DxGetClipboardText() {
 
 // ---- Test hooks ------------------------------------------------------------------------------
 namespace dxtest {
-void PushKeyState(const std::vector<int>& heldScancodes) { H().keyQueue.push_back(heldScancodes); }
 void PushMouseState(int buttons) { H().mouseQueue.push_back(buttons); }
 void ClearScriptedInput() {
-  H().keyQueue.clear();
+  dxi::ClearScriptedKeys();
   H().mouseQueue.clear();
 }
-size_t ScriptedInputLeft() { return H().keyQueue.size() + H().mouseQueue.size(); }
+size_t ScriptedInputLeft() { return dxi::ScriptedKeysLeft() + H().mouseQueue.size(); }
 void UseManualClock(bool on, int64_t startMs) {
   H().manualClock = on;
   H().manualUs = startMs * 1000;

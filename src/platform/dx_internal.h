@@ -159,3 +159,12 @@ std::wstring Utf8ToWide(const std::string& s);
 std::string WideToUtf8(const std::wstring& w);
 
 }  // namespace dxi
+
+namespace dxi {
+// Keyboard and pads (dx_input.cpp, dx_pad.cpp): started and stopped with the kit.
+void InputStart();
+void InputStop();
+void PadShutdown();
+void ClearScriptedKeys();
+size_t ScriptedKeysLeft();
+}  // namespace dxi

@@ -1,60 +1,44 @@
 #include "sound_input/input.h"
 
-#include <SDL.h>
-
 #include <cstring>
 
 #include "foundation/debug_window.h"
-#include "foundation/frame_counters.h"
+#include "foundation/modal_input.h"
 #include "gamedata/replay.h"
 #include "platform/dx.h"
 
 InputStateRecord InputState;
 
-int SelectedText_to_ClipBoard_F2 = 1;
-int ClipBoard_Use = 1;
-int F12_Reset = 1;
-int ScreenShotFlag = 1;
-int SoftModeFlag = 0;
-int WindowModeFlag = 1;
-int FrameSkip = 0;
-int DebugWindow_Width = -1;
-int DebugWindow_Height = -1;
-int DebugWindow_ShowBootText = 0;
-int RunWhileInactiveSetting = 0;
-std::string Proxy;
-std::string ProxyPort;
-
 InputStateRecord::InputStateRecord() { std::memset(keyEnabled, 1, sizeof keyEnabled); }
 
 namespace {
 
-// Focus changes of the game window, seen as the events arrive, feed the background time.
-Uint32 watchedWindowId = 0;
-
-int FocusWatch(void*, SDL_Event* e) {
-  if (e->type == SDL_WINDOWEVENT && e->window.windowID == watchedWindowId) {
-    if (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST) NoteWindowActivity(false, DxGetTickMs64());
-    if (e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) NoteWindowActivity(true, DxGetTickMs64());
-  }
-  return 1;
+void Edge(bool now, bool& heldField, bool& pressedField) {
+  pressedField = now && !heldField;
+  heldField = now;
 }
 
-void WatchFocus() {
-  auto* window = static_cast<SDL_Window*>(DxGetMainWindow());
-  if (!window) return;
-  // Added again on every poll: ending the kit drops every watch, and a window made after a
-  // restart can carry the same number as the one before.
-  SDL_DelEventWatch(FocusWatch, nullptr);
-  watchedWindowId = SDL_GetWindowID(window);
-  SDL_AddEventWatch(FocusWatch, nullptr);
-}
-
-bool Held(const uint8_t* keys, int scancode) {
-  return scancode >= 0 && scancode < DX_KEY_COUNT && keys[scancode] && InputState.keyEnabled[scancode];
+// The modal screens' view of one poll.
+ModalKeys PollForModalScreen() {
+  PollInput();
+  const InputStateRecord& in = InputState;
+  ModalKeys k;
+  k.resetHeld = in.keyHeld[DX_KEY_F12];
+  k.reloadHeld = in.keyHeld[DX_KEY_F11];
+  k.decideHeld = in.decideHeld;
+  k.decidePressed = in.decidePressed;
+  k.cancelHeld = in.cancelHeld;
+  k.cancelPressed = in.cancelPressed;
+  k.mouseLeftHeld = in.mouseLeftHeld;
+  k.mouseLeftPressed = in.mouseLeftPressed;
+  k.mouseRightHeld = in.mouseRightHeld;
+  k.mouseRightPressed = in.mouseRightPressed;
+  return k;
 }
 
 }  // namespace
+
+void RegisterInputHooks() { SetModalKeysPoller(PollForModalScreen); }
 
 void ResetInputState() {
   InputStateRecord fresh;
@@ -63,7 +47,6 @@ void ResetInputState() {
 }
 
 void PollInput() {
-  WatchFocus();
   DebugWindow::ProcessEvents();
   if (ReplayPlaying && ReplayEnded) return;
   InputStateRecord& s = InputState;
@@ -71,51 +54,41 @@ void PollInput() {
     // In the background nothing is read; nothing counts as just pressed.
     std::memset(s.keyPressed, 0, sizeof s.keyPressed);
     std::memset(s.dirPressed, 0, sizeof s.dirPressed);
+    s.shiftPressed = s.ctrlPressed = s.screenshotPressed = s.windowsPressed = false;
     s.decidePressed = s.cancelPressed = s.subPressed = false;
     s.mouseLeftPressed = s.mouseRightPressed = s.mouseMiddlePressed = false;
     s.wheel = 0;
     return;
   }
-  uint8_t keys[DX_KEY_COUNT];
-  DxPollKeyboard(keys);
+  uint8_t raw[DX_KEY_COUNT];
+  DxGetKeyboardState(raw);
   const int buttons = DxGetMouseButtons();
 
-  bool held[KEY_COUNT] = {};
-  for (int k = KEY_F2; k <= KEY_F12; ++k) held[k] = Held(keys, SDL_SCANCODE_F2 + (k - KEY_F2));
-  held[KEY_SHIFT] = Held(keys, SDL_SCANCODE_LSHIFT) || Held(keys, SDL_SCANCODE_RSHIFT);
-  held[KEY_CTRL] = Held(keys, SDL_SCANCODE_LCTRL) || Held(keys, SDL_SCANCODE_RCTRL);
-  held[KEY_SCREENSHOT] = Held(keys, SDL_SCANCODE_PRINTSCREEN) || Held(keys, SDL_SCANCODE_SCROLLLOCK) ||
-                         Held(keys, SDL_SCANCODE_PAUSE);
-  held[KEY_WINDOWS] = keys[SDL_SCANCODE_LGUI] || keys[SDL_SCANCODE_RGUI];
-  held[KEY_ESCAPE] = Held(keys, SDL_SCANCODE_ESCAPE);
-  for (int k = 0; k < KEY_COUNT; ++k) {
-    s.keyPressed[k] = held[k] && !s.keyHeld[k];
-    s.keyHeld[k] = held[k];
-  }
+  for (int k = 0; k < DX_KEY_COUNT; ++k) Edge(raw[k] != 0 && s.keyEnabled[k] != 0, s.keyHeld[k], s.keyPressed[k]);
+  const bool* held = s.keyHeld;
+  Edge(held[DX_KEY_LSHIFT] || held[DX_KEY_RSHIFT], s.shiftHeld, s.shiftPressed);
+  Edge(held[DX_KEY_LCONTROL] || held[DX_KEY_RCONTROL], s.ctrlHeld, s.ctrlPressed);
+  Edge(held[DX_KEY_SYSRQ] || held[DX_KEY_SCROLL] || held[DX_KEY_PAUSE], s.screenshotHeld, s.screenshotPressed);
+  Edge(raw[DX_KEY_LWIN] || raw[DX_KEY_RWIN], s.windowsHeld, s.windowsPressed);
 
-  auto edge = [](bool now, bool& heldField, bool& pressedField) {
-    pressedField = now && !heldField;
-    heldField = now;
-  };
-  const bool decide = Held(keys, SDL_SCANCODE_Z) || Held(keys, SDL_SCANCODE_SPACE) ||
-                      Held(keys, SDL_SCANCODE_RETURN) || Held(keys, SDL_SCANCODE_KP_ENTER);
-  const bool cancel = Held(keys, SDL_SCANCODE_X) || Held(keys, SDL_SCANCODE_ESCAPE);
-  const bool sub = held[KEY_SHIFT];
-  edge(decide, s.decideHeld, s.decidePressed);
-  edge(cancel, s.cancelHeld, s.cancelPressed);
-  edge(sub, s.subHeld, s.subPressed);
-  const bool down = Held(keys, SDL_SCANCODE_DOWN) || Held(keys, SDL_SCANCODE_KP_2);
-  const bool left = Held(keys, SDL_SCANCODE_LEFT) || Held(keys, SDL_SCANCODE_KP_4);
-  const bool right = Held(keys, SDL_SCANCODE_RIGHT) || Held(keys, SDL_SCANCODE_KP_6);
-  const bool up = Held(keys, SDL_SCANCODE_UP) || Held(keys, SDL_SCANCODE_KP_8);
-  edge(down, s.dirHeld[2], s.dirPressed[2]);
-  edge(left, s.dirHeld[4], s.dirPressed[4]);
-  edge(right, s.dirHeld[6], s.dirPressed[6]);
-  edge(up, s.dirHeld[8], s.dirPressed[8]);
+  const bool decide = held[DX_KEY_Z] || held[DX_KEY_SPACE] || held[DX_KEY_RETURN] || held[DX_KEY_NUMPADENTER];
+  const bool cancel = held[DX_KEY_X] || held[DX_KEY_ESCAPE];
+  const bool sub = s.shiftHeld;
+  Edge(decide, s.decideHeld, s.decidePressed);
+  Edge(cancel, s.cancelHeld, s.cancelPressed);
+  Edge(sub, s.subHeld, s.subPressed);
+  const bool down = held[DX_KEY_DOWN] || held[DX_KEY_NUMPAD2];
+  const bool left = held[DX_KEY_LEFT] || held[DX_KEY_NUMPAD4];
+  const bool right = held[DX_KEY_RIGHT] || held[DX_KEY_NUMPAD6];
+  const bool up = held[DX_KEY_UP] || held[DX_KEY_NUMPAD8];
+  Edge(down, s.dirHeld[2], s.dirPressed[2]);
+  Edge(left, s.dirHeld[4], s.dirPressed[4]);
+  Edge(right, s.dirHeld[6], s.dirPressed[6]);
+  Edge(up, s.dirHeld[8], s.dirPressed[8]);
 
-  edge((buttons & 1) != 0, s.mouseLeftHeld, s.mouseLeftPressed);
-  edge((buttons & 2) != 0, s.mouseRightHeld, s.mouseRightPressed);
-  edge((buttons & 4) != 0, s.mouseMiddleHeld, s.mouseMiddlePressed);
+  Edge((buttons & 1) != 0, s.mouseLeftHeld, s.mouseLeftPressed);
+  Edge((buttons & 2) != 0, s.mouseRightHeld, s.mouseRightPressed);
+  Edge((buttons & 4) != 0, s.mouseMiddleHeld, s.mouseMiddlePressed);
   s.wheel = DxGetMouseWheel();
   DxGetMousePosition(&s.mouseX, &s.mouseY);
 
@@ -136,7 +109,7 @@ void PollInput() {
   f[BUTTON_DECIDE] = decide;
   f[BUTTON_CANCEL] = cancel;
   f[BUTTON_SUB] = sub;
-  f[BUTTON_FOURTH] = Held(keys, SDL_SCANCODE_C);
+  f[BUTTON_FOURTH] = held[DX_KEY_C];
   uint8_t bits = 0;
   for (int i = 0; i < BUTTON_COUNT; ++i)
     if (f[i]) bits |= static_cast<uint8_t>(1u << i);

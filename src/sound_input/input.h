@@ -1,26 +1,25 @@
-// Keyboard and mouse input, polled once per frame and once per round of every modal wait,
-// and the settings of "Game.ini" that the foundation reads.
+// Keyboard and mouse input, polled once per frame and once per round of every modal wait.
+// Keys are the kit's key codes (platform/dx.h, DX_KEY_...). The settings of "Game.ini" are in
+// sound_input/game_ini_settings.h and foundation/function_key_options.h.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-// Keys that the function keys, the error box and the debug pages read directly.
-enum InputKey {
-  KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8, KEY_F9, KEY_F10, KEY_F11, KEY_F12,
-  KEY_SHIFT,       // either Shift key
-  KEY_CTRL,        // either Ctrl key
-  KEY_SCREENSHOT,  // PrintScreen, Scroll Lock or Pause
-  KEY_WINDOWS,     // either Windows key
-  KEY_ESCAPE,
-  KEY_COUNT
-};
+#include "platform/dx.h"
 
 enum InputButton { BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_DECIDE, BUTTON_CANCEL, BUTTON_SUB, BUTTON_FOURTH, BUTTON_COUNT };
 
 struct InputStateRecord {
-  bool keyHeld[KEY_COUNT] = {};
-  bool keyPressed[KEY_COUNT] = {};  // held in this poll, not in the previous one
+  // Per kit key code: held in this poll (after the enable table), and pressed (held in this
+  // poll, not in the previous one).
+  bool keyHeld[DX_KEY_COUNT] = {};
+  bool keyPressed[DX_KEY_COUNT] = {};
+  // Key groups: either Shift, either Ctrl, the screenshot keys (Print Screen, Scroll Lock,
+  // Pause) and either Windows key (read even when the enable table switches it off).
+  bool shiftHeld = false, shiftPressed = false;
+  bool ctrlHeld = false, ctrlPressed = false;
+  bool screenshotHeld = false, screenshotPressed = false;
+  bool windowsHeld = false, windowsPressed = false;
 
   bool decideHeld = false, decidePressed = false;
   bool cancelHeld = false, cancelPressed = false;
@@ -43,8 +42,8 @@ struct InputStateRecord {
   // The real decide, cancel and sub flags, apart from a replay.
   bool realDecide = false, realCancel = false, realSub = false;
 
-  // Per-key enable table (SDL scancodes): the input commands switch keys off here.
-  uint8_t keyEnabled[512];
+  // Per-key enable table (kit key codes): the input commands switch keys off here.
+  uint8_t keyEnabled[DX_KEY_COUNT];
   InputStateRecord();
 };
 extern InputStateRecord InputState;
@@ -54,18 +53,6 @@ extern InputStateRecord InputState;
 void PollInput();
 // Forgets every held key (tests, and after the window regains the focus).
 void ResetInputState();
+// Registers the input's hooks with the floors below: the modal screens' key poll.
+void RegisterInputHooks();
 
-// ---- "Game.ini" settings -----------------------------------------------------------------
-extern int SelectedText_to_ClipBoard_F2;
-extern int ClipBoard_Use;
-extern int F12_Reset;
-extern int ScreenShotFlag;
-extern int SoftModeFlag;
-extern int WindowModeFlag;      // 1 window, 0 scaled full screen, -1 exclusive full screen
-extern int FrameSkip;           // the quality mode, written by SetQualityMode
-extern int DebugWindow_Width;   // outer size of the debug window, -1 when none is stored
-extern int DebugWindow_Height;
-extern int DebugWindow_ShowBootText;
-extern int RunWhileInactiveSetting;  // chosen at start-up; the debug window's save button restores it
-extern std::string Proxy;
-extern std::string ProxyPort;

@@ -84,7 +84,7 @@ class KeyWaitTest : public WindowGameFolderTest {};
 
 TEST_F(KeyWaitTest, ATapEndsTheWaitInThePollThatSeesIt) {
   dxtest::PushKeyState({});
-  dxtest::PushKeyState({SDL_SCANCODE_Z});
+  dxtest::PushKeyState({DX_KEY_Z});
   dxtest::PushKeyState({});
   dxtest::PushKeyState({});
   ReportError(true, "m", "d", "l");
@@ -93,10 +93,10 @@ TEST_F(KeyWaitTest, ATapEndsTheWaitInThePollThatSeesIt) {
 }
 
 TEST_F(KeyWaitTest, AKeyHeldFromBeforeEndsTheWaitAfterElevenPolls) {
-  dxtest::PushKeyState({SDL_SCANCODE_Z});
+  dxtest::PushKeyState({DX_KEY_Z});
   PollInput();  // the key was down before the report
   ASSERT_TRUE(InputState.decideHeld);
-  for (int i = 0; i < 20; ++i) dxtest::PushKeyState({SDL_SCANCODE_Z});
+  for (int i = 0; i < 20; ++i) dxtest::PushKeyState({DX_KEY_Z});
   ReportError(true, "m", "d", "l");
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 9u);
 }
@@ -113,7 +113,7 @@ TEST_F(KeyWaitTest, AMouseClickEndsTheWait) {
 
 TEST_F(KeyWaitTest, ResetAndReloadKeysBecomeRequests) {
   dxtest::PushKeyState({});
-  dxtest::PushKeyState({SDL_SCANCODE_F12});
+  dxtest::PushKeyState({DX_KEY_F12});
   ReportError(true, "m", "d", "l");
   EXPECT_EQ(Screen.resetRequested, 1);
   EXPECT_EQ(SceneNumber, 1);  // nothing is reset under the running command
@@ -135,20 +135,20 @@ TEST_F(KeyWaitTest, ResetAndReloadRequestsFollowTheKeysConditions) {
     int reset, reload;
   };
   const Case cases[] = {
-      {{SDL_SCANCODE_F12}, false, 0, 1, 1, 1, 0},
-      {{SDL_SCANCODE_F12}, false, 0, 0, 1, 0, 0},  // "Game.ini" forbids the reset
-      {{SDL_SCANCODE_F12}, false, 0, 1, 0, 0, 0},  // the game forbids it
-      {{SDL_SCANCODE_F12}, true, 0, 1, 1, 0, 0},   // held from before: not a new press
-      {{SDL_SCANCODE_F11}, false, 1, 1, 1, 0, 1},  // the test-play reload
-      {{SDL_SCANCODE_LSHIFT, SDL_SCANCODE_F11}, false, 1, 1, 1, 0, 0},  // full screen, not a reload
-      {{SDL_SCANCODE_F11}, false, 0, 1, 1, 0, 0},  // outside test play F11 is full screen
+      {{DX_KEY_F12}, false, 0, 1, 1, 1, 0},
+      {{DX_KEY_F12}, false, 0, 0, 1, 0, 0},  // "Game.ini" forbids the reset
+      {{DX_KEY_F12}, false, 0, 1, 0, 0, 0},  // the game forbids it
+      {{DX_KEY_F12}, true, 0, 1, 1, 0, 0},   // held from before: not a new press
+      {{DX_KEY_F11}, false, 1, 1, 1, 0, 1},  // the test-play reload
+      {{DX_KEY_LSHIFT, DX_KEY_F11}, false, 1, 1, 1, 0, 0},  // full screen, not a reload
+      {{DX_KEY_F11}, false, 0, 1, 1, 0, 0},  // outside test play F11 is full screen
   };
   SetModalFunctionKeysHandler(CountFunctionKeys);
   const int8_t savedByte = *GameBasicSettings.byteFields[26];
   for (const Case& c : cases) {
     Screen.resetRequested = Screen.reloadRequested = 0;
     TestPlayFlag = c.testPlay;
-    F12_Reset = c.f12Reset;
+    FunctionKeySettings.F12Reset = c.f12Reset;
     *GameBasicSettings.byteFields[26] = static_cast<int8_t>(c.gameAllowsF12);
     dxtest::ClearScriptedInput();
     dxtest::PushKeyState(c.heldBefore ? c.keys : std::vector<int>{});
@@ -165,7 +165,7 @@ TEST_F(KeyWaitTest, ResetAndReloadRequestsFollowTheKeysConditions) {
   }
   Screen.resetRequested = Screen.reloadRequested = 0;
   *GameBasicSettings.byteFields[26] = savedByte;
-  F12_Reset = 1;
+  FunctionKeySettings.F12Reset = 1;
   TestPlayFlag = 0;
 }
 
@@ -217,6 +217,44 @@ TEST_F(ErrorBoxTest, TheBoxIsOnTheScreenAfterAHeadlessReport) {
       white = ((p >> 16) & 255) > 200 && ((p >> 8) & 255) > 200 && (p & 255) > 200;
     }
   EXPECT_TRUE(white);
+}
+
+}  // namespace
+
+#include "foundation/modal_input.h"
+
+namespace {
+
+// Without the input's poll registered, the modal screens read the kit directly.
+TEST(ModalKeys, WithoutTheInputTheKitsDefaultKeysAreRead) {
+  SetModalKeysPoller(nullptr);
+  dxtest::ClearScriptedInput();
+  const struct {
+    std::vector<int> held;
+    bool decideHeld, decidePressed, cancelHeld, cancelPressed, resetHeld, reloadHeld;
+  } polls[] = {
+      {{DX_KEY_Z}, true, true, false, false, false, false},
+      {{DX_KEY_RETURN}, true, false, false, false, false, false},  // still held: no new press
+      {{}, false, false, false, false, false, false},
+      {{DX_KEY_ESCAPE, DX_KEY_F12}, false, false, true, true, true, false},
+      {{DX_KEY_X, DX_KEY_F11}, false, false, true, false, false, true},
+      {{DX_KEY_C}, false, false, false, false, false, false},
+  };
+  for (const auto& p : polls) {
+    dxtest::PushKeyState(p.held);
+    dxtest::PushMouseState(0);
+    const ModalKeys k = PollModalKeys();
+    EXPECT_EQ(k.decideHeld, p.decideHeld);
+    EXPECT_EQ(k.decidePressed, p.decidePressed);
+    EXPECT_EQ(k.cancelHeld, p.cancelHeld);
+    EXPECT_EQ(k.cancelPressed, p.cancelPressed);
+    EXPECT_EQ(k.resetHeld, p.resetHeld);
+    EXPECT_EQ(k.reloadHeld, p.reloadHeld);
+  }
+  dxtest::PushKeyState({});
+  dxtest::PushMouseState(1);
+  EXPECT_TRUE(PollModalKeys().mouseLeftPressed);
+  dxtest::ClearScriptedInput();
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/foundation_startup.h"
+#include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
 #include "interpreter/interpreter_hooks.h"
 #include "interpreter/interpreter_state.h"
 #include "text/text_hooks.h"
+#include "sound_input/input.h"
 
 class GameFolderTest : public ::testing::Test {
  protected:
@@ -25,6 +27,9 @@ class GameFolderTest : public ::testing::Test {
     root_ = pattern;
     RegisterSubsystemHooks();
     ResetFoundationState();
+    ResetInputState();
+    FunctionKeySettings = FunctionKeyOptions{};
+    RegisterInputHooks();
     FoundationOptions o;
     o.gameFolder = root_;
     ASSERT_TRUE(StartFoundation(o));
@@ -56,10 +61,7 @@ class GameFolderTest : public ::testing::Test {
   std::string root_;
 };
 
-#include <SDL_scancode.h>
-
 #include "platform/dx.h"
-#include "sound_input/input.h"
 
 // Starts the kit headless once per process.
 inline bool StartKitHeadless() {
@@ -74,7 +76,7 @@ inline bool StartKitHeadless() {
 // One decide-key tap for the next key wait: a poll with nothing held, then one with Z.
 inline void ScriptDecideTap() {
   dxtest::PushKeyState({});
-  dxtest::PushKeyState({SDL_SCANCODE_Z});
+  dxtest::PushKeyState({DX_KEY_Z});
   dxtest::PushKeyState({});
 }
 

@@ -6,7 +6,7 @@
 #include "foundation/foundation_startup.h"
 #include "gamedata/game_data_version.h"
 #include "platform/dx.h"
-#include "sound_input/input.h"
+#include "foundation/function_key_options.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST_F(FrameCountersTest, QualityModeIsClamped) {
   EXPECT_FLOAT_EQ(LiveScreenSound.QualityFactor, 1.0f);
   SetQualityMode(7);
   EXPECT_EQ(LiveScreenSound.QualityMode, 2);
-  EXPECT_EQ(FrameSkip, 2);
+  EXPECT_EQ(FunctionKeySettings.FrameSkip, 2);
   EXPECT_FLOAT_EQ(LiveScreenSound.QualityFactor, 0.25f);
   SetQualityMode((LiveScreenSound.QualityMode + 1) % 3);
   EXPECT_EQ(LiveScreenSound.QualityMode, 0);
@@ -163,9 +163,7 @@ void PushFocus(Uint8 what) {
 }
 
 TEST_F(BackgroundTimeTest, TheGameWindowsFocusEventsFeedTheBackgroundTime) {
-  ResetFrameCounters();
-  dxtest::PushKeyState({});
-  PollInput();  // starts watching the game window
+  ResetFrameCounters();  // listens to the game window's focus
   PushFocus(SDL_WINDOWEVENT_FOCUS_LOST);
   dxtest::AdvanceClock(2500);
   EXPECT_EQ(BackgroundTimeAt(DxGetTickMs64()), 2500);

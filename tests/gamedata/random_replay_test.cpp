@@ -181,7 +181,6 @@ TEST_F(RandomReplayTest, DamagedSectionsOverrunWithoutAllocating) {
 
 }  // namespace
 
-#include <SDL.h>
 
 #include "platform/dx.h"
 #include "sound_input/input.h"
@@ -196,8 +195,8 @@ uint8_t PolledBits() {
 
 TEST_F(RandomReplayTest, TheInputPollRecordsAndPlaysBack) {
   const std::vector<std::vector<int>> keys = {
-      {SDL_SCANCODE_UP}, {SDL_SCANCODE_UP}, {SDL_SCANCODE_UP, SDL_SCANCODE_Z}, {},
-      {SDL_SCANCODE_LEFT, SDL_SCANCODE_C}, {SDL_SCANCODE_X}, {SDL_SCANCODE_DOWN}, {}};
+      {DX_KEY_UP}, {DX_KEY_UP}, {DX_KEY_UP, DX_KEY_Z}, {},
+      {DX_KEY_LEFT, DX_KEY_C}, {DX_KEY_X}, {DX_KEY_DOWN}, {}};
   ResetInputState();
   dxtest::ClearScriptedInput();
   std::vector<uint8_t> seen;
@@ -216,17 +215,17 @@ TEST_F(RandomReplayTest, TheInputPollRecordsAndPlaysBack) {
   ReplayEnded = false;
   ResetInputState();
   for (size_t i = 0; i + 1 < keys.size(); ++i) {
-    dxtest::PushKeyState({SDL_SCANCODE_RIGHT});
+    dxtest::PushKeyState({DX_KEY_RIGHT});
     PollInput();
     EXPECT_EQ(PolledBits(), seen[i]) << "frame " << i;
   }
   // The last run was still being recorded: the next frame ends the playback, and after
   // that the poll changes nothing.
-  dxtest::PushKeyState({SDL_SCANCODE_RIGHT});
+  dxtest::PushKeyState({DX_KEY_RIGHT});
   PollInput();
   EXPECT_TRUE(ReplayEnded);
   EXPECT_EQ(PolledBits(), 0);
-  dxtest::PushKeyState({SDL_SCANCODE_RIGHT});
+  dxtest::PushKeyState({DX_KEY_RIGHT});
   PollInput();
   EXPECT_EQ(PolledBits(), 0);
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 1u);

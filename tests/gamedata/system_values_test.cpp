@@ -22,6 +22,7 @@
 #include "platform/dx_system.h"
 #include "messages/message_table.h"
 #include "sound_input/download_state.h"
+#include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
 #include "sound_input/key_config.h"
 #include "sound_input/sound_manager.h"
@@ -41,7 +42,7 @@ class SystemValues : public ::testing::Test {
     GameMap.Clear();
     GamePlayer = Game_Player();
     GameDisplay = DisplayState();
-    WindowModeFlag = 1;
+    GameIni.WindowModeFlag = 1;
     InputState.mouseVisibleOption = 1;
     Download.Reset();
     GameBasicSettings.SetDefaults();
@@ -457,16 +458,16 @@ TEST_F(SystemValues, WindowScaleIsClampedToTheDesktop) {
 TEST_F(SystemValues, DisplayMode) {
   live.SetSystemVariable(138, 3);
   EXPECT_EQ(live.GetSystemVariable(138), 0);
-  EXPECT_EQ(WindowModeFlag, 1);
+  EXPECT_EQ(GameIni.WindowModeFlag, 1);
   live.SetSystemVariable(138, 2);
   EXPECT_EQ(live.GetSystemVariable(138), 2);
-  EXPECT_EQ(WindowModeFlag, -1);
+  EXPECT_EQ(GameIni.WindowModeFlag, -1);
   live.SetSystemVariable(138, 1);
   EXPECT_EQ(live.GetSystemVariable(138), 1);
-  EXPECT_EQ(WindowModeFlag, 0);
+  EXPECT_EQ(GameIni.WindowModeFlag, 0);
   live.SetSystemVariable(138, 0);
   EXPECT_EQ(live.GetSystemVariable(138), 0);
-  EXPECT_EQ(WindowModeFlag, 1);
+  EXPECT_EQ(GameIni.WindowModeFlag, 1);
 
   // Back to a window: the scale is kept after exclusive full screen, and 1.0 after the
   // scaled full screen.

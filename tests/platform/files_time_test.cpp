@@ -64,12 +64,12 @@ TEST(DxInput, ScriptedKeyStatesArePolledOneAtATime) {
   dxtest::PushKeyState({4, 5});
   dxtest::PushKeyState({});
   uint8_t keys[DX_KEY_COUNT];
-  DxPollKeyboard(keys);
+  DxGetKeyboardState(keys);
   EXPECT_EQ(keys[4], 1);
   EXPECT_EQ(keys[5], 1);
   EXPECT_EQ(keys[6], 0);
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 1u);
-  DxPollKeyboard(keys);
+  DxGetKeyboardState(keys);
   EXPECT_EQ(keys[4], 0);
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 0u);
 }

@@ -1,0 +1,3 @@
+#include "foundation/function_key_options.h"
+
+FunctionKeyOptions FunctionKeySettings;

@@ -1,0 +1,3 @@
+#include "sound_input/game_ini_settings.h"
+
+GameIniSettings GameIni;
