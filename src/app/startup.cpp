@@ -11,6 +11,7 @@
 #include "foundation/error_report.h"
 #include "foundation/foundation_startup.h"
 #include "foundation/frame_counters.h"
+#include "foundation/game_state_reset.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/common_events.h"
 #include "gamedata/data_loader.h"
@@ -89,7 +90,7 @@ bool StepDatabases(const PlayerOptions&) {
   BuildDatabaseNameIndex();
   GameRuntimeSettings.InitSoundListCounts();
   LoadCommonEventData(GameCommonEvents, BasicDataPath("CommonEvent.dat"));
-  LoadTilesetData(GameMap.tilesets, BasicDataPath("TileSetData.dat"));
+  LoadTilesetData(GameTilesets, BasicDataPath("TileSetData.dat"));
   return true;
 }
 
@@ -176,6 +177,8 @@ std::vector<StartupStep> StartupSteps() {
 
 bool RunStartup(const PlayerOptions& options, std::string* failedStep) {
   g_options = options;
+  // Every global at its start-of-program state, whatever ran in this process before.
+  ResetGameState();
   for (const StartupStep& step : StartupSteps()) {
     if (!step.run(g_options)) {
       if (failedStep) *failedStep = step.name;
@@ -186,3 +189,8 @@ bool RunStartup(const PlayerOptions& options, std::string* failedStep) {
 }
 
 const PlayerOptions& CurrentPlayerOptions() { return g_options; }
+
+void ReturnToTitle() {
+  ResetGameState(/*playOnly=*/true);
+  StepVariables(g_options);
+}

@@ -1,4 +1,5 @@
 #include "display/screen.h"
+#include "foundation/game_state_reset.h"
 
 #include "foundation/game_files.h"
 #include "gamedata/basic_settings.h"
@@ -64,3 +65,11 @@ void EndGameFromModal() {
 bool ResetOrReloadPending() {
   return Screen.reloadPending || Screen.resetRequested != 0 || Screen.reloadRequested != 0;
 }
+
+namespace {
+const GameStateRegistrar kScreenReset{"screen", [] {
+  SceneNumber = 0;
+  Screen = ScreenRecord{};
+  ScreenMask = ScreenMaskState{};
+}};
+}  // namespace

@@ -1,4 +1,5 @@
 #include "foundation/debug_window.h"
+#include "foundation/game_state_reset.h"
 
 #include "display/screen.h"
 #include "foundation/text_encoding.h"
@@ -64,3 +65,9 @@ void ProcessEvents() {
 }
 
 }  // namespace DebugWindow
+
+namespace {
+const GameStateRegistrar kDebugWindowReset{"debug window", [] {
+  DebugWindow::Close();
+}, game_state::Scope::kGameData};
+}  // namespace

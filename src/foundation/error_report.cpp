@@ -1,4 +1,5 @@
 #include "foundation/error_report.h"
+#include "foundation/game_state_reset.h"
 
 #include <sys/stat.h>
 
@@ -196,3 +197,10 @@ void ReportError(bool flush, std::string message, std::string detail, std::strin
   }
   SetDebugFont(sx);
 }
+
+namespace {
+const GameStateRegistrar kErrorReportReset{"error report", [] {
+  GameFolder.clear();
+  LastErrorText.clear();
+}, game_state::Scope::kGameData};
+}  // namespace

@@ -3,14 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
 #include "foundation/debug_window.h"
 #include "foundation/error_report.h"
 #include "foundation/frame_counters.h"
 #include "foundation/game_files.h"
-#include "gamedata/processing_location.h"
-#include "sound_input/input.h"
 
 namespace fs = std::filesystem;
 
@@ -34,21 +30,4 @@ bool StartFoundation(const FoundationOptions& options) {
 void ShutdownFoundation() {
   DebugWindow::Close();
   ClearImageCache();
-}
-
-void ResetFoundationState() {
-  DebugWindow::Close();
-  ClearImageCache();
-  ClearDebugText();
-  DebugTextChanged = 0;
-  DebugWindowOpen = 0;
-  LastErrorText.clear();
-  ValWatchList.clear();
-  ResetFrameCounters();
-  ResetInputState();
-  ClearFolderListingCache();
-  Screen = ScreenRecord{};
-  ScreenMask = ScreenMaskState{};
-  LiveScreenSound = Game_ScreenSound{};
-  SetArchiveLookup(nullptr);
 }

@@ -12,6 +12,3 @@ struct FoundationOptions {
 bool StartFoundation(const FoundationOptions& options);
 // Closes the debug window and empties the image cache.
 void ShutdownFoundation();
-// Back to the state before start-up: the foundation's globals, the debug text, the image
-// cache, the frame counters, the input state and the screen requests (tests).
-void ResetFoundationState();

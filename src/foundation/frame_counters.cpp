@@ -1,4 +1,5 @@
 #include "foundation/frame_counters.h"
+#include "foundation/game_state_reset.h"
 
 #include <atomic>
 
@@ -122,3 +123,9 @@ void ResetFrameCounters() {
   SecondStartMs = 0;
   BackgroundTimeMs = 0;
 }
+
+namespace {
+const GameStateRegistrar kFrameCountersReset{"frame counters", [] {
+  ResetFrameCounters();
+}};
+}  // namespace

@@ -1,4 +1,5 @@
 #include "foundation/game_files.h"
+#include "foundation/game_state_reset.h"
 
 #include <sys/stat.h>
 
@@ -342,3 +343,13 @@ bool ClearImageCache() {
   ImageCache.index.clear();
   return true;
 }
+
+namespace {
+const GameStateRegistrar kGameFilesReset{"game files", [] {
+  DataFolderPath = "Data/";
+  TestPlayFlag = 0;
+  ClearImageCache();
+  ClearFolderListingCache();
+  SetArchiveLookup(nullptr);
+}, game_state::Scope::kGameData};
+}  // namespace

@@ -1,4 +1,5 @@
 #include "foundation/save_buffer.h"
+#include "foundation/game_state_reset.h"
 
 #include <cstring>
 
@@ -65,3 +66,11 @@ void SaveBufferState::WriteString(const std::string& text) {
 }
 
 void FlushSaveFileWrites() {}
+
+namespace {
+const GameStateRegistrar kSaveBufferReset{"save buffer", [] {
+  SaveBuffer.Reset();
+  SaveFormatVersion = kCurrentSaveFormatVersion;
+  SaveTextIsUtf8 = 1;
+}};
+}  // namespace

@@ -1,4 +1,5 @@
 #include "gamedata/data_file.h"
+#include "foundation/game_state_reset.h"
 
 #include <cstring>
 
@@ -213,3 +214,15 @@ bool NormaliseGameDataName(const std::string& name, int allowedParentSteps, std:
   }
   return true;
 }
+
+namespace {
+const GameStateRegistrar kDataFileReset{"data file", [] {
+  DataFileBuffer.Detach();
+  DataTextIsUtf8 = 0;
+  CommandFormatRevision = 0;
+  TilesetFileVersion = 4;
+  RowsThroughSaveBuffer = false;
+  CurrentDataFolderPath = &DefaultDataFolderPath;
+  ReadGameDataFile = &ReadFileFromDiskOrArchive;
+}, game_state::Scope::kGameData};
+}  // namespace

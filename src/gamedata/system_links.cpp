@@ -22,7 +22,7 @@ namespace {
 int32_t titleReturnCause = 0;
 }  // namespace
 
-Game_ScreenSound* SystemRecordOf(Game_Variables& store) { return store.screenSound; }
+Game_ScreenSound* SystemRecordOf(Game_Variables& store) { return store.screenSound.Record(); }
 
 int SystemTestPlayFlag() { return TestPlayFlag; }
 

@@ -1,4 +1,5 @@
 #include "messages/message_table.h"
+#include "foundation/game_state_reset.h"
 
 #include <array>
 #include <cctype>
@@ -161,3 +162,9 @@ std::string MessageF(const wchar_t* key, ...) {
   va_end(args);
   return text;
 }
+
+namespace {
+const GameStateRegistrar kLanguageReset{"language", [] {
+  SystemLanguage = 1;
+}, game_state::Scope::kGameData};
+}  // namespace

@@ -17,6 +17,7 @@
 #include "map/game_map.h"
 #include "foundation/error_report.h"
 #include "gamedata/database.h"
+#include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
 #include "platform/dx.h"
 
@@ -206,8 +207,8 @@ TEST(PlayerOnDemoGame, StartupReadsTheGameData) {
   ASSERT_NE(GameBasicSettings.GameTitle, nullptr);
   EXPECT_EQ(*GameBasicSettings.GameTitle, "デモゲーム：小さな村");
   EXPECT_GT(GameCommonEvents.Size(), 1u);
-  ASSERT_GE(GameMap.tilesets.Size(), 1u);
-  EXPECT_FALSE(GameMap.tilesets[0].name.empty());
+  ASSERT_GE(GameTilesets.Size(), 1u);
+  EXPECT_FALSE(GameTilesets[0].name.empty());
   EXPECT_GT(SystemDatabase.TypeCount(), 20);
   EXPECT_GT(VariableDatabase.TypeCount(), 0);
   EXPECT_EQ(LastErrorText, "");

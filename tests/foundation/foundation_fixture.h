@@ -12,7 +12,7 @@
 #include "foundation/error_report.h"
 #include "foundation/foundation_startup.h"
 #include "foundation/game_files.h"
-#include "interpreter/interpreter_state.h"
+#include "support/game_state_fixture.h"
 
 class GameFolderTest : public ::testing::Test {
  protected:
@@ -20,18 +20,14 @@ class GameFolderTest : public ::testing::Test {
     char pattern[] = "/tmp/spine_game_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
-    ResetFoundationState();
+    ResetGameState();
     FoundationOptions o;
     o.gameFolder = root_;
     ASSERT_TRUE(StartFoundation(o));
     SceneNumber = 1;
-    FrameCommandCount = 0;
-    LocationMapEventId = LocationCommonEventId = LocationLine = -1;
-    RunningInterpreter = nullptr;
   }
   void TearDown() override {
-    ResetFoundationState();
-    SceneNumber = 0;
+    ResetGameState();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }

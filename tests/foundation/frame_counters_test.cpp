@@ -2,7 +2,7 @@
 
 #include "display/game_screen_sound.h"
 #include "foundation/frame_counters.h"
-#include "foundation/foundation_startup.h"
+#include "support/game_state_fixture.h"
 #include "gamedata/game_data_version.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
@@ -12,14 +12,13 @@ namespace {
 class FrameCountersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFoundationState();
+    ResetGameState();
     dxtest::UseManualClock(true, 50000);
     GameDataVersion = 334;
   }
   void TearDown() override {
     dxtest::UseManualClock(false);
-    ResetFoundationState();
-    GameDataVersion = 0;
+    ResetGameState();
   }
   int Elapsed() const { return LiveScreenSound.ElapsedSeconds; }
 };

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "data_test_globals.h"
+#include "support/game_state_fixture.h"
 #include "foundation/error_report.h"
 #include "gamedata/common_events.h"
 #include "gamedata/data_file.h"
@@ -33,7 +33,7 @@ class CommonFileTest : public ::testing::Test {
     return WriteCommonFile(events, true);
   }
   fs::path dir;
-  DataGlobalsGuard keep;
+  GameStateGuard keep;
 };
 
 TEST_F(CommonFileTest, AppendsAtTheGivenIndex) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "data_test_globals.h"
+#include "support/game_state_fixture.h"
 #include "gamedata/data_file.h"
 #include "gamedata/record_readers.h"
 #include "gamedata/record_writers.h"
@@ -29,7 +29,7 @@ class ReadersTest : public ::testing::Test {
     DataFileBuffer.Attach(held);
   }
   std::vector<uint8_t> held;
-  DataGlobalsGuard keep;
+  GameStateGuard keep;
 };
 
 Bytes Command(int code, int argCount = 1) {

@@ -49,7 +49,7 @@ class SystemValues : public ::testing::Test {
     ScreenScale = 1;
     GlyphCacheClearCount = 0;
     DxSetWindowScale(1.0);
-    snapshot.screenSound = &snapshotRecord;
+    snapshot.screenSound.Bind(&snapshotRecord);
   }
   void TearDown() override {
     dxtest::UseFakeDesktop(false);
@@ -120,7 +120,7 @@ TEST_F(SystemValues, IgnoredAndUnknownNumbers) {
   EXPECT_EQ(live.GetSystemVariable(44), 0);
   // A store without a record answers 0 everywhere and ignores writes.
   Game_Variables none{Game_Variables::BeforeStartUp{}};
-  none.screenSound = nullptr;
+  none.screenSound.Bind(nullptr);
   none.SetSystemVariable(0, 5);
   EXPECT_EQ(none.GetSystemVariable(34), 0);
   EXPECT_EQ(none.GetSystemVariable(0), 0);
@@ -548,11 +548,9 @@ TEST_F(SystemValues, CallChainRunsOutermostFirst) {
   Game_EventInterpreter root;
   root.mapEventId = 5;
   root.lineIndex = 12;
-  root.children.emplace_back();
-  Game_EventInterpreter& child = root.children.front();
+  Game_EventInterpreter& child = root.CallChild();
   child.commonEventId = 30;
   child.lineIndex = 3;
-  child.caller = &root;
   RunningInterpreter = &child;
   EXPECT_EQ(GetSystemString(55), "Ev5  line11 -> \r\nCommon30 line3");
   RunningInterpreter = nullptr;

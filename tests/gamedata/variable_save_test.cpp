@@ -62,7 +62,7 @@ Game_Variables EmptyStore(size_t commonEvents) {
 
 class VariableSaveTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetGameState(); }
+  void SetUp() override { StartGameDataTest(); }
   void TearDown() override { SaveBuffer.Reset(); }
 };
 

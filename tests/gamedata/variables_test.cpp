@@ -13,7 +13,7 @@ namespace {
 class VariablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGameState();
+    StartGameDataTest();
     // 100 normal variables, spare set 3 empty, two common events.
     LiveVariables.variableSets[0].assign(100, 0);
     LiveVariables.commonSelfVariables.assign(2, std::vector<int32_t>(100, 0));
@@ -256,7 +256,7 @@ TEST(VariableStoreStartUp, FreshStoreHasTenEmptySetsWithoutASystemDatabase) {
   EXPECT_EQ(LiveVariables.variableSets.size(), 10u);
   for (const auto& set : LiveVariables.variableSets) EXPECT_TRUE(set.empty());
   EXPECT_EQ(LiveVariables.mapOverride, -1);
-  EXPECT_EQ(LiveVariables.screenSound, &LiveScreenSound);
+  EXPECT_EQ(LiveVariables.screenSound.Record(), &LiveScreenSound);
   EXPECT_EQ(LiveVariables.commonSelfVariables.size(), LiveVariables.commonSelfStrings.size());
   for (const auto& row : LiveVariables.commonSelfVariables) EXPECT_EQ(row.size(), 100u);
 }
@@ -277,7 +277,7 @@ Database MakeDatabase(int types, int rows, int kind = kVariableDatabaseKind) {
 class DatabaseCellsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGameState();
+    StartGameDataTest();
     savedUser_ = UserDatabase;
     savedVariable_ = VariableDatabase;
     savedSystem_ = SystemDatabase;

@@ -14,7 +14,7 @@ namespace {
 
 class XYTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetGameState(); }
+  void SetUp() override { StartGameDataTest(); }
   void TearDown() override { SaveBuffer.Reset(); }
 };
 
