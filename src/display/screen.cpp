@@ -72,4 +72,11 @@ const GameStateRegistrar kScreenReset{"screen", [] {
   Screen = ScreenRecord{};
   ScreenMask = ScreenMaskState{};
 }};
+// The game screen's size: start-up sets it from the basic settings.
+const GameStateRegistrar kScreenSizeReset{"screen size", [] {
+  ScreenWidth = 640;
+  ScreenHeight = 480;
+  ScreenScale = 1;
+  DesktopWidth = 1920;
+}, game_state::Scope::kGameData};
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/scene_loop.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
+#include "support/game_state_fixture.h"
 #include "display/screen.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/common_events.h"
@@ -129,6 +130,7 @@ class PlayerRun : public ::testing::Test {
   void TearDown() override {
     dxtest::UseManualClock(false);
     ShutdownPlayer();
+    ResetGameState();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }

@@ -20,10 +20,10 @@ struct Bytes {
 class ReadersTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetGameState();
     DataTextIsUtf8 = 1;
-    CommandFormatRevision = 0;
-    TilesetFileVersion = 4;
   }
+  void TearDown() override { ResetGameState(); }
   void Use(const std::vector<uint8_t>& bytes) {
     held = bytes;
     DataFileBuffer.Attach(held);

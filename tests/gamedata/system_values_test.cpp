@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/game_state_fixture.h"
+
 #include <cstdint>
 #include <ctime>
 #include <limits>
@@ -32,21 +34,9 @@ constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 class SystemValues : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedVersion = GameDataVersion;
-    LiveScreenSound = Game_ScreenSound();
-    Screen.sys = ScreenSystemFields();
-    LiveSoundManager.Reset();
-    GameMap.Clear();
-    GamePlayer = Game_Player();
-    GameDisplay = DisplayState();
+    ResetGameState();
     WindowModeFlag = 1;
-    InputState.mouseVisibleOption = 1;
-    Download.Reset();
-    GameBasicSettings.SetDefaults();
     GameDataVersion = 10000;
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    ScreenScale = 1;
     GlyphCacheClearCount = 0;
     DxSetWindowScale(1.0);
     snapshot.screenSound.Bind(&snapshotRecord);
@@ -54,17 +44,8 @@ class SystemValues : public ::testing::Test {
   void TearDown() override {
     dxtest::UseFakeDesktop(false);
     dxtest::UseFixedCalendar(false);
-    GameBasicSettings.SetDefaults();
-    GameDataVersion = savedVersion;
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    ScreenScale = 1;
-    GameMap.Clear();
-    LiveScreenSound = Game_ScreenSound();
-    RunningInterpreter = nullptr;
+    ResetGameState();
   }
-
-  int savedVersion = 0;
 
   Game_Variables live{Game_Variables::BeforeStartUp{}};
   Game_ScreenSound snapshotRecord;

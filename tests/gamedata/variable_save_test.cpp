@@ -63,7 +63,7 @@ Game_Variables EmptyStore(size_t commonEvents) {
 class VariableSaveTest : public ::testing::Test {
  protected:
   void SetUp() override { StartGameDataTest(); }
-  void TearDown() override { SaveBuffer.Reset(); }
+  void TearDown() override { ResetGameState(); }
 };
 
 TEST_F(VariableSaveTest, FreshStoreGoldenBytes) {

@@ -278,19 +278,11 @@ class DatabaseCellsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartGameDataTest();
-    savedUser_ = UserDatabase;
-    savedVariable_ = VariableDatabase;
-    savedSystem_ = SystemDatabase;
     UserDatabase = MakeDatabase(2, 3, kUserDatabaseKind);
     VariableDatabase = MakeDatabase(1, 10);
     SystemDatabase = MakeDatabase(2, 3, kSystemDatabaseKind);
   }
-  void TearDown() override {
-    UserDatabase = savedUser_;
-    VariableDatabase = savedVariable_;
-    SystemDatabase = savedSystem_;
-  }
-  Database savedUser_, savedVariable_, savedSystem_;
+  void TearDown() override { ResetGameState(); }
 };
 
 TEST_F(DatabaseCellsTest, VariableSetsFollowTheSystemDatabase) {
@@ -425,12 +417,7 @@ class ValueWatchTest : public VariablesTest {
     DebugWindowOpen = 1;
     DebugText.clear();
   }
-  void TearDown() override {
-    ValWatchList.clear();
-    TestPlayFlag = 0;
-    DebugWindowOpen = 0;
-    DebugText.clear();
-  }
+  void TearDown() override { ResetGameState(); }
   std::string Watched() const { return WideToUtf8(DebugText.c_str()); }
 };
 

@@ -15,7 +15,7 @@ namespace {
 class XYTest : public ::testing::Test {
  protected:
   void SetUp() override { StartGameDataTest(); }
-  void TearDown() override { SaveBuffer.Reset(); }
+  void TearDown() override { ResetGameState(); }
 };
 
 TEST_F(XYTest, ReadingAMissingArrayCreatesItEmpty) {
