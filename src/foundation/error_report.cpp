@@ -27,12 +27,6 @@ namespace {
 
 constexpr char kErrorLogName[] = "Game_ErrorLog.txt";
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
@@ -62,7 +56,7 @@ std::string ErrorLogPath() { return GameFolder + kErrorLogName; }
 
 std::string HideGameFolder(const std::string& text) {
   if (GameFolder.empty()) return text;
-  size_t p = UpperAscii(text).find(UpperAscii(GameFolder));
+  size_t p = ToUpperAscii(text).find(ToUpperAscii(GameFolder));
   if (p == std::string::npos) return text;
   return text.substr(p + GameFolder.size());
 }
