@@ -14,14 +14,7 @@ Game_EventInterpreter::Game_EventInterpreter(const Game_EventInterpreter& other)
 Game_EventInterpreter& Game_EventInterpreter::operator=(const Game_EventInterpreter& other) {
   if (this == &other) return *this;
   // Copied first: `other` may lie below this interpreter.
-  std::unique_ptr<Game_EventInterpreter> copied =
-      other.child ? std::make_unique<Game_EventInterpreter>(*other.child) : nullptr;
-  lineIndex = other.lineIndex;
-  mapEventId = other.mapEventId;
-  commonEventId = other.commonEventId;
-  running = other.running;
-  child = std::move(copied);
-  if (child) child->caller = this;
+  TakeOver(other, other.child ? std::make_unique<Game_EventInterpreter>(*other.child) : nullptr);
   return *this;
 }
 
@@ -32,13 +25,18 @@ Game_EventInterpreter::Game_EventInterpreter(Game_EventInterpreter&& other) noex
 Game_EventInterpreter& Game_EventInterpreter::operator=(Game_EventInterpreter&& other) noexcept {
   if (this == &other) return *this;
   std::unique_ptr<Game_EventInterpreter> moved = std::move(other.child);
+  TakeOver(other, std::move(moved));
+  return *this;
+}
+
+void Game_EventInterpreter::TakeOver(const Game_EventInterpreter& other,
+                                     std::unique_ptr<Game_EventInterpreter> newChild) {
   lineIndex = other.lineIndex;
   mapEventId = other.mapEventId;
   commonEventId = other.commonEventId;
   running = other.running;
-  child = std::move(moved);
+  child = std::move(newChild);
   if (child) child->caller = this;
-  return *this;
 }
 
 Game_EventInterpreter& Game_EventInterpreter::CallChild() {

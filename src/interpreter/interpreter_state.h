@@ -26,6 +26,10 @@ struct Game_EventInterpreter {
   Game_EventInterpreter& CallChild();
   // Ends the called event, if any.
   void EndChild() { child.reset(); }
+
+ private:
+  // Takes other's values (not its caller) and the given child, linked to this one.
+  void TakeOver(const Game_EventInterpreter& other, std::unique_ptr<Game_EventInterpreter> newChild);
 };
 
 extern Game_EventInterpreter* RunningInterpreter;
