@@ -1,5 +1,6 @@
 #include "app/scene_loop.h"
 
+#include "app/startup.h"
 #include "app/title_scene.h"
 #include "display/screen.h"
 #include "foundation/debug_text.h"
@@ -59,10 +60,9 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
     }
     PollInput();
     if (Screen.resetRequested) {
-      // F12 pressed on a modal screen: back to the title, between frames.
-      Screen.resetRequested = 0;
-      Screen.reloadRequested = 0;
-      SceneNumber = 0;
+      // F12 pressed on a modal screen: back to the title, between frames. The play state
+      // starts afresh; the game data read at start-up stays.
+      ReturnToTitle();
     }
     if (Screen.reloadRequested) {
       // F11 pressed on a modal screen: the game data is read again once the map scene

@@ -13,6 +13,7 @@
 #include "foundation/foundation_startup.h"
 #include "foundation/frame_counters.h"
 #include "foundation/function_key_options.h"
+#include "foundation/game_state_reset.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/common_events.h"
 #include "gamedata/data_loader.h"
@@ -51,7 +52,6 @@ bool StepFoundation(const PlayerOptions&) {
   // which clears the lookup).
   RegisterGameDataArchives();
   // The modal screens poll through the input, which keeps the key configuration and replays.
-  RegisterInputHooks();
   return true;
 }
 
@@ -93,7 +93,7 @@ bool StepDatabases(const PlayerOptions&) {
   BuildDatabaseNameIndex();
   GameRuntimeSettings.InitSoundListCounts();
   LoadCommonEventData(GameCommonEvents, BasicDataPath("CommonEvent.dat"));
-  LoadTilesetData(GameMap.tilesets, BasicDataPath("TileSetData.dat"));
+  LoadTilesetData(GameTilesets, BasicDataPath("TileSetData.dat"));
   return true;
 }
 
@@ -181,6 +181,8 @@ std::vector<StartupStep> StartupSteps() {
 bool RunStartup(const PlayerOptions& options, std::string* failedStep) {
   g_options = options;
   RegisterSubsystemHooks();
+  // Every global at its start-of-program state, whatever ran in this process before.
+  ResetGameState();
   for (const StartupStep& step : StartupSteps()) {
     if (!step.run(g_options)) {
       if (failedStep) *failedStep = step.name;
@@ -191,3 +193,8 @@ bool RunStartup(const PlayerOptions& options, std::string* failedStep) {
 }
 
 const PlayerOptions& CurrentPlayerOptions() { return g_options; }
+
+void ReturnToTitle() {
+  ResetGameState(/*playOnly=*/true);
+  StepVariables(g_options);
+}

@@ -36,3 +36,7 @@ bool RunStartup(const PlayerOptions& options, std::string* failedStep);
 
 // The running options (set by RunStartup).
 const PlayerOptions& CurrentPlayerOptions();
+
+// Back to the title: the play state starts afresh (SceneNumber 0, a new variable store
+// sized from the loaded databases); the game data read at start-up stays.
+void ReturnToTitle();

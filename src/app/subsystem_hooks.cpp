@@ -5,6 +5,7 @@
 #include "interpreter/interpreter_hooks.h"
 #include "map/map_hooks.h"
 #include "messages/message_table.h"
+#include "sound_input/input.h"
 #include "text/text_hooks.h"
 
 void RegisterSubsystemHooks() {
@@ -14,4 +15,5 @@ void RegisterSubsystemHooks() {
   RegisterMapHooks();
   RegisterInterpreterHooks();
   RegisterTextHooks();
+  RegisterInputHooks();
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 // Registers, in floor order, the message table, the game data and the game tier
-// (display, map, interpreter, text). Start-up
+// (display, map, interpreter, text, input). Start-up
 // calls it before its first step; test fixtures call it in their set-up. Calling it again
 // changes nothing.
 void RegisterSubsystemHooks();

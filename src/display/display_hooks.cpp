@@ -8,7 +8,6 @@
 #include "display/system_value_effects.h"
 #include "foundation/debug_window.h"
 #include "foundation/error_report.h"
-#include "foundation/foundation_startup.h"
 #include "foundation/frame_counters.h"
 #include "gamedata/database.h"
 #include "gamedata/system_values.h"
@@ -45,12 +44,6 @@ void RegisterDisplayHooks() {
     LiveScreenSound.QualityMode = mode;
     LiveScreenSound.QualityFactor = factor;
   };
-
-  AddFoundationResetStep([] {
-    Screen = ScreenRecord{};
-    ScreenMask = ScreenMaskState{};
-    LiveScreenSound = Game_ScreenSound{};
-  });
 
   SetSystemValueHooks(
       {LiveRecord, ReadSystemVariable, WriteSystemVariable, ReadSystemString, WriteSystemString});

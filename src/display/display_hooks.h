@@ -2,8 +2,7 @@
 #pragma once
 
 // Registers the error box and its key wait, the reporter's game-state questions, the
-// screen area of the debug window, the frame counters' outputs, the reset of the screen
-// records, the system variables and strings at work on the screen-and-sound record, and
+// screen area of the debug window, the frame counters' outputs, the system variables and strings at work on the screen-and-sound record, and
 // ending the scene when the game data fails beyond repair. Start-up (before the variable
 // store is made) and test fixtures call it; calling it again changes nothing.
 void RegisterDisplayHooks();

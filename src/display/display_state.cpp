@@ -1,4 +1,5 @@
 #include "display/display_state.h"
+#include "foundation/game_state_reset.h"
 
 #include "platform/dx.h"
 
@@ -15,3 +16,9 @@ void DisplayState::SelectDrawTarget(bool clear) {
   DxSetRenderTarget(scaledFullScreenOn != 0 && gameBuffer != -1 ? gameBuffer : -1);
   if (clear) DxClearDrawScreen();
 }
+
+namespace {
+const GameStateRegistrar kDisplayReset{"display", [] {
+  GameDisplay = DisplayState();
+}};
+}  // namespace

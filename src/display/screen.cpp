@@ -1,4 +1,5 @@
 #include "display/screen.h"
+#include "foundation/game_state_reset.h"
 
 #include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
@@ -65,3 +66,18 @@ void EndGameFromModal() {
 bool ResetOrReloadPending() {
   return Screen.reloadPending || Screen.resetRequested != 0 || Screen.reloadRequested != 0;
 }
+
+namespace {
+const GameStateRegistrar kScreenReset{"screen", [] {
+  SceneNumber = 0;
+  Screen = ScreenRecord{};
+  ScreenMask = ScreenMaskState{};
+}};
+// The game screen's size: start-up sets it from the basic settings.
+const GameStateRegistrar kScreenSizeReset{"screen size", [] {
+  ScreenWidth = 640;
+  ScreenHeight = 480;
+  ScreenScale = 1;
+  DesktopWidth = 1920;
+}, game_state::Scope::kGameData};
+}  // namespace

@@ -11,6 +11,7 @@
 
 #include "foundation/cipher.h"
 #include "foundation/error_report.h"
+#include "foundation/string_helpers.h"
 
 static const char kMagic[4] = {'F', 'E', 'N', 'X'};
 static constexpr uint32_t kVersion = 1;
@@ -37,18 +38,12 @@ uint32_t ArchiveChecksum(const uint8_t* data, size_t size) {
   return h;
 }
 
-static std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 void ArchiveIndex::BuildLookup() {
   exact_.clear();
   folded_.clear();
   for (size_t i = 0; i < entries.size(); ++i) {
     exact_.emplace(entries[i].name, static_cast<int>(i));  // the first of equal names wins
-    folded_.emplace(Lower(entries[i].name), static_cast<int>(i));
+    folded_.emplace(ToLowerAscii(entries[i].name), static_cast<int>(i));
   }
 }
 
@@ -56,14 +51,14 @@ int ArchiveIndex::Find(const std::string& name) const {
   if (!exact_.empty()) {
     auto it = exact_.find(name);
     if (it != exact_.end()) return it->second;
-    it = folded_.find(Lower(name));
+    it = folded_.find(ToLowerAscii(name));
     return it == folded_.end() ? -1 : it->second;
   }
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].name == name) return static_cast<int>(i);
-  std::string lower = Lower(name);
+  std::string lower = ToLowerAscii(name);
   for (size_t i = 0; i < entries.size(); ++i)
-    if (Lower(entries[i].name) == lower) return static_cast<int>(i);
+    if (ToLowerAscii(entries[i].name) == lower) return static_cast<int>(i);
   return -1;
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/debug_text.h"
+#include "foundation/game_state_reset.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,3 +119,11 @@ void SaveDebugLog() {
   OpenWithDesktop(GameFolder + "DebugLog.txt");
   ReportError(true, LookUpMessage(L"デバッグウィンドウの内容をDebugLog.txtにセーブしました"), "", "");
 }
+
+namespace {
+const GameStateRegistrar kDebugTextReset{"debug text", [] {
+  ClearDebugText();
+  DebugTextChanged = 0;
+  DebugWindowOpen = 0;
+}};
+}  // namespace

@@ -1,4 +1,5 @@
 #include "foundation/debug_window.h"
+#include "foundation/game_state_reset.h"
 
 #include "foundation/function_key_options.h"
 #include "foundation/text_encoding.h"
@@ -79,3 +80,9 @@ void ProcessEvents() {
 }
 
 }  // namespace DebugWindow
+
+namespace {
+const GameStateRegistrar kDebugWindowReset{"debug window", [] {
+  DebugWindow::Close();
+}, game_state::Scope::kGameData};
+}  // namespace

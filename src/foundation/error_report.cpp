@@ -1,4 +1,5 @@
 #include "foundation/error_report.h"
+#include "foundation/game_state_reset.h"
 
 #include <sys/stat.h>
 
@@ -25,12 +26,6 @@ namespace {
 
 constexpr char kErrorLogName[] = "Game_ErrorLog.txt";
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
@@ -49,7 +44,7 @@ std::string ErrorLogPath() { return GameFolder + kErrorLogName; }
 
 std::string HideGameFolder(const std::string& text) {
   if (GameFolder.empty()) return text;
-  size_t p = UpperAscii(text).find(UpperAscii(GameFolder));
+  size_t p = ToUpperAscii(text).find(ToUpperAscii(GameFolder));
   if (p == std::string::npos) return text;
   return text.substr(p + GameFolder.size());
 }
@@ -123,3 +118,10 @@ void ReportError(bool flush, std::string message, std::string detail, std::strin
   if (!windowUp) return;  // no window to show it in: nothing to wait for
   if (ReportHooks.waitForKey) ReportHooks.waitForKey();
 }
+
+namespace {
+const GameStateRegistrar kErrorReportReset{"error report", [] {
+  GameFolder.clear();
+  LastErrorText.clear();
+}, game_state::Scope::kGameData};
+}  // namespace

@@ -1,9 +1,7 @@
 #include "foundation/foundation_startup.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "foundation/debug_window.h"
 #include "foundation/error_report.h"
@@ -11,18 +9,6 @@
 #include "foundation/game_files.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-std::vector<void (*)()>& ResetSteps() {
-  static std::vector<void (*)()> steps;
-  return steps;
-}
-}  // namespace
-
-void AddFoundationResetStep(void (*step)()) {
-  auto& steps = ResetSteps();
-  if (step && std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
-}
 
 bool StartFoundation(const FoundationOptions& options) {
   std::error_code ec;
@@ -44,17 +30,4 @@ bool StartFoundation(const FoundationOptions& options) {
 void ShutdownFoundation() {
   DebugWindow::Close();
   ClearImageCache();
-}
-
-void ResetFoundationState() {
-  DebugWindow::Close();
-  ClearImageCache();
-  ClearDebugText();
-  DebugTextChanged = 0;
-  DebugWindowOpen = 0;
-  LastErrorText.clear();
-  ResetFrameCounters();
-  ClearFolderListingCache();
-  SetArchiveLookup(nullptr);
-  for (auto step : ResetSteps()) step();
 }

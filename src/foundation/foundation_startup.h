@@ -12,11 +12,3 @@ struct FoundationOptions {
 bool StartFoundation(const FoundationOptions& options);
 // Closes the debug window and empties the image cache.
 void ShutdownFoundation();
-// Back to the state before start-up: the foundation's globals, the debug text, the image
-// cache, the frame counters and the input state, then every registered reset step (tests).
-void ResetFoundationState();
-
-// Adds a step that ResetFoundationState runs after its own: the floors above clear their
-// part of the start-up state with it (the display its screen records, the game data its
-// value watch). A step added twice runs once. Default: no steps.
-void AddFoundationResetStep(void (*step)());

@@ -1,4 +1,5 @@
 #include "foundation/frame_counters.h"
+#include "foundation/game_state_reset.h"
 
 #include "foundation/function_key_options.h"
 #include "platform/dx.h"
@@ -122,3 +123,9 @@ void ResetFrameCounters() {
   BackgroundTimeMs = 0;
   DxSetFocusHandler(NoteWindowActivity);
 }
+
+namespace {
+const GameStateRegistrar kFrameCountersReset{"frame counters", [] {
+  ResetFrameCounters();
+}};
+}  // namespace

@@ -1,4 +1,5 @@
 #include "foundation/game_files.h"
+#include "foundation/game_state_reset.h"
 
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 #include "foundation/format_text.h"
 #include "foundation/message_lookup.h"
 #include "platform/dx.h"
+#include "foundation/string_helpers.h"
 
 std::string DataFolderPath = "Data/";
 int TestPlayFlag = 0;
@@ -22,18 +24,6 @@ ImageCacheStore ImageCache;
 namespace {
 
 ArchiveLookupFn archiveLookup = nullptr;
-
-std::string LowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 std::string Root() { return GameFolder.empty() ? std::string("./") : GameFolder; }
 
@@ -63,7 +53,7 @@ const Listing* ListFolder(const std::string& folder) {
     while (dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
-      std::string key = LowerAscii(name);
+      std::string key = ToLowerAscii(name);
       auto found = l.byLower.find(key);
       if (found == l.byLower.end() || name < found->second) l.byLower[key] = name;
     }
@@ -189,7 +179,7 @@ std::string ResolveGameFilePath(const std::string& path) {
       if (!Exists(candidate)) {
         const Listing* l = ListFolder(current.empty() ? "./" : current);
         if (!l) return "";
-        auto it = l->byLower.find(LowerAscii(segment));
+        auto it = l->byLower.find(ToLowerAscii(segment));
         if (it == l->byLower.end()) return "";
         candidate = current + it->second;
       }
@@ -216,6 +206,16 @@ int OpenGameFile(int kind, int option, std::string fullPath) {
     return DxLoadImage(bytes.data(), bytes.size());
   }
   return kind == 0 ? 0 : -1;
+}
+
+bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) return false;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes) || bytes.size() > maxBytes) return false;
+  out.swap(bytes);
+  return true;
 }
 
 bool ReadGameFile(const std::string& fullPath, std::vector<uint8_t>& out) {
@@ -256,7 +256,7 @@ bool LoadGraphic(int columns, int rows, std::string fileName, int cellMode) {
   int image = bytes.empty() ? -1 : DxLoadImage(bytes.data(), bytes.size());
   std::vector<uint8_t>().swap(bytes);
   if (image == -1) {
-    const std::string upper = UpperAscii(fileName);
+    const std::string upper = ToUpperAscii(fileName);
     if (EndsWith(upper, ".MP4") || EndsWith(upper, ".OGV") || EndsWith(upper, ".MPG") || EndsWith(upper, ".AVI")) {
       ReportError(true, LookUpMessage(L"■LoadGraphic error:動画ファイルは読み込めません"), fileName,
                   ProcessingLocation(false));
@@ -342,3 +342,13 @@ bool ClearImageCache() {
   ImageCache.index.clear();
   return true;
 }
+
+namespace {
+const GameStateRegistrar kGameFilesReset{"game files", [] {
+  DataFolderPath = "Data/";
+  TestPlayFlag = 0;
+  ClearImageCache();
+  ClearFolderListingCache();
+  SetArchiveLookup(nullptr);
+}, game_state::Scope::kGameData};
+}  // namespace

@@ -21,6 +21,9 @@ int OpenGameFile(int kind, int option, std::string fullPath);
 
 // Convenience over the read-whole protocol: open, size, read, close. False when missing.
 bool ReadGameFile(const std::string& fullPath, std::vector<uint8_t>& out);
+// The whole of a regular file of at most maxBytes (a folder, FIFO or device is refused
+// before it is opened, so that nothing blocks). False, out untouched, otherwise.
+bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out);
 
 // The archive seam: serves a file out of the ".fenx" archives by its path relative to the
 // game folder ("Data/Picture/a.png", always "/"). Registered by the archive reader.

@@ -1,4 +1,5 @@
 #include "foundation/image_file_helpers.h"
+#include "foundation/game_state_reset.h"
 
 #include <algorithm>
 
@@ -194,3 +195,9 @@ void ClearImageFileCacheForTest() {
     if (e.softImage != -1) DxDeleteSoftImage(e.softImage);
   ImageFileCache.clear();
 }
+
+namespace {
+const GameStateRegistrar kImageFileCacheReset{"image file cache", [] {
+  ClearImageFileCacheForTest();
+}};
+}  // namespace

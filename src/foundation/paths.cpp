@@ -15,6 +15,7 @@
 #include "foundation/format_text.h"
 #include "foundation/message_lookup.h"
 #include "platform/dx.h"
+#include "foundation/string_helpers.h"
 
 namespace fs = std::filesystem;
 
@@ -37,12 +38,6 @@ std::vector<std::string> SplitSegments(const std::string& path) {
   }
   parts.push_back(cur);
   return parts;
-}
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 // Absolute path on disk for a name given relative to the game folder (or already absolute).
@@ -217,7 +212,7 @@ int MoveFolderTree(const char* source, const char* destination) {
   std::error_code ec;
   fs::file_status st = fs::symlink_status(srcText, ec);
   if (ec || !fs::is_directory(st)) return 0;  // missing, a file, or a link
-  if (UpperAscii(srcText) == UpperAscii(dstText)) return 0;
+  if (ToUpperAscii(srcText) == ToUpperAscii(dstText)) return 0;
   if (IsSymlink(dstText)) return 0;
   // The destination must not lie inside the source (seen through any links as well).
   fs::path srcReal = fs::weakly_canonical(srcText, ec);

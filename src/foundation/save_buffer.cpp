@@ -1,4 +1,5 @@
 #include "foundation/save_buffer.h"
+#include "foundation/game_state_reset.h"
 
 #include <cstring>
 
@@ -73,3 +74,11 @@ void SetSaveFlushHook(SaveFlushFn fn) { saveFlush = fn; }
 void FlushSaveFileWrites() {
   if (saveFlush) saveFlush();
 }
+
+namespace {
+const GameStateRegistrar kSaveBufferReset{"save buffer", [] {
+  SaveBuffer.Reset();
+  SaveFormatVersion = kCurrentSaveFormatVersion;
+  SaveTextIsUtf8 = 1;
+}};
+}  // namespace

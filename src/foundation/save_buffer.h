@@ -44,11 +44,6 @@ struct SaveBufferState {
   void WriteString(const std::string& text);
 };
 
-// Grows to hold a whole save body: measure with countOnly, then write into it.
-struct SaveWriteArea {
-  std::vector<uint8_t> bytes;
-};
-
 extern SaveBufferState SaveBuffer;
 extern int SaveFormatVersion;  // of the save being read; 152 while writing
 extern int SaveTextIsUtf8;     // 0: stored texts are in the game-data code page

@@ -213,6 +213,13 @@ std::string ToLowerAscii(const std::string& text) {
   return out;
 }
 
+std::string ToUpperAscii(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
 std::string Utf8Substr(const std::string& text, int begin, int end) {
   const int64_t n = static_cast<int64_t>(text.size());
   int64_t b = std::max(begin, 0);

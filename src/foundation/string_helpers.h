@@ -28,7 +28,9 @@ int Utf8DisplayWidth(const char* text);
 // The leading characters that fit the width (U+FF61..U+FF9F count 1 here, line feed and
 // carriage return 0); ".." is appended when dots are asked and text was left over.
 std::string TruncateToWidth(const std::string& text, unsigned int widthLimit, bool appendDots);
+// Only the ASCII letters change case; every other byte (UTF-8 included) stays.
 std::string ToLowerAscii(const std::string& text);
+std::string ToUpperAscii(const std::string& text);
 // Bytes begin..end, both moved forward so that no UTF-8 character is split.
 std::string Utf8Substr(const std::string& text, int begin, int end);
 // Lines first..last (counted from 0, separated by "\n"), without the final line feed.

@@ -1,6 +1,7 @@
 // Text encodings: UTF-8 <-> wide text (own codec), code pages through iconv, the
 // per-thread conversion rings.
 #include "foundation/text_encoding.h"
+#include "foundation/game_state_reset.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -401,3 +402,9 @@ std::wstring ReplaceAllW(std::wstring text, std::wstring search, std::wstring re
   }
   return text;
 }
+
+namespace {
+const GameStateRegistrar kDataEncodingReset{"data encoding", [] {
+  DataEncodingIndex = 1;
+}, game_state::Scope::kGameData};
+}  // namespace

@@ -1,4 +1,5 @@
 #include "gamedata/basic_settings.h"
+#include "foundation/game_state_reset.h"
 
 #include <cstring>
 
@@ -173,3 +174,10 @@ std::vector<uint8_t> WriteBasicSettings(const BasicSettings& s, bool textIsUtf8,
   DataEncodingIndex = savedEncoding;
   return std::move(w.Bytes());
 }
+
+namespace {
+const GameStateRegistrar kBasicSettingsReset{"basic settings", [] {
+  GameBasicSettings = BasicSettings();
+  GameRuntimeSettings = RuntimeSettings();
+}, game_state::Scope::kGameData};
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/error_report.h"
+#include "foundation/paths.h"
 #include "gamedata/data_file.h"
 #include "gamedata/record_readers.h"
 #include "gamedata/record_writers.h"
@@ -17,7 +18,7 @@ static constexpr size_t kMinStoredCommonEventBytes = 4 + 4 + 1 + 4 + 4 + 2 + 4 +
 
 int LoadCommonFile(const std::string& fileName, int firstIndex, int) {
   std::string name;
-  if (firstIndex < 0 || !NormaliseGameDataName(fileName, 0, name)) return -1;
+  if (firstIndex < 0 || !NormalizeRelativePath(fileName, 0, name) || name.empty()) return -1;
   std::vector<uint8_t> file;
   if (!ReadGameDataFile(GameFolder + name, file)) return -1;
   DataFileStateGuard keepOuterReads;

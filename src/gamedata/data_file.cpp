@@ -1,4 +1,5 @@
 #include "gamedata/data_file.h"
+#include "foundation/game_state_reset.h"
 
 #include <cstring>
 
@@ -149,12 +150,10 @@ void DataFileWriter::PatchInt32(size_t offset, int32_t v) {
 }
 
 // ---- Whole-file reads ----------------------------------------------------------------
-#include <sys/stat.h>
-
-#include <fstream>
 
 #include "foundation/error_report.h"
 #include "foundation/archive.h"
+#include "foundation/game_files.h"
 
 static std::string DefaultDataFolderPath() { return GameFolder + DataFolderName; }
 std::string (*CurrentDataFolderPath)() = &DefaultDataFolderPath;
@@ -166,56 +165,22 @@ bool ReadFileFromDiskOrArchive(const std::string& fullPath, std::vector<uint8_t>
   std::string path = fullPath;
   if (path.empty()) return false;
   if (path[0] != '/') path = GameFolder + path;
-  // Only a regular file is opened: a FIFO or a device would block or never end.
-  struct stat st {};
-  const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  std::ifstream in;
-  if (regular) in.open(path, std::ios::binary);
-  if (regular && in) {
-    in.seekg(0, std::ios::end);
-    std::streamoff n = in.tellg();
-    if (n >= 0 && static_cast<uint64_t>(n) <= kMaxDataFileBytes) {
-      in.seekg(0);
-      out.resize(static_cast<size_t>(n));
-      if (n == 0 || in.read(reinterpret_cast<char*>(out.data()), n)) return true;
-    }
-    out.clear();
-  }
+  if (ReadRegularFile(path, kMaxDataFileBytes, out)) return true;
+  out.clear();
   // Not in the folder: the archives serve it by the path relative to the game folder.
   if (!GameFolder.empty() && path.compare(0, GameFolder.size(), GameFolder) == 0)
     return ReadArchivedFile(path.substr(GameFolder.size()), out);
   return false;
 }
 
-bool NormaliseGameDataName(const std::string& name, int allowedParentSteps, std::string& out) {
-  std::string s = name;
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  if (s.empty() || s[0] == '/' || (s.size() > 1 && s[1] == ':')) return false;
-  std::vector<std::string> parts;
-  int climbed = 0;
-  size_t start = 0;
-  while (start <= s.size()) {
-    size_t slash = s.find('/', start);
-    std::string seg = s.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (seg == "..") {
-      if (!parts.empty()) {
-        parts.pop_back();
-      } else if (++climbed > allowedParentSteps) {
-        return false;
-      }
-    } else if (!seg.empty() && seg != ".") {
-      parts.push_back(seg);
-    }
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  if (parts.empty()) return false;
-  out.clear();
-  for (int i = 0; i < climbed; ++i) out += "../";
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += '/';
-    out += parts[i];
-  }
-  return true;
-}
+namespace {
+const GameStateRegistrar kDataFileReset{"data file", [] {
+  DataFileBuffer.Detach();
+  DataTextIsUtf8 = 0;
+  CommandFormatRevision = 0;
+  TilesetFileVersion = 4;
+  RowsThroughSaveBuffer = false;
+  CurrentDataFolderPath = &DefaultDataFolderPath;
+  ReadGameDataFile = &ReadFileFromDiskOrArchive;
+}, game_state::Scope::kGameData};
+}  // namespace

@@ -46,21 +46,6 @@ extern int TilesetFileVersion;
 // The database-row reader and writer use the SaveBuffer instead of DataFileBuffer.
 extern bool RowsThroughSaveBuffer;
 
-// Work records of the loaders (kept for the loaders' own use).
-struct DataFileContext {
-  int32_t kind = 0;
-  int32_t first = -1, second = -1, third = -1;
-  std::string path;
-  std::string name;
-  int32_t count = 0, position = 0;
-  std::string note;
-};
-struct LoaderState {
-  int32_t values[6] = {};
-  int32_t active = 1;
-  uint8_t reserved[48] = {};
-};
-
 // Saves the buffer and puts it back at scope end, so a loader leaves no pointer
 // into its released bytes and a nested read leaves the outer position as it was.
 // The flags stay as the loader set them.
@@ -143,7 +128,3 @@ bool ReadFileFromDiskOrArchive(const std::string& fullPath, std::vector<uint8_t>
 // trailing "/"). Start-up points it at DataFolderPath; by default GameFolder + "Data/".
 extern std::string (*CurrentDataFolderPath)();
 
-// Lexical path rule for names from game data or commands: "\\" becomes "/", "." and
-// ".." segments are resolved; absolute names, and names that climb above their base
-// by more than allowedParentSteps segments, are refused. Answers the normalised name.
-bool NormaliseGameDataName(const std::string& name, int allowedParentSteps, std::string& out);

@@ -39,7 +39,6 @@ struct DatabaseType {
   int dataIdMode = 0;
   std::string name;
   std::wstring wideName;
-  void* reservedPointer = nullptr;
 };
 using DatabaseTypeList = std::vector<DatabaseType>;
 
@@ -68,13 +67,13 @@ enum DatabaseKind { kUserDatabaseKind = 0, kVariableDatabaseKind = 1, kSystemDat
 
 class Database {
  public:
-  Database();  // also switches RowsThroughSaveBuffer off and sets ProjectFormatNumber
+  // Copies are whole and independent: a database holds no pointer to another one (the
+  // linked name modes look up the game's databases through DatabaseBySlot).
 
   bool keepsTypeInfo = true;
   int kind = kVariableDatabaseKind;
-  Database* systemLink = nullptr;
-  Database* userLink = nullptr;
-  Database* variableLink = nullptr;
+  // Set by BuildDatabaseNameIndex: the linked name modes follow the game's databases.
+  bool linked = false;
   DatabaseTypeList types;
   DatabaseTypeInfoList typeInfos;
   std::unordered_map<std::string, int> typeNameIndex;
@@ -85,6 +84,7 @@ class Database {
   int DataCount(int type) const;   // -1 for a type outside the database
   int FieldCount(int type) const;  // 0 for a type outside the database
   // The integer cell for direct use, or nullptr (bad numbers or not an integer field).
+  // Valid until the next change of the type's rows or fields, or of the database.
   int* IntCell(int type, int data, int field);
   int ReadInt(int type, int data, int field);
   std::string ReadString(int type, int data, int field, std::string* copyTarget = nullptr);

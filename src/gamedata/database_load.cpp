@@ -1,6 +1,7 @@
 // Loading the three databases from the basic-data folder, and the loaded layout of the
 // variable database.
 #include <vector>
+#include "foundation/game_state_reset.h"
 
 #include "foundation/game_files.h"
 #include "foundation/text_encoding.h"
@@ -101,6 +102,8 @@ bool LoadDatabaseFiles(Database& db, const std::string& basePath, const std::str
 }
 
 void LoadDatabases(bool keepVariable) {
+  RowsThroughSaveBuffer = false;
+  ProjectFormatNumber = 193;
   SystemDatabase = Database();
   UserDatabase = Database();
   UserDatabase.kind = kUserDatabaseKind;
@@ -132,3 +135,12 @@ void LoadDatabases(bool keepVariable) {
     }
   }
 }
+
+namespace {
+const GameStateRegistrar kDatabaseLoaderReset{"database loader", [] {
+  DataLoaderText.clear();
+  LoadedVariableDataCounts.clear();
+  LoadedVariableFieldKinds.clear();
+  LoadedVariableFieldDefaults.clear();
+}, game_state::Scope::kGameData};
+}  // namespace

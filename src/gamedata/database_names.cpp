@@ -1,5 +1,6 @@
 // The process-wide name indexes of the three databases.
 #include "gamedata/database.h"
+#include "foundation/game_state_reset.h"
 
 std::unordered_map<std::string, int> TypeNameIndex[3];
 std::vector<std::unordered_map<std::string, int>> DataNameIndex[3];
@@ -15,11 +16,7 @@ Database& DatabaseBySlot(int slot) {
 }
 
 void BuildDatabaseNameIndex() {
-  for (Database* db : {&UserDatabase, &VariableDatabase, &SystemDatabase}) {
-    db->systemLink = &SystemDatabase;
-    db->userLink = &UserDatabase;
-    db->variableLink = &VariableDatabase;
-  }
+  for (Database* db : {&UserDatabase, &VariableDatabase, &SystemDatabase}) db->linked = true;
   // Every scan runs from the last number down, so the lowest number wins a name.
   for (int slot = 0; slot < 3; ++slot) {
     Database& db = DatabaseBySlot(slot);
@@ -76,3 +73,14 @@ void AdjustDataNameIndex(int slot, int type, int position, int change) {
     }
   }
 }
+
+namespace {
+const GameStateRegistrar kDatabaseNamesReset{"database names", [] {
+  for (int slot = 0; slot < 3; ++slot) {
+    TypeNameIndex[slot].clear();
+    DataNameIndex[slot].clear();
+    FieldNameIndex[slot].clear();
+    NameSourceByType[slot].clear();
+  }
+}, game_state::Scope::kGameData};
+}  // namespace

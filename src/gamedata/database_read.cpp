@@ -1,5 +1,6 @@
 // Database records: the globals, reading cells and finding names.
 #include "gamedata/data_file.h"
+#include "foundation/game_state_reset.h"
 #include "gamedata/database.h"
 #include "gamedata/database_internal.h"
 
@@ -17,10 +18,6 @@ uint8_t VariableProjectSeed = 0;
 int VariableProjectTextIsUtf8 = 1;
 bool DatabaseFatalShutdownRequested = false;
 
-Database::Database() {
-  RowsThroughSaveBuffer = false;
-  ProjectFormatNumber = 193;
-}
 
 namespace dbdetail {
 
@@ -205,9 +202,10 @@ namespace {
 
 // The database a linked mode points at, or nullptr (range not linked or link not set).
 const Database* LinkedDatabase(const Database& db, int x) {
-  if (x >= 10000 && x <= 19999) return db.systemLink;
-  if (x >= 20000 && x <= 29999) return db.userLink;
-  if (x >= 30000 && x <= 39999) return db.variableLink;
+  if (!db.linked) return nullptr;
+  if (x >= 10000 && x <= 19999) return &DatabaseBySlot(kSystemNameSlot);
+  if (x >= 20000 && x <= 29999) return &DatabaseBySlot(kUserNameSlot);
+  if (x >= 30000 && x <= 39999) return &DatabaseBySlot(kVariableNameSlot);
   return nullptr;
 }
 
@@ -293,3 +291,17 @@ int Database::ResolveNameSource(int type, int depth) const {
   }
   return -1;
 }
+
+namespace {
+const GameStateRegistrar kDatabasesReset{"databases", [] {
+  UserDatabase = Database();
+  VariableDatabase = Database();
+  SystemDatabase = Database();
+  DatabaseAccessErrorFlag = 0;
+  ProjectFormatNumber = 193;
+  ProjectScrambleMode = 0;
+  VariableProjectSeed = 0;
+  VariableProjectTextIsUtf8 = 1;
+  DatabaseFatalShutdownRequested = false;
+}, game_state::Scope::kGameData};
+}  // namespace

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "foundation/error_report.h"
-#include "foundation/foundation_startup.h"
 #include "foundation/frame_counters.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
@@ -22,5 +21,4 @@ void RegisterGameDataHooks() {
   };
   // From version 334 on the play clock stops while the window is in the background.
   FrameHooks.clockStopsInBackground = [] { return GameDataVersion >= 334; };
-  AddFoundationResetStep([] { ValWatchList.clear(); });
 }

@@ -1,4 +1,5 @@
 #include "gamedata/processing_location.h"
+#include "foundation/game_state_reset.h"
 
 #include "foundation/debug_text.h"
 #include "foundation/game_files.h"
@@ -99,3 +100,9 @@ void Game_Variables::LogValWatchAssign(int32_t first, int32_t last, const int32_
 }
 
 void Game_Variables::LogValWatchText(int32_t id, const std::string& text) { ::LogValWatchText(id, text); }
+
+namespace {
+const GameStateRegistrar kValueWatchReset{"value watch", [] {
+  ValWatchList.clear();
+}};
+}  // namespace

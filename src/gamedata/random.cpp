@@ -1,4 +1,5 @@
 #include "gamedata/random.h"
+#include "foundation/game_state_reset.h"
 
 #include <chrono>
 #include <mutex>
@@ -47,3 +48,9 @@ void ResetRandomForTest() {
   seeded = false;
   seed = 0;
 }
+
+namespace {
+const GameStateRegistrar kRandomReset{"random", [] {
+  ResetRandomForTest();
+}};
+}  // namespace

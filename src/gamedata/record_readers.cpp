@@ -1,4 +1,5 @@
 #include "gamedata/record_readers.h"
+#include "foundation/game_state_reset.h"
 
 #include <algorithm>
 
@@ -317,3 +318,9 @@ bool ReadCommonEvent(CommonEvent& e) {
   return DataReadInt32(e.extraInt) && DataReadText(e.extraText) &&
          DataReadInt32(e.returnVariable) && DataReadText(e.memo);
 }
+
+namespace {
+const GameStateRegistrar kMessageBoxReset{"message box", [] {
+  ShowSystemMessageBox = &RecordMessageBox;
+}, game_state::Scope::kGameData};
+}  // namespace

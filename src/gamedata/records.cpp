@@ -1,4 +1,5 @@
 #include "gamedata/records.h"
+#include "foundation/game_state_reset.h"
 
 #include "messages/message_table.h"
 
@@ -64,3 +65,9 @@ void CommonEventList::SetCount(int count) {
 Tileset::Tileset() : chipTags(32), chipAttributes(32, 0) {
   for (int i = 0; i < 32; ++i) chipTags[i] = static_cast<uint8_t>(i);
 }
+
+namespace {
+const GameStateRegistrar kCommonEventsReset{"common events", [] {
+  GameCommonEvents = CommonEventList{};
+}, game_state::Scope::kGameData};
+}  // namespace

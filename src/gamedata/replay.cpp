@@ -1,4 +1,5 @@
 #include "gamedata/replay.h"
+#include "foundation/game_state_reset.h"
 
 #include "foundation/error_report.h"
 #include "gamedata/random.h"
@@ -95,3 +96,11 @@ bool Replay::Load() {
   }
   return true;
 }
+
+namespace {
+const GameStateRegistrar kReplayReset{"replay", [] {
+  LiveReplay = Replay{};
+  ReplayPlaying = false;
+  ReplayEnded = false;
+}};
+}  // namespace

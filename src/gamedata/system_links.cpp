@@ -51,7 +51,7 @@ std::string SetSystemString(int n, const std::string& text) {
   return std::string();
 }
 
-Game_ScreenSound* SystemRecordOf(Game_Variables& store) { return store.screenSound; }
+Game_ScreenSound* SystemRecordOf(Game_Variables& store) { return store.screenSound.Record(); }
 
 int SystemTestPlayFlag() { return TestPlayFlag; }
 

@@ -1,4 +1,5 @@
 #include "gamedata/tilesets.h"
+#include "foundation/game_state_reset.h"
 
 #include <cstring>
 
@@ -6,6 +7,8 @@
 #include "gamedata/record_readers.h"
 #include "gamedata/record_writers.h"
 #include "messages/message_table.h"
+
+TilesetList GameTilesets;
 
 static const char kTilesetMagic[4] = {'F', 'X', 'T', 'S'};
 // Smallest stored tile set of version 0: nine texts, two bytes, two counts.
@@ -54,3 +57,9 @@ std::vector<uint8_t> WriteTilesetData(const TilesetList& list, bool textIsUtf8) 
     if (!WriteTileset(w, t)) return {};
   return std::move(w.Bytes());
 }
+
+namespace {
+const GameStateRegistrar kTileSetsReset{"tile sets", [] {
+  GameTilesets = TilesetList{};
+}, game_state::Scope::kGameData};
+}  // namespace

@@ -1,4 +1,5 @@
 #include "gamedata/variables.h"
+#include "foundation/game_state_reset.h"
 
 #include <algorithm>
 #include <climits>
@@ -304,3 +305,11 @@ void SetStringVariable(int32_t id, const std::string& text, Database* variableDa
 }
 
 void ResetVariableStore() { LiveVariables = Game_Variables(); }
+
+namespace {
+const GameStateRegistrar kVariablesReset{"variables", [] {
+  LiveVariables = Game_Variables(Game_Variables::BeforeStartUp{});
+  // The live store is made before the display registers its record: bind it now.
+  LiveVariables.screenSound.Bind(SystemValues.liveRecord());
+}};
+}  // namespace

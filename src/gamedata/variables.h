@@ -27,9 +27,27 @@
 struct Game_ScreenSound;
 class Database;
 
+// The record whose system-variable slots a store reads and writes. The binding belongs to
+// the store object, not to its values: a copy starts unbound (its system variables read 0
+// and ignore writes until Bind), and an assignment keeps the target's own binding, so that
+// a snapshot never writes into the live record and the live store stays bound when it is
+// made afresh.
+class SystemRecordBinding {
+ public:
+  SystemRecordBinding() = default;
+  explicit SystemRecordBinding(Game_ScreenSound* record) : record_(record) {}
+  SystemRecordBinding(const SystemRecordBinding&) {}
+  SystemRecordBinding& operator=(const SystemRecordBinding&) { return *this; }
+  void Bind(Game_ScreenSound* record) { record_ = record; }
+  Game_ScreenSound* Record() const { return record_; }
+
+ private:
+  Game_ScreenSound* record_ = nullptr;
+};
+
 struct Game_Variables {
-  // The record whose system-variable slots this store reads and writes. Not saved.
-  Game_ScreenSound* screenSound;
+  // Not saved; see SystemRecordBinding.
+  SystemRecordBinding screenSound;
   int32_t mapOverride = -1;  // one-shot map number for map-event self variables; -1 none
   std::vector<std::vector<std::vector<int32_t>>> mapSelfVariables;  // [map][event][n]
   std::vector<std::vector<int32_t>> variableSets;          // ten sets: 0 normal, 1-9 spare
@@ -38,7 +56,7 @@ struct Game_Variables {
   std::vector<std::vector<std::string>> commonSelfStrings; // per common event, 5
   std::unordered_map<int32_t, uint8_t> unexpandedStrings;  // stored without expanding
 
-  // Empty tables, the live screen-and-sound record, then Reset. Reads the databases
+  // Empty tables, bound to the live screen-and-sound record, then Reset. Reads the databases
   // and the common events: the start-up routine makes the live store afresh once they
   // are loaded.
   Game_Variables();
@@ -62,6 +80,7 @@ struct Game_Variables {
   std::string GetStringVariable(int32_t id, Database* variableDatabase = nullptr);
   void SetStringVariable(int32_t id, const std::string& text, Database* variableDatabase = nullptr);
   // The integer slot an id names, for the common-event speed-up pass; null for none.
+  // Valid until the table it points into next grows or the store is replaced.
   int32_t* IntPointer(int32_t id, int32_t commonEventIndex);
 
   // System variables 9000000 + n (see gamedata/system_values.h).

@@ -1,4 +1,5 @@
 #include "gamedata/xy_array.h"
+#include "foundation/game_state_reset.h"
 
 #include <algorithm>
 #include <climits>
@@ -246,3 +247,9 @@ bool CheckXYIndexStrictByNumber(int32_t key, int data, int item) {
 bool CheckXYIndexStrictByName(const std::string& key, int data, int item) {
   return Check(key, data, item, true);
 }
+
+namespace {
+const GameStateRegistrar kXyArraysReset{"xy arrays", [] {
+  LiveXYArrays.Clear();
+}};
+}  // namespace

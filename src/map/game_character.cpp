@@ -1,4 +1,5 @@
 #include "map/game_character.h"
+#include "foundation/game_state_reset.h"
 
 #include <climits>
 
@@ -19,3 +20,9 @@ void Game_Character::MoveByPixels(int dx, int dy) {
 void Game_Character::SetGraphic(const std::string& fileName) { graphicName = fileName; }
 
 void Game_Event::RefreshPage(int) { ++pageRefreshCount; }
+
+namespace {
+const GameStateRegistrar kPlayerReset{"player", [] {
+  GamePlayer = Game_Player{};
+}};
+}  // namespace

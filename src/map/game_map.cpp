@@ -1,4 +1,5 @@
 #include "map/game_map.h"
+#include "foundation/game_state_reset.h"
 
 #include "gamedata/variables.h"
 
@@ -17,3 +18,9 @@ void Game_Map::RefreshAllEvents() {
 }
 
 void Game_Map::Clear() { *this = Game_Map{}; }
+
+namespace {
+const GameStateRegistrar kMapReset{"map", [] {
+  GameMap.Clear();
+}};
+}  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/error_report.h"
+#include "foundation/paths.h"
 #include "gamedata/data_file.h"
 #include "gamedata/record_readers.h"
 #include "gamedata/record_writers.h"
@@ -78,7 +79,7 @@ bool ReadMapFileData(const std::vector<uint8_t>& bytes, MapFileData& data) {
 bool LoadMapFile(MapFileData& data, const std::string& fileName, int report) {
   std::string name;
   std::vector<uint8_t> file;
-  bool ok = NormaliseGameDataName(fileName, 1, name) &&
+  bool ok = NormalizeRelativePath(fileName, 1, name) && !name.empty() &&
             ReadGameDataFile(CurrentDataFolderPath() + name, file) && ReadMapFileData(file, data);
   if (!ok && report) {
     ReportError(true,

@@ -1,4 +1,5 @@
 #include "messages/message_table.h"
+#include "foundation/game_state_reset.h"
 
 #include <array>
 #include <cctype>
@@ -97,3 +98,9 @@ std::string MessageF(const wchar_t* key, ...) {
 void RegisterMessageTable() {
   SetMessageLookup([](const std::wstring& key) { return GetMessageText(key); });
 }
+
+namespace {
+const GameStateRegistrar kLanguageReset{"language", [] {
+  SystemLanguage = 1;
+}, game_state::Scope::kGameData};
+}  // namespace

@@ -1,4 +1,5 @@
 #include "sound_input/download_state.h"
+#include "foundation/game_state_reset.h"
 
 DownloadState Download;
 
@@ -29,3 +30,9 @@ std::string GetDownloadedText() {
   if (Download.received.find('\0') != std::string::npos) return "<<BinaryFile>>";
   return Download.received;
 }
+
+namespace {
+const GameStateRegistrar kDownloadReset{"download", [] {
+  Download.Reset();
+}};
+}  // namespace

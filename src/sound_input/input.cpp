@@ -1,4 +1,5 @@
 #include "sound_input/input.h"
+#include "foundation/game_state_reset.h"
 
 #include <cstring>
 
@@ -115,3 +116,9 @@ void PollInput() {
     if (f[i]) bits |= static_cast<uint8_t>(1u << i);
   LiveReplay.RecordFrame(bits);
 }
+
+namespace {
+const GameStateRegistrar kInputReset{"input", [] {
+  ResetInputState();
+}};
+}  // namespace

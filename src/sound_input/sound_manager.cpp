@@ -1,4 +1,5 @@
 #include "sound_input/sound_manager.h"
+#include "foundation/game_state_reset.h"
 
 SoundManager LiveSoundManager;
 
@@ -23,3 +24,9 @@ int32_t SoundManager::BaseFrequency(int32_t handle) const {
 }
 
 void SoundManager::Reset() { *this = SoundManager(); }
+
+namespace {
+const GameStateRegistrar kSoundReset{"sound", [] {
+  LiveSoundManager.Reset();
+}};
+}  // namespace

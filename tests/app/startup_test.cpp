@@ -9,6 +9,7 @@
 #include "app/scene_loop.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
+#include "support/game_state_fixture.h"
 #include "display/screen.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/common_events.h"
@@ -17,6 +18,7 @@
 #include "map/game_map.h"
 #include "foundation/error_report.h"
 #include "gamedata/database.h"
+#include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
 #include "platform/dx.h"
 
@@ -128,6 +130,7 @@ class PlayerRun : public ::testing::Test {
   void TearDown() override {
     dxtest::UseManualClock(false);
     ShutdownPlayer();
+    ResetGameState();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }
@@ -206,8 +209,8 @@ TEST(PlayerOnDemoGame, StartupReadsTheGameData) {
   ASSERT_NE(GameBasicSettings.GameTitle, nullptr);
   EXPECT_EQ(*GameBasicSettings.GameTitle, "デモゲーム：小さな村");
   EXPECT_GT(GameCommonEvents.Size(), 1u);
-  ASSERT_GE(GameMap.tilesets.Size(), 1u);
-  EXPECT_FALSE(GameMap.tilesets[0].name.empty());
+  ASSERT_GE(GameTilesets.Size(), 1u);
+  EXPECT_FALSE(GameTilesets[0].name.empty());
   EXPECT_GT(SystemDatabase.TypeCount(), 20);
   EXPECT_GT(VariableDatabase.TypeCount(), 0);
   EXPECT_EQ(LastErrorText, "");

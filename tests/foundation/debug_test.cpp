@@ -7,6 +7,7 @@
 #include "foundation/game_files.h"
 #include "foundation/text_encoding.h"
 #include "foundation_fixture.h"
+#include "interpreter/interpreter_state.h"
 #include "gamedata/processing_location.h"
 #include "messages/message_table.h"
 #include "platform/debug_window_platform.h"
@@ -130,11 +131,9 @@ TEST_F(ProcessingLocationTest, LocationTexts) {
   Game_EventInterpreter parent;
   parent.mapEventId = 5;
   parent.lineIndex = 12;
-  parent.children.emplace_back();
-  Game_EventInterpreter& child = parent.children.front();
+  Game_EventInterpreter& child = parent.CallChild();
   child.commonEventId = 30;
   child.lineIndex = 3;
-  child.caller = &parent;
   EXPECT_EQ(FormatEventCallStack(&child, true), "Common30 line3 <- \r\nEv5  line11");
   EXPECT_EQ(FormatEventCallStack(&child, false), "Ev5  line11 -> \r\nCommon30 line3");
   EXPECT_EQ(FormatEventCallStack(nullptr, true), "");

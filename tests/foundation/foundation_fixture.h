@@ -14,10 +14,8 @@
 #include "foundation/foundation_startup.h"
 #include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
-#include "interpreter/interpreter_hooks.h"
-#include "interpreter/interpreter_state.h"
-#include "text/text_hooks.h"
 #include "sound_input/input.h"
+#include "support/game_state_fixture.h"
 
 class GameFolderTest : public ::testing::Test {
  protected:
@@ -26,23 +24,14 @@ class GameFolderTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
     RegisterSubsystemHooks();
-    ResetFoundationState();
-    ResetInputState();
-    FunctionKeySettings = FunctionKeyOptions{};
-    RegisterInputHooks();
+    ResetGameState();
     FoundationOptions o;
     o.gameFolder = root_;
     ASSERT_TRUE(StartFoundation(o));
     SceneNumber = 1;
-    FrameCommandCount = 0;
-    LocationMapEventId = LocationCommonEventId = LocationLine = -1;
-    RunningInterpreter = nullptr;
-    RegisterInterpreterHooks();
-    RegisterTextHooks();
   }
   void TearDown() override {
-    ResetFoundationState();
-    SceneNumber = 0;
+    ResetGameState();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }

@@ -3,7 +3,7 @@
 #include "app/subsystem_hooks.h"
 #include "display/game_screen_sound.h"
 #include "foundation/frame_counters.h"
-#include "foundation/foundation_startup.h"
+#include "support/game_state_fixture.h"
 #include "gamedata/game_data_version.h"
 #include "platform/dx.h"
 #include "foundation/function_key_options.h"
@@ -14,14 +14,13 @@ class FrameCountersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterSubsystemHooks();
-    ResetFoundationState();
+    ResetGameState();
     dxtest::UseManualClock(true, 50000);
     GameDataVersion = 334;
   }
   void TearDown() override {
     dxtest::UseManualClock(false);
-    ResetFoundationState();
-    GameDataVersion = 0;
+    ResetGameState();
   }
   int Elapsed() const { return LiveScreenSound.ElapsedSeconds; }
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "foundation/game_files.h"
 #include "foundation/paths.h"
 #include "foundation_fixture.h"
@@ -64,6 +66,27 @@ TEST_F(GameFilesTest, FilesMissingFromTheFolderComeFromTheArchive) {
   DxCloseHandle(handle);
   EXPECT_EQ(OpenGameFile(0, 0, "Data/none.dat"), 0);
   EXPECT_EQ(OpenGameFile(10, 0, "Data/none.png"), -1);
+}
+
+TEST_F(GameFilesTest, OnlyWholeRegularFilesWithinTheCapAreRead) {
+  WriteFile("five.bin", "12345");
+  WriteFile("empty.bin", "");
+  std::filesystem::create_directories(Path("folder"));
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);  // opening it would block
+  const struct {
+    const char* name;
+    uint64_t cap;
+    bool read;
+    size_t size;
+  } cases[] = {
+      {"five.bin", 5, true, 5}, {"empty.bin", 0, true, 0}, {"five.bin", 4, false, 0},
+      {"folder", 1 << 20, false, 0}, {"pipe", 1 << 20, false, 0}, {"missing", 1 << 20, false, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> out = {9};
+    EXPECT_EQ(ReadRegularFile(Path(c.name), c.cap, out), c.read) << c.name << " cap " << c.cap;
+    EXPECT_EQ(out.size(), c.read ? c.size : 1u) << c.name;  // untouched when refused
+  }
 }
 
 class ImageLoaderTest : public KitGameFolderTest {

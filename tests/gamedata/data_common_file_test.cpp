@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "data_test_globals.h"
+#include "support/game_state_fixture.h"
 #include "foundation/error_report.h"
 #include "gamedata/common_events.h"
 #include "gamedata/data_file.h"
@@ -13,15 +13,18 @@ namespace fs = std::filesystem;
 class CommonFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("common_file_test_" + std::to_string(::getpid()));
+    ResetGameState();
+    dir = testsupport::MakeScratchFolder("common_file_test");
     fs::create_directories(dir / "ev");
     GameFolder = dir.string() + "/";
-    GameCommonEvents = CommonEventList();
     GameCommonEvents.SetCount(10);
     GameCommonEvents.tag = 55;
     for (int i = 0; i < 10; ++i) GameCommonEvents[i].name = "old" + std::to_string(i);
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    testsupport::RemoveScratchFolder(dir);
+    ResetGameState();
+  }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
@@ -33,7 +36,7 @@ class CommonFileTest : public ::testing::Test {
     return WriteCommonFile(events, true);
   }
   fs::path dir;
-  DataGlobalsGuard keep;
+  GameStateGuard keep;
 };
 
 TEST_F(CommonFileTest, AppendsAtTheGivenIndex) {

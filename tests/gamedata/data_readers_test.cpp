@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "data_test_globals.h"
 #include "foundation/archive.h"
 #include "foundation/error_report.h"
+#include "support/game_state_fixture.h"
 #include "gamedata/data_file.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/record_readers.h"
@@ -28,16 +28,16 @@ struct Bytes {
 class ReadersTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetGameState();
     DataTextIsUtf8 = 1;
-    CommandFormatRevision = 0;
-    TilesetFileVersion = 4;
   }
+  void TearDown() override { ResetGameState(); }
   void Use(const std::vector<uint8_t>& bytes) {
     held = bytes;
     DataFileBuffer.Attach(held);
   }
   std::vector<uint8_t> held;
-  DataGlobalsGuard keep;
+  GameStateGuard keep;
 };
 
 Bytes Command(int code, int argCount = 1) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "data_test_globals.h"
+#include "foundation/text_encoding.h"
+#include "support/game_state_fixture.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/common_events.h"
 #include "gamedata/data_file.h"
@@ -76,7 +77,7 @@ CommonEvent SampleCommonEvent(int id) {
 }
 
 TEST(DataRoundTrip, EveryRecordReadsBackEqual) {
-  DataGlobalsGuard keep;
+  GameStateGuard keep;
   for (int revision : {0, 1}) {
     DataTextIsUtf8 = 1;
     CommandFormatRevision = revision;
@@ -127,7 +128,7 @@ TEST(DataRoundTrip, EveryRecordReadsBackEqual) {
 }
 
 TEST(DataRoundTrip, WritersRefuseWhatTheLayoutCannotHold) {
-  DataGlobalsGuard keep;
+  GameStateGuard keep;
   DataFileWriter w;
   EventCommand c;
   c.args.assign(128, 1);
@@ -141,7 +142,7 @@ TEST(DataRoundTrip, WritersRefuseWhatTheLayoutCannotHold) {
 }
 
 TEST(DataRoundTrip, FilesReadBackEqual) {
-  DataGlobalsGuard keep;
+  GameStateGuard keep;
   BasicSettings s;
   *s.GameTitle = "デモ";
   *s.TileSize = 16;
@@ -190,7 +191,7 @@ TEST(DataRoundTrip, FilesReadBackEqual) {
 }
 
 TEST(DataRoundTrip, DamagedFilesAreRefusedAtEveryLength) {
-  DataGlobalsGuard keep;
+  GameStateGuard keep;
   CommonEventList list;
   list.events[0] = SampleCommonEvent(0);
   std::vector<uint8_t> bytes = WriteCommonEventData(list, true);
@@ -206,7 +207,7 @@ TEST(DataRoundTrip, DamagedFilesAreRefusedAtEveryLength) {
 
 namespace {
 TEST(DataRoundTrip, CodePageTextsConvertBothWays) {
-  DataGlobalsGuard keep;
+  GameStateGuard keep;
   DataEncodingIndex = 1;  // Japanese code page
   CommonEventList list;
   list.events[0].name = "回復の泉";

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "data_test_globals.h"
+#include "support/game_state_fixture.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/game_data_version.h"
 #include "messages/message_table.h"
 
 TEST(BasicSettingsTest, DefaultsWithoutGameDat) {
-  DataGlobalsGuard keep;
+  GameStateGuard keep;
   BasicSettings s;
   EXPECT_EQ(*s.GameTitle, GetMessageText(L"新規ゲーム名"));
   EXPECT_EQ(*s.BasicScreenWidth, 640);
@@ -20,7 +20,7 @@ TEST(BasicSettingsTest, DefaultsWithoutGameDat) {
 }
 
 TEST(BasicSettingsTest, TextTwoIsKeptAtTwelveBytes) {
-  DataGlobalsGuard keep;
+  GameStateGuard keep;
   BasicSettings s;
   s.texts[2] = "abcdefghijklmnop";
   s.BindFields();
@@ -32,7 +32,7 @@ TEST(BasicSettingsTest, TextTwoIsKeptAtTwelveBytes) {
 }
 
 TEST(BasicSettingsTest, ShortArraysArePaddedBeforeBinding) {
-  DataGlobalsGuard keep;
+  GameStateGuard keep;
   BasicSettings s;
   s.shorts.resize(22);
   s.BindFields();
@@ -51,7 +51,7 @@ TEST(BasicSettingsTest, ShortArraysArePaddedBeforeBinding) {
 }
 
 TEST(BasicSettingsTest, ShortGameDatIsPaddedAndCopiesRebind) {
-  DataGlobalsGuard keep;
+  GameStateGuard keep;
   BasicSettings s;
   s.shorts.resize(16);
   s.shorts[15] = 350;

@@ -17,7 +17,7 @@ TEST_F(DatabaseNameIndexTest, TheLowestNumberWinsAmongEqualNames) {
   EXPECT_EQ(SystemDatabase.TypeNumberByName("Same"), 0);
   EXPECT_EQ(DataNameIndex[kSystemNameSlot][0].at("twin"), 1);
   EXPECT_EQ(FieldNameIndex[kSystemNameSlot][0].at("x"), 0);
-  EXPECT_EQ(SystemDatabase.variableLink, &VariableDatabase);
+  EXPECT_TRUE(SystemDatabase.linked);
 }
 
 TEST_F(DatabaseNameIndexTest, SlotsNumberTheDatabasesTheirOwnWay) {

@@ -13,13 +13,9 @@ class DatabaseFilesTest : public DatabaseTest {
     DatabaseTest::SetUp();
     dxtest::CaptureMessageBoxes(true);
     dxtest::TakeMessageBoxes();
-    SaveTextIsUtf8 = 1;
-    ProjectScrambleMode = 0;
-    VariableProjectSeed = 0;
   }
   void TearDown() override {
     dxtest::CaptureMessageBoxes(false);
-    SaveBuffer.Reset();
     DatabaseTest::TearDown();
   }
 

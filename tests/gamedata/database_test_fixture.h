@@ -17,6 +17,7 @@
 #include "gamedata/data_file.h"
 #include "gamedata/database.h"
 #include "messages/message_table.h"
+#include "support/game_state_fixture.h"
 
 namespace dbtest {
 
@@ -66,25 +67,17 @@ class DatabaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterSubsystemHooks();
+    ResetGameState();
     SceneNumber = 1;  // reports are shown only while a game runs
-    folder_ = std::filesystem::temp_directory_path() /
-              ("dbtest_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
+    folder_ = testsupport::MakeScratchFolder("dbtest");
     std::filesystem::create_directories(folder_ / "Data" / "BasicData");
     GameFolder = folder_.string() + "/";
-    DataFolderPath = "Data/";
-    DatabaseAccessErrorFlag = 0;
-    LastErrorText.clear();
-    UserDatabase = MakeDatabase(kUserDatabaseKind);
-    VariableDatabase = MakeDatabase(kVariableDatabaseKind);
-    SystemDatabase = MakeDatabase(kSystemDatabaseKind);
-    DatabaseFatalShutdownRequested = false;
+    UserDatabase.kind = kUserDatabaseKind;
+    SystemDatabase.kind = kSystemDatabaseKind;
   }
   void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-    SceneNumber = 0;
+    testsupport::RemoveScratchFolder(folder_);
+    ResetGameState();
   }
   void WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes) {
     std::filesystem::path p = folder_ / relative;

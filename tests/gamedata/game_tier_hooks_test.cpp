@@ -39,7 +39,7 @@ class GameTierHooksTest : public ::testing::Test {
 
 TEST_F(GameTierHooksTest, NothingRegisteredGivesTheDefaults) {
   Game_Variables store{Game_Variables::BeforeStartUp{}};
-  EXPECT_EQ(store.screenSound, nullptr);
+  EXPECT_EQ(store.screenSound.Record(), nullptr);
 
   struct Row {
     int32_t id;
@@ -105,7 +105,7 @@ TEST_F(GameTierHooksTest, RegisteredFakesReceiveTheEffects) {
   }});
 
   Game_Variables store{Game_Variables::BeforeStartUp{}};
-  EXPECT_EQ(store.screenSound, kRecord);
+  EXPECT_EQ(store.screenSound.Record(), kRecord);
 
   struct Row {
     int32_t id;

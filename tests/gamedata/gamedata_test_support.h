@@ -19,6 +19,7 @@
 #include "map/game_map.h"
 #include "messages/message_table.h"
 #include "foundation/save_buffer.h"
+#include "support/game_state_fixture.h"
 
 // Watches for one error report between its construction and the checks.
 class ReportWatch {
@@ -45,24 +46,14 @@ inline std::string TestGameFolder() {
   return p.string() + "/";
 }
 
-inline void ResetGameState() {
+// Every global back at its start, then what the game-data tests assume: their own game
+// folder, a recent game-data version and the Japanese texts.
+inline void StartGameDataTest() {
   RegisterSubsystemHooks();
+  ResetGameState();
   GameFolder = TestGameFolder();
-  GameCommonEvents = CommonEventList{};
-  LiveVariables = Game_Variables(Game_Variables::BeforeStartUp{});
-  LiveScreenSound = Game_ScreenSound{};
-  GameMap.Clear();
-  GamePlayer = Game_Player{};
-  LiveXYArrays.Clear();
-  LiveReplay = Replay{};
-  ReplayPlaying = false;
-  ReplayEnded = false;
   GameDataVersion = 350;
-  SystemLanguage = 0;  // the checks read the Japanese texts
-  SaveFormatVersion = kCurrentSaveFormatVersion;
-  SaveTextIsUtf8 = 1;
-  SaveBuffer.Reset();
-  Screen.reloadCharacterGraphics = 0;
+  SystemLanguage = 0;
 }
 
 // Adds map event `eventId` to the current map.

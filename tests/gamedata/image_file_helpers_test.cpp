@@ -76,7 +76,7 @@ Rgba Pattern(int x, int y) {
 class ImageFileHelpersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGameState();
+    StartGameDataTest();
     ClearImageFileCacheForTest();
     game_ = fs::path(PLAYER_BINARY_DIR) / ("image_helpers_game." + std::to_string(getpid()));
     fs::remove_all(game_);

@@ -8,7 +8,7 @@ namespace {
 
 class RandomReplayTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetGameState(); }
+  void SetUp() override { StartGameDataTest(); }
 };
 
 TEST_F(RandomReplayTest, ParkMillerSequenceFromASeed) {

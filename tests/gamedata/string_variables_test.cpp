@@ -8,7 +8,7 @@ namespace {
 class StringVariablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGameState();
+    StartGameDataTest();
     LiveVariables.commonSelfStrings.assign(2, std::vector<std::string>(5));
     GameMap.mapNumber = 1;
     GamePlayer.graphicName = "player.png";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/game_state_fixture.h"
+
 #include <cstdint>
 #include <ctime>
 #include <limits>
@@ -35,39 +37,18 @@ class SystemValues : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterSubsystemHooks();
-    savedVersion = GameDataVersion;
-    LiveScreenSound = Game_ScreenSound();
-    Screen.sys = ScreenSystemFields();
-    LiveSoundManager.Reset();
-    GameMap.Clear();
-    GamePlayer = Game_Player();
-    GameDisplay = DisplayState();
+    ResetGameState();
     GameIni.WindowModeFlag = 1;
-    InputState.mouseVisibleOption = 1;
-    Download.Reset();
-    GameBasicSettings.SetDefaults();
     GameDataVersion = 10000;
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    ScreenScale = 1;
     GlyphCacheClearCount = 0;
     DxSetWindowScale(1.0);
-    snapshot.screenSound = &snapshotRecord;
+    snapshot.screenSound.Bind(&snapshotRecord);
   }
   void TearDown() override {
     dxtest::UseFakeDesktop(false);
     dxtest::UseFixedCalendar(false);
-    GameBasicSettings.SetDefaults();
-    GameDataVersion = savedVersion;
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    ScreenScale = 1;
-    GameMap.Clear();
-    LiveScreenSound = Game_ScreenSound();
-    RunningInterpreter = nullptr;
+    ResetGameState();
   }
-
-  int savedVersion = 0;
 
   Game_Variables live{Game_Variables::BeforeStartUp{}};
   Game_ScreenSound snapshotRecord;
@@ -123,7 +104,7 @@ TEST_F(SystemValues, IgnoredAndUnknownNumbers) {
   EXPECT_EQ(live.GetSystemVariable(44), 0);
   // A store without a record answers 0 everywhere and ignores writes.
   Game_Variables none{Game_Variables::BeforeStartUp{}};
-  none.screenSound = nullptr;
+  none.screenSound.Bind(nullptr);
   none.SetSystemVariable(0, 5);
   EXPECT_EQ(none.GetSystemVariable(34), 0);
   EXPECT_EQ(none.GetSystemVariable(0), 0);
@@ -551,11 +532,9 @@ TEST_F(SystemValues, CallChainRunsOutermostFirst) {
   Game_EventInterpreter root;
   root.mapEventId = 5;
   root.lineIndex = 12;
-  root.children.emplace_back();
-  Game_EventInterpreter& child = root.children.front();
+  Game_EventInterpreter& child = root.CallChild();
   child.commonEventId = 30;
   child.lineIndex = 3;
-  child.caller = &root;
   RunningInterpreter = &child;
   EXPECT_EQ(GetSystemString(55), "Ev5  line11 -> \r\nCommon30 line3");
   RunningInterpreter = nullptr;

@@ -62,8 +62,8 @@ Game_Variables EmptyStore(size_t commonEvents) {
 
 class VariableSaveTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetGameState(); }
-  void TearDown() override { SaveBuffer.Reset(); }
+  void SetUp() override { StartGameDataTest(); }
+  void TearDown() override { ResetGameState(); }
 };
 
 TEST_F(VariableSaveTest, FreshStoreGoldenBytes) {

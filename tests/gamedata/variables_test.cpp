@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/game_state_fixture.h"
+
 #include <climits>
 #include <functional>
 #include <vector>
@@ -13,7 +15,7 @@ namespace {
 class VariablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGameState();
+    StartGameDataTest();
     // 100 normal variables, spare set 3 empty, two common events.
     LiveVariables.variableSets[0].assign(100, 0);
     LiveVariables.commonSelfVariables.assign(2, std::vector<int32_t>(100, 0));
@@ -252,11 +254,12 @@ TEST(IsNumericVariableId, TextsAndNumbers) {
 }
 
 TEST(VariableStoreStartUp, FreshStoreHasTenEmptySetsWithoutASystemDatabase) {
+  GameStateGuard guard;
   ResetVariableStore();
   EXPECT_EQ(LiveVariables.variableSets.size(), 10u);
   for (const auto& set : LiveVariables.variableSets) EXPECT_TRUE(set.empty());
   EXPECT_EQ(LiveVariables.mapOverride, -1);
-  EXPECT_EQ(LiveVariables.screenSound, &LiveScreenSound);
+  EXPECT_EQ(LiveVariables.screenSound.Record(), &LiveScreenSound);
   EXPECT_EQ(LiveVariables.commonSelfVariables.size(), LiveVariables.commonSelfStrings.size());
   for (const auto& row : LiveVariables.commonSelfVariables) EXPECT_EQ(row.size(), 100u);
 }
@@ -277,20 +280,12 @@ Database MakeDatabase(int types, int rows, int kind = kVariableDatabaseKind) {
 class DatabaseCellsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGameState();
-    savedUser_ = UserDatabase;
-    savedVariable_ = VariableDatabase;
-    savedSystem_ = SystemDatabase;
+    StartGameDataTest();
     UserDatabase = MakeDatabase(2, 3, kUserDatabaseKind);
     VariableDatabase = MakeDatabase(1, 10);
     SystemDatabase = MakeDatabase(2, 3, kSystemDatabaseKind);
   }
-  void TearDown() override {
-    UserDatabase = savedUser_;
-    VariableDatabase = savedVariable_;
-    SystemDatabase = savedSystem_;
-  }
-  Database savedUser_, savedVariable_, savedSystem_;
+  void TearDown() override { ResetGameState(); }
 };
 
 TEST_F(DatabaseCellsTest, VariableSetsFollowTheSystemDatabase) {
@@ -425,12 +420,7 @@ class ValueWatchTest : public VariablesTest {
     DebugWindowOpen = 1;
     DebugText.clear();
   }
-  void TearDown() override {
-    ValWatchList.clear();
-    TestPlayFlag = 0;
-    DebugWindowOpen = 0;
-    DebugText.clear();
-  }
+  void TearDown() override { ResetGameState(); }
   std::string Watched() const { return WideToUtf8(DebugText.c_str()); }
 };
 

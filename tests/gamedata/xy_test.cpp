@@ -14,8 +14,8 @@ namespace {
 
 class XYTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetGameState(); }
-  void TearDown() override { SaveBuffer.Reset(); }
+  void SetUp() override { StartGameDataTest(); }
+  void TearDown() override { ResetGameState(); }
 };
 
 TEST_F(XYTest, ReadingAMissingArrayCreatesItEmpty) {

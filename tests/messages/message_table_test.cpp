@@ -9,15 +9,13 @@
 
 #include "messages/message_rows.h"
 #include "messages/message_table.h"
+#include "support/game_state_fixture.h"
 
 namespace {
 
 const int kStartLanguage = SystemLanguage;  // constant-initialised: the value at program start
 
-class MessageTableTest : public ::testing::Test {
- protected:
-  void TearDown() override { SystemLanguage = 1; }
-};
+using MessageTableTest = GameStateTest;
 
 std::string Text(const wchar_t* key) { return GetMessageText(key); }
 
