@@ -89,9 +89,16 @@ class PassText {
 
  private:
   void AppendReversed(std::string_view part) {
-    for (size_t k = part.size(); k-- > 0;) {
-      if (part[k] == ']') brackets_.push_back(tail_.size());
-      tail_ += part[k];
+    const size_t base = tail_.size();
+    tail_.append(part.rbegin(), part.rend());
+    // part[k] lands at base + size - 1 - k: the last "]" of part comes first in storage.
+    size_t end = part.size();
+    while (end > 0) {
+      const void* p = memrchr(part.data(), ']', end);
+      if (!p) break;
+      const size_t k = static_cast<size_t>(static_cast<const char*>(p) - part.data());
+      brackets_.push_back(base + part.size() - 1 - k);
+      end = k;
     }
   }
 
