@@ -57,6 +57,11 @@ if ASAN_OPTIONS=detect_leaks=0 "$build/gamebuild" "$scratch/common-seed.json" "$
   cp "$scratch/common-seed/seed.common" "$build/corpus/fuzz_common_file/seed"
 fi
 
+# The text-code target starts from a message with codes of every family.
+mkdir -p "$build/corpus/fuzz_text_codes"
+printf '\017@3\n\\c[2]\\v[\\v[1]]\\s[1]\\udb[1:1:0]\\udbALL[1]\\xy[1:1]\\xyN[n]\\f[9 <<\\v[2]>>\001\002\001' \
+  >"$build/corpus/fuzz_text_codes/seed"
+
 export ASAN_OPTIONS=detect_leaks=1
 status=0
 for t in "${targets[@]}"; do

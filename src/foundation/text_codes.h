@@ -1,7 +1,7 @@
 // Encoded text codes: the compact form in which drawing codes stand inside UTF-8 text.
 //
 // A sequence is the byte 0x01, a length byte L, then L-1 bytes beginning with the code
-// byte: L+1 bytes in all. The encoder writes L from 2 to 15. Code 1 is an escaped
+// byte: L+1 bytes in all. The encoder writes L from 2 to 6. Code 1 is an escaped
 // backslash (01 02 01). A ruby sequence (code 9) is followed in the text by the base
 // text, ",", the reading and "]"; an inline-image sequence (codes 23 and 34) by its
 // argument text up to "]".
@@ -12,7 +12,7 @@
 namespace TextCode {
 inline constexpr unsigned char kEscapeByte = 0x01;      // opens every sequence
 inline constexpr unsigned char kMinLength = 2;          // smallest length byte written
-inline constexpr unsigned char kMaxLength = 15;         // largest length byte written
+inline constexpr unsigned char kMaxLength = 6;          // largest length byte written
 inline constexpr unsigned char kFirstCode = 1;
 inline constexpr unsigned char kLastCode = 44;
 inline constexpr unsigned char kEscapedBackslash = 1;   // 01 02 01 stands for "\"

@@ -4,6 +4,7 @@
 
 #include "foundation/frame_counters.h"
 #include "foundation/game_files.h"
+#include "foundation/game_state_reset.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/random.h"
@@ -88,3 +89,17 @@ void SystemClearGlyphCache() { ++GlyphCacheClearCount; }
 
 std::string SystemDataFolderName() { return DataFolderName; }
 std::string SystemBasicDataFolderName() { return BasicDataFolderName; }
+
+namespace {
+const GameStateRegistrar kSystemLinksReset{"system links", [] {
+  StringPostponeMode = 0;
+  MainRoutineSetting = 0;
+  RestartParameterText.clear();
+  MainRoutineText.clear();
+}};
+// Why the game last returned to the title outlives that return; only a full reset clears it.
+const GameStateRegistrar kTitleReturnReset{"title return cause", [] {
+  titleReturnCause = 0;
+  GlyphCacheClearCount = 0;
+}, game_state::Scope::kGameData};
+}  // namespace

@@ -64,20 +64,16 @@ TextRead ReadText(std::string& out) {
 
 }  // namespace
 
-std::string UpgradeOldTextCodes(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\x01' && i + 1 < text.size()) {
-      out += '\x01';
-      out += '\x02';
-      out += text[++i];
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
+namespace {
+std::string TextAsItIs(std::string text) { return text; }
+SaveTextHooks saveTextHooks{TextAsItIs};
+}  // namespace
+
+void SetSaveTextHooks(const SaveTextHooks& hooks) {
+  saveTextHooks.upgradeCodes = hooks.upgradeCodes ? hooks.upgradeCodes : TextAsItIs;
 }
+
+std::string UpgradeOldTextCodes(const std::string& text) { return saveTextHooks.upgradeCodes(text); }
 
 bool Game_Variables::WriteToSave() const {
   SaveBuffer.WriteInt32(static_cast<int32_t>(Random(1)));

@@ -16,5 +16,13 @@
 #include "gamedata/variables.h"
 
 // Brings a text stored with the older two-byte code form (byte 1, code) to the
-// current form (byte 1, length 2, code).
+// current form (byte 1, length, code), through the text codes' hook.
 std::string UpgradeOldTextCodes(const std::string& text);
+
+// What reading old saves asks of the text-code language. Registered by the text codes
+// (RegisterTextHooks); the default leaves the text as it is.
+struct SaveTextHooks {
+  std::string (*upgradeCodes)(std::string text) = nullptr;
+};
+// A null member keeps (or restores) its default.
+void SetSaveTextHooks(const SaveTextHooks& hooks);

@@ -685,6 +685,8 @@ const MessageTableRow MessageRows[] = {
      L"Error: The \"]\" of \\rc was not found"},
     {L"エラー：\\rfの「]」が見つかりません",
      L"Error: The \"]\" of \\rf was not found"},
+    {L"エラー：文字列の展開結果が長すぎるため、これ以上の挿入を中止しました",
+     L"Error: The expanded text grew too long; no further codes were inserted"},
     {L"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません",
      L"System DB Type %d-%d:%s not found"},
     {L"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d のファイル名を読み込もうとしましたが空欄です。ファイル名を設定してください。",

@@ -1,12 +1,35 @@
-// Insertion-code expansion: the text a command shows or uses, with its codes replaced by
-// the values they name.
+// Expanding the codes of a text: insertion codes replaced by the values they name, drawing
+// codes encoded (text/text_codes.h), every remaining backslash made literal.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
-// The text, expanded for the running event (mapEventId, commonEventId, on map mapId).
-// insertionOnly keeps drawing codes as plain text; with wrap the text is first put
-// between prefix and suffix (null: none); atLine enables the leading "@" line.
+// The longest text an expansion builds. An insertion that would pass it is reported once
+// and not made; the codes left then stay as written, with literal backslashes.
+inline constexpr size_t kMaxExpandedTextBytes = size_t{8} << 20;
+
+// The expanded text. mapEventId and commonEventId name the running events for the self
+// variables; mapId is the map whose self variables "\self[" and "\selfALL" read. With
+// insertionOnly drawing codes, "\\" and "\pic[" stay as written. With wrap the text is put
+// between prefix and suffix first; with atLine a first line "@" digits sets system variable
+// 0 and goes. While system variable 150 is not 0 only carriage returns are removed.
 std::string ExpandTextCodes(std::string text, int mapEventId, int commonEventId, int mapId,
                             bool insertionOnly, bool wrap = false, const std::string* prefix = nullptr,
                             const std::string* suffix = nullptr, bool atLine = false);
+// The text with every "<<" inner ">>" (inner: one or more characters, none of them "<"
+// or ">") replaced by ExpandTextCodes of inner; the rest stays as it is.
+std::string ExpandBracketedCodes(const std::string& text, int mapEventId, int commonEventId,
+                                 int mapId, bool insertionOnly, bool wrap = false,
+                                 const std::string* prefix = nullptr,
+                                 const std::string* suffix = nullptr, bool atLine = false);
+
+// What expansion asks of the picture list. Registered by the picture list; until then
+// every picture answers "<<NotFound>>".
+struct TextExpandHooks {
+  // The file name (or text) of picture n; "<<NotFound>>" when there is none.
+  std::string (*pictureFileName)(int32_t pictureId) = nullptr;
+};
+// A null member keeps (or restores) its default.
+void SetTextExpandHooks(const TextExpandHooks& hooks);

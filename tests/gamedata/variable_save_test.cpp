@@ -162,8 +162,8 @@ TEST_F(VariableSaveTest, OlderSaveFormats) {
     std::string read;
     bool unexpanded;
   } rows[] = {
-      {110, 2, "a\x01" "cb", "a\x01\x02" "cb", false},
-      {124, 4, "\x01x", "\x01\x02x", false},
+      {110, 2, "\x01\x02" "123\x01", "\x01\x06\x02" "123\x01", false},
+      {124, 4, "a\x01\x1F" "b", "a\x01\x02\x01" "b", false},
       {125, 4, "\x01\x02x", "\x01\x02x", false},
       {148, 4, "t", "t", false},
       {149, 4, "t", "t", true},
@@ -254,8 +254,10 @@ TEST_F(VariableSaveTest, CountsOutOfRangeStopOrOverrun) {
 }
 
 TEST(UpgradeOldTextCodes, TwoByteCodesGainTheirLength) {
+  RegisterSubsystemHooks();  // the text codes' upgrade
   EXPECT_EQ(UpgradeOldTextCodes("ab"), "ab");
-  EXPECT_EQ(UpgradeOldTextCodes("\x01" "c\x01" "d"), "\x01\x02" "c\x01\x02" "d");
+  EXPECT_EQ(UpgradeOldTextCodes("a\x01\x1F" "b"), "a\x01\x02\x01" "b");
+  EXPECT_EQ(UpgradeOldTextCodes("\x01\x02" "123\x01"), "\x01\x06\x02" "123\x01");
   EXPECT_EQ(UpgradeOldTextCodes("end\x01"), "end\x01");
 }
 

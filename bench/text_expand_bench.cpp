@@ -1,0 +1,61 @@
+// Expanding message texts: a typical message, and a text of a thousand codes.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/subsystem_hooks.h"
+#include "display/screen.h"
+#include "foundation/game_state_reset.h"
+#include "gamedata/variables.h"
+#include "text/text_expand.h"
+
+namespace {
+
+void SetUpWorld() {
+  RegisterSubsystemHooks();
+  ResetGameState();
+  SceneNumber = 0;
+  LiveVariables.variableSets.assign(10, std::vector<int32_t>(1000, 0));
+  for (int i = 0; i < 1000; ++i) LiveVariables.variableSets[0][static_cast<size_t>(i)] = i * 37;
+  LiveVariables.stringVariables = {"Alice", "\\c[3]Bob\\c[0]", "\\v[7] coins", "Carol"};
+}
+
+// 200 characters holding 10 codes.
+std::string Message() {
+  std::string text =
+      "\\c[2]Alice\\c[0] found \\v[12] coins and \\s[2] near \\s[0]'s house.\n"
+      "\\f[24]Big\\f[20] news: \\v[100] slimes left, \\s[3] is \\v[5] steps away.\n"
+      "Hurry!";
+  while (text.size() < 200) text += ' ';
+  return text;
+}
+
+// 1000 codes: variables, strings that hold codes, colour codes.
+std::string ThousandCodes() {
+  std::string text;
+  for (int i = 0; i < 250; ++i) {
+    text += "\\v[" + std::to_string(i) + "] ";
+    text += "\\s[" + std::to_string(1 + i % 2) + "] ";
+    text += "\\c[" + std::to_string(i % 10) + "]x";
+    text += "\\v[\\v[3]] ";
+  }
+  return text;
+}
+
+void BM_ExpandMessage(benchmark::State& state) {
+  SetUpWorld();
+  const std::string text = Message();
+  for (auto _ : state) benchmark::DoNotOptimize(ExpandTextCodes(text, 1, 0, 0, false));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ExpandMessage);
+
+void BM_ExpandThousandCodes(benchmark::State& state) {
+  SetUpWorld();
+  const std::string text = ThousandCodes();
+  for (auto _ : state) benchmark::DoNotOptimize(ExpandTextCodes(text, 1, 0, 0, false));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ExpandThousandCodes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

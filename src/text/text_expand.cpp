@@ -1,0 +1,600 @@
+#include "text/text_expand.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "foundation/error_report.h"
+#include "foundation/game_files.h"
+#include "foundation/string_helpers.h"
+#include "gamedata/database.h"
+#include "gamedata/processing_location.h"
+#include "gamedata/string_variables.h"
+#include "gamedata/variables.h"
+#include "gamedata/xy_array.h"
+#include "messages/message_table.h"
+#include "text/text_codes.h"
+
+namespace {
+
+constexpr int kMaxPasses = 100;
+constexpr int32_t kSystemVariableBase = 9000000;
+constexpr int kRawTextSystemVariable = 150;
+
+std::string NoPicture(int32_t) { return "<<NotFound>>"; }
+TextExpandHooks expandHooks{NoPicture};
+
+// ---- The text of one pass ----------------------------------------------------------------
+//
+// Codes are replaced from the last to the first. Everything before the code in hand is
+// still as the scan saw it (head_[0, cut_)); everything from it on has been rewritten and is
+// kept reversed in tail_, so that each replacement appends instead of moving the rest of
+// the text. The "]" of the rewritten part are indexed, so every code finds its bracket at
+// once and a pass costs time in proportion to its text.
+class PassText {
+ public:
+  explicit PassText(std::string text) : head_(std::move(text)), cut_(head_.size()) {}
+
+  size_t Size() const { return cut_ + tail_.size(); }
+  unsigned char At(size_t i) const {
+    if (i < cut_) return static_cast<unsigned char>(head_[i]);
+    const size_t k = i - cut_;
+    return k < tail_.size() ? static_cast<unsigned char>(tail_[tail_.size() - 1 - k]) : 0;
+  }
+  std::string Range(size_t from, size_t to) const {
+    std::string out;
+    to = std::min(to, Size());
+    for (size_t i = from; i < to; ++i) out += static_cast<char>(At(i));
+    return out;
+  }
+
+  // The first "]" at or after from, or npos.
+  size_t FindBracket(size_t from) const {
+    if (from < cut_) {
+      const void* p = std::memchr(head_.data() + from, ']', cut_ - from);
+      if (p) return static_cast<size_t>(static_cast<const char*>(p) - head_.data());
+      from = cut_;
+    }
+    const size_t k = from - cut_;
+    if (k >= tail_.size() || brackets_.empty()) return std::string::npos;
+    const size_t limit = tail_.size() - 1 - k;  // storage index of position from
+    auto it = std::upper_bound(brackets_.begin(), brackets_.end(), limit);
+    if (it == brackets_.begin()) return std::string::npos;
+    return cut_ + (tail_.size() - 1 - *(it - 1));
+  }
+
+  // Positions [h, end) become with; h lies at or before every position replaced so far.
+  void Replace(size_t h, size_t end, std::string_view with) {
+    if (end <= cut_) {
+      AppendReversed(std::string_view(head_).substr(end, cut_ - end));
+    } else {
+      const size_t keep = tail_.size() - std::min(tail_.size(), end - cut_);
+      tail_.resize(keep);
+      while (!brackets_.empty() && brackets_.back() >= keep) brackets_.pop_back();
+    }
+    AppendReversed(with);
+    cut_ = h;
+  }
+
+  std::string Take() {
+    head_.resize(cut_);
+    head_.append(tail_.rbegin(), tail_.rend());
+    tail_.clear();
+    brackets_.clear();
+    cut_ = head_.size();
+    return std::move(head_);
+  }
+
+ private:
+  void AppendReversed(std::string_view part) {
+    const size_t base = tail_.size();
+    tail_.append(part.rbegin(), part.rend());
+    // part[k] lands at base + size - 1 - k: the last "]" of part comes first in storage.
+    size_t end = part.size();
+    while (end > 0) {
+      const void* p = memrchr(part.data(), ']', end);
+      if (!p) break;
+      const size_t k = static_cast<size_t>(static_cast<const char*>(p) - part.data());
+      brackets_.push_back(base + part.size() - 1 - k);
+      end = k;
+    }
+  }
+
+  std::string head_;
+  size_t cut_;
+  std::string tail_;
+  std::vector<size_t> brackets_;  // storage indexes of "]" in tail_, ascending
+};
+
+bool IsBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A decimal number: leading blanks and a sign allowed, reading stops at the first
+// non-digit, no digits give 0. Saturates at the int32 range.
+template <typename CharAt>
+int32_t ReadDecimal(CharAt at, size_t i, size_t end) {
+  while (i < end && IsBlank(at(i))) ++i;
+  bool negative = false;
+  if (i < end && (at(i) == '+' || at(i) == '-')) negative = at(i++) == '-';
+  int64_t value = 0;
+  for (; i < end && at(i) >= '0' && at(i) <= '9'; ++i)
+    value = std::min<int64_t>(value * 10 + (at(i) - '0'), int64_t{INT32_MAX} + 1);
+  if (negative) value = -value;
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+int32_t ReadDecimal(const std::string& text) {
+  return ReadDecimal([&](size_t i) { return static_cast<unsigned char>(text[i]); }, 0, text.size());
+}
+
+std::string Message(const wchar_t* key) { return GetMessageText(key); }
+std::string Location() { return FormatProcessingLocation(false); }
+
+std::string EscapeLineFeeds(const std::string& text) {
+  if (text.find('\n') == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\n') out += "\\n";
+    else out += c;
+  }
+  return out;
+}
+
+bool InIdRange(int64_t id) { return id >= INT32_MIN && id <= INT32_MAX; }
+
+void ReportInvalidId(int64_t id) {
+  ReportError(true, ReplaceAll(Message(L"「変数」呼び出し時の呼び出しIDが不適切です => ID %d"), "%d",
+                               std::to_string(id)),
+              Location(), "");
+}
+
+// The arguments between "[" and "]", divided at the first two colons.
+std::vector<std::string> SplitArguments(const std::string& inside) {
+  std::vector<std::string> args;
+  size_t start = 0;
+  for (int k = 0; k < 2; ++k) {
+    const size_t colon = inside.find(':', start);
+    if (colon == std::string::npos) break;
+    args.push_back(inside.substr(start, colon - start));
+    start = colon + 1;
+  }
+  args.push_back(inside.substr(start));
+  return args;
+}
+
+Database& DatabaseOf(int id) {
+  switch (id) {
+    case TextCodeId::kUserDb: case TextCodeId::kUserDbAll: return UserDatabase;
+    case TextCodeId::kVariableDb: case TextCodeId::kVariableDbAll: return VariableDatabase;
+    default: return SystemDatabase;
+  }
+}
+int64_t DatabaseBase(int id) {
+  switch (id) {
+    case TextCodeId::kUserDb: case TextCodeId::kUserDbAll: return 1000000000;
+    case TextCodeId::kVariableDb: case TextCodeId::kVariableDbAll: return 1100000000;
+    default: return 1300000000;
+  }
+}
+
+// One call of ExpandTextCodes.
+class Expansion {
+ public:
+  Expansion(int mapEventId, int commonEventId, int mapId, bool insertionOnly)
+      : mapEventId_(mapEventId), commonEventId_(commonEventId), mapId_(mapId),
+        insertionOnly_(insertionOnly) {}
+
+  std::string RunPasses(std::string text) {
+    std::vector<int> ids;
+    std::vector<int> positions;
+    int passLimit = 1;
+    int passes = 0;
+    do {
+      ids.clear();
+      positions.clear();
+      ScanTextCodes(text, ids, positions, insertionOnly_);
+      if (ids.empty()) break;
+      PassText pass(std::move(text));
+      text_ = &pass;
+      bool bump = true;
+      for (size_t k = ids.size(); k-- > 0;) {
+        const size_t h = static_cast<size_t>(positions[k]);
+        if (capped_) {
+          pass.Replace(h, h, {});
+          continue;
+        }
+        if (ExpandCode(ids[k], h) && bump) {
+          ++passLimit;
+          bump = false;
+        }
+      }
+      text_ = nullptr;
+      text = pass.Take();
+      ++passes;
+    } while (!capped_ && passes < std::min(passLimit, kMaxPasses));
+    return text;
+  }
+
+ private:
+  unsigned char At(size_t i) const { return text_->At(i); }
+  int32_t NumberAt(size_t i) const {
+    return ReadDecimal([this](size_t k) { return At(k); }, i, text_->Size());
+  }
+
+  // Replaces [h, end) unless the text would pass its cap; then reports once and stops.
+  // Answers whether the replacement was made.
+  bool Put(size_t h, size_t end, std::string_view with) {
+    const size_t size = text_->Size() - (end - h) + with.size();
+    if (with.size() > end - h && size > kMaxExpandedTextBytes) {
+      Cap();
+      text_->Replace(h, h, {});
+      return false;
+    }
+    text_->Replace(h, end, with);
+    return true;
+  }
+  void Cap() {
+    if (!capped_)
+      ReportError(true, Message(L"エラー：文字列の展開結果が長すぎるため、これ以上の挿入を中止しました"),
+                  Location(), "");
+    capped_ = true;
+  }
+  // Room left for a listing being built.
+  size_t Room() const { return kMaxExpandedTextBytes - std::min(kMaxExpandedTextBytes, text_->Size()); }
+
+  int32_t ReadNumber(int64_t id, bool selfOfMap = false) {
+    if (!InIdRange(id)) {
+      ReportInvalidId(id);
+      return 0;
+    }
+    if (selfOfMap) LiveVariables.mapOverride = mapId_;
+    return GetVariable(static_cast<int32_t>(id));
+  }
+  std::string ReadString(int64_t id) {
+    if (!InIdRange(id)) {
+      ReportInvalidId(id);
+      return kStringVariableError;
+    }
+    return GetStringVariable(static_cast<int32_t>(id));
+  }
+  // A cell as a string, or, when it holds none, as its number.
+  std::string ReadCell(int64_t id, bool& isString) {
+    isString = false;
+    if (!InIdRange(id)) {
+      ReportInvalidId(id);
+      return "0";
+    }
+    std::string s = GetStringVariable(static_cast<int32_t>(id));
+    if (s == kStringVariableError) return std::to_string(GetVariable(static_cast<int32_t>(id)));
+    isString = true;
+    return s;
+  }
+
+  // The closing position of a bracketed insertion code: its "]", or, after the report,
+  // the character behind the backslash.
+  size_t CloseOrReport(size_t h, const wchar_t* missing) {
+    const size_t close = text_->FindBracket(h);
+    if (close != std::string::npos) return close;
+    ReportError(true, Message(missing), Location(), "");
+    return h + 1;
+  }
+
+  // Expands the code at h; answers whether a string was inserted.
+  bool ExpandCode(int id, size_t h) {
+    using namespace TextCodeId;
+    if (id == kBackslashPair) return Put(h, h + 2, TextCode::kEscapedBackslashBytes), false;
+    if (id == kLoneBackslash) return Put(h, h + 1, TextCode::kEscapedBackslashBytes), false;
+    if (id == kCarriageReturn) return Put(h, h + 1, {}), false;
+    if (IsDrawingTextCode(id)) return EncodeDrawing(id, h), false;
+    switch (id) {
+      case kVariable: return Simple(h, 3, L"エラー：\\v[の「]」が見つかりません", [&](int64_t n) {
+          return std::to_string(ReadNumber(2000000 + n));
+        }), false;
+      case kStringVariable: return Simple(h, 3, L"エラー：\\sの「]」が見つかりません", [&](int64_t n) {
+          return ReadString(3000000 + n);
+        });
+      case kSelf: return Simple(h, 6, L"エラー：\\selfの「]」が見つかりません", [&](int64_t n) {
+          return std::to_string(ReadNumber(1000000 + int64_t{mapEventId_} * 10 + n, true));
+        }), false;
+      case kCommonSelf: {
+        bool isString = false;
+        const bool put = Simple(h, 7, L"エラー：\\cselfの「]」が見つかりません", [&](int64_t n) {
+          const int64_t vid = 15000000 + int64_t{commonEventId_} * 100 + n;
+          isString = n >= 5 && n <= 9;
+          return isString ? ReadString(vid) : std::to_string(ReadNumber(vid));
+        });
+        return put && isString;
+      }
+      case kSystemVariable: return Simple(h, 5, L"エラー：\\sysの「]」が見つかりません", [&](int64_t n) {
+          return std::to_string(ReadNumber(kSystemVariableBase + n));
+        }), false;
+      case kSystemString: return Simple(h, 6, L"エラー：\\sysSの「]」が見つかりません", [&](int64_t n) {
+          return ReadString(9900000 + n);
+        });
+      case kPicture: return Simple(h, 5, L"エラー：\\pic[の「]」が見つかりません", [&](int64_t n) {
+          return expandHooks.pictureFileName(static_cast<int32_t>(n));
+        }), false;
+      case kSelfAll: {
+        std::string values;
+        for (int i = 0; i < 10; ++i) {
+          if (i > 0) values += ' ';
+          values += std::to_string(ReadNumber(1000000 + int64_t{mapEventId_} * 10 + i, true));
+        }
+        return Put(h, h + 8, values), false;
+      }
+      case kCommonSelfAll: {
+        std::string values;
+        for (int i = 0; i < 100; ++i) {
+          if (i > 0) values += i % 10 == 0 ? '\n' : ' ';
+          const int64_t vid = 15000000 + int64_t{commonEventId_} * 100 + i;
+          if (i >= 5 && i <= 9) values += '"' + EscapeLineFeeds(ReadString(vid)) + '"';
+          else values += std::to_string(ReadNumber(vid));
+        }
+        return Put(h, h + 9, values);
+      }
+      case kUserDb: case kVariableDb: case kSystemDb: return DatabaseCode(id, h);
+      case kUserDbAll: case kVariableDbAll: case kSystemDbAll: return ListingCode(id, h);
+      case kXYArray: case kXYArrayByName: return XYCode(id, h), false;
+      default:
+        if (id >= kVariableSet1 && id <= kVariableSet9) {
+          return Simple(h, 4, L"エラー：\\v?の「]」が見つかりません", [&](int64_t n) {
+            return std::to_string(ReadNumber(2000000 + int64_t{id - kVariable} * 100000 + n));
+          }), false;
+        }
+        text_->Replace(h, h, {});
+        return false;
+    }
+  }
+
+  // A bracketed code that reads one number: [h, "]"] becomes value(n).
+  template <typename Value>
+  bool Simple(size_t h, size_t headLength, const wchar_t* missing, Value value) {
+    const size_t close = CloseOrReport(h, missing);
+    const int32_t n = NumberAt(h + headLength);
+    return Put(h, close + 1, value(n));
+  }
+
+  void EncodeDrawing(int id, size_t h) {
+    const DrawCodeInfo* info = FindDrawCodeForTextCode(id);
+    if (!info) {
+      text_->Replace(h, h, {});
+      return;
+    }
+    const size_t headLength = std::strlen(info->head);
+    if (info->argumentBytes == 0) {
+      Put(h, h + headLength, EncodeDrawCode(*info, 0));
+      return;
+    }
+    size_t close = CloseOrReport(h, info->missingBracket);
+    const int32_t n = NumberAt(h + headLength);
+    if (info->code == DrawCodeByte::kColor && n > info->maximum) {
+      ReportError(true, Message(L"エラー：\\cの[]内は9999以下までしか受け付けません"),
+                  FormatMessageText(GetMessageText(L"指定色 > %d"), n), Location());
+      close = h + 1;  // the bracketed argument stays as text behind the code
+    } else if (info->code == DrawCodeByte::kFont && (n < info->minimum || n > info->maximum)) {
+      ReportError(true, Message(L"エラー：\\fontの[ ]内の値が0～3の範囲を超えています"), "", "");
+    } else if (info->code == DrawCodeByte::kLetterSpacing && TestPlayFlag &&
+               (n < info->minimum || n > info->maximum)) {
+      ReportError(true, Message(L"エラー：\\-の数値が-100～100の範囲を超えています"), std::to_string(n),
+                  Location());
+    }
+    Put(h, close + 1, EncodeDrawCode(*info, n));
+  }
+
+  // The text between the head's "[" and "]", or nothing after the report when there is no "]".
+  bool ArgumentsOf(size_t h, size_t headLength, const wchar_t* missing, size_t& close,
+                   std::vector<std::string>& args) {
+    close = text_->FindBracket(h + headLength);
+    if (close == std::string::npos) {
+      ReportError(true, Message(missing), Location(), "");
+      text_->Replace(h, h, {});
+      return false;
+    }
+    args = SplitArguments(text_->Range(h + headLength, close));
+    return true;
+  }
+
+  bool DatabaseCode(int id, size_t h) {
+    size_t close = 0;
+    std::vector<std::string> args;
+    if (!ArgumentsOf(h, 5, L"エラー：\\?dbの「]」が見つかりません", close, args)) return false;
+    Database& db = DatabaseOf(id);
+    const int32_t t = ReadDecimal(args[0]);
+    if (args.size() == 1) return Put(h, close + 1, db.TypeName(t)), false;
+    const int32_t d = ReadDecimal(args[1]);
+    if (args.size() == 2) return Put(h, close + 1, db.DataName(t, d));
+    const int32_t f = ReadDecimal(args[2]);
+    bool isString = false;
+    const std::string value = ReadCell(DatabaseBase(id) + int64_t{t} * 1000000 + int64_t{d} * 100 + f, isString);
+    return Put(h, close + 1, value) && isString;
+  }
+
+  bool ListingCode(int id, size_t h) {
+    size_t close = 0;
+    std::vector<std::string> args;
+    if (!ArgumentsOf(h, 8, L"エラー：\\?dbの「]」が見つかりません", close, args)) return false;
+    Database& db = DatabaseOf(id);
+    const int32_t t = ReadDecimal(args[0]);
+    const int fields = db.FieldCount(t);
+    const size_t room = Room();
+    bool anyString = false;
+    std::string listing;
+    auto listData = [&](int32_t d) {
+      for (int i = 0; i < fields && listing.size() <= room; ++i) {
+        if (i > 0) listing += i % 10 == 0 ? '\n' : ' ';
+        bool isString = false;
+        const std::string value =
+            ReadCell(DatabaseBase(id) + int64_t{t} * 1000000 + int64_t{d} * 100 + i, isString);
+        listing += isString ? EscapeLineFeeds(value) : value;
+        anyString = anyString || isString;
+      }
+      listing += '\n';
+    };
+    if (args.size() >= 2) {
+      listData(ReadDecimal(args[1]));
+    } else {
+      const int count = db.DataCount(t);
+      for (int d = 0; d < count && listing.size() <= room; ++d) {
+        listing += "Data " + std::to_string(d) + ": ";
+        listData(d);
+      }
+    }
+    if (listing.size() > room) {
+      Cap();
+      text_->Replace(h, h, {});
+      return false;
+    }
+    return Put(h, close + 1, listing) && anyString;
+  }
+
+  void XYCode(int id, size_t h) {
+    const bool byName = id == TextCodeId::kXYArrayByName;
+    size_t close = 0;
+    std::vector<std::string> args;
+    if (!ArgumentsOf(h, byName ? 5 : 4,
+                     byName ? L"エラー：\\xyN[の「]」が見つかりません" : L"エラー：\\xy[の「]」が見つかりません",
+                     close, args))
+      return;
+    const std::string& name = args[0];
+    int32_t number = 0;
+    if (!byName) {
+      if (!name.empty() && !(name[0] >= '0' && name[0] <= '9')) {
+        ReportError(true,
+                    Message(L"エラー：\\xy[ の後の最初の内容が数値でないため読めません！　XY配列を「名前」で呼出する場合は\\xyN[ を使ってください。"),
+                    name, Location());
+        text_->Replace(h, h, {});
+        return;
+      }
+      number = ReadDecimal(name);
+    }
+    std::string value;
+    if (args.size() == 3) {
+      const int32_t a = ReadDecimal(args[1]);
+      const int32_t b = ReadDecimal(args[2]);
+      value = std::to_string(byName ? GetXYCellByName(name, a, b) : GetXYCellByNumber(number, a, b));
+      Put(h, close + 1, value);
+      return;
+    }
+    const XYArray* array = byName ? FindXYArrayByName(name) : FindXYArrayByNumber(number);
+    const size_t width = array ? static_cast<size_t>(byName ? GetXYArrayWidthByName(name)
+                                                            : GetXYArrayWidthByNumber(number))
+                               : 0;
+    const size_t room = Room();
+    if (array && args.size() == 2) {
+      const int32_t a = ReadDecimal(args[1]);
+      const bool valid = a >= 0 && static_cast<size_t>(a) < array->size();
+      const std::vector<int32_t> none;
+      const std::vector<int32_t>& entry = valid ? (*array)[static_cast<size_t>(a)] : none;
+      for (size_t r = 0; r < width && value.size() <= room; ++r)
+        value += (r < entry.size() ? std::to_string(entry[r]) : std::string("0")) + '\n';
+    } else if (array) {
+      for (size_t r = 0; r < width && value.size() <= room; ++r) {
+        for (const auto& entry : *array) {
+          value += r < entry.size() ? std::to_string(entry[r]) : std::string("0");
+          value += ' ';
+        }
+        value += '\n';
+      }
+    }
+    if (value.size() > room) {
+      Cap();
+      text_->Replace(h, h, {});
+      return;
+    }
+    Put(h, close + 1, value);
+  }
+
+  int mapEventId_;
+  int commonEventId_;
+  int mapId_;
+  bool insertionOnly_;
+  bool capped_ = false;
+  PassText* text_ = nullptr;
+};
+
+// Every plain backslash left (with a second one right behind it) becomes 01 02 01;
+// encoded sequences are stepped over whole.
+std::string MakeBackslashesLiteral(const std::string& text) {
+  if (text.find('\\') == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size() + 16);
+  const size_t size = text.size();
+  for (size_t i = 0; i < size;) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b == TextCode::kEscapeByte) {
+      const size_t length = i + 1 < size ? static_cast<unsigned char>(text[i + 1]) : 0;
+      const size_t end = std::max(i + 1, std::min(size, i + length + 1));
+      out.append(text, i, end - i);
+      i = end;
+    } else if (b == '\\') {
+      out += TextCode::kEscapedBackslashBytes;
+      i += (i + 1 < size && text[i + 1] == '\\') ? 2 : 1;
+    } else {
+      out += static_cast<char>(b);
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void SetTextExpandHooks(const TextExpandHooks& hooks) {
+  expandHooks.pictureFileName = hooks.pictureFileName ? hooks.pictureFileName : NoPicture;
+}
+
+std::string ExpandTextCodes(std::string text, int mapEventId, int commonEventId, int mapId,
+                            bool insertionOnly, bool wrap, const std::string* prefix,
+                            const std::string* suffix, bool atLine) {
+  if (atLine && !text.empty() && text[0] == '@') {
+    const size_t r = text.find('\n');
+    if (r == std::string::npos) {
+      text.clear();
+    } else {
+      int32_t value = 0;
+      if (r - 1 > 9) {
+        ReportError(true, Message(L"＠後に数字だけでなく、文字が入っている可能性があります"), "", "");
+      } else {
+        value = ReadDecimal(text.substr(1, r - 1));
+      }
+      SetVariable(kSystemVariableBase, value);
+      text.erase(0, r + 1);
+    }
+  }
+  if (wrap) text = (prefix ? *prefix : std::string()) + text + (suffix ? *suffix : std::string());
+  std::erase(text, '\r');
+  if (GetVariable(kSystemVariableBase + kRawTextSystemVariable) != 0) return text;
+  text = Expansion(mapEventId, commonEventId, mapId, insertionOnly).RunPasses(std::move(text));
+  return MakeBackslashesLiteral(text);
+}
+
+std::string ExpandBracketedCodes(const std::string& text, int mapEventId, int commonEventId,
+                                 int mapId, bool insertionOnly, bool wrap, const std::string* prefix,
+                                 const std::string* suffix, bool atLine) {
+  std::string out;
+  const size_t size = text.size();
+  size_t copied = 0;
+  size_t p = 0;
+  while (p + 1 < size) {
+    if (text[p] != '<' || text[p + 1] != '<') {
+      ++p;
+      continue;
+    }
+    size_t q = p + 2;
+    while (q < size && text[q] != '<' && text[q] != '>') ++q;
+    if (q > p + 2 && q + 1 < size && text[q] == '>' && text[q + 1] == '>') {
+      out.append(text, copied, p - copied);
+      out += ExpandTextCodes(text.substr(p + 2, q - p - 2), mapEventId, commonEventId, mapId,
+                             insertionOnly, wrap, prefix, suffix, atLine);
+      p = q + 2;
+      copied = p;
+    } else {
+      // No match starts before q but perhaps at p + 1 ("<<<x>>").
+      p = q > p + 2 ? q : p + 1;
+    }
+  }
+  out.append(text, copied, std::string::npos);
+  return out;
+}
