@@ -22,47 +22,38 @@ namespace {
 
 constexpr uint64_t kSaveFileLimit = 512ull * 1024 * 1024;
 
-enum class ParseOutcome { kAccepted, kShort, kDamaged, kForeign };
-
 void ReportForeign(const std::string& renamed, const std::string& detail) {
   ReportError(true, LookUpMessage(L"【セーブエラー】"), detail,
               FormatMessageText(LookUpMessage(L"ファイル 「%s」 を削除して下さい"), renamed.c_str()));
 }
 
 // Markers, header, body and check value of a decoded file, into the scratch snapshot.
-ParseOutcome ParseDecoded(DecodedSave& decoded, SaveSnapshot& scratch, const std::string& fullPath) {
+SaveParseResult ParseDecoded(DecodedSave& decoded, SaveSnapshot& scratch, std::string& titleRead) {
   SaveBuffer.Attach(decoded.bytes.data(), decoded.bytes.size());
   SaveBuffer.position = decoded.imageStart;
   SaveTextIsUtf8 = decoded.textIsUtf8 ? 1 : 0;
 
   uint8_t marker = 0;
-  if (!SaveBuffer.ReadUInt8(marker)) return ParseOutcome::kShort;
-  if (marker != kSaveImageMarker) return ParseOutcome::kDamaged;
+  if (!SaveBuffer.ReadUInt8(marker)) return SaveParseResult::kShort;
+  if (marker != kSaveImageMarker) return SaveParseResult::kDamaged;
   std::string title;
   int16_t version = 0;
-  if (!ReadSaveHeader(title, version)) return ParseOutcome::kShort;
+  if (!ReadSaveHeader(title, version)) return SaveParseResult::kShort;
   const std::string ownTitle = GameBasicSettings.GameTitle ? *GameBasicSettings.GameTitle : std::string();
   if (title != ownTitle || version > kCurrentSaveFormatVersion) {
-    const std::string renamed = RenameSaveAside(fullPath, ".anotherGame");
-    if (title != ownTitle) {
-      ReportForeign(renamed, FormatMessageText(
-          LookUpMessage(L"異なるゲーム「%s」のセーブデータをロードしようとしました。セーブファイル名を変更します"),
-          title.c_str()));
-    } else {
-      ReportForeign(renamed, LookUpMessage(
-          L"新しい実行ファイルで生成されたセーブデータをロードしようとしました。\n読み込めないためセーブファイル名を変更します。"));
-    }
-    return ParseOutcome::kForeign;
+    titleRead = title;
+    return version > kCurrentSaveFormatVersion && title == ownTitle ? SaveParseResult::kNewer
+                                                                      : SaveParseResult::kAnotherGame;
   }
 
   scratch.Read();
-  if (SaveBuffer.overrun || SaveBuffer.Remaining() == 0) return ParseOutcome::kDamaged;
-  if (!SaveBuffer.ReadUInt8(marker) || marker != kSaveImageMarker) return ParseOutcome::kDamaged;
+  if (SaveBuffer.overrun || SaveBuffer.Remaining() == 0) return SaveParseResult::kDamaged;
+  if (!SaveBuffer.ReadUInt8(marker) || marker != kSaveImageMarker) return SaveParseResult::kDamaged;
   if (decoded.hasCheckValue &&
       SaveCheckValue(decoded.bytes.data(), kSaveHeadSize, SaveBuffer.position, decoded.checkParameter) !=
           decoded.storedCheckValue)
-    return ParseOutcome::kDamaged;
-  return ParseOutcome::kAccepted;
+    return SaveParseResult::kDamaged;
+  return SaveParseResult::kAccepted;
 }
 
 // Cache rules of a cache-only load: true when the snapshot answers; `answer` holds the
@@ -94,6 +85,22 @@ bool AnswerFromCache(const SavePath& path, bool& answer) {
 
 }  // namespace
 
+SaveParseResult CheckSaveFile(std::vector<uint8_t>& file, DecodedSave& decoded, SaveSnapshot& scratch,
+                              std::string& titleRead) {
+  SaveBufferScope scope;
+  switch (DecodeSaveFile(file, decoded)) {
+    case SaveDecodeResult::kTooShort:
+      return SaveParseResult::kShort;
+    case SaveDecodeResult::kUnreadableMode:
+      return SaveParseResult::kUnreadableMode;
+    case SaveDecodeResult::kDamaged:
+      return SaveParseResult::kDamaged;
+    case SaveDecodeResult::kOk:
+      break;
+  }
+  return ParseDecoded(decoded, scratch, titleRead);
+}
+
 bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
   SavePath path;
   if (!BuildSavePath(slot, name, path)) return false;
@@ -120,39 +127,37 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
   const uint64_t fileTime = SaveFileTime(path.fullPath);
 
   auto scratch = std::make_unique<SaveSnapshot>();
-  ParseOutcome outcome = ParseOutcome::kDamaged;
   DecodedSave decoded;
-  {
-    SaveBufferScope scope;
-    switch (DecodeSaveFile(file, decoded)) {
-      case SaveDecodeResult::kTooShort:
-        return false;
-      case SaveDecodeResult::kUnreadableMode:
-        ReportError(true,
-                    LookUpMessage(L"エラー:Ostik.exeが古いためこのセーブデータは読み込めませんでした。新しいOstik.exeにしてみてください。"),
-                    ProcessingLocation(false), "");
-        SceneNumber = -1;
-        return false;
-      case SaveDecodeResult::kDamaged:
-        outcome = ParseOutcome::kDamaged;
-        break;
-      case SaveDecodeResult::kOk:
-        outcome = ParseDecoded(decoded, *scratch, path.fullPath);
-        break;
-    }
-  }
-  switch (outcome) {
-    case ParseOutcome::kShort:
+  std::string titleRead;
+  const SaveParseResult result = CheckSaveFile(file, decoded, *scratch, titleRead);
+  switch (result) {
+    case SaveParseResult::kShort:
       return false;
-    case ParseOutcome::kForeign:
+    case SaveParseResult::kUnreadableMode:
+      ReportError(true,
+                  LookUpMessage(L"エラー:Ostik.exeが古いためこのセーブデータは読み込めませんでした。新しいOstik.exeにしてみてください。"),
+                  ProcessingLocation(false), "");
+      SceneNumber = -1;
+      return false;
+    case SaveParseResult::kAnotherGame:
+    case SaveParseResult::kNewer: {
+      const bool newer = result == SaveParseResult::kNewer;
       m.Snapshot(path.key).ResetParts();
       m.Snapshot(path.key).hasData = false;
+      const std::string renamed = RenameSaveAside(path.fullPath, ".anotherGame");
+      ReportForeign(renamed.empty() ? path.fullPath : renamed,
+                    newer ? std::string(LookUpMessage(
+                                L"新しい実行ファイルで生成されたセーブデータをロードしようとしました。\n読み込めないためセーブファイル名を変更します。"))
+                          : FormatMessageText(
+                                LookUpMessage(L"異なるゲーム「%s」のセーブデータをロードしようとしました。セーブファイル名を変更します"),
+                                titleRead.c_str()));
       return false;
-    case ParseOutcome::kDamaged:
+    }
+    case SaveParseResult::kDamaged:
       m.snapshotCache[path.key] = std::make_unique<SaveSnapshot>();
       RenameBrokenSave(path.fullPath);
       return false;
-    case ParseOutcome::kAccepted:
+    case SaveParseResult::kAccepted:
       break;
   }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "save/save_snapshot.h"
 
@@ -63,6 +64,21 @@ bool SaveGame(int slot, const std::string& name);
 // decoded and checked before the game in play is touched; a damaged file is renamed to
 // ".broken", another game's or a newer program's to ".anotherGame", each with a report.
 bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name);
+
+// What a whole save file turned out to be, before anything is changed because of it.
+enum class SaveParseResult {
+  kAccepted,        // the scratch snapshot holds the file
+  kShort,           // it ends before its size fields, its first marker or inside the header
+  kUnreadableMode,  // written by a newer program (modes 4 to 254)
+  kAnotherGame,     // another game's title
+  kNewer,           // a format newer than this program's
+  kDamaged,         // anything else that does not fit
+};
+struct DecodedSave;
+// Decodes and parses a whole file (changed in place) into a scratch snapshot; touches
+// no file and no live object. titleRead is set for kAnotherGame and kNewer.
+SaveParseResult CheckSaveFile(std::vector<uint8_t>& file, DecodedSave& decoded, SaveSnapshot& scratch,
+                              std::string& titleRead);
 
 // Renames a damaged save beside itself (".broken", then ".brokenx" ...) without
 // replacing any file, and reports it. Answers the new name, empty when none was free.
