@@ -31,6 +31,9 @@ struct SaveStateParts {
   void (*readPictures)(bool intoLive) = nullptr;
   // Stops the BGM and the BGS before an applied save replaces the game.
   void (*stopMusic)() = nullptr;
+  // Copies the input state's enables (14 flags, 256 keys, 2 flags) into the record
+  // before a save.
+  void (*storeInputEnables)(Game_ScreenSound& record) = nullptr;
   // Copies the saved input enables (14 flags, 256 keys, 2 flags) into the input state.
   void (*applyInputEnables)(const Game_ScreenSound& record) = nullptr;
 };
