@@ -124,6 +124,7 @@ bool SerializeImage(const SaveSnapshot& snapshot, std::vector<uint8_t>& image) {
 
 const GameStateRegistrar kSaveManagerReset{"save manager", [] {
   LiveSaveManager.Clear();
+  SaveEncodingSetting = 0;
   LastSaveSlot = 0;
   freeSpaceProbe = nullptr;
 }};
