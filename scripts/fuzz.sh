@@ -30,6 +30,7 @@ seed_for() {
     fuzz_common_events|fuzz_records) echo "BasicData/CommonEvent.dat" ;;
     fuzz_tilesets) echo "BasicData/TileSetData.dat" ;;
     fuzz_map_file) echo "MapData/Map000.mps" ;;
+    fuzz_save_file) echo "../Save/SaveData01.sav" ;;
     *) echo "" ;;
   esac
 }

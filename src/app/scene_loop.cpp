@@ -6,6 +6,7 @@
 #include "foundation/debug_text.h"
 #include "foundation/debug_window.h"
 #include "foundation/frame_counters.h"
+#include "foundation/save_buffer.h"
 #include "sound_input/input.h"
 #include "platform/dx.h"
 
@@ -37,6 +38,7 @@ void TitleFrame(const SceneLoopOptions& o, int frame) {
 
 void MapFrame(const SceneLoopOptions& o, int frame) {
   // Lead: the map scene's frame (update and draw) goes here.
+  FlushSaveFileWrites();  // the update's end: each save changed this frame is written once
   DxClearDrawScreen();
 }
 

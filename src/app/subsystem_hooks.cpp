@@ -5,6 +5,7 @@
 #include "interpreter/interpreter_hooks.h"
 #include "map/map_hooks.h"
 #include "messages/message_table.h"
+#include "save/save_variables.h"
 #include "sound_input/input.h"
 #include "text/text_hooks.h"
 
@@ -16,4 +17,5 @@ void RegisterSubsystemHooks() {
   RegisterInterpreterHooks();
   RegisterTextHooks();
   RegisterInputHooks();
+  RegisterSaveHooks();
 }

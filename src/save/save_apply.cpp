@@ -1,0 +1,77 @@
+#include "save/save_apply.h"
+
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "foundation/frame_counters.h"
+#include "foundation/game_files.h"
+#include "foundation/save_buffer.h"
+#include "gamedata/database.h"
+#include "gamedata/replay.h"
+#include "gamedata/variables.h"
+#include "gamedata/xy_array.h"
+#include "map/game_map.h"
+#include "save/save_buffer_scope.h"
+#include "save/save_parts.h"
+#include "save/save_snapshot.h"
+
+namespace {
+
+void FreshLiveObjects() {
+  const SaveStateParts& parts = CurrentSaveStateParts();
+  ClearImageCache();
+  Screen.reloadPending = true;
+  GameMap = Game_Map{};
+  LiveScreenSound = Game_ScreenSound{};
+  LiveVariables = Game_Variables{};  // the live store keeps its binding
+  GamePlayer = Game_Player{};
+  if (parts.readPictures) {
+    // An empty section read into the live list empties it.
+    uint8_t empty[2] = {0, 0};
+    SaveBufferScope scope;
+    SaveBuffer.Attach(empty, sizeof empty);
+    parts.readPictures(true);
+  }
+  VariableDatabase = Database{};
+  LiveXYArrays.Clear();
+}
+
+}  // namespace
+
+void ResetLiveGameForReplay() { FreshLiveObjects(); }
+
+void ApplySaveToLiveGame(DecodedSave& decoded) {
+  const SaveStateParts& parts = CurrentSaveStateParts();
+  if (parts.stopMusic) parts.stopMusic();
+  FreshLiveObjects();
+  SetQualityMode(LiveScreenSound.QualityMode);
+  LoadDatabases(true);  // the system and user databases as the game data holds them
+  BuildDatabaseNameIndex();
+
+  // The image was read in full once already; this pass only puts it in place.
+  SaveBufferScope scope;
+  SaveBuffer.Attach(decoded.bytes.data(), decoded.bytes.size());
+  SaveBuffer.position = decoded.imageStart;
+  SaveTextIsUtf8 = decoded.textIsUtf8 ? 1 : 0;
+  uint8_t marker = 0;
+  std::string title;
+  int16_t version = 0;
+  SaveBuffer.ReadUInt8(marker);
+  ReadSaveHeader(title, version);
+  LiveXYArrays.ReadFromSave();
+  if (parts.readMap) parts.readMap(GameMap, true);
+  if (parts.readScreenSound) parts.readScreenSound(LiveScreenSound, true);
+  LiveVariables.ReadFromSave(true);
+  LiveVariables.screenSound.Bind(&LiveScreenSound);
+  if (parts.readPlayer) parts.readPlayer(GamePlayer);
+  if (parts.readPictures) {
+    parts.readPictures(true);
+  } else {
+    int16_t none = 0;
+    SaveBuffer.ReadInt16(none);
+  }
+  VariableDatabase.ReadFromSave(true);
+  LiveReplay.Load();
+
+  if (parts.applyInputEnables) parts.applyInputEnables(LiveScreenSound);
+  SetQualityMode(LiveScreenSound.QualityMode);
+}

@@ -1,0 +1,11 @@
+// Bringing an accepted save into the game in play.
+#pragma once
+
+#include "save/save_file_format.h"
+
+// Replaces the game in play by the save: stops the music, drops the images, re-reads the
+// system and user databases, then reads the (already checked) image into the live
+// objects and sets the reload in motion for the map scene.
+void ApplySaveToLiveGame(DecodedSave& decoded);
+// The game in play made fresh, as a replay load leaves it.
+void ResetLiveGameForReplay();

@@ -1,0 +1,56 @@
+#include "save/save_commands.h"
+
+#include "display/game_screen_sound.h"
+#include "foundation/error_report.h"
+#include "foundation/message_lookup.h"
+#include "foundation/paths.h"
+#include "foundation/save_buffer.h"
+#include "save/save_manager.h"
+#include "save/save_parts.h"
+
+namespace {
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+    text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+std::string CleanSaveFileName(std::string name) {
+  ReplaceAll(name, std::string("\x01\x02\x01", 3), "\\");
+  // Each pass shortens the text, so this ends.
+  while (name.find("\\\\") != std::string::npos) ReplaceAll(name, "\\\\", "\\");
+  return name;
+}
+
+bool CheckSaveCommandFileName(const std::string& name) {
+  if (IsSafeRelativePath(name)) return true;
+  ReportError(true, LookUpMessage(L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"), name,
+              ProcessingLocation(false));
+  return false;
+}
+
+bool RunSaveLoadCommand(const SaveLoadRequest& request) {
+  FlushSaveFileWrites();
+  if (request.slot == 0 && !CheckSaveCommandFileName(request.name)) return false;
+  switch (request.operation) {
+    case kSaveOperation: {
+      const SaveStateParts& parts = CurrentSaveStateParts();
+      if (parts.storeInputEnables) parts.storeInputEnables(LiveScreenSound);
+      SaveGame(request.slot, request.name);
+      return false;
+    }
+    case kLoadOperation:
+      if (request.inParallelEvent) {
+        ReportError(true, LookUpMessage(L"【エラー】クラッシュの危険があるため、並列実行イベント内でのロードはできません！"),
+                    ProcessingLocation(false), "");
+        return false;
+      }
+      return LoadGame(request.slot, true, false, request.name);
+    case kLoadReplayOperation:
+      return LoadGame(request.slot, true, true, request.name);
+    default:
+      return false;
+  }
+}

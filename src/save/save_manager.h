@@ -1,0 +1,90 @@
+// The save manager: one cached snapshot per save file touched, the flags that say when a
+// snapshot may stand in for its file, and the queue of files to rewrite at the frame's
+// end. Saving (SaveGame, SaveManager::WriteFile) and loading (LoadGame) live here.
+//
+// Names: slot 1 and up take the name as a prefix ("Save/SaveData" -> Save/SaveData07.sav);
+// slot 0 takes it as the file name. Either way the name is relative to the game folder
+// and must pass the path rule (no absolute name, no drive, no "..", no ":"). The
+// lower-cased full path is only the cache's key; files are opened, written and renamed
+// by the path as built.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "save/save_snapshot.h"
+
+struct SavePath {
+  std::string fullPath;  // GameFolder + the file name, as built
+  std::string key;       // fullPath lower-cased: the cache identity
+};
+// False when the name is refused or the slot is negative.
+bool BuildSavePath(int slot, const std::string& name, SavePath& out);
+
+// Report modes of WriteFile: none, the processing location, the end-of-frame flush.
+enum SaveReportMode { kSaveReportNone = 0, kSaveReportLocation = 1, kSaveReportFlush = 2 };
+
+class SaveManager {
+ public:
+  std::unordered_map<std::string, std::unique_ptr<SaveSnapshot>> snapshotCache;
+  std::unordered_map<std::string, bool> current;  // the snapshot holds what the file holds
+  std::unordered_map<std::string, bool> missing;  // the last open found no file
+  std::string saveFilePath;                       // key of the file being read
+  std::map<std::string, int> pendingSaveWrites;   // full path as built -> 1: rewrite
+
+  // The snapshot of a key, made fresh when absent.
+  SaveSnapshot& Snapshot(const std::string& key);
+  bool IsCurrent(const std::string& key) const;
+  // Writes the snapshot of the path's key to the file. The old file stays whole
+  // until the new one is complete: the bytes go to a temporary file beside it, which is
+  // flushed to the disk and then renamed over it.
+  bool WriteFile(int reportMode, const std::string& fullPath);
+  void Clear();
+};
+
+extern SaveManager LiveSaveManager;
+extern int SaveEncodingSetting;  // 100 to 299: files are written in mode 255, else mode 3
+extern int LastSaveSlot;
+
+// Free bytes the program may use in a folder. Tests put their own probe in.
+using SaveFreeSpaceFn = uint64_t (*)(const std::string& folder);
+void SetSaveFreeSpaceProbe(SaveFreeSpaceFn fn);  // nullptr: the file system's answer
+
+// Copies the live game into the slot's snapshot and writes it. True on success, and
+// while a replay plays (nothing is written then).
+bool SaveGame(int slot, const std::string& name);
+
+// Loads a save. apply 0: the snapshot only (the cache rules may answer without reading);
+// apply 1: the save replaces the game in play; with replayOnly as well, the save's
+// replay starts from the title and the game in play starts afresh. The whole file is
+// decoded and checked before the game in play is touched; a damaged file is renamed to
+// ".broken", another game's or a newer program's to ".anotherGame", each with a report.
+bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name);
+
+// What a whole save file turned out to be, before anything is changed because of it.
+enum class SaveParseResult {
+  kAccepted,        // the scratch snapshot holds the file
+  kShort,           // it ends before its size fields, its first marker or inside the header
+  kUnreadableMode,  // written by a newer program (modes 4 to 254)
+  kAnotherGame,     // another game's title
+  kNewer,           // a format newer than this program's
+  kDamaged,         // anything else that does not fit
+};
+struct DecodedSave;
+// Decodes and parses a whole file (changed in place) into a scratch snapshot; touches
+// no file and no live object. titleRead is set for kAnotherGame and kNewer.
+SaveParseResult CheckSaveFile(std::vector<uint8_t>& file, DecodedSave& decoded, SaveSnapshot& scratch,
+                              std::string& titleRead);
+
+// Renames a damaged save beside itself (".broken", then ".brokenx" ...) without
+// replacing any file, and reports it. Answers the new name, empty when none was free.
+std::string RenameBrokenSave(const std::string& fullPath);
+// The same for ".anotherGame".
+std::string RenameSaveAside(const std::string& fullPath, const std::string& ending);
+
+// The file's last-write time in nanoseconds; 0 when there is no file.
+uint64_t SaveFileTime(const std::string& fullPath);

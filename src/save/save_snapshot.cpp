@@ -1,0 +1,156 @@
+#include "save/save_snapshot.h"
+
+#include "foundation/save_buffer.h"
+#include "foundation/text_encoding.h"
+#include "save/save_buffer_scope.h"
+#include "save/save_parts.h"
+
+namespace {
+
+std::vector<uint8_t> EmptyPictureSection() { return {0, 0}; }
+
+void WritePictureSectionOfLive() {
+  const SaveStateParts& parts = CurrentSaveStateParts();
+  if (parts.writeLivePictures) {
+    parts.writeLivePictures();
+  } else {
+    SaveBuffer.WriteInt16(0);
+  }
+}
+
+// Walks the picture section at the buffer position; answers its bytes.
+std::vector<uint8_t> ReadPictureSection() {
+  const size_t start = SaveBuffer.position;
+  const SaveStateParts& parts = CurrentSaveStateParts();
+  if (parts.readPictures) {
+    parts.readPictures(false);
+  } else {
+    int16_t count = 0;
+    // Nobody here can read pictures: a file that holds some is refused.
+    if (SaveBuffer.ReadInt16(count) && count != 0) SaveBuffer.overrun = true;
+  }
+  if (SaveBuffer.overrun || SaveBuffer.position > SaveBuffer.size) return {};
+  return std::vector<uint8_t>(SaveBuffer.data + start, SaveBuffer.data + SaveBuffer.position);
+}
+
+}  // namespace
+
+SaveSnapshot::SaveSnapshot() : pictureSection(EmptyPictureSection()) { Bind(); }
+
+SaveSnapshot::SaveSnapshot(const SaveSnapshot& other)
+    : map(other.map), screenSound(other.screenSound), variables(other.variables),
+      player(other.player), pictureSection(other.pictureSection),
+      variableDatabase(other.variableDatabase), xyArrays(other.xyArrays), replay(other.replay),
+      hasData(other.hasData), fileTime(other.fileTime), checkStamp(other.checkStamp) {
+  Bind();
+}
+
+SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
+  if (this == &other) return *this;
+  map = other.map;
+  screenSound = other.screenSound;
+  variables = other.variables;
+  player = other.player;
+  pictureSection = other.pictureSection;
+  variableDatabase = other.variableDatabase;
+  xyArrays = other.xyArrays;
+  replay = other.replay;
+  hasData = other.hasData;
+  fileTime = other.fileTime;
+  checkStamp = other.checkStamp;
+  Bind();
+  return *this;
+}
+
+void SaveSnapshot::ResetParts() {
+  map = Game_Map{};
+  screenSound = Game_ScreenSound{};
+  variables = Game_Variables{};
+  player = Game_Player{};
+  pictureSection = EmptyPictureSection();
+  variableDatabase = Database{};
+  xyArrays = XYArrayStore{};
+  Bind();
+}
+
+void SaveSnapshot::CopyFromLive() {
+  variables = LiveVariables;
+  screenSound = LiveScreenSound;
+  map = GameMap;
+  player = GamePlayer;
+  pictureSection = CaptureLivePictureSection();
+  variableDatabase = VariableDatabase;
+  xyArrays = LiveXYArrays;
+  Bind();
+}
+
+void SaveSnapshot::Write() const {
+  const SaveStateParts& parts = CurrentSaveStateParts();
+  xyArrays.WriteToSave();
+  if (parts.writeMap) parts.writeMap(map);
+  if (parts.writeScreenSound) parts.writeScreenSound(screenSound);
+  variables.WriteToSave();
+  if (parts.writePlayer) parts.writePlayer(player);
+  SaveBuffer.Write(pictureSection.data(), pictureSection.size());
+  variableDatabase.WriteToSave();  // byte 111, the type count, the types
+  SaveBuffer.WriteUInt8(0);        // no replay
+}
+
+void SaveSnapshot::Read() {
+  const SaveStateParts& parts = CurrentSaveStateParts();
+  map = Game_Map{};
+  if (!xyArrays.ReadFromSave()) SaveBuffer.overrun = true;
+  if (SaveBuffer.overrun) return;
+  if (parts.readMap) parts.readMap(map, false);
+  if (SaveBuffer.overrun) return;
+  if (parts.readScreenSound) parts.readScreenSound(screenSound, false);
+  if (SaveBuffer.overrun) return;
+  variables.ReadFromSave(false);
+  Bind();
+  if (SaveBuffer.overrun) return;
+  if (parts.readPlayer) parts.readPlayer(player);
+  if (SaveBuffer.overrun) return;
+  pictureSection = ReadPictureSection();
+  if (SaveBuffer.overrun) return;
+  if (!variableDatabase.ReadFromSave(false)) SaveBuffer.overrun = true;
+  if (SaveBuffer.overrun) return;
+  if (!replay.Load()) SaveBuffer.overrun = true;
+}
+
+void WriteSaveHeader(const std::string& title) {
+  SaveFormatVersion = kCurrentSaveFormatVersion;
+  SaveBuffer.WriteInt16(static_cast<int16_t>(title.size() + 1));
+  SaveBuffer.Write(title.c_str(), title.size() + 1);
+  SaveBuffer.WriteInt16(static_cast<int16_t>(kCurrentSaveFormatVersion));
+}
+
+bool ReadSaveHeader(std::string& title, int16_t& version) {
+  int16_t n = 0;
+  if (!SaveBuffer.ReadInt16(n)) return false;
+  if (n < 1 || static_cast<size_t>(n) > SaveBuffer.Remaining()) {
+    SaveBuffer.overrun = true;
+    return false;
+  }
+  const char* p = reinterpret_cast<const char*>(SaveBuffer.data + SaveBuffer.position);
+  size_t len = 0;
+  while (len + 1 < static_cast<size_t>(n) && p[len] != '\0') ++len;
+  title.assign(p, len);
+  SaveBuffer.position += static_cast<size_t>(n);
+  if (!SaveBuffer.ReadInt16(version)) return false;
+  if (!SaveTextIsUtf8)
+    title = CodePageToUtf8KeepingEscapes(title, LanguageTable[DataEncodingIndex].localeName);
+  SaveFormatVersion = version;
+  return true;
+}
+
+std::vector<uint8_t> CaptureLivePictureSection() {
+  SaveBufferScope scope;
+  SaveBuffer.countOnly = true;
+  WritePictureSectionOfLive();
+  std::vector<uint8_t> bytes(SaveBuffer.position);
+  SaveBuffer.Reset();
+  SaveBuffer.Attach(bytes.data(), bytes.size());
+  WritePictureSectionOfLive();
+  if (SaveBuffer.overrun || SaveBuffer.position != bytes.size()) return EmptyPictureSection();
+  return bytes;
+}

@@ -1,0 +1,59 @@
+// A complete copy of the game state that one save file holds. The save manager keeps one
+// per file it has touched; saving copies the live game into it, loading reads a file
+// into it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/game_screen_sound.h"
+#include "gamedata/database.h"
+#include "gamedata/replay.h"
+#include "gamedata/variables.h"
+#include "gamedata/xy_array.h"
+#include "map/game_character.h"
+#include "map/game_map.h"
+
+struct SaveSnapshot {
+  Game_Map map;
+  Game_ScreenSound screenSound;
+  Game_Variables variables;           // bound to screenSound above
+  Game_Player player;
+  std::vector<uint8_t> pictureSection;  // the pictures and the mask log as stored
+  Database variableDatabase;
+  XYArrayStore xyArrays;
+  Replay replay;
+  bool hasData = false;      // holds a saved game (system variable 24)
+  uint64_t fileTime = 0;     // last-write time of the file when last read or written
+  int32_t checkStamp = -1;   // the second mark when last confirmed against the file
+
+  // Fresh parts: as a new game starts.
+  SaveSnapshot();
+  SaveSnapshot(const SaveSnapshot& other);
+  SaveSnapshot& operator=(const SaveSnapshot& other);
+  SaveSnapshot(SaveSnapshot&&) = delete;
+
+  // Fresh parts again; the file time, the stamp and the replay stay.
+  void ResetParts();
+  // Copies the live game in (everything but the replay).
+  void CopyFromLive();
+
+  // Writes the body (the parts after the header) into the SaveBuffer, both passes.
+  void Write() const;
+  // Reads a body from the SaveBuffer into the snapshot's own parts. Failures show in
+  // the SaveBuffer's overrun flag.
+  void Read();
+
+ private:
+  void Bind() { variables.screenSound.Bind(&screenSound); }
+};
+
+// The header: i16 length of the title + 1, the title and its zero, i16 format version.
+void WriteSaveHeader(const std::string& title);
+// Reads the header; false on an overrun. The title is converted from the game-data code
+// page when the file's texts are not UTF-8.
+bool ReadSaveHeader(std::string& title, int16_t& version);
+
+// The bytes the live pictures write, taken by running their writer (both passes).
+std::vector<uint8_t> CaptureLivePictureSection();

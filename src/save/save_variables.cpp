@@ -1,0 +1,105 @@
+#include "save/save_variables.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "foundation/error_report.h"
+#include "foundation/message_lookup.h"
+#include "foundation/save_buffer.h"
+#include "save/save_manager.h"
+
+namespace {
+
+bool InRange(int32_t id, int32_t first, int32_t last) { return id >= first && id <= last; }
+// Ids relative to the running event name nothing inside a save file.
+bool RefusedForText(int32_t id) { return InRange(id, 1600000, 1699999); }
+bool RefusedForNumber(int32_t id) { return RefusedForText(id) || InRange(id, 1100000, 1199999); }
+
+// Whether the file (or, when it does not exist, its folder) may be written; opens nothing.
+bool MayWrite(const std::string& fullPath) {
+  if (::access(fullPath.c_str(), F_OK) == 0) return ::access(fullPath.c_str(), W_OK) == 0;
+  const std::filesystem::path folder = std::filesystem::path(fullPath).parent_path();
+  return ::access(folder.c_str(), W_OK) == 0;
+}
+
+// Steps shared by both writers: the snapshot the change goes into, current, with the
+// file written at once when it was not.
+SaveSnapshot* PrepareWrite(int slot, const std::string& name, SavePath& path) {
+  if (!BuildSavePath(slot, name, path)) return nullptr;
+  SaveManager& m = LiveSaveManager;
+  const bool wasCurrent = m.IsCurrent(path.key);
+  LoadGame(slot, false, false, name);
+  const bool isCurrent = m.IsCurrent(path.key);
+  SaveSnapshot& snapshot = m.Snapshot(path.key);
+  if (!isCurrent) snapshot = SaveSnapshot{};
+  if (!wasCurrent || !isCurrent) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path.fullPath).parent_path(), ec);
+    if (!MayWrite(path.fullPath))
+      ReportError(false,
+                  LookUpMessage(L"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"),
+                  path.fullPath, ProcessingLocation(false));
+    m.WriteFile(kSaveReportLocation, path.fullPath);
+  }
+  return &m.Snapshot(path.key);
+}
+
+void FinishWrite(const SavePath& path, SaveSnapshot& snapshot) {
+  SaveManager& m = LiveSaveManager;
+  snapshot.hasData = true;
+  m.pendingSaveWrites[path.fullPath] = 1;
+  m.missing[path.key] = false;
+  m.current[path.key] = true;
+}
+
+}  // namespace
+
+int32_t ReadSaveVariable(int slot, int32_t id, const std::string& name) {
+  if (slot < 0 || RefusedForNumber(id)) return 0;
+  SavePath path;
+  if (!BuildSavePath(slot, name, path) || !LoadGame(slot, false, false, name)) return 0;
+  SaveSnapshot& snapshot = LiveSaveManager.Snapshot(path.key);
+  return snapshot.variables.GetVariable(id, &snapshot.variableDatabase);
+}
+
+std::string ReadSaveString(int slot, int32_t id, const std::string& name) {
+  if (slot < 0) return LookUpMessage(L"ERROR -1番目以下のデータを読みに行っています");
+  if (RefusedForText(id)) return std::string();
+  SavePath path;
+  if (!BuildSavePath(slot, name, path) || !LoadGame(slot, false, false, name)) return std::string();
+  SaveSnapshot& snapshot = LiveSaveManager.Snapshot(path.key);
+  return snapshot.variables.GetStringVariable(id, &snapshot.variableDatabase);
+}
+
+void WriteSaveVariable(int slot, int32_t id, int32_t value, const std::string& name) {
+  if (RefusedForNumber(id)) return;
+  SavePath path;
+  SaveSnapshot* snapshot = PrepareWrite(slot, name, path);
+  if (!snapshot) return;
+  snapshot->variables.SetVariable(id, value, &snapshot->variableDatabase);
+  FinishWrite(path, *snapshot);
+}
+
+void WriteSaveString(int slot, int32_t id, const std::string& text, const std::string& name) {
+  if (RefusedForText(id)) return;
+  SavePath path;
+  SaveSnapshot* snapshot = PrepareWrite(slot, name, path);
+  if (!snapshot) return;
+  snapshot->variables.SetStringVariable(id, text, &snapshot->variableDatabase);
+  FinishWrite(path, *snapshot);
+}
+
+void FlushQueuedSaveWrites() {
+  SaveManager& m = LiveSaveManager;
+  // Taken out first: a report made by a write flushes again, and finds nothing queued.
+  std::vector<std::string> due;
+  for (const auto& [path, pending] : m.pendingSaveWrites)
+    if (pending == 1) due.push_back(path);
+  m.pendingSaveWrites.clear();
+  for (const std::string& path : due) m.WriteFile(kSaveReportFlush, path);
+  m.pendingSaveWrites.clear();
+}
+
+void RegisterSaveHooks() { SetSaveFlushHook(FlushQueuedSaveWrites); }

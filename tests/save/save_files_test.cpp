@@ -1,0 +1,251 @@
+#include <cstring>
+
+#include "save/save_buffer_scope.h"
+#include "save/save_file_format.h"
+#include "save/save_snapshot.h"
+#include "save_fixture.h"
+
+using namespace savetest;
+
+namespace {
+
+class SaveFilesTest : public SaveTest {
+ protected:
+  // The image of a snapshot of the live game with the given title and version.
+  std::vector<uint8_t> ImageOf(const std::string& title, int16_t version) {
+    SaveSnapshot snapshot;
+    snapshot.CopyFromLive();
+    std::vector<uint8_t> image;
+    SaveBufferScope scope;
+    for (bool count : {true, false}) {
+      SaveBuffer.countOnly = count;
+      SaveBuffer.position = 0;
+      SaveBuffer.WriteUInt8(kSaveImageMarker);
+      WriteSaveHeader(title);
+      snapshot.Write();
+      SaveBuffer.WriteUInt8(kSaveImageMarker);
+      if (count) {
+        image.assign(SaveBuffer.position, 0);
+        SaveBuffer.Attach(image.data(), image.size());
+      }
+    }
+    std::memcpy(image.data() + 1 + 2 + title.size() + 1, &version, 2);
+    return image;
+  }
+  void WriteSave(const std::string& relative, const std::vector<uint8_t>& image, uint8_t mode) {
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(EncodeSaveFile(image, mode, [] { return uint8_t{0x3D}; }, file));
+    WriteBytes(relative, file);
+  }
+};
+
+TEST_F(SaveFilesTest, NamesFromSlotsAndRefusedNames) {
+  SavePath p;
+  ASSERT_TRUE(BuildSavePath(7, "Save/SaveData", p));
+  EXPECT_EQ(p.fullPath, GameFolder + "Save/SaveData07.sav");
+  ASSERT_TRUE(BuildSavePath(123, "Save/SaveData", p));
+  EXPECT_EQ(p.fullPath, GameFolder + "Save/SaveData123.sav");
+  ASSERT_TRUE(BuildSavePath(0, "Saves\\Keep.sav", p));
+  EXPECT_EQ(p.fullPath, GameFolder + "Saves/Keep.sav");
+  EXPECT_FALSE(BuildSavePath(-1, "Save/SaveData", p));
+
+  MakeLiveState(4);
+  for (const std::string bad : {"C:\\x.sav", "../x.sav", "/tmp/x.sav", "a/../../x.sav"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(BuildSavePath(0, bad, p));
+    EXPECT_FALSE(SaveGame(0, bad));
+    EXPECT_FALSE(LoadGame(0, true, false, bad));
+    EXPECT_EQ(ReadSaveVariable(0, kVar + 3, bad), 0);
+    WriteSaveVariable(0, kVar + 3, 1, bad);
+    FlushSaveFileWrites();
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_.parent_path() / "x.sav"));
+  EXPECT_FALSE(Exists("x.sav"));
+}
+
+TEST_F(SaveFilesTest, SaveAndApplyingLoadRestoreTheGame) {
+  for (int setting : {0, 150}) {
+    SCOPED_TRACE(setting);
+    SaveEncodingSetting = setting;
+    MakeLiveState(11);
+    ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+    EXPECT_EQ(ReadBytes("Save/SaveData01.sav")[kHeadMode], setting == 150 ? 255 : 3);
+    MakeLiveState(99);
+    Screen.reloadPending = false;
+    ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+    ExpectLiveState(11);
+    EXPECT_TRUE(Screen.reloadPending);
+    EXPECT_EQ(LastSaveSlot, 1);
+    EXPECT_TRUE(LiveSaveManager.snapshotCache.empty());
+    EXPECT_EQ(SaveFolderNames(), std::vector<std::string>{"SaveData01.sav"});
+  }
+}
+
+TEST_F(SaveFilesTest, GameFolderWithCapitalsAndMissingSaveFolder) {
+  const std::filesystem::path capital = folder_ / "My Game";
+  std::filesystem::create_directories(capital);
+  std::filesystem::copy(folder_ / "Data", capital / "Data", std::filesystem::copy_options::recursive);
+  GameFolder = capital.string() + "/";
+  MakeLiveState(5);
+  ASSERT_TRUE(SaveGame(2, "Save/SaveData"));
+  EXPECT_TRUE(std::filesystem::exists(capital / "Save" / "SaveData02.sav"));
+  MakeLiveState(6);
+  ASSERT_TRUE(LoadGame(2, true, false, "Save/SaveData"));
+  ExpectLiveState(5);
+}
+
+TEST_F(SaveFilesTest, OldModesAndVersions) {
+  MakeLiveState(21);
+  struct Case {
+    uint8_t mode;
+    int16_t version;
+    bool accepted;
+  } cases[] = {{0, 152, true}, {1, 152, true}, {2, 152, true}, {3, 152, true}, {255, 152, true},
+               {3, 153, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.mode) << " " << c.version);
+    std::filesystem::remove_all(folder_ / "Save");
+    WriteSave("Save/SaveData03.sav", ImageOf("Demo", c.version), c.mode);
+    MakeLiveState(1);
+    EXPECT_EQ(LoadGame(3, true, false, "Save/SaveData"), c.accepted);
+    ExpectLiveState(c.accepted ? 21 : 1);
+    if (!c.accepted) {
+      EXPECT_EQ(SaveFolderNames(), std::vector<std::string>{"SaveData03.sav.anotherGame"});
+    }
+    MakeLiveState(21);
+  }
+}
+
+TEST_F(SaveFilesTest, VersionsFrom32768ReadAsOldFormats) {
+  for (int16_t version : {int16_t{-32768}, int16_t{-1}, int16_t{100}}) {
+    std::vector<uint8_t> image = ImageOf("Demo", version);
+    SaveBufferScope scope;
+    SaveBuffer.Attach(image.data(), image.size());
+    SaveBuffer.position = 1;
+    std::string title;
+    int16_t read = 0;
+    ASSERT_TRUE(ReadSaveHeader(title, read));
+    EXPECT_EQ(read, version);
+    EXPECT_EQ(SaveFormatVersion, version);
+    EXPECT_EQ(title, "Demo");
+  }
+  // Not taken for a newer program's file.
+  WriteSave("Save/SaveData03.sav", ImageOf("Demo", -32768), kSaveModeChecked3);
+  LoadGame(3, false, false, "Save/SaveData");
+  EXPECT_FALSE(Exists("Save/SaveData03.sav.anotherGame"));
+}
+
+TEST_F(SaveFilesTest, EmptyTitleIsOneZeroByte) {
+  *GameBasicSettings.GameTitle = "";
+  const std::vector<uint8_t> image = ImageOf("", 152);
+  EXPECT_EQ(image[0], kSaveImageMarker);
+  EXPECT_EQ(image[1], 1);
+  EXPECT_EQ(image[2], 0);
+  EXPECT_EQ(image[3], 0);
+  EXPECT_EQ(image[4], 152);
+  EXPECT_EQ(image.back(), kSaveImageMarker);
+  ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+  EXPECT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+}
+
+TEST_F(SaveFilesTest, DamagedFilesAreRenamedAndTheGameStays) {
+  MakeLiveState(8);
+  ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+  const std::vector<uint8_t> good = ReadBytes("Save/SaveData01.sav");
+  MakeLiveState(2);
+  const char* endings[] = {".broken", ".brokenx", ".brokenxx"};
+  for (int round = 0; round < 3; ++round) {
+    std::vector<uint8_t> flipped = good;
+    flipped[flipped.size() / 2 + round] ^= 0x20;
+    WriteBytes("Save/SaveData01.sav", flipped);
+    LastErrorText.clear();
+    EXPECT_FALSE(LoadGame(1, true, false, "Save/SaveData"));
+    ExpectLiveState(2);
+    EXPECT_TRUE(Reported(M(L"セーブデータが破損しています、.brokenファイルに置き換えました")));
+    EXPECT_TRUE(Exists(std::string("Save/SaveData01.sav") + endings[round]));
+    EXPECT_TRUE(Reported(std::string("SaveData01.sav") + endings[round]));
+    EXPECT_FALSE(Exists("Save/SaveData01.sav"));
+  }
+  // The first one kept its bytes.
+  std::vector<uint8_t> first = ReadBytes("Save/SaveData01.sav.broken");
+  first[first.size() / 2] ^= 0x20;
+  EXPECT_EQ(first, good);
+}
+
+TEST_F(SaveFilesTest, ForeignShortAndUnknownFiles) {
+  MakeLiveState(3);
+  WriteSave("Save/SaveData01.sav", ImageOf("Another", 152), kSaveModeChecked3);
+  EXPECT_FALSE(LoadGame(1, true, false, "Save/SaveData"));
+  EXPECT_TRUE(Reported("Another"));
+  EXPECT_TRUE(Exists("Save/SaveData01.sav.anotherGame"));
+
+  ASSERT_TRUE(SaveGame(2, "Save/SaveData"));
+  std::vector<uint8_t> file = ReadBytes("Save/SaveData02.sav");
+  WriteBytes("Save/SaveData02.sav", std::vector<uint8_t>(file.begin(), file.begin() + 24));
+  MakeLiveState(4);
+  LastErrorText.clear();
+  EXPECT_FALSE(LoadGame(2, true, false, "Save/SaveData"));
+  EXPECT_TRUE(Exists("Save/SaveData02.sav"));
+  EXPECT_TRUE(LastErrorText.empty());
+
+  file[kHeadMode] = 7;
+  WriteBytes("Save/SaveData02.sav", file);
+  EXPECT_FALSE(LoadGame(2, true, false, "Save/SaveData"));
+  EXPECT_EQ(SceneNumber, -1);
+  EXPECT_TRUE(Exists("Save/SaveData02.sav"));
+  ExpectLiveState(4);
+}
+
+uint64_t NoRoom(const std::string&) { return 0; }
+
+TEST_F(SaveFilesTest, FailedWritesKeepTheOldFile) {
+  MakeLiveState(1);
+  ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+  const std::vector<uint8_t> old = ReadBytes("Save/SaveData01.sav");
+  MakeLiveState(2);
+
+  SetSaveFreeSpaceProbe(NoRoom);
+  EXPECT_FALSE(SaveGame(1, "Save/SaveData"));
+  EXPECT_TRUE(Reported(M(L"セーブ処理エラー：ハードディスク容量が足りませんでした")));
+  EXPECT_EQ(ReadBytes("Save/SaveData01.sav"), old);
+  SetSaveFreeSpaceProbe(nullptr);
+
+  std::filesystem::create_directories(folder_ / "Save" / "SaveData04.sav");
+  EXPECT_FALSE(SaveGame(4, "Save/SaveData"));
+  EXPECT_TRUE(Reported("SaveData04.sav"));
+  EXPECT_EQ(SaveFolderNames(), (std::vector<std::string>{"SaveData01.sav", "SaveData04.sav"}));
+  EXPECT_TRUE(std::filesystem::is_directory(folder_ / "Save" / "SaveData04.sav"));
+
+  ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+  ExpectLiveState(1);
+}
+
+TEST_F(SaveFilesTest, ReplayLoadLeavesTheGameFresh) {
+  MakeLiveState(7);
+  ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+  MakeLiveState(9);
+  ASSERT_TRUE(LoadGame(1, true, true, "Save/SaveData"));
+  EXPECT_EQ(GetVariable(kVar + 3), 0);
+  EXPECT_EQ(SceneNumber, 0);
+  EXPECT_TRUE(ReplayPlaying);
+  SavePath p;
+  ASSERT_TRUE(BuildSavePath(1, "Save/SaveData", p));
+  EXPECT_EQ(LiveSaveManager.Snapshot(p.key).variables.GetVariable(kVar + 3), 7);
+  // No save is written while a replay plays.
+  std::filesystem::remove(folder_ / "Save" / "SaveData01.sav");
+  EXPECT_TRUE(SaveGame(1, "Save/SaveData"));
+  EXPECT_FALSE(Exists("Save/SaveData01.sav"));
+}
+
+TEST_F(SaveFilesTest, SaveWithoutVariableDatabaseEndsTheGame) {
+  MakeLiveState(1);
+  VariableDatabase = Database{};
+  ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+  LoadDatabases(false);
+  MakeLiveState(2);
+  EXPECT_FALSE(LoadGame(1, true, false, "Save/SaveData"));
+  EXPECT_EQ(SceneNumber, -1);
+  ExpectLiveState(2);
+}
+
+}  // namespace
