@@ -1,6 +1,11 @@
 #include "text/text_hooks.h"
 
 #include "gamedata/processing_location.h"
+#include "gamedata/system_links.h"
+#include "text/glyph_cache.h"
 #include "text/text_codes.h"
 
-void RegisterTextHooks() { SetWatchTextHooks({DecodeBackslashes}); }
+void RegisterTextHooks() {
+  SetWatchTextHooks({DecodeBackslashes});
+  SetGlyphCacheClearHook(ClearGlyphCache);
+}
