@@ -319,3 +319,68 @@ TEST_F(TextRendererTest, FontSizeRules) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Found {
+  int count = 0, x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+template <class Pred>
+Found FindPixels(Pred pred) {
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  EXPECT_EQ(DxReadDrawScreen(&px, &w, &h), 0);
+  Found f;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = px[size_t(y) * w + x];
+      if (!pred(int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255))) continue;
+      ++f.count;
+      f.x0 = std::min(f.x0, x), f.y0 = std::min(f.y0, y), f.x1 = std::max(f.x1, x), f.y1 = std::max(f.y1, y);
+    }
+  return f;
+}
+
+TEST_F(TextRendererTest, DrawsColourOutlineShadowAndTurnedLines) {
+  auto drawn = [](const std::string& text, double angle) {
+    TextRenderer r;
+    r.SourceText = text;
+    r.Instant = 1;
+    r.ColourTable = {DxPackColor(255, 255, 255), DxPackColor(0, 255, 0), DxPackColor(255, 0, 0),
+                     DxPackColor(0, 0, 255)};
+    r.ColourTableStale = 0;
+    r.OriginX = 100;
+    r.OriginY = 100;
+    DxClearDrawScreen();
+    r.Draw(1, 1, false, 0);
+    r.Draw(1, 1, true, angle);
+  };
+  auto green = [](int r, int g, int b) { return g > 200 && r < 60 && b < 60; };
+  auto red = [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; };
+  auto blue = [](int r, int g, int b) { return b > 200 && r < 60 && g < 60; };
+  // Colour 1 with a red outline (code 35 width 2, code 33 colour 2).
+  drawn(enc::Colour(1) + enc::Two(35, 2, true) + enc::EdgeColour(2) + "■", 0);
+  Found body = FindPixels(green), edge = FindPixels(red);
+  ASSERT_GT(body.count, 100);
+  ASSERT_GT(edge.count, 20);
+  EXPECT_GE(body.x0, 100);
+  EXPECT_LT(edge.x0, body.x0);
+  EXPECT_GT(edge.y1, body.y1);
+  // A blue shadow 4 pixels down and right under the green text.
+  LiveScreenSound.systemSlots.value[21] = 4;
+  drawn(enc::Colour(1) + enc::Three(36, 3 + 1, false) + enc::Plain(40) + "■", 0);
+  Found text = FindPixels(green), shadow = FindPixels(blue);
+  ASSERT_GT(shadow.count, 10);
+  EXPECT_EQ(shadow.x1 - text.x1, 4);
+  EXPECT_EQ(shadow.y1 - text.y1, 4);
+  // A line turned a quarter clockwise runs down from the origin.
+  GameDataVersion = 350;
+  drawn(enc::Colour(1) + "一一一一", 1.5707963267948966);
+  Found turned = FindPixels(green);
+  ASSERT_GT(turned.count, 10);
+  EXPECT_GT(turned.y1 - turned.y0, 60);
+  EXPECT_LT(turned.x1 - turned.x0, 8);
+  EXPECT_LE(turned.x1, 100);
+}
+
+}  // namespace
