@@ -165,6 +165,7 @@ int DxGetFontSize(int font);                     // -1 for a bad handle
 int DxIsFontValid(int font);                     // 1 for a live font handle
 int DxFontUsesTextureCache(int font);            // 1 when the font's glyphs fit the glyph atlas
 int DxFontCount();                               // live font handles
+void DxFlushTextBatch();                         // hands the waiting glyph quads to the renderer
 void DxInitFonts();                              // closes every font handle; the default font starts again
 // 1 when the face name is a game font, an installed family of exactly that name or a name of
 // the alias table whose stand-in is installed; never a best match. charset -1 is any.

@@ -374,35 +374,25 @@ std::string EncodeUtf8(uint32_t cp) {
   return out;
 }
 
-// The code points of a UTF-8 text; a malformed byte stands for U+FFFD.
-std::vector<uint32_t> CodePoints(const std::string& text) {
-  std::vector<uint32_t> out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > text.size()) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    uint32_t cp = n == 1 ? c : c & (0x7F >> n);
-    bool ok = true;
-    for (int k = 1; k < n; ++k) {
-      unsigned char cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok || cp > 0x10FFFF) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += n;
+// The code point at text[*i], moving *i past it; a malformed byte stands for U+FFFD.
+uint32_t NextCodePoint(const std::string& text, size_t* i) {
+  const unsigned char c = static_cast<unsigned char>(text[*i]);
+  const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (n == 0 || *i + n > text.size()) {
+    ++*i;
+    return 0xFFFD;
   }
-  return out;
+  uint32_t cp = n == 1 ? c : c & (0x7F >> n);
+  for (int k = 1; k < n; ++k) {
+    const unsigned char cc = static_cast<unsigned char>(text[*i + k]);
+    if ((cc & 0xC0) != 0x80) {
+      ++*i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  *i += n;
+  return cp > 0x10FFFF ? 0xFFFD : cp;
 }
 
 Glyph& GlyphEntry(GlyphSet& set, bool aa, uint32_t cp) {
@@ -548,7 +538,7 @@ int Measure(FontRecord& f, const std::string& text) {
   if (text.empty()) return 0;
   if (!Open(f)) return 0;
   int w = 0;
-  for (uint32_t cp : CodePoints(text)) w += GlyphEntry(*f.body, f.Smooth(), cp).advance;
+  for (size_t i = 0; i < text.size();) w += GlyphEntry(*f.body, f.Smooth(), NextCodePoint(text, &i)).advance;
   return w;
 }
 
@@ -569,11 +559,11 @@ int DrawRun(FontRecord& f, float x, float y, const std::string& text, uint32_t c
   if (skip) return 0;
   SDL_Color edge = VertexColour(edgeColour, s.blendMode, param, &skip);
   const float c = float(std::cos(angle)), sn = float(std::sin(angle));
-  const std::vector<uint32_t> cps = CodePoints(text);
   const bool aa = f.Smooth();
   auto emit = [&](GlyphSet& set, SDL_Color col) {
     float pen = 0;
-    for (uint32_t cp : cps) {
+    for (size_t i = 0; i < text.size();) {
+      const uint32_t cp = NextCodePoint(text, &i);
       // The pen follows the body's advances, so outlines and bodies stay together.
       const int advance = GlyphEntry(*f.body, aa, cp).advance;
       const Glyph g = RenderedGlyph(set, aa, cp);
@@ -739,6 +729,8 @@ int DxFontUsesTextureCache(int font) {
   int side = f->size * 2 + 2 * (f->Edged() ? f->edgeSize : 0);
   return side + 2 * dxi::kGap <= dxi::kPageSide ? 1 : 0;
 }
+
+void DxFlushTextBatch() { dxi::FlushGlyphBatch(); }
 
 int DxFontCount() { return static_cast<int>(dxi::Fonts().size()); }
 

@@ -152,6 +152,12 @@ TEST_F(KitTest, FontHandlesFacesAndCharacterLengths) {
   for (const Face& f : faces) EXPECT_EQ(DxIsFontInstalled(f.name, -1), f.installed) << f.name;
   EXPECT_EQ(DxResolveFontFamily("Tahoma"), "DejaVu Sans");
   EXPECT_EQ(DxResolveFontFamily("Times New Roman"), "DejaVu Serif");
+  // The Korean and Chinese stand-ins, or IPAGothic where they are not installed.
+  for (const char* face : {"Malgun Gothic", "SimHei", "微軟正黑體"}) {
+    EXPECT_EQ(DxIsFontInstalled(face, -1), 1) << face;
+    const std::string family = DxResolveFontFamily(face);
+    EXPECT_TRUE(family == "NanumGothic" || family == "WenQuanYi Zen Hei" || family == "IPAGothic") << family;
+  }
 
   struct Len {
     const char* text;

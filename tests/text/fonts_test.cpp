@@ -88,3 +88,30 @@ TEST_F(FontsTest, SetFontName) {
 }
 
 }  // namespace
+
+#include <filesystem>
+
+#include "foundation/game_files.h"
+#include "text/game_fonts.h"
+
+namespace {
+
+TEST_F(FontsTest, GameFontFilesAreRegisteredAndRemoved) {
+  const std::string source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(source)) GTEST_SKIP() << "fonts-dejavu is not installed";
+  const auto folder = testsupport::MakeScratchFolder("gamefonts");
+  std::filesystem::create_directories(folder / "Data" / "Font");
+  std::filesystem::copy_file(source, folder / "Data" / "Font" / "Game.TTF");
+  std::filesystem::copy_file(source, folder / "Data" / "Font" / "notes.txt");
+  GameFolder = folder.string() + "/";
+  DataFolderPath = "Data/";
+  ClearFolderListingCache();
+  RegisterGameFonts();
+  EXPECT_EQ(DetectedFontNames, std::vector<std::string>{"DejaVu Sans"});
+  RemoveGameFonts();
+  EXPECT_TRUE(DetectedFontNames.empty());
+  EXPECT_EQ(DxFontCount(), 0);
+  testsupport::RemoveScratchFolder(folder);
+}
+
+}  // namespace
