@@ -98,3 +98,21 @@ void BM_LongMessageFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_LongMessageFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+namespace {
+
+// The layout pass alone: what the owner pays for measuring the text every frame.
+void BM_LongMessageLayoutPass(benchmark::State& state) {
+  if (!StartWorld()) {
+    state.SkipWithError("kit did not start");
+    return;
+  }
+  TextRenderer r;
+  r.SourceText = LongMessage();
+  r.Instant = 1;
+  Frame(r);
+  for (auto _ : state) r.Draw(1, 1, false, 0);
+}
+BENCHMARK(BM_LongMessageLayoutPass)->Unit(benchmark::kMillisecond);
+
+}  // namespace
