@@ -8,7 +8,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libpng-dev zlib1g-dev libfontconfig-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu fonts-nanum fonts-wqy-zenhei
   libegl1 libgles2 libgl1-mesa-dri
   libopenal-dev libvorbis-dev libopusfile-dev
   libcurl4-openssl-dev liblz4-dev nlohmann-json3-dev

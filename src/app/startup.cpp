@@ -23,6 +23,7 @@
 #include "gamedata/variables.h"
 #include "map/game_map.h"
 #include "platform/dx.h"
+#include "text/game_fonts.h"
 #include "sound_input/input.h"
 
 namespace {
@@ -109,6 +110,12 @@ bool StepVariables(const PlayerOptions&) {
 
 bool StepStartScreen(const PlayerOptions&) { return LoadStartScreen(); }
 
+bool StepText(const PlayerOptions&) {
+  // The game's font files, the fonts of its language and the icons.
+  StartTextSubsystem();
+  return true;
+}
+
 }  // namespace
 
 std::string MakeGameFolderPath(const std::string& folder, const std::string& currentFolder) {
@@ -174,6 +181,7 @@ std::vector<StartupStep> StartupSteps() {
       {"window", StepWindow},
       {"databases", StepDatabases},
       {"variables", StepVariables},
+      {"text", StepText},
       {"start screen", StepStartScreen},
   };
 }

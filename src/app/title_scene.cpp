@@ -3,10 +3,29 @@
 #include <cmath>
 
 #include "platform/dx.h"
+#include "text/text_renderer.h"
 
 namespace {
 int g_titleFont = -1;
 int g_textFont = -1;
+
+// A line shown through the text renderer: coloured, outlined, with a reading over two
+// characters and the game's icon 1 when it has one.
+TextRenderer& Greeting() {
+  static TextRenderer* text = [] {
+    auto* t = new TextRenderer;
+    const std::string edge = "\x01\x02\x05", ruby = "\x01\x02\x09", icon1 = std::string("\x01\x05\x16\x0e\x0e\x0f", 6);
+    const std::string gold = std::string("\x01\x06\x02\x0e\x0e\x0f\x01", 7);  // colour 1
+    t->SourceText = edge + gold + icon1 + " " + ruby + "冒険,ぼうけん]" + "の はじまり";
+    t->ColourTable = {DxPackColor(255, 255, 255), DxPackColor(255, 220, 90)};
+    t->ColourTable.resize(14, DxPackColor(255, 255, 255));
+    t->ColourTable[13] = DxPackColor(160, 220, 255);
+    t->ColourTableStale = 0;
+    t->Instant = 1;
+    return t;
+  }();
+  return *text;
+}
 }  // namespace
 
 bool LoadStartScreen() {
@@ -59,4 +78,9 @@ void DrawStartScreen(const std::string& gameFolder, int frame) {
   const std::string label = "ゲームフォルダ";
   DxDrawTextWithFont(40, h / 2 + 10, label, DxPackColor(180, 190, 230), g_textFont);
   DrawFitted(40, h / 2 + 34, gameFolder, w - 80, DxPackColor(255, 255, 255), g_textFont);
+  TextRenderer& greeting = Greeting();
+  greeting.OriginX = 40;
+  greeting.OriginY = float(h / 2 + 90);
+  greeting.Draw(1, 1, false, 0);
+  greeting.Draw(1, 1, true, 0);
 }

@@ -2,6 +2,7 @@
 // the fields they own as they land.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,5 +21,8 @@ struct Game_ScreenSound {
   std::vector<int32_t> partyImageNumbers = std::vector<int32_t>(5, 0);  // 87 to 91
   SystemSlots systemSlots;  // the system-variable slots
   Game_EventInterpreter rootInterpreter;  // not saved; reset as root once the common events are read
+  std::array<std::string, 5> FontNames;     // font-name overrides of slots 0..4 (4: keyboard input)
+  std::array<int32_t, 5> FontSlotValues{};  // 1 set, 0 cleared, -1 name missing on older game data
+  std::string DefaultFontName;              // the keyboard input's font
 };
 extern Game_ScreenSound LiveScreenSound;

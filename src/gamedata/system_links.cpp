@@ -85,7 +85,16 @@ int32_t SystemTitleReturnCause() { return titleReturnCause; }
 void SetTitleReturnCause(int32_t cause) { titleReturnCause = cause; }
 
 // The glyph cache comes with the text renderer; until then clearing it is only counted.
-void SystemClearGlyphCache() { ++GlyphCacheClearCount; }
+namespace {
+void (*g_glyphCacheClear)() = nullptr;
+}  // namespace
+
+void SetGlyphCacheClearHook(void (*clear)()) { g_glyphCacheClear = clear; }
+
+void SystemClearGlyphCache() {
+  ++GlyphCacheClearCount;
+  if (g_glyphCacheClear) g_glyphCacheClear();
+}
 
 std::string SystemDataFolderName() { return DataFolderName; }
 std::string SystemBasicDataFolderName() { return BasicDataFolderName; }

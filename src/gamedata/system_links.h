@@ -34,6 +34,8 @@ int32_t SystemTitleReturnCause();
 void SetTitleReturnCause(int32_t cause);
 void SystemClearGlyphCache();
 extern int GlyphCacheClearCount;            // how often the glyph cache was cleared
+// The text renderer registers its cache clear here; nothing is called while none is.
+void SetGlyphCacheClearHook(void (*clear)());
 
 // Folder names.
 std::string SystemDataFolderName();

@@ -149,10 +149,34 @@ void DxSetDefaultFontType(int type);        // 0 plain, 1 edged, 2 anti-aliased,
 int DxGetDefaultFontSize();
 int DxMeasureText(const std::string& utf8);                 // width in pixels, default font
 int DxDrawText(int x, int y, const std::string& utf8, uint32_t color);
+// A font handle. type: bit 0 outlined (edgeSize pixels, drawn first in the outline colour),
+// bit 1 anti-aliased: games pass 0, 1, 34 and 35. Thickness 7 and above is bold. -1 when no
+// installed font, game font or alias answers to the face name (no best match is guessed).
 int DxCreateFont(const std::string& utf8Face, int size, int thickness, int type, int edgeSize);
-int DxMeasureTextWithFont(const std::string& utf8, int font);
+int DxMeasureTextWithFont(const std::string& utf8, int font);  // sum of the glyph advances
 int DxDrawTextWithFont(int x, int y, const std::string& utf8, uint32_t color, int font,
                        uint32_t edgeColor = 0);
+// The text scaled about its top-left (x, y); turned by angleRad (clockwise) about that point.
+int DxDrawTextScaled(float x, float y, const std::string& utf8, uint32_t color, int font, uint32_t edgeColor,
+                     float scaleX, float scaleY);
+int DxDrawTextRotated(float x, float y, const std::string& utf8, uint32_t color, int font, uint32_t edgeColor,
+                      float scaleX, float scaleY, double angleRad);
+int DxGetFontSize(int font);                     // -1 for a bad handle
+int DxIsFontValid(int font);                     // 1 for a live font handle
+int DxFontUsesTextureCache(int font);            // 1 when the font's glyphs fit the glyph atlas
+int DxFontCount();                               // live font handles
+void DxFlushTextBatch();                         // hands the waiting glyph quads to the renderer
+void DxInitFonts();                              // closes every font handle; the default font starts again
+// 1 when the face name is a game font, an installed family of exactly that name or a name of
+// the alias table whose stand-in is installed; never a best match. charset -1 is any.
+int DxIsFontInstalled(const std::string& utf8Face, int charset);
+int DxAddFontFile(const std::string& utf8Path);  // a game font file for this process; 0 ok
+// A game font kept in memory (an archived file) under the family names read from it; 0 ok.
+int DxAddFontFromMemory(std::vector<uint8_t> bytes, const std::vector<std::string>& familyNames);
+void DxRemoveAddedFonts();                       // every game font goes, with every font handle
+// Bytes of the character at `text` in the code page (65001 UTF-8, 932, 936, 949, 950, others
+// one byte), never more than bytesLeft; 0 only when bytesLeft is 0.
+int DxCharByteLength(const char* text, size_t bytesLeft, int codePage);
 std::string DxResolveFontFamily(const std::string& utf8Face); // the installed family used
 void DxResetFonts();
 

@@ -264,6 +264,7 @@ BlendChoice ChooseBlend(int kitMode, bool plainUsesAlpha) {
 // Prepares a texture for one draw with the current mode, tint and sampling.
 // Returns the texture to draw (the inverted copy for the inverse mode), or nullptr.
 SDL_Texture* PrepareTexture(SharedTexture& t, int useAlpha) {
+  FlushGlyphBatch();
   auto& s = S();
   int p = Clamp255(s.blendParam);
   int mode = s.blendMode;
@@ -304,6 +305,7 @@ SDL_Texture* PrepareTexture(SharedTexture& t, int useAlpha) {
 // Sets the renderer's draw colour and blend mode for a shape in colour `color`.
 // False when nothing would be drawn.
 bool PrepareShape(uint32_t color) {
+  FlushGlyphBatch();
   auto& s = S();
   int r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
   int p = Clamp255(s.blendParam);
@@ -476,6 +478,7 @@ bool CloseSoftImage(int handle) {
 // The whole current target as stored, read once per change: pixel reads between draws share
 // one read-back instead of stalling the renderer each.
 const PixelCache* ReadCurrentTarget() {
+  FlushGlyphBatch();
   auto& s = S();
   if (!s.renderer) return nullptr;
   SDL_Texture* t = CurrentTargetTexture();
@@ -534,7 +537,10 @@ void DxResetDrawTint() { DxSetDrawTint(255, 255, 255); }
 void DxEnableMask(int on) { S().mask = on != 0; }
 int DxGetMaskEnabled() { return S().mask ? 1 : 0; }
 
-void DxSetSampling(int mode) { dxi::g_sampling = mode != 0 ? 1 : 0; }
+void DxSetSampling(int mode) {
+  dxi::FlushGlyphBatch();
+  dxi::g_sampling = mode != 0 ? 1 : 0;
+}
 int DxGetSampling() { return dxi::g_sampling; }
 
 uint32_t DxPackColor(int r, int g, int b) {
@@ -543,6 +549,7 @@ uint32_t DxPackColor(int r, int g, int b) {
 }
 
 int DxClearDrawScreen() {
+  dxi::FlushGlyphBatch();
   auto& s = S();
   if (!s.renderer) return -1;
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
@@ -719,6 +726,7 @@ int DxDrawEllipse(int cx, int cy, int rx, int ry, uint32_t color, int filled, in
 }
 
 int DxSetDrawArea(int x1, int y1, int x2, int y2) {
+  dxi::FlushGlyphBatch();
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   int64_t w = int64_t{x2} - x1, h = int64_t{y2} - y1;
@@ -729,9 +737,13 @@ int DxSetDrawArea(int x1, int y1, int x2, int y2) {
   return 0;
 }
 
-void DxResetDrawArea() { dxi::g_clip.on = false; }
+void DxResetDrawArea() {
+  dxi::FlushGlyphBatch();
+  dxi::g_clip.on = false;
+}
 
 int DxPresent() {
+  dxi::FlushGlyphBatch();
   auto& s = S();
   if (!s.renderer || !s.backScreen) return -1;
   SDL_Texture* current = SDL_GetRenderTarget(s.renderer);
@@ -1069,6 +1081,7 @@ int DxCreateRenderTarget(int w, int h, int useAlpha) { return DxMakeScreen(w, h,
 int DxDeleteImage(int image) { return dxi::CloseImage(image) ? 0 : -1; }
 
 int DxSetRenderTarget(int image) {
+  dxi::FlushGlyphBatch();
   auto& s = S();
   if (!s.renderer) return -1;
   if (image <= 0) {
@@ -1086,6 +1099,7 @@ int DxSetRenderTarget(int image) {
 int DxGetRenderTarget() { return S().renderTarget; }
 
 int DxCaptureScreen(int x1, int y1, int x2, int y2) {
+  dxi::FlushGlyphBatch();
   auto& s = S();
   if (!s.renderer) return -1;
   if (x2 < x1) std::swap(x1, x2);

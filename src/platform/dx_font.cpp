@@ -1,38 +1,46 @@
-// Fonts: SDL2_ttf over files found by fontconfig. Face names that games ask for
-// (mostly Windows families) map to installed Japanese-capable families.
+// Fonts: SDL2_ttf over files found by fontconfig (or registered by the game), drawn glyph by
+// glyph out of atlas textures.
+//
+// Pipeline: a font handle names a face, a pixel size, a thickness, a type (bit 0 outlined,
+// bit 1 anti-aliased) and an outline width. Each (file, size, bold, outline) opens one
+// TTF_Font, a "glyph set". A glyph of a set is rendered once, white, into an atlas page
+// (premultiplied, so white x alpha), and remembered with its advance. Drawing a text puts one
+// quad per glyph into the pending batch with the text colour (tint, opacity and colour folded
+// into the vertex colour); outlines first, in the outline colour, then the bodies. The batch
+// of one page goes to the renderer in one SDL_RenderGeometry call when anything else draws,
+// reads back, changes target, clip or sampling, presents, or when a glyph of another page or
+// another blend comes along.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/dx.h"
 #include "platform/dx_internal.h"
 
 namespace dxi {
 
-struct Font {
-  std::string face;     // as asked
-  std::string family;   // installed family used
-  std::string file;
-  int size = 16;
-  int thickness = 6;
-  int type = 0;         // bit 0 edged, bit 1 anti-aliased
-  int edgeSize = 1;
-};
-
 namespace {
+
+// ---- Faces ---------------------------------------------------------------------------
 
 struct FaceChoice {
   std::string family;
-  std::string file;
+  std::string file;                                   // a font file, or
+  std::shared_ptr<const std::vector<uint8_t>> memory;  // the bytes of a game font held in memory
+  bool exact = false;  // the name itself is installed, registered or in the alias table
 };
 
-// Windows family names games name, and the installed family that stands in for each.
+// Windows family names games name, and the installed family that stands in for each. The
+// Japanese faces go to IPA, Western ones to DejaVu, Korean ones to Nanum and Chinese ones to
+// WenQuanYi; a stand-in that is not installed falls to IPAGothic.
 struct Alias {
   const char* face;
   const char* family;
@@ -48,9 +56,24 @@ const Alias kAliases[] = {
     {"Yu Gothic UI", "IPAPGothic"},      {"游明朝", "IPAPMincho"},
     {"Yu Mincho", "IPAPMincho"},         {"ＭＳ ＵＩ ゴシック", "IPAPGothic"},
     {"HGゴシックM", "IPAGothic"},        {"HG丸ｺﾞｼｯｸM-PRO", "IPAPGothic"},
-    {"Arial", "IPAPGothic"},             {"Tahoma", "IPAPGothic"},
-    {"Verdana", "IPAPGothic"},           {"Times New Roman", "IPAPMincho"},
-    {"Courier New", "IPAGothic"},        {"MS Sans Serif", "IPAPGothic"},
+    // Western
+    {"Arial", "DejaVu Sans"},            {"Tahoma", "DejaVu Sans"},
+    {"Verdana", "DejaVu Sans"},          {"Segoe UI", "DejaVu Sans"},
+    {"System", "DejaVu Sans"},           {"MS Sans Serif", "DejaVu Sans"},
+    {"Times New Roman", "DejaVu Serif"}, {"MS Serif", "DejaVu Serif"},
+    {"Courier New", "DejaVu Sans Mono"},
+    // Korean
+    {"Malgun Gothic", "NanumGothic"},    {"맑은 고딕", "NanumGothic"},
+    {"Gulim", "NanumGothic"},            {"굴림", "NanumGothic"},
+    {"Batang", "NanumMyeongjo"},         {"바탕", "NanumMyeongjo"},
+    // Chinese
+    {"Microsoft JhengHei", "WenQuanYi Zen Hei"}, {"微軟正黑體", "WenQuanYi Zen Hei"},
+    {"PMingLiu", "WenQuanYi Zen Hei"},           {"新細明體", "WenQuanYi Zen Hei"},
+    {"Microsoft YaHei", "WenQuanYi Zen Hei"},    {"黑体", "WenQuanYi Zen Hei"},
+    {"SimHei", "WenQuanYi Zen Hei"},             {"KaiTi", "WenQuanYi Zen Hei"},
+    {"楷体", "WenQuanYi Zen Hei"},               {"SimSun", "WenQuanYi Zen Hei"},
+    {"宋体", "WenQuanYi Zen Hei"},               {"SimSun-ExtB", "WenQuanYi Zen Hei"},
+    {"中易宋体", "WenQuanYi Zen Hei"},
 };
 
 std::string LowerAscii(std::string s) {
@@ -63,248 +86,551 @@ bool FcReady() {
   return ok;
 }
 
-bool FamilyInstalled(const std::string& family) {
-  if (!FcReady() || family.empty()) return false;
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FILE, nullptr);
-  FcFontSet* set = FcFontList(nullptr, pat, os);
-  bool found = set && set->nfont > 0;
-  if (set) FcFontSetDestroy(set);
-  FcObjectSetDestroy(os);
-  FcPatternDestroy(pat);
-  return found;
+// Fonts the game brought in memory (archived font files), by family name.
+struct MemoryFont {
+  std::string family;
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
+};
+std::vector<MemoryFont>& MemoryFonts() {
+  static auto* fonts = new std::vector<MemoryFont>;
+  return *fonts;
 }
 
-// The best installed font for a family, preferring Japanese coverage.
-FaceChoice MatchFamily(const std::string& family) {
+// The file of an installed family whose name matches exactly (any of its names); empty when none.
+std::string InstalledFile(const std::string& family) {
+  if (!FcReady() || family.empty()) return {};
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_STYLE, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pat, os);
+  std::string file;
+  if (set) {
+    // Prefer a regular style when the family has several.
+    for (int i = 0; i < set->nfont; ++i) {
+      FcChar8* f = nullptr;
+      FcChar8* style = nullptr;
+      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &f) != FcResultMatch || !f) continue;
+      bool regular = FcPatternGetString(set->fonts[i], FC_STYLE, 0, &style) == FcResultMatch && style &&
+                     (LowerAscii(reinterpret_cast<const char*>(style)) == "regular" ||
+                      LowerAscii(reinterpret_cast<const char*>(style)) == "book");
+      if (file.empty() || regular) file = reinterpret_cast<const char*>(f);
+      if (regular) break;
+    }
+    FcFontSetDestroy(set);
+  }
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(pat);
+  return file;
+}
+
+// fontconfig's best match for Japanese: the last resort of the default font only.
+FaceChoice BestJapaneseMatch() {
   FaceChoice choice;
   if (!FcReady()) return choice;
   FcPattern* pat = FcPatternCreate();
-  if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
   FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pat, &result);
-  if (match) {
+  if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
     FcChar8* file = nullptr;
     FcChar8* fam = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
       choice.file = reinterpret_cast<const char*>(file);
-    }
-    if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch && fam) {
+    if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch && fam)
       choice.family = reinterpret_cast<const char*>(fam);
-    }
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pat);
   return choice;
 }
 
+std::map<std::string, FaceChoice>& ResolveCache() {
+  static auto* cache = new std::map<std::string, FaceChoice>;
+  return *cache;
+}
+
+// The font that stands for a face name: a game font, an installed family of that exact name,
+// or the alias table's stand-in (IPAGothic when the stand-in is missing). Anything else is
+// answered with exact = false and the generic stand-in (IPAMincho for serif-looking names,
+// else IPAGothic, else fontconfig's Japanese match).
 FaceChoice Resolve(const std::string& askedFace) {
-  static std::map<std::string, FaceChoice> cache;
+  auto& cache = ResolveCache();
   auto it = cache.find(askedFace);
   if (it != cache.end()) return it->second;
   std::string face = askedFace;
   if (!face.empty() && face[0] == '@') face.erase(0, 1);  // vertical-writing variant
-  std::string target;
-  if (FamilyInstalled(face)) {
-    target = face;
-  } else {
-    std::string lower = LowerAscii(face);
+  FaceChoice choice;
+  for (const MemoryFont& m : MemoryFonts()) {
+    if (!face.empty() && m.family == face) {
+      choice.family = m.family;
+      choice.memory = m.bytes;
+      choice.exact = true;
+      break;
+    }
+  }
+  if (!choice.memory) {
+    std::string file = InstalledFile(face);
+    if (!file.empty()) {
+      choice.family = face;
+      choice.file = file;
+      choice.exact = true;
+    }
+  }
+  const std::string lower = LowerAscii(face);
+  if (!choice.exact && !choice.memory) {
     for (const Alias& a : kAliases) {
-      if (LowerAscii(a.face) == lower) {
-        target = a.family;
+      if (!face.empty() && LowerAscii(a.face) == lower) {
+        std::string family = a.family;
+        std::string file = InstalledFile(family);
+        if (file.empty()) {
+          family = "IPAGothic";
+          file = InstalledFile(family);
+        }
+        if (!file.empty()) {
+          choice.family = family;
+          choice.file = file;
+          choice.exact = true;
+        }
         break;
       }
     }
-    if (target.empty()) {
-      bool serif = face.find("明朝") != std::string::npos || lower.find("mincho") != std::string::npos ||
-                   lower.find("serif") != std::string::npos;
-      target = serif ? "IPAMincho" : "IPAGothic";
-    }
   }
-  FaceChoice choice = MatchFamily(target);
-  if (choice.file.empty()) choice = MatchFamily("");
+  if (!choice.exact) {
+    bool serif = face.find("明朝") != std::string::npos || lower.find("mincho") != std::string::npos ||
+                 lower.find("serif") != std::string::npos;
+    choice.family = serif ? "IPAMincho" : "IPAGothic";
+    choice.file = InstalledFile(choice.family);
+    if (choice.file.empty()) choice = BestJapaneseMatch();
+    choice.exact = false;
+  }
   cache[askedFace] = choice;
   return choice;
 }
 
-// TTF_Font per (file, size, bold, outline).
-using FontKey = std::tuple<std::string, int, bool, int>;
-std::map<FontKey, TTF_Font*>& FontCache() {
-  // Never destroyed: fonts still open at exit stay reachable.
-  static auto* cache = new std::map<FontKey, TTF_Font*>;
-  return *cache;
-}
+// ---- Glyph sets ------------------------------------------------------------------------
 
-// Our own reference on SDL_ttf (it counts them), so that others starting and ending it
-// never end it under our open fonts.
+// Our own reference on SDL_ttf (it counts them), so that others starting and ending it never
+// end it under our open fonts.
 bool g_ttfStarted = false;
 
-TTF_Font* OpenTtf(const std::string& file, int size, bool bold, int outline) {
-  if (file.empty() || size <= 0) return nullptr;
+struct GlyphSet {
+  TTF_Font* ttf = nullptr;
+  uint32_t id = 0;
+  int outline = 0;
+  std::shared_ptr<const std::vector<uint8_t>> memory;  // keeps the bytes of a memory font alive
+};
+
+using SetKey = std::tuple<std::string, const void*, int, bool, int>;  // file, bytes, size, bold, outline
+std::map<SetKey, std::unique_ptr<GlyphSet>>& GlyphSets() {
+  static auto* sets = new std::map<SetKey, std::unique_ptr<GlyphSet>>;
+  return *sets;
+}
+
+GlyphSet* OpenSet(const FaceChoice& face, int size, bool bold, int outline) {
+  if ((face.file.empty() && !face.memory) || size <= 0) return nullptr;
   if (!g_ttfStarted) {
     if (TTF_Init() != 0) return nullptr;
     g_ttfStarted = true;
   }
-  FontKey key{file, size, bold, outline};
-  auto& cache = FontCache();
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(file.c_str(), size);
-  if (f) {
-    if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-    if (outline > 0) TTF_SetFontOutline(f, outline);
+  SetKey key{face.file, face.memory.get(), size, bold, outline};
+  auto& sets = GlyphSets();
+  auto it = sets.find(key);
+  if (it != sets.end()) return it->second.get();
+  TTF_Font* f = nullptr;
+  if (face.memory) {
+    SDL_RWops* rw = SDL_RWFromConstMem(face.memory->data(), static_cast<int>(face.memory->size()));
+    if (rw) f = TTF_OpenFontRW(rw, 1, size);
+  } else {
+    f = TTF_OpenFont(face.file.c_str(), size);
   }
-  cache[key] = f;  // a failure is remembered too
-  return f;
+  if (!f) return nullptr;
+  if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+  if (outline > 0) TTF_SetFontOutline(f, outline);
+  auto set = std::make_unique<GlyphSet>();
+  set->ttf = f;
+  set->id = static_cast<uint32_t>(sets.size() + 1);
+  set->outline = outline;
+  set->memory = face.memory;
+  GlyphSet* raw = set.get();
+  sets[key] = std::move(set);
+  return raw;
 }
 
-// Rendered texts, white on transparent, as textures (keyed by font and text).
-struct TextTexture {
+// ---- Atlas -----------------------------------------------------------------------------
+
+constexpr int kPageSide = 1024;
+constexpr size_t kMaxPages = 12;  // 48 MB of glyphs; past that the atlas starts again
+constexpr int kGap = 1;           // empty texels between glyphs, so linear sampling never bleeds
+
+struct Page {
   std::shared_ptr<SharedTexture> tex;
+  int shelfX = kGap, shelfY = kGap, shelfH = 0;
 };
-using TextKey = std::tuple<TTF_Font*, bool, std::string>;
-std::map<TextKey, TextTexture>& TextCache() {
-  static auto* cache = new std::map<TextKey, TextTexture>;
-  return *cache;
+std::vector<Page>& Pages() {
+  static auto* pages = new std::vector<Page>;
+  return *pages;
 }
-constexpr size_t kTextCacheLimit = 512;
-constexpr int64_t kTextCachePixelLimit = int64_t{16} << 20;  // 64 MB of texture
-int64_t g_textCachePixels = 0;
 
-std::shared_ptr<SharedTexture> RenderWhite(TTF_Font* font, bool antiAliased, const std::string& text) {
-  auto& cache = TextCache();
-  TextKey key{font, antiAliased, text};
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second.tex;
-  SDL_Surface* surf = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
-  if (!surf) return nullptr;
+struct Glyph {
+  bool rendered = false;
+  bool drawable = false;  // rendered and not empty
+  int advance = 0;
+  int page = -1;
+  SDL_Rect cell{0, 0, 0, 0};
+  int offX = 0, offY = 0;  // where the cell's top-left lies from the pen
+};
+// (set id << 32 | code point), per antialiasing.
+std::unordered_map<uint64_t, Glyph>& Glyphs(bool aa) {
+  static auto* plain = new std::unordered_map<uint64_t, Glyph>;
+  static auto* smooth = new std::unordered_map<uint64_t, Glyph>;
+  return aa ? *smooth : *plain;
+}
+
+// ---- The batch -------------------------------------------------------------------------
+
+struct Batch {
+  std::shared_ptr<SharedTexture> page;
+  int blendMode = 0;
+  int blendParam = 255;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+};
+Batch& PendingBatch() {
+  static auto* batch = new Batch;
+  return *batch;
+}
+
+void ClearAtlas() {
+  FlushGlyphBatch();
+  Glyphs(false).clear();
+  Glyphs(true).clear();
+  Pages().clear();
+}
+
+std::shared_ptr<SharedTexture> NewPageTexture() {
+  auto& s = S();
+  if (!s.renderer) return nullptr;
+  SDL_Texture* t = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSide,
+                                     kPageSide);
+  if (!t) return nullptr;
+  std::vector<uint32_t> zeros(static_cast<size_t>(kPageSide) * kPageSide, 0);
+  SDL_UpdateTexture(t, nullptr, zeros.data(), kPageSide * 4);
+  auto shared = std::make_shared<SharedTexture>();
+  shared->texture = t;
+  shared->width = kPageSide;
+  shared->height = kPageSide;
+  return shared;
+}
+
+// A place for a w x h cell; false when the atlas cannot hold it.
+bool Place(int w, int h, int* page, SDL_Rect* cell) {
+  if (w + 2 * kGap > kPageSide || h + 2 * kGap > kPageSide) return false;
+  auto& pages = Pages();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!pages.empty()) {
+      Page& p = pages.back();
+      if (p.shelfX + w + kGap > kPageSide) {
+        p.shelfX = kGap;
+        p.shelfY += p.shelfH + kGap;
+        p.shelfH = 0;
+      }
+      if (p.shelfY + h + kGap <= kPageSide) {
+        *page = static_cast<int>(pages.size()) - 1;
+        *cell = SDL_Rect{p.shelfX, p.shelfY, w, h};
+        p.shelfX += w + kGap;
+        p.shelfH = std::max(p.shelfH, h);
+        return true;
+      }
+    }
+    if (pages.size() >= kMaxPages) ClearAtlas();
+    Page fresh;
+    fresh.tex = NewPageTexture();
+    if (!fresh.tex) return false;
+    pages.push_back(std::move(fresh));
+  }
+  return false;
+}
+
+std::string EncodeUtf8(uint32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+// The code point at text[*i], moving *i past it; a malformed byte stands for U+FFFD.
+uint32_t NextCodePoint(const std::string& text, size_t* i) {
+  const unsigned char c = static_cast<unsigned char>(text[*i]);
+  const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (n == 0 || *i + n > text.size()) {
+    ++*i;
+    return 0xFFFD;
+  }
+  uint32_t cp = n == 1 ? c : c & (0x7F >> n);
+  for (int k = 1; k < n; ++k) {
+    const unsigned char cc = static_cast<unsigned char>(text[*i + k]);
+    if ((cc & 0xC0) != 0x80) {
+      ++*i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  *i += n;
+  return cp > 0x10FFFF ? 0xFFFD : cp;
+}
+
+Glyph& GlyphEntry(GlyphSet& set, bool aa, uint32_t cp) {
+  auto [it, fresh] = Glyphs(aa).try_emplace((uint64_t{set.id} << 32) | cp);
+  Glyph& g = it->second;
+  if (fresh) {
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+    if (TTF_GlyphMetrics32(set.ttf, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) {
+      g.advance = adv;
+      g.offX = std::min(0, minx);
+    }
+  }
+  return g;
+}
+
+// The glyph, rendered into the atlas when it is not there yet (a copy: placing a glyph may
+// start the atlas again).
+Glyph RenderedGlyph(GlyphSet& set, bool aa, uint32_t cp) {
+  const uint64_t key = (uint64_t{set.id} << 32) | cp;
+  Glyph metrics = GlyphEntry(set, aa, cp);
+  if (metrics.rendered) return metrics;
+  metrics.rendered = true;
+  Glyphs(aa)[key] = metrics;
+  if (cp < 0x20) return metrics;
+  SDL_Surface* surf = TTF_RenderUTF8_Blended(set.ttf, EncodeUtf8(cp).c_str(), SDL_Color{255, 255, 255, 255});
+  if (!surf) return metrics;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(surf);
-  if (!argb) return nullptr;
-  if (!antiAliased) {
-    // Plain fonts: every pixel fully on or off.
+  if (!argb) return metrics;
+  int page = -1;
+  SDL_Rect cell;
+  if (argb->w > 0 && argb->h > 0 && Place(argb->w, argb->h, &page, &cell)) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(argb->w) * argb->h);
     SDL_LockSurface(argb);
     for (int y = 0; y < argb->h; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch);
-      for (int x = 0; x < argb->w; ++x) row[x] = (row[x] >> 24) >= 128 ? 0xFFFFFFFFu : 0u;
+      auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+      for (int x = 0; x < argb->w; ++x) {
+        uint32_t a = row[x] >> 24;
+        if (!aa) a = a >= 128 ? 255 : 0;  // plain fonts: every pixel fully on or off
+        pixels[static_cast<size_t>(y) * argb->w + x] = (a << 24) | (a << 16) | (a << 8) | a;
+      }
     }
     SDL_UnlockSurface(argb);
+    SDL_UpdateTexture(Pages()[page].tex->texture, &cell, pixels.data(), argb->w * 4);
+    metrics.page = page;
+    metrics.cell = cell;
+    metrics.drawable = true;
+    if (set.outline > 0) {
+      // An outlined glyph is the body grown by the outline on every side.
+      metrics.offX = -set.outline;
+      metrics.offY = -set.outline;
+    }
+    Glyphs(aa)[key] = metrics;
   }
-  int handle = ImageFromStraightSurface(argb);
   SDL_FreeSurface(argb);
-  if (handle < 0) return nullptr;
-  std::shared_ptr<SharedTexture> tex = Images()[handle].tex;
-  Images().erase(handle);
-  ReleaseHandle(handle);
-  int64_t pixels = int64_t{tex->width} * tex->height;
-  if (cache.size() >= kTextCacheLimit || g_textCachePixels + pixels > kTextCachePixelLimit) {
-    cache.clear();
-    g_textCachePixels = 0;
-  }
-  cache[key] = TextTexture{tex};
-  g_textCachePixels += pixels;
-  return tex;
+  return metrics;
 }
 
-Font& DefaultFont() {
-  static Font f = [] {
-    Font d;
-    d.face = "ＭＳ ゴシック";
-    return d;
-  }();
-  return f;
-}
-
-std::map<int, Font>& Fonts() {
-  static auto* fonts = new std::map<int, Font>;
-  return *fonts;
-}
-
-void Fill(Font& f) {
-  if (f.file.empty()) {
-    FaceChoice c = Resolve(f.face);
-    f.family = c.family;
-    f.file = c.file;
-  }
-}
-
-TTF_Font* BodyTtf(Font& f) {
-  Fill(f);
-  return OpenTtf(f.file, f.size, f.thickness >= 7, 0);
-}
-
-int Measure(Font& f, const std::string& text) {
-  if (text.empty()) return 0;
-  TTF_Font* ttf = BodyTtf(f);
-  int w = 0, h = 0;
-  if (!ttf || TTF_SizeUTF8(ttf, text.c_str(), &w, &h) != 0) return 0;
-  return w;
-}
-
-int DrawWhiteTexture(SharedTexture& t, float x, float y, uint32_t color) {
+SDL_Color VertexColour(uint32_t colour, int mode, int param, bool* skip) {
   auto& s = S();
-  int savedR = s.tintR, savedG = s.tintG, savedB = s.tintB, savedMode = s.blendMode;
-  int r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
-  if (s.blendMode == DX_BLEND_INVERSE) {
-    // Text is one colour: its inverse is the inverted colour, alpha-blended.
+  int r = (colour >> 16) & 255, g = (colour >> 8) & 255, b = colour & 255;
+  if (mode == DX_BLEND_INVERSE) {
     r = 255 - r;
     g = 255 - g;
     b = 255 - b;
-    s.blendMode = DX_BLEND_ALPHA;
   }
-  s.tintR = savedR * r / 255;
-  s.tintG = savedG * g / 255;
-  s.tintB = savedB * b / 255;
-  SDL_Texture* tex = TextureForDraw(t, 1);
-  s.tintR = savedR;
-  s.tintG = savedG;
-  s.tintB = savedB;
-  s.blendMode = savedMode;
-  if (!tex) return 0;
-  SDL_FRect dst{x, y, float(t.width), float(t.height)};
-  SDL_RenderCopyF(s.renderer, tex, nullptr, &dst);
-  return 0;
+  bool scaleByParam = mode != DX_BLEND_NONE;
+  int p = scaleByParam ? std::clamp(param, 0, 255) : 255;
+  *skip = scaleByParam && p == 0;
+  r = r * std::clamp(s.tintR, 0, 255) / 255;
+  g = g * std::clamp(s.tintG, 0, 255) / 255;
+  b = b * std::clamp(s.tintB, 0, 255) / 255;
+  r = (r * p + 127) / 255;
+  g = (g * p + 127) / 255;
+  b = (b * p + 127) / 255;
+  return SDL_Color{Uint8(r), Uint8(g), Uint8(b), Uint8(p)};
 }
 
-int Draw(Font& f, int x, int y, const std::string& text, uint32_t color, uint32_t edgeColor) {
-  if (!S().renderer) return -1;
-  if (text.empty()) return 0;
-  TTF_Font* body = BodyTtf(f);
-  if (!body) return -1;
-  bool aa = (f.type & 2) != 0;
-  if ((f.type & 1) && f.edgeSize > 0) {
-    TTF_Font* outline = OpenTtf(f.file, f.size, f.thickness >= 7, f.edgeSize);
-    if (outline) {
-      auto edge = RenderWhite(outline, aa, text);
-      if (edge) DrawWhiteTexture(*edge, float(x - f.edgeSize), float(y - f.edgeSize), edgeColor);
-    }
+void AddQuad(const std::shared_ptr<SharedTexture>& page, int mode, int param, const SDL_FPoint corners[4],
+             const SDL_Rect& cell, SDL_Color colour) {
+  Batch& b = PendingBatch();
+  if (b.page != page || b.blendMode != mode || b.blendParam != param) {
+    FlushGlyphBatch();
+    b.page = page;
+    b.blendMode = mode;
+    b.blendParam = param;
   }
-  auto tex = RenderWhite(body, aa, text);
-  if (!tex) return -1;
-  return DrawWhiteTexture(*tex, float(x), float(y), color);
+  const float u0 = float(cell.x) / page->width, v0 = float(cell.y) / page->height;
+  const float u1 = float(cell.x + cell.w) / page->width, v1 = float(cell.y + cell.h) / page->height;
+  const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  int base = static_cast<int>(b.vertices.size());
+  for (int i = 0; i < 4; ++i) b.vertices.push_back(SDL_Vertex{corners[i], colour, uv[i]});
+  for (int i : {0, 1, 2, 0, 2, 3}) b.indices.push_back(base + i);
+}
+
+// ---- Font records ----------------------------------------------------------------------
+
+struct FontRecord {
+  std::string face;  // as asked
+  FaceChoice choice;
+  int size = 16;
+  int thickness = 6;
+  int type = 0;  // bit 0 outlined, bit 1 anti-aliased
+  int edgeSize = 1;
+  GlyphSet* body = nullptr;
+  GlyphSet* edge = nullptr;
+  bool Edged() const { return (type & 1) && edgeSize > 0; }
+  bool Smooth() const { return (type & 2) != 0; }
+};
+
+bool Open(FontRecord& f) {
+  if (f.body) return true;
+  bool bold = f.thickness >= 7;
+  f.body = OpenSet(f.choice, f.size, bold, 0);
+  if (!f.body) return false;
+  if (f.Edged()) f.edge = OpenSet(f.choice, f.size, bold, f.edgeSize);
+  return true;
+}
+
+FontRecord& DefaultFont() {
+  static auto* f = new FontRecord;
+  return *f;
+}
+bool g_defaultReady = false;
+
+FontRecord& ReadyDefault() {
+  FontRecord& f = DefaultFont();
+  if (!g_defaultReady) {
+    if (f.face.empty()) f.face = "ＭＳ ゴシック";
+    f.choice = Resolve(f.face);
+    f.body = f.edge = nullptr;
+    g_defaultReady = true;
+  }
+  return f;
+}
+
+HandleStore<FontRecord>& Fonts() {
+  static auto* fonts = new HandleStore<FontRecord>;
+  return *fonts;
+}
+
+int Measure(FontRecord& f, const std::string& text) {
+  if (text.empty()) return 0;
+  if (!Open(f)) return 0;
+  int w = 0;
+  for (size_t i = 0; i < text.size();) w += GlyphEntry(*f.body, f.Smooth(), NextCodePoint(text, &i)).advance;
+  return w;
+}
+
+// Puts a text's glyphs into the batch: (x, y) is the top-left of the first glyph's line, the
+// run scaled by (sx, sy) and turned by angle about (x, y).
+int DrawRun(FontRecord& f, float x, float y, const std::string& text, uint32_t colour, uint32_t edgeColour,
+            float sx, float sy, double angle) {
+  auto& s = S();
+  if (!s.renderer) return -1;
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(angle))
+    return -1;
+  if (!Open(f)) return -1;
+  if (text.empty() || sx == 0 || sy == 0) return 0;
+  int mode = s.blendMode == DX_BLEND_INVERSE ? DX_BLEND_ALPHA : s.blendMode;
+  int param = s.blendParam;
+  bool skip = false;
+  SDL_Color body = VertexColour(colour, s.blendMode, param, &skip);
+  if (skip) return 0;
+  SDL_Color edge = VertexColour(edgeColour, s.blendMode, param, &skip);
+  const float c = float(std::cos(angle)), sn = float(std::sin(angle));
+  const bool aa = f.Smooth();
+  auto emit = [&](GlyphSet& set, SDL_Color col) {
+    float pen = 0;
+    for (size_t i = 0; i < text.size();) {
+      const uint32_t cp = NextCodePoint(text, &i);
+      // The pen follows the body's advances, so outlines and bodies stay together.
+      const int advance = GlyphEntry(*f.body, aa, cp).advance;
+      const Glyph g = RenderedGlyph(set, aa, cp);
+      if (g.drawable) {
+        const float gx = pen + g.offX, gy = float(g.offY);
+        const float xs[4] = {gx, gx + g.cell.w, gx + g.cell.w, gx};
+        const float ys[4] = {gy, gy, gy + g.cell.h, gy + g.cell.h};
+        SDL_FPoint corners[4];
+        for (int i = 0; i < 4; ++i) {
+          const float dx = xs[i] * sx, dy = ys[i] * sy;
+          corners[i] = SDL_FPoint{x + dx * c - dy * sn, y + dx * sn + dy * c};
+        }
+        AddQuad(Pages()[g.page].tex, mode, param, corners, g.cell, col);
+      }
+      pen += advance;
+    }
+  };
+  if (f.edge) emit(*f.edge, edge);
+  emit(*f.body, body);
+  return 0;
 }
 
 }  // namespace
 
-void FontShutdown() {
-  TextCache().clear();
-  g_textCachePixels = 0;
-  for (auto& [key, f] : FontCache()) {
-    if (f) TTF_CloseFont(f);
+void FlushGlyphBatch() {
+  Batch& b = PendingBatch();
+  if (b.vertices.empty()) return;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  vertices.swap(b.vertices);
+  indices.swap(b.indices);
+  std::shared_ptr<SharedTexture> page = std::move(b.page);
+  b.page.reset();
+  auto& s = S();
+  if (!s.renderer || !page) return;
+  const int mode = s.blendMode, param = s.blendParam, r = s.tintR, g = s.tintG, bl = s.tintB;
+  s.blendMode = b.blendMode;
+  s.blendParam = b.blendParam;
+  s.tintR = s.tintG = s.tintB = 255;
+  SDL_Texture* tex = TextureForDraw(*page, 1);
+  if (tex) {
+    SDL_RenderGeometry(s.renderer, tex, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
   }
-  FontCache().clear();
+  s.blendMode = mode;
+  s.blendParam = param;
+  s.tintR = r;
+  s.tintG = g;
+  s.tintB = bl;
+}
+
+void FontShutdown() {
+  PendingBatch() = Batch{};
+  Glyphs(false).clear();
+  Glyphs(true).clear();
+  Pages().clear();
+  for (int h : Fonts().Handles()) CloseFont(h);
+  for (auto& [key, set] : GlyphSets()) {
+    if (set->ttf) TTF_CloseFont(set->ttf);
+  }
+  GlyphSets().clear();
+  DefaultFont().body = DefaultFont().edge = nullptr;
+  g_defaultReady = false;
   if (g_ttfStarted) {
     TTF_Quit();
     g_ttfStarted = false;
   }
-  std::vector<int> handles;
-  for (auto& [h, f] : Fonts()) handles.push_back(h);
-  for (int h : handles) CloseFont(h);
 }
 
 bool CloseFont(int handle) {
@@ -317,58 +643,160 @@ bool CloseFont(int handle) {
 
 void DxSetDefaultFontFace(const std::string& utf8Face, int charset) {
   auto& f = dxi::DefaultFont();
-  if (f.face == utf8Face) return;
+  if (f.face == utf8Face && dxi::g_defaultReady) return;
   f.face = utf8Face;
-  f.file.clear();
+  dxi::g_defaultReady = false;
 }
 
 void DxSetDefaultFontSize(int size) {
-  if (size > 0 && size <= 512) dxi::DefaultFont().size = size;
+  if (size > 0 && size <= 512 && dxi::DefaultFont().size != size) {
+    dxi::DefaultFont().size = size;
+    dxi::g_defaultReady = false;
+  }
 }
 
-void DxSetDefaultFontThickness(int thickness) { dxi::DefaultFont().thickness = thickness; }
-void DxSetDefaultFontType(int type) { dxi::DefaultFont().type = type & 3; }
+void DxSetDefaultFontThickness(int thickness) {
+  if (dxi::DefaultFont().thickness != thickness) {
+    dxi::DefaultFont().thickness = thickness;
+    dxi::g_defaultReady = false;
+  }
+}
+
+void DxSetDefaultFontType(int type) {
+  if (dxi::DefaultFont().type != type) {
+    dxi::DefaultFont().type = type;
+    dxi::g_defaultReady = false;
+  }
+}
+
 int DxGetDefaultFontSize() { return dxi::DefaultFont().size; }
 
-int DxMeasureText(const std::string& utf8) { return dxi::Measure(dxi::DefaultFont(), utf8); }
+int DxMeasureText(const std::string& utf8) { return dxi::Measure(dxi::ReadyDefault(), utf8); }
 
 int DxDrawText(int x, int y, const std::string& utf8, uint32_t color) {
-  return dxi::Draw(dxi::DefaultFont(), x, y, utf8, color, 0xFF000000u);
+  return dxi::DrawRun(dxi::ReadyDefault(), float(x), float(y), utf8, color, 0xFF000000u, 1, 1, 0);
 }
 
 int DxCreateFont(const std::string& utf8Face, int size, int thickness, int type, int edgeSize) {
-  dxi::Font f;
-  f.face = utf8Face.empty() ? dxi::DefaultFont().face : utf8Face;
+  dxi::FontRecord f;
+  f.face = utf8Face.empty() ? dxi::ReadyDefault().face : utf8Face;
   f.size = size > 0 ? std::min(size, 512) : dxi::DefaultFont().size;
   f.thickness = thickness >= 0 ? thickness : dxi::DefaultFont().thickness;
-  f.type = type >= 0 ? (type & 3) : dxi::DefaultFont().type;
+  f.type = type >= 0 ? type : dxi::DefaultFont().type;
   f.edgeSize = edgeSize >= 0 ? std::min(edgeSize, 16) : 1;
-  dxi::Fill(f);
-  if (f.file.empty()) return -1;
+  f.choice = dxi::Resolve(f.face);
+  if (!f.choice.exact) return -1;  // a face name nobody has: the caller chooses the stand-in
+  if (!dxi::Open(f)) return -1;
   int h = dxi::NewHandle(dxi::HandleKind::Font);
+  if (h < 0) return -1;
   dxi::Fonts()[h] = f;
   return h;
 }
 
 int DxMeasureTextWithFont(const std::string& utf8, int font) {
-  auto it = dxi::Fonts().find(font);
-  if (it == dxi::Fonts().end()) return -1;
-  return dxi::Measure(it->second, utf8);
+  dxi::FontRecord* f = dxi::Fonts().Find(font);
+  return f ? dxi::Measure(*f, utf8) : -1;
 }
 
-int DxDrawTextWithFont(int x, int y, const std::string& utf8, uint32_t color, int font,
-                       uint32_t edgeColor) {
-  auto it = dxi::Fonts().find(font);
-  if (it == dxi::Fonts().end()) return -1;
-  return dxi::Draw(it->second, x, y, utf8, color, edgeColor);
+int DxDrawTextWithFont(int x, int y, const std::string& utf8, uint32_t color, int font, uint32_t edgeColor) {
+  dxi::FontRecord* f = dxi::Fonts().Find(font);
+  return f ? dxi::DrawRun(*f, float(x), float(y), utf8, color, edgeColor, 1, 1, 0) : -1;
+}
+
+int DxDrawTextScaled(float x, float y, const std::string& utf8, uint32_t color, int font, uint32_t edgeColor,
+                     float scaleX, float scaleY) {
+  dxi::FontRecord* f = dxi::Fonts().Find(font);
+  return f ? dxi::DrawRun(*f, x, y, utf8, color, edgeColor, scaleX, scaleY, 0) : -1;
+}
+
+int DxDrawTextRotated(float x, float y, const std::string& utf8, uint32_t color, int font, uint32_t edgeColor,
+                      float scaleX, float scaleY, double angleRad) {
+  dxi::FontRecord* f = dxi::Fonts().Find(font);
+  return f ? dxi::DrawRun(*f, x, y, utf8, color, edgeColor, scaleX, scaleY, angleRad) : -1;
+}
+
+int DxGetFontSize(int font) {
+  dxi::FontRecord* f = dxi::Fonts().Find(font);
+  return f ? f->size : -1;
+}
+
+int DxIsFontValid(int font) { return dxi::Fonts().Find(font) ? 1 : 0; }
+
+int DxFontUsesTextureCache(int font) {
+  dxi::FontRecord* f = dxi::Fonts().Find(font);
+  if (!f) return 0;
+  // A glyph cell must fit a page of the atlas.
+  int side = f->size * 2 + 2 * (f->Edged() ? f->edgeSize : 0);
+  return side + 2 * dxi::kGap <= dxi::kPageSide ? 1 : 0;
+}
+
+void DxFlushTextBatch() { dxi::FlushGlyphBatch(); }
+
+int DxFontCount() { return static_cast<int>(dxi::Fonts().size()); }
+
+void DxInitFonts() {
+  dxi::FlushGlyphBatch();
+  for (int h : dxi::Fonts().Handles()) dxi::CloseFont(h);
+  dxi::g_defaultReady = false;
+}
+
+int DxIsFontInstalled(const std::string& utf8Face, int charset) {
+  (void)charset;  // every font is used through Unicode
+  if (utf8Face.empty()) return 0;
+  return dxi::Resolve(utf8Face).exact ? 1 : 0;
+}
+
+int DxAddFontFile(const std::string& utf8Path) {
+  if (!dxi::FcReady()) return -1;
+  if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(utf8Path.c_str())) != FcTrue) return -1;
+  dxi::ResolveCache().clear();
+  return 0;
+}
+
+int DxAddFontFromMemory(std::vector<uint8_t> bytes, const std::vector<std::string>& familyNames) {
+  if (bytes.empty() || familyNames.empty() || bytes.size() > size_t{1} << 30) return -1;
+  auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  for (const std::string& name : familyNames) dxi::MemoryFonts().push_back({name, shared});
+  dxi::ResolveCache().clear();
+  return 0;
+}
+
+void DxRemoveAddedFonts() {
+  DxInitFonts();
+  // Glyph sets of removed fonts go too: their files or bytes are no longer ours to read.
+  dxi::FlushGlyphBatch();
+  dxi::Glyphs(false).clear();
+  dxi::Glyphs(true).clear();
+  dxi::Pages().clear();
+  for (auto& [key, set] : dxi::GlyphSets()) {
+    if (set->ttf) TTF_CloseFont(set->ttf);
+  }
+  dxi::GlyphSets().clear();
+  dxi::DefaultFont().body = dxi::DefaultFont().edge = nullptr;
+  dxi::MemoryFonts().clear();
+  if (dxi::FcReady()) FcConfigAppFontClear(nullptr);
+  dxi::ResolveCache().clear();
+  dxi::g_defaultReady = false;
+}
+
+int DxCharByteLength(const char* text, size_t bytesLeft, int codePage) {
+  if (!text || bytesLeft == 0) return 0;
+  const unsigned char c = static_cast<unsigned char>(text[0]);
+  size_t n = 1;
+  if (codePage == 65001) {
+    n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF8 ? 4 : 1;
+  } else if (codePage == 932) {
+    n = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC) ? 2 : 1;
+  } else if (codePage == 936 || codePage == 949 || codePage == 950) {
+    n = c >= 0x81 && c <= 0xFE ? 2 : 1;
+  }
+  return static_cast<int>(std::min(n, bytesLeft));
 }
 
 std::string DxResolveFontFamily(const std::string& utf8Face) { return dxi::Resolve(utf8Face).family; }
 
 void DxResetFonts() {
-  std::vector<int> handles;
-  for (auto& [h, f] : dxi::Fonts()) handles.push_back(h);
-  for (int h : handles) dxi::CloseFont(h);
-  dxi::DefaultFont() = dxi::Font{};
-  dxi::DefaultFont().face = "ＭＳ ゴシック";
+  DxInitFonts();
+  dxi::DefaultFont() = dxi::FontRecord{};
+  dxi::g_defaultReady = false;
 }

@@ -151,6 +151,9 @@ bool ReadTarget(std::vector<uint32_t>* argb, int* w, int* h);
 // Font side (dx_font.cpp).
 void FontShutdown();
 bool CloseFont(int handle);
+// Glyph quads wait in one batch per atlas page; every other renderer operation (draws,
+// clears, read-backs, target, clip and sampling changes, present) flushes them first.
+void FlushGlyphBatch();
 
 // Where the game screen lies in a window or output of that size (kept in shape, centred).
 SDL_Rect FitScreen(int outW, int outH);

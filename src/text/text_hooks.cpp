@@ -2,9 +2,12 @@
 
 #include "gamedata/processing_location.h"
 #include "gamedata/variable_save.h"
+#include "gamedata/system_links.h"
+#include "text/glyph_cache.h"
 #include "text/text_codes.h"
 
 void RegisterTextHooks() {
   SetWatchTextHooks({DecodeBackslashes});
   SetSaveTextHooks({UpgradeTextCodes});
+  SetGlyphCacheClearHook(ClearGlyphCache);
 }

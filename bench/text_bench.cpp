@@ -1,0 +1,118 @@
+// A long message redrawn every frame: 2,000 Japanese characters with an outline (25 lines of
+// 80 at size 16) on a 1280 x 960 screen, none outside it. One iteration is the owner's frame:
+// a layout pass and a drawing pass, up to the glyph batch handed to the renderer.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/subsystem_hooks.h"
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "foundation/game_state_reset.h"
+#include "gamedata/game_data_version.h"
+#include "platform/dx.h"
+#include "text/font_settings.h"
+#include "text/glyph_cache.h"
+#include "text/text_renderer.h"
+
+namespace {
+
+bool StartWorld() {
+  static bool started = false;
+  if (started) return true;
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (DxIsInitialized()) DxShutdown();
+  DxInitOptions o;
+  o.width = 1280;
+  o.height = 960;
+  o.hidden = true;
+  if (DxInit(o) != 0) return false;
+  RegisterSubsystemHooks();
+  ResetGameState();
+  ScreenWidth = 1280;
+  ScreenHeight = 960;
+  ScreenScale = 1;
+  GameDataVersion = 350;
+  LiveScreenSound.messageFontSize = 16;
+  SetupFontsForLanguage();
+  started = true;
+  return true;
+}
+
+std::string LongMessage() {
+  const std::string kana = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん漢字";
+  std::string text = "\x01\x02\x05";  // outline on
+  size_t at = 0;
+  for (int line = 0; line < 25; ++line) {
+    for (int i = 0; i < 80; ++i) {
+      text += kana.substr(at, 3);
+      at = (at + 3) % kana.size();
+    }
+    if (line < 24) text += "\n";
+  }
+  return text;
+}
+
+void Frame(TextRenderer& r) {
+  r.Draw(1, 1, false, 0);
+  r.Draw(1, 1, true, 0);
+  DxFlushTextBatch();
+}
+
+void BM_LongMessageFrame(benchmark::State& state) {
+  if (!StartWorld()) {
+    state.SkipWithError("kit did not start");
+    return;
+  }
+  TextRenderer r;
+  r.SourceText = LongMessage();
+  r.Instant = 1;
+  Frame(r);  // glyphs cached
+  for (auto _ : state) {
+    DxClearDrawScreen();
+    Frame(r);
+  }
+  state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_LongMessageFrame)->Unit(benchmark::kMillisecond);
+
+void BM_LongMessageFirstFrame(benchmark::State& state) {
+  if (!StartWorld()) {
+    state.SkipWithError("kit did not start");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    DxRemoveAddedFonts();  // no glyph rendered, no font open
+    ClearGlyphCache();
+    TextRenderer r;
+    r.SourceText = LongMessage();
+    r.Instant = 1;
+    DxClearDrawScreen();
+    state.ResumeTiming();
+    Frame(r);
+  }
+}
+BENCHMARK(BM_LongMessageFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+namespace {
+
+// The layout pass alone: what the owner pays for measuring the text every frame.
+void BM_LongMessageLayoutPass(benchmark::State& state) {
+  if (!StartWorld()) {
+    state.SkipWithError("kit did not start");
+    return;
+  }
+  TextRenderer r;
+  r.SourceText = LongMessage();
+  r.Instant = 1;
+  Frame(r);
+  for (auto _ : state) r.Draw(1, 1, false, 0);
+}
+BENCHMARK(BM_LongMessageLayoutPass)->Unit(benchmark::kMillisecond);
+
+}  // namespace

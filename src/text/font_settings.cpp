@@ -1,0 +1,137 @@
+#include "text/font_settings.h"
+
+#include "display/game_screen_sound.h"
+#include "foundation/game_state_reset.h"
+#include "gamedata/basic_settings.h"
+#include "gamedata/game_data_version.h"
+#include "platform/dx.h"
+#include "text/glyph_cache.h"
+
+FontSettings TextFonts;
+std::vector<std::string> DetectedFontNames;
+
+namespace {
+
+int BasicByte(size_t i) {
+  const int8_t* field = i < GameBasicSettings.byteFields.size() ? GameBasicSettings.byteFields[i] : nullptr;
+  return field ? *field : 0;
+}
+
+// The game's own font name of slot 0..3 (basic-settings texts 3 to 6).
+std::string BasicFontName(int slot) {
+  const size_t i = size_t(3 + slot);
+  const std::string* text = i < GameBasicSettings.textFields.size() ? GameBasicSettings.textFields[i] : nullptr;
+  return text ? *text : std::string();
+}
+
+bool Installed(const std::string& name, int charset) { return DxIsFontInstalled(name, charset) != 0; }
+
+}  // namespace
+
+const std::vector<std::string>& LanguageFontChain(int language) {
+  static const std::vector<std::string> kJapanese{"Yu Gothic UI", "Meiryo", "MS Gothic"};
+  static const std::vector<std::string> kKorean{"Malgun Gothic", "Batang", "Gulim", "Malgun Gothic"};
+  static const std::vector<std::string> kTraditional{"Microsoft JhengHei", "微軟正黑體", "PMingLiu", "新細明體",
+                                                     "Microsoft JhengHei"};
+  static const std::vector<std::string> kSimplified{"Microsoft YaHei", "黑体", "SimHei", "KaiTi", "楷体",
+                                                    "SimSun", "宋体", "SimSun-ExtB", "中易宋体",
+                                                    "Microsoft YaHei"};
+  static const std::vector<std::string> kWestern5{"Tahoma", "Segoe UI", "Times New Roman", "MS Serif", "System",
+                                                  "Arial"};
+  static const std::vector<std::string> kWestern6{"Segoe UI", "Times New Roman", "MS Serif", "Arial"};
+  static const std::vector<std::string> kNone;
+  const int l = language % 100;  // negative bytes stay negative: Japanese
+  if (l <= 1) return kJapanese;
+  switch (l) {
+    case 2: return kKorean;
+    case 3: return kTraditional;
+    case 4: return kSimplified;
+    case 5: return kWestern5;
+    case 6:
+    case 7: return kWestern6;
+    default: return kNone;
+  }
+}
+
+void SetupFontsForLanguage() {
+  TextFonts.SlotFontNames.resize(4);
+  for (int slot = 0; slot < 4; ++slot) TextFonts.SlotFontNames[slot] = BasicFontName(slot);
+  DxSetDefaultFontSize(10);
+  DxSetDefaultFontThickness(5);
+  const std::vector<std::string>& chain = LanguageFontChain(BasicByte(17));
+  if (!chain.empty()) {
+    // The first installed name of the chain; the last one is taken unchecked.
+    size_t i = 0;
+    while (i + 1 < chain.size() && !Installed(chain[i], -1)) ++i;
+    TextFonts.LanguageFontName = chain[i];
+  }
+  TextFonts.TextCodePage = 65001;
+  for (std::string& name : TextFonts.SlotFontNames)
+    if (name.empty()) name = TextFonts.LanguageFontName;
+  LiveScreenSound.DefaultFontName = TextFonts.LanguageFontName;
+  DxSetDefaultFontFace(TextFonts.LanguageFontName, 7);
+  TextFonts.SlotCharsets = {7, 7, 7, 7};
+  ClearGlyphCache();
+  TextFonts.TextScale = 100;
+  switch (BasicByte(14)) {
+    case 0:
+      TextFonts.FontTypePlain = 34;
+      TextFonts.FontTypeEdged = 35;
+      TextFonts.FontAntialias = 1;
+      break;
+    case 1:
+      TextFonts.FontTypePlain = 0;
+      TextFonts.FontTypeEdged = 1;
+      TextFonts.FontAntialias = 0;
+      break;
+    case 2:
+      TextFonts.TextScale = 200;
+      TextFonts.FontTypePlain = 0;
+      TextFonts.FontTypeEdged = 1;
+      break;
+    default: break;
+  }
+}
+
+bool SetFontName(int slot, const std::string& name) {
+  if (slot < 0 || slot > 4) return true;  // no such slot: nothing to change
+  Game_ScreenSound& live = LiveScreenSound;
+  live.FontNames[slot] = name;
+  const bool detected = !DetectedFontNames.empty();
+  const bool old = GameDataVersion < 340;
+  if (!name.empty() && !(old && !detected && !Installed(name, 7))) {
+    live.FontSlotValues[slot] = 1;
+    if (slot <= 3) {
+      TextFonts.SlotFontNames[slot] = name;
+    } else {
+      live.DefaultFontName = name;
+      if (old && !Installed(name, 7)) live.DefaultFontName = TextFonts.LanguageFontName;
+    }
+  } else {
+    if (old) live.FontSlotValues[slot] = -1;
+    if (slot <= 3) {
+      const std::string basic = BasicFontName(slot);
+      TextFonts.SlotFontNames[slot] = basic.empty() ? TextFonts.LanguageFontName : basic;
+    } else {
+      live.DefaultFontName = TextFonts.LanguageFontName;
+    }
+  }
+  if (old && !detected && slot <= 3 && !Installed(TextFonts.SlotFontNames[slot], 7))
+    TextFonts.SlotFontNames[slot] = TextFonts.LanguageFontName;
+  if (name.empty()) live.FontSlotValues[slot] = 0;
+  ClearGlyphCache();
+  return true;
+}
+
+namespace {
+
+// The font choice and the glyph cache belong to the loaded game; they start over with it.
+void ResetFonts() {
+  TextFonts = FontSettings{};
+  DetectedFontNames.clear();
+  ClearGlyphCache();
+}
+const bool kFontsResetRegistered =
+    (AddGameStateReset("text fonts", ResetFonts, game_state::Scope::kGameData), true);
+
+}  // namespace

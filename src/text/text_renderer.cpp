@@ -1,0 +1,784 @@
+#include "text/text_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "foundation/error_report.h"
+#include "foundation/game_files.h"
+#include "foundation/paths.h"
+#include "foundation/text_encoding.h"
+#include "gamedata/database.h"
+#include "gamedata/game_data_version.h"
+#include "gamedata/system_links.h"
+#include "messages/message_table.h"
+#include "platform/dx.h"
+#include "sound_input/game_ini_settings.h"
+#include "sound_input/text_sound_seams.h"
+#include "text/font_settings.h"
+#include "text/glyph_cache.h"
+#include "text/icon_list.h"
+#include "text/text_codes.h"
+
+namespace {
+
+// The platform identifier the size rules test: this player renders every size well.
+constexpr int kOsPlatformIdentifier = 2;
+// Game frames one update advances.
+constexpr int kFrameStep = 1;
+constexpr double kEverything = 1000000.0;
+constexpr int kUnsetSpacing = -1000000;
+
+int SystemValue(int n) { return LiveScreenSound.systemSlots.value[size_t(n)]; }
+
+// Kinds of once-per-text reports.
+enum Fault { kMissingImage = 1, kNoClosingBracket, kUncachable, kCantDraw, kOutsideFolder, kMissingSound };
+
+// Decoded code arguments (the stored value; the caller subtracts its offset).
+int Two(const unsigned char* b) { return b[0] * 64 + b[1]; }
+int Three(const unsigned char* b) { return (b[0] * 64 + b[1]) * 64 + b[2]; }
+
+// Numbers inside option texts: digits as far as they go, from at most `limit` characters.
+int LeadingNumber(const std::string& s, size_t from, size_t limit = std::string::npos) {
+  int v = 0;
+  size_t i = from;
+  while (i < s.size() && i - from < limit && s[i] >= '0' && s[i] <= '9') {
+    v = std::min(v * 10 + (s[i] - '0'), 100000000);
+    ++i;
+  }
+  return v;
+}
+
+}  // namespace
+
+TextSoundCalls TextSound{SoundPlayByName, SoundPlay};
+
+struct TextRenderer::Pass {
+  bool draw = false;
+  double scaleX = 1, scaleY = 1, angle = 0;  // scales already multiplied by the text scale
+  int version = 0;
+  int textScale = 100;
+  int screenScale = 1;
+  int chipSize = 16;
+  int quality = 0;
+  int tallest = 0;
+  int squeeze = 0;
+  int tightening = 0;
+  int spacingOverride = kUnsetSpacing;
+  int alignment = 0;
+  bool instant = false;
+  int drawn = 0;
+  int shadow = 0;
+  int imageScale = 100;
+  int lineStartX = 0;
+  int rubyColour = 13;
+  int rubySize = 0;
+  int lineFactor = 2;
+  bool ended = false;  // a cut code ends the pass
+  int Length(const TextRenderer& r) const { return static_cast<int>(r.WorkText.size()); }
+};
+
+int ClampFontSize(int size) {
+  const int v = GameDataVersion;
+  const int s = std::max(1, ScreenScale);
+  if (s < 2) {
+    if (v < 220) size = std::max(std::min(size, 128), 7);
+    else size = std::max(size, 4);
+    if (kOsPlatformIdentifier < 2) {
+      switch (size) {
+        case 8: size = 7; break;
+        case 10: case 11: size = 9; break;
+        case 13: size = 12; break;
+        case 18: size = 17; break;
+        case 22: size = 21; break;
+        case 26: size = 25; break;
+        default: break;
+      }
+    }
+    return std::min(size, 128);
+  }
+  if (v < 220) size = std::min(size, 80);
+  size = std::max(size, 2);
+  if (kOsPlatformIdentifier < 2) {
+    switch (size) {
+      case 4: size = 3; break;
+      case 5: size = 6; break;
+      case 9: size = 8; break;
+      case 11: size = 10; break;
+      case 13: size = 12; break;
+      default: break;
+    }
+  }
+  return std::min(size, 128 / s);
+}
+
+int GetFontThickness() { return SystemValue(125); }
+
+TextRenderer::TextRenderer() : RubySize(SystemValue(23)) {
+  DxSetDefaultFontType(34);
+  DxSetDefaultFontThickness(5);
+}
+
+uint32_t TextRenderer::GetColour(int index) const {
+  if (index >= 0 && size_t(index) < ColourTable.size()) return ColourTable[size_t(index)];
+  return DxPackColor(0, 0, 0);
+}
+
+void TextRenderer::Reset() {
+  LaidOutSource = SourceText;
+  LineWidths.clear();
+  LineTops.clear();
+  LineHeights.clear();
+  MaxLineWidth = MaxLinePenWidth = 0;
+  if (Instant == 0) {
+    PreviousShown = 0;
+    ShownCount = 0;
+  } else {
+    ShownCount = kEverything;
+  }
+  WorkText = SourceText;
+  PauseEndPos = PauseFrames = KeyWaitPos = HiddenBytes = 0;
+  KeyWaitPending = AutoClose = 0;
+  if (WorkText.size() >= 3) {
+    const size_t p = WorkText.find(std::string("\x01\x06\x0c", 3));
+    if (p != std::string::npos) Speed = std::max(1.0, std::min(Speed, double(p + 1) * 30 / kFrameStep));
+  }
+  RubySize = SystemValue(23);
+  SpeedMarks.clear();
+  SoundMarks.clear();
+  ReportedFaults.clear();
+}
+
+void TextRenderer::AddLineMetrics(int lineHeight) {
+  const size_t n = size_t(std::max(0, LineIndex)) + 1;
+  for (auto* v : {&LineWidths, &LineTops, &LineHeights, &LinePenWidths})
+    if (v->size() < n) v->resize(n, 0);
+  const size_t i = n - 1;
+  const int scale2 = std::max(1, LayoutScale2);
+  const int width = PenX * 2 / scale2;
+  if (width > LineWidths[i]) {
+    LineWidths[i] = width;
+    LinePenWidths[i] = PenX;
+    MaxLineWidth = std::max(MaxLineWidth, width);
+    MaxLinePenWidth = std::max(MaxLinePenWidth, PenX);
+  }
+  LineTops[i] = PenY * 2 / scale2;
+  LineHeights[i] = lineHeight;
+}
+
+void TextRenderer::MeasureLines(int& width, int& height) {
+  if (GameDataVersion >= 340) LineWidths.clear();
+  Draw(1.0, 1.0, false, 0.0);
+  width = height = 0;
+  for (size_t i = 0; i < LineWidths.size(); ++i) width = std::max(width, LineWidths[i]);
+  for (size_t i = 0; i < LineTops.size() && i < LineHeights.size(); ++i)
+    height = std::max(height, LineTops[i] + LineHeights[i]);
+}
+
+void TextRenderer::ReportOnce(int pos, int kind, const std::string& message, const std::string& detail,
+                              bool lookUp) {
+  if (!ReportedFaults.insert(int64_t{pos} * 16 + kind).second) return;
+  std::string location = MessageF(L"処理地点:【");
+  if (OwnerMapEvent != -1) location += MessageF(L"マップEv %d ", OwnerMapEvent);
+  if (OwnerCommonEvent != -1) location += MessageF(L"コモンEv %d ", OwnerCommonEvent);
+  location += MessageF(L"行 %d 】", OwnerLine);
+  ReportError(true, lookUp ? std::string(GetMessageText(Utf8ToWstringSafe(message))) : message, detail, location);
+}
+
+void TextRenderer::Draw(double scaleX, double scaleY, bool draw, double angle) {
+  if (SourceText.empty()) return;
+  if (SourceText != LaidOutSource || WorkText.empty()) Reset();
+  Pass p;
+  p.draw = draw;
+  p.version = GameDataVersion;
+  p.textScale = TextFonts.TextScale == 200 ? 200 : 100;
+  p.screenScale = std::max(1, ScreenScale);
+  p.chipSize = SystemTileSize();
+  p.angle = p.version < 230 ? 0.0 : angle;
+  p.scaleX = scaleX * (p.textScale / 100);
+  p.scaleY = scaleY * (p.textScale / 100);
+  if (ColourTableStale) {
+    ColourTableStale = 0;
+    ColourTable.clear();
+    const int count = SystemDatabase.DataCount(12);
+    for (int i = 0; i < count; ++i) {
+      int c[3];
+      for (int f = 0; f < 3; ++f) c[f] = std::max(0, SystemDatabase.ReadInt(12, i, f));
+      ColourTable.push_back(DxPackColor(c[0], c[1], c[2]));
+    }
+  }
+  ReadPos = 0;
+  ColourIndex = 0;
+  FontSlot = 0;
+  EdgeColourIndex = ShadowColourIndex = -1;
+  EdgeWidth = 0;
+  FontSize = ClampFontSize(LiveScreenSound.messageFontSize);
+  PenX = PenY = LineIndex = 0;
+  HiddenBytes = 0;
+  LayoutScale2 = 2 * p.screenScale;
+  p.lineFactor = LayoutScale2;  // the old-text layout flag (2) is not kept by the screen record yet
+  if (p.textScale == 200) {
+    LayoutScale2 = std::max(1, LayoutScale2 / 2);
+    p.lineFactor = std::max(1, p.lineFactor / 2);
+  }
+  GlyphCache.GetFont(0, LayoutScale2 * FontSize / 2, GetFontThickness(), 0, -1);
+  p.quality = TextFonts.FontAntialias;
+  p.tightening = SystemBasicByte(10);
+  p.shadow = SystemValue(21);
+  p.rubySize = RubySize;
+
+  const int length = p.Length(*this);
+  while (ReadPos < length && !p.ended) {
+    const int pos = ReadPos;
+    if (PauseFrames > 0 && pos >= PauseEndPos - 1) break;
+    const int n = std::max(1, DxCharByteLength(WorkText.data() + pos, size_t(length - pos), TextFonts.TextCodePage));
+    ReadPos = pos + n;
+    HiddenBytes += std::max(0, n - 2);
+    if (draw) {
+      if (p.instant) ShownCount = std::max(ShownCount, double(ReadPos - HiddenBytes));
+      else if (int64_t(ShownCount) + HiddenBytes < ReadPos) break;
+    }
+    if (KeyWaitPending && KeyWaitPos < ReadPos) break;
+    std::string character = WorkText.substr(size_t(pos), size_t(n));
+    if (character[0] == '\x01') {
+      if (!ApplyCode(p, character)) continue;
+    }
+    if (character[0] == '\n') {
+      LineBreak(p);
+      continue;
+    }
+    if (character[0] == '\r') continue;
+    p.tallest = std::max(p.tallest, FontSize);
+    const int font = GlyphCache.GetFont(FontSlot, LayoutScale2 * FontSize / 2, GetFontThickness(), EdgeWidth,
+                                        p.quality);
+    ++p.drawn;
+    if (draw) {
+      const double drop = double((p.tallest - FontSize) * p.lineFactor / 2);
+      DrawCharacter(p, character, font, drop, true);
+    }
+    Advance(p, character, pos, font);
+    if (!draw) AddLineMetrics(p.tallest);
+  }
+}
+
+void TextRenderer::LineBreak(Pass& p) {
+  if (BreakUnitLimit >= 1) BreakUnits = 0;
+  PenX = p.lineStartX;
+  if (p.version >= 203 || p.drawn != 0) {
+    if (p.tallest == 0 && p.version >= 203) p.tallest = FontSize;
+    PenY += LayoutScale2 * p.tallest / 2;
+  }
+  if (LineIndex >= 0 && size_t(LineIndex) < LineHeights.size() && LineHeights[size_t(LineIndex)] != 0) {
+    const bool overridden = p.spacingOverride != kUnsetSpacing;
+    const int s = overridden ? p.spacingOverride : SystemBasicByte(11);
+    const int layout = SystemBasicByte(35);
+    if (layout >= 1) {
+      PenY += LayoutScale2 * s / 2;
+    } else if (layout == 0) {
+      const int k = std::min(SystemBasicByte(0), 32);
+      if (overridden) PenY += (LayoutScale2 * s / 2) * k / 32;
+      else PenY += (SystemBasicByte(11) * k / 32) * LayoutScale2 / 2;
+    }
+  }
+  LineIndex += 1;
+  p.tallest = FontSize;
+  if (LineHeights.size() < size_t(LineIndex) + 1) LineHeights.resize(size_t(LineIndex) + 1, 0);
+  if (!p.draw) LineHeights[size_t(LineIndex)] = LayoutScale2 * FontSize / 2;
+}
+
+void TextRenderer::DrawCharacter(Pass& p, const std::string& character, int font, double drop, bool cull) {
+  const int line = LineIndex;
+  double a = 0;
+  if (line >= 0 && size_t(line) < LinePenWidths.size())
+    a = int((MaxLinePenWidth - LinePenWidths[size_t(line)]) * p.alignment * p.scaleX * 0.5);
+  const int S = p.screenScale;
+  if (cull && p.angle == 0) {
+    const double tx = a + OriginX + int(PenX * p.scaleX);
+    const double ty = int((PenY - FontSize + p.tallest) * p.scaleY) + OriginY;
+    const bool visible = ty < (ScreenHeight / S) * S && ty > -(int(FontSize * p.scaleY) + 2 * p.chipSize) * S &&
+                         tx > -(int(FontSize * p.scaleX) + 2 * p.chipSize) * S && tx < (ScreenWidth / S) * S;
+    if (!visible) return;
+  }
+  if (cull && GameIni.SoftModeFlag == 0 && (DxFontUsesTextureCache(font) == 0 || DxIsFontValid(font) == 0)) {
+    ReportOnce(ReadPos, kUncachable,
+               MessageF(L"次の文字がキャッシュできませんでした。サイズを小さくしてください =>　文字「%s」 フォントサイズ %d",
+                        character.c_str(), FontSize),
+               "", false);
+    return;
+  }
+  const uint32_t colour = GetColour(ColourIndex), edge = GetColour(EdgeColourIndex),
+                 shadowColour = GetColour(ShadowColourIndex);
+  auto put = [&](double shift, uint32_t body, uint32_t outline) {
+    if (p.angle == 0 && p.scaleX == 1.0 && p.scaleY == 1.0) {
+      return DxDrawTextWithFont(int(a + OriginX + PenX + shift), int(drop + PenY + OriginY + shift), character, body,
+                                font, outline);
+    }
+    if (p.angle == 0) {
+      return DxDrawTextScaled(float(a + OriginX + PenX * p.scaleX + shift),
+                              float((drop + PenY) * p.scaleY + OriginY + shift), character, body, font, outline,
+                              float(p.scaleX), float(p.scaleY));
+    }
+    const double dx = a + PenX * p.scaleX, dy = (drop + PenY) * p.scaleY;
+    const double c = std::cos(p.angle), s = std::sin(p.angle);
+    return DxDrawTextRotated(float(int(OriginX + dx * c - dy * s) + shift), float(int(OriginY + dx * s + dy * c) + shift),
+                             character, body, font, outline, float(p.scaleX), float(p.scaleY), p.angle);
+  };
+  if (p.shadow != 0) put(p.shadow, shadowColour, shadowColour);
+  if (put(0, colour, edge) == -1) ReportOnce(ReadPos, kCantDraw, "Can't Draw Message.", SourceText, false);
+}
+
+void TextRenderer::Advance(Pass& p, const std::string& character, int pos, int font) {
+  const unsigned char c0 = static_cast<unsigned char>(character[0]);
+  if (BreakUnitLimit >= 1) {
+    const unsigned char c1 = character.size() > 1 ? static_cast<unsigned char>(character[1]) : 0;
+    const unsigned char c2 = character.size() > 2 ? static_cast<unsigned char>(character[2]) : 0;
+    const bool halfWidth = c0 == 0xEF && ((c1 == 0xBD && c2 >= 0xA1 && c2 <= 0xBF) || (c1 == 0xBE && c2 >= 0x80 && c2 <= 0x9F));
+    const int units = c0 < 0xC0 || halfWidth ? 1 : 2;
+    if (BreakUnits + units > BreakUnitLimit) {
+      BreakPositions.push_back(pos);
+      BreakUnits = units;
+    } else {
+      BreakUnits += units;
+    }
+  }
+  const int width = std::max(0, DxMeasureTextWithFont(character, font));
+  if (BreakPixelLimit >= 1) {
+    if (BreakPixels + width > BreakPixelLimit) {
+      BreakPositions.push_back(pos);
+      BreakPixels = width;
+    } else {
+      BreakPixels += width;
+    }
+  }
+  const int n = static_cast<int>(character.size());
+  PenX += width + (EdgeWidth != 0 && character == " " ? 2 : 0) - LayoutScale2 * p.squeeze / 2 -
+          (std::min(n, 2) * LayoutScale2 * p.tightening) / 4;
+}
+
+// The text after a code up to "]" (not kept). Each byte counts into ReadPos and, with
+// `hide`, into HiddenBytes. *cut: the text ended before any "]".
+std::string TextRenderer::ReadArgument(Pass& p, bool hide, bool* cut) {
+  std::string out;
+  const int length = p.Length(*this);
+  *cut = true;
+  while (ReadPos < length) {
+    const int n = std::max(1, DxCharByteLength(WorkText.data() + ReadPos, size_t(length - ReadPos), TextFonts.TextCodePage));
+    const std::string ch = WorkText.substr(size_t(ReadPos), size_t(n));
+    ReadPos += n;
+    if (hide) HiddenBytes += n;
+    if (ch == "]") {
+      *cut = false;
+      break;
+    }
+    out += ch;
+  }
+  return out;
+}
+
+bool TextRenderer::ApplyCode(Pass& p, std::string& character) {
+  const int codePos = ReadPos - 1;  // the 0x01
+  const int length = p.Length(*this);
+  // A code cut before its length and code bytes ends the pass.
+  if (ReadPos + 2 > length) {
+    ReadPos = length;
+    p.ended = true;
+    return false;
+  }
+  const int L = static_cast<unsigned char>(WorkText[size_t(ReadPos)]);
+  const int code = static_cast<unsigned char>(WorkText[size_t(ReadPos) + 1]);
+  ReadPos += 2;
+  HiddenBytes += 3;
+  const int argBytes = std::max(0, L - 2);
+  if (ReadPos + argBytes > length) {  // arguments cut off by the end of the text
+    HiddenBytes += length - ReadPos;
+    ReadPos = length;
+    p.ended = true;
+    return false;
+  }
+  const auto* arg = reinterpret_cast<const unsigned char*>(WorkText.data()) + ReadPos;
+  const int readPos = ReadPos;  // right after the code byte
+  auto skip = [&](int bytes) {
+    ReadPos += bytes;
+    HiddenBytes += bytes;
+  };
+  auto penMoved = [&]() {
+    if (p.version < 203) ++p.drawn;
+    if (!p.draw) AddLineMetrics(p.tallest);
+  };
+  const int scaleDiv = p.textScale;
+  switch (code) {
+    case 1:
+      character = "\\";
+      return true;
+    case 2: {
+      const int last = std::max(0, int(ColourTable.size()) - 1);
+      ColourIndex = std::min(Three(arg) - 58254, last);
+      break;
+    }
+    case 3:
+      if (L == 5) FontSize = ClampFontSize(Two(arg) - 910);
+      else if (L == 4) FontSize = ClampFontSize(arg[0] - 14);
+      p.tallest = std::max(p.tallest, FontSize);
+      break;
+    case 4: p.tallest = Two(arg) - 910; break;
+    case 5: EdgeWidth = 1; break;
+    case 6: EdgeWidth = 0; break;
+    case 7: p.squeeze = arg[0] - 120; break;
+    case 9:
+      Ruby(p, codePos);
+      return false;
+    case 11: p.instant = false; break;
+    case 12: {
+      int v = Three(arg) - 58254;
+      if (v == 65535 || v == 0) v = SystemValue(11);
+      v = std::max(v, 1);
+      if (p.draw) {
+        auto it = SpeedMarks.try_emplace(readPos, ShownCount).first;
+        HiddenBytes = int(readPos - it->second);
+        Speed = v;
+      }
+      skip(argBytes);
+      ++p.drawn;
+      return false;
+    }
+    case 14:
+      if (p.draw && readPos > PauseEndPos) {
+        PauseFrames = 16;
+        PauseEndPos = readPos + 1;
+      }
+      break;
+    case 15:
+      if (p.draw && readPos > KeyWaitPos) {
+        KeyWaitPos = readPos;
+        KeyWaitPending = 1;
+      }
+      break;
+    case 16:
+      if (p.draw) AutoClose = 1;
+      break;
+    case 17: FontSlot = std::clamp(int(static_cast<int8_t>(arg[0])) - 14, 0, 3); break;
+    case 18: p.spacingOverride = Two(arg) - 1910; break;
+    case 19: case 20: case 21: p.alignment = code - 19; break;
+    case 22: case 31: case 23: case 34:
+      InlineImage(p, code, codePos);
+      return false;
+    case 24: PenX += (Two(arg) - 5910) * 100 / scaleDiv; skip(argBytes); penMoved(); return false;
+    case 25: PenY += (Two(arg) - 5910) * 100 / scaleDiv; skip(argBytes); penMoved(); return false;
+    case 26: p.quality = 1; break;
+    case 27: p.quality = 0; break;
+    case 29: PenX = (Two(arg) - 5910) * 100 / scaleDiv; skip(argBytes); penMoved(); return false;
+    case 30:
+      PenY = (Two(arg) - 5910) * 100 / scaleDiv;
+      if (p.version >= 220) p.tallest = 0;
+      skip(argBytes);
+      penMoved();
+      return false;
+    case 32: p.instant = true; break;
+    case 33: EdgeColourIndex = Three(arg) - 58255; break;
+    case 35: EdgeWidth = std::min(Two(arg) - 910, 9); break;
+    case 36: ShadowColourIndex = Three(arg) - 58255; break;
+    case 37: p.imageScale = Three(arg) - 58254; break;
+    case 38: p.lineStartX = (Two(arg) - 5910) * 100 / scaleDiv; break;
+    case 39:
+      FontSize = ClampFontSize(FontSize + Two(arg) - 5910);
+      p.tallest = std::max(p.tallest, FontSize);
+      break;
+    case 40: p.shadow = std::max(SystemValue(21), 1); break;
+    case 41: p.shadow = 0; break;
+    case 42:
+      Sound(p);
+      return false;
+    case 43: p.rubyColour = Three(arg) - 58254; break;
+    case 44: p.rubySize = Two(arg) - 910; break;
+    default: break;
+  }
+  skip(argBytes);
+  return false;
+}
+
+void TextRenderer::Ruby(Pass& p, int codePos) {
+  const int length = p.Length(*this);
+  p.tallest = std::max(p.tallest, FontSize);
+  if (!p.draw) AddLineMetrics(p.tallest);
+  int font = GlyphCache.GetFont(FontSlot, LayoutScale2 * FontSize / 2, GetFontThickness(), EdgeWidth, p.quality);
+  const int keptSize = FontSize, keptColour = ColourIndex;
+  if (p.version >= 230) HiddenBytes += 1;
+  const int baseStart = PenX;
+  int baseWidth = 0;
+  int baseBytes = 0;
+  bool comma = false;
+  bool stopped = false;
+  while (ReadPos < length && !p.ended) {
+    const int pos = ReadPos;
+    const int n = std::max(1, DxCharByteLength(WorkText.data() + pos, size_t(length - pos), TextFonts.TextCodePage));
+    ReadPos += n;
+    baseBytes += n;
+    if (p.version >= 230 && p.draw && !p.instant && ReadPos >= int64_t(ShownCount) + HiddenBytes) {
+      stopped = true;
+      break;
+    }
+    std::string ch = WorkText.substr(size_t(pos), size_t(n));
+    if (ch[0] == '\x01') {
+      if (pos + 2 < length && WorkText[size_t(pos) + 1] == '\x02' && WorkText[size_t(pos) + 2] == '\x09') {
+        // A ruby inside a ruby is shown as written.
+        if (pos + 3 < length) WorkText.replace(size_t(pos), 4, "\\r[\\");
+        else WorkText.replace(size_t(pos), 3, "\\r[");
+        ReadPos = pos;
+        baseBytes -= n;
+        continue;
+      }
+      if (!ApplyCode(p, ch)) continue;
+    }
+    if (ch == ",") {
+      comma = true;
+      break;
+    }
+    if (ch.empty()) ch = "\\";
+    if (p.draw) DrawCharacter(p, ch, font, double(p.tallest - FontSize), false);
+    const int w = DxMeasureTextWithFont(ch, font) - LayoutScale2 * p.squeeze / 2 -
+                  (std::min(n, 2) * LayoutScale2 * p.tightening) / 4;
+    if (w >= 0) {
+      PenX += w;
+      baseWidth += w;
+    }
+  }
+  if (BreakPixelLimit >= 1) {
+    if (BreakPixels + baseWidth > BreakPixelLimit) {
+      BreakPositions.push_back(codePos);
+      BreakPixels = baseWidth;
+    } else {
+      BreakPixels += baseWidth;
+    }
+  }
+  if (comma && !stopped && ReadPos < length) {
+    FontSize = p.rubySize;
+    font = GlyphCache.GetFont(FontSlot, LayoutScale2 * FontSize / 2, GetFontThickness(), EdgeWidth, p.quality);
+    bool cut = false;
+    const int before = ReadPos;
+    std::string ruby = DecodeBackslashes(ReadArgument(p, false, &cut));
+    const int rubyBytes = ReadPos - before;
+    std::vector<std::string> chars;
+    for (size_t i = 0; i < ruby.size();) {
+      const int n = std::max(1, DxCharByteLength(ruby.data() + i, ruby.size() - i, TextFonts.TextCodePage));
+      chars.push_back(ruby.substr(i, size_t(n)));
+      i += size_t(n);
+    }
+    const int rubyWidth = std::max(0, DxMeasureTextWithFont(ruby, font));
+    ColourIndex = p.rubyColour;
+    if (p.draw && !chars.empty()) {
+      const int keptPenX = PenX, keptPenY = PenY;
+      PenY = PenY + p.tallest - keptSize - LayoutScale2 * p.rubySize / 2;
+      const int base = keptPenX - baseStart;
+      if (base < rubyWidth) {
+        PenX = (baseStart + keptPenX) / 2 - rubyWidth / 2;
+        DrawCharacter(p, ruby, font, 0, false);
+      } else {
+        const int share = base / int(chars.size());
+        for (size_t k = 0; k < chars.size(); ++k) {
+          const int w = std::max(0, DxMeasureTextWithFont(chars[k], font));
+          PenX = baseStart + int(k) * share + (share - w) / 2;
+          DrawCharacter(p, chars[k], font, 0, false);
+        }
+      }
+      PenX = keptPenX;
+      PenY = keptPenY;
+    }
+    if (p.version >= 230) HiddenBytes += rubyBytes;
+  }
+  if (p.version < 230) {
+    HiddenBytes -= baseBytes;
+    if (p.draw && ShownCount < ReadPos - baseBytes) ShownCount = ReadPos - baseBytes;
+  }
+  FontSize = keptSize;
+  ColourIndex = keptColour;
+}
+
+void TextRenderer::Sound(Pass& p) {
+  bool cut = false;
+  const int before = ReadPos;
+  std::string arg = ReadArgument(p, true, &cut);
+  (void)before;
+  arg = DecodeBackslashes(arg);
+  if (arg.empty()) return;
+  int volume = 100, tempo = 100;
+  std::string name = arg;
+  if (arg[0] == '<' && (arg.find("VOL=") != std::string::npos || arg.find("FREQ=") != std::string::npos) &&
+      arg.size() >= 5 && arg.find('>') != std::string::npos) {
+    const size_t vol = arg.find("VOL="), freq = arg.find("FREQ=");
+    if (vol != std::string::npos) volume = LeadingNumber(arg, vol + 4);
+    if (freq != std::string::npos) tempo = LeadingNumber(arg, freq + 5);
+    name = arg.substr(arg.find('>') + 1);
+  }
+  const int key = ReadPos;
+  // A name outside the game folder is refused in every pass, so no pass plays it.
+  if (!IsPathInsideGameFolder(name)) {
+    if (!p.draw) ReportOnce(key, kOutsideFolder, "上位フォルダ(../)のファイルにはアクセスできません。", name, true);
+    SoundMarks[key] = 2;
+    return;
+  }
+  auto it = SoundMarks.find(key);
+  if (it == SoundMarks.end()) {
+    SoundMarks[key] = 1;
+    if (TextSound.playByName(2, 0, 0, volume, tempo, 0, 0, 0, name) == -1) {
+      ReportOnce(key, kMissingSound, "【エラー】\\seで指定されたファイルが見つかりません！", name, true);
+      SoundMarks[key] = 2;
+    }
+    it = SoundMarks.find(key);
+  }
+  if (it->second == 1 && p.draw && ShownCount + HiddenBytes >= key) {
+    it->second = 2;
+    TextSound.play(2, TextSound.playByName(2, 0, 0, volume, tempo, 0, 0, 0, name), 0, 0, 0, 0);
+  }
+}
+
+void TextRenderer::InlineImage(Pass& p, int code, int codePos) {
+  const int length = p.Length(*this);
+  if (LinePenWidths.size() < size_t(LineIndex) + 1) LinePenWidths.resize(size_t(LineIndex) + 1, 0);
+  const bool nearest = code == 31 || code == 34;
+  int image = -1, w = 0, h = 0, sub = -1;
+  if (code == 22 || code == 31) {
+    const auto* arg = reinterpret_cast<const unsigned char*>(WorkText.data()) + ReadPos;
+    const int n = Three(arg) - 58254;
+    ReadPos += 3;
+    HiddenBytes += p.version >= 340 ? 2 : 0;
+    if (n > 9999 || n < 0 || size_t(n) >= IconList.IconHandles.size() || IconList.IconHandles[size_t(n)] <= 0) return;
+    image = IconList.IconHandles[size_t(n)];
+    w = IconList.IconWidths[size_t(n)] * p.imageScale / 100;
+    h = IconList.IconHeights[size_t(n)] * p.imageScale / 100;
+  } else {
+    const int before = ReadPos;
+    bool cut = false;
+    std::string text = ReadArgument(p, false, &cut);
+    if (p.version >= 340) HiddenBytes += ReadPos - before - 1;
+    if (cut && !p.draw)
+      ReportOnce(codePos, kNoClosingBracket, "【エラー】\\i,\\iS,\\img,\\imgS[ の末尾の \"]\" が見つかりませんでした", text, true);
+    (void)length;
+    if (text.empty()) return;
+    text = DecodeBackslashes(text);
+    if (!IsPathInsideGameFolder(text)) {
+      ReportOnce(codePos, kOutsideFolder, "上位フォルダ(../)のファイルにはアクセスできません。", text, true);
+      return;
+    }
+    enum { kNone, kCut, kAnime, kDiv } option = kNone;
+    std::string name = text;
+    int a = 0, b = 0, c = 0, d = 0;
+    if (text[0] == '<') {
+      auto number = [&](const std::string& key, size_t limit) {
+        size_t at = text.find(key);
+        return at == std::string::npos ? 0 : LeadingNumber(text, at + key.size(), limit);
+      };
+      const size_t close = text.find('>');
+      if (text.rfind("<CUT/X", 0) == 0 && text.size() >= 14 && close != std::string::npos) {
+        option = kCut;
+        a = LeadingNumber(text, 6);
+        b = number("-", 9);
+        const size_t y = text.find("/Y");
+        c = y == std::string::npos ? 0 : LeadingNumber(text, y + 2);
+        const size_t dash = y == std::string::npos ? std::string::npos : text.find('-', y);
+        d = dash == std::string::npos ? 0 : LeadingNumber(text, dash + 1);
+      } else if ((text.rfind("<ANIME/X", 0) == 0 && text.size() >= 14) ||
+                 (text.rfind("<DIV/X", 0) == 0 && text.size() >= 12)) {
+        option = text[1] == 'A' ? kAnime : kDiv;
+        const size_t x = text.find("/X") + 2, y = text.find("/Y");
+        a = std::max(1, LeadingNumber(text, x, 4));
+        b = y == std::string::npos ? 1 : std::max(1, LeadingNumber(text, y + 2, 4));
+        const size_t slash = y == std::string::npos ? std::string::npos : text.find('/', y + 2);
+        c = slash == std::string::npos ? 1 : std::max(1, LeadingNumber(text, slash + 1, 4));
+      }
+      if (option != kNone && close != std::string::npos) name = text.substr(close + 1);
+      else option = kNone;
+    }
+    // A file that failed once is not tried again for this text: its loader reports too.
+    if (ReportedFaults.count(int64_t{codePos} * 16 + kMissingImage)) return;
+    if (!LoadGraphic(1, 1, name, 0)) {
+      ReportOnce(codePos, kMissingImage, "【エラー】\\i,\\iS,\\img,\\imgSで指定されたファイルが見つかりません！", name, true);
+      return;
+    }
+    auto found = ImageCache.index.find(name);
+    if (found == ImageCache.index.end() || found->second <= 0 || size_t(found->second) >= ImageCache.entries.size())
+      return;
+    const ImageCacheEntry& entry = ImageCache.entries[size_t(found->second)];
+    image = entry.handles.empty() ? -1 : entry.handles[0];
+    int W = 0, H = 0;
+    if (DxGetImageSize(image, &W, &H) != 0) return;
+    if (option == kNone) {
+      w = W * p.imageScale / 100;
+      h = H * p.imageScale / 100;
+    } else {
+      int sx = 0, sy = 0, sw = 0, sh = 0;
+      if (option == kCut) {
+        // The rectangle is cut to the image; an empty one draws nothing.
+        sx = std::clamp(a, 0, W);
+        sy = std::clamp(c, 0, H);
+        sw = std::clamp(b - a, 0, W - sx);
+        sh = std::clamp(d - c, 0, H - sy);
+        if (sw <= 0 || sh <= 0) return;
+      } else {
+        const int cw = std::max(1, W / a), ch = std::max(1, H / b);
+        const int perRow = std::max(1, W / cw), rows = std::max(1, H / ch), cells = perRow * rows;
+        const int index = option == kAnime ? (SystemValue(28) / c) % cells : std::clamp(c, 1, cells) - 1;
+        sx = (index % perRow) * cw;
+        sy = (index / perRow) * ch;
+        sw = cw;
+        sh = ch;
+      }
+      sub = DxCreateSubImage(sx, sy, sw, sh, image);
+      if (sub <= 0) return;
+      image = sub;
+      w = sw * p.imageScale / 100;
+      h = sh * p.imageScale / 100;
+    }
+  }
+  const int keptSampling = DxGetSampling();
+  if (p.draw && nearest) DxSetSampling(0);
+  p.tallest = std::max(p.tallest, h);
+  if (p.draw) {
+    double a = 0;
+    if (LineIndex >= 0 && size_t(LineIndex) < LinePenWidths.size())
+      a = int((MaxLinePenWidth - LinePenWidths[size_t(LineIndex)]) * p.alignment * p.scaleX * 0.5);
+    const int S = p.screenScale;
+    const int lf = p.lineFactor;
+    if (p.angle == 0) {
+      const double fx = int(PenX * p.scaleX) + OriginX;
+      const double fy = int((PenY - h + p.tallest) * p.scaleY) + OriginY;
+      const bool visible = -(int(w * p.scaleX) + 2 * p.chipSize) * S < fx && fx < (ScreenWidth / S) * S &&
+                           -(int(h * p.scaleY) + 2 * p.chipSize) * S < fy && fy < (ScreenHeight / S) * S;
+      if (visible) {
+        if (p.textScale == 100) {
+          DxDrawImageStretched(int(a + OriginX + int(PenX * p.scaleX)), int(int((PenY - h + p.tallest) * p.scaleY) + OriginY),
+                               int(a + OriginX + int((PenX + LayoutScale2 * w / 2) * p.scaleX)),
+                               int((PenY + p.tallest + (LayoutScale2 - 2) * h / 2) * p.scaleY + OriginY), image, 1);
+        } else {
+          DxDrawImageStretched(int(a + OriginX + PenX * p.scaleX),
+                               int(((p.tallest - 2 * h / lf) * lf / 2 + PenY) * p.scaleY + OriginY),
+                               int(a + OriginX + ((lf * w) / S + PenX) * p.scaleX),
+                               int((lf * p.tallest / 2 + PenY) * p.scaleY + OriginY), image, 1);
+        }
+      }
+    } else {
+      const double dx = a + PenX * p.scaleX;
+      const double dy = p.textScale == 100 ? (PenY - h + p.tallest) * p.scaleY
+                                           : ((p.tallest - 2 * h / lf) * lf / 2 + PenY) * p.scaleY;
+      const double c = std::cos(p.angle), s = std::sin(p.angle);
+      DxDrawImageTransformedF(float(OriginX + dx * c - dy * s), float(OriginY + dx * s + dy * c), 0, 0,
+                              float(S * p.scaleX * p.imageScale / 100), float(S * p.scaleY * p.imageScale / 100),
+                              float(p.angle), image, 1, 0, 0);
+    }
+  }
+  const int w2 = p.textScale == 200 ? w * (2 / p.screenScale) : w;
+  const int advance = LayoutScale2 * w2 / 2 - LayoutScale2 * p.squeeze / 2;
+  PenX += advance;
+  if (BreakPixelLimit >= 1) {
+    if (BreakPixels + advance > BreakPixelLimit) {
+      BreakPositions.push_back(codePos);
+      BreakPixels = advance;
+    } else {
+      BreakPixels += advance;
+    }
+  }
+  ++p.drawn;
+  if (!p.draw) AddLineMetrics(p.tallest);
+  if (p.draw && nearest) DxSetSampling(NearestSampling == 1 ? 0 : keptSampling);
+  if (sub > 0) DxCloseHandle(sub);
+}

@@ -1,0 +1,95 @@
+// One displayed text with everything needed to lay it out and reveal it: the message and
+// choice windows own one each, every text picture owns one, and the string command's line
+// breaking builds one for a single layout pass.
+//
+// The text is already expanded: drawing codes stand in their encoded form (0x01, length,
+// code byte, arguments). A pass walks it byte by byte; a layout pass (draw = false) measures
+// the lines, a drawing pass also draws the characters the reveal has reached.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct TextRenderer {
+  std::string WorkText;       // the text being laid out and drawn (a copy taken at reset)
+  std::string SourceText;     // the text the owner sets
+  std::string LaidOutSource;  // SourceText at the last reset; an owner clears it to force one
+  float OriginX = 0, OriginY = 0;
+  int32_t PenX = 0, PenY = 0;  // layout pixels from the origin
+  int32_t LineIndex = 0;
+  int32_t ReadPos = 0;
+  int32_t ColourIndex = 0;
+  int32_t FontSize = 24;   // layout units
+  int32_t EdgeWidth = 0;   // 0..9
+  double Speed = 240.0;    // reveal units per 30 frames (applied by the owners)
+  double ShownCount = 0.0; // reveal units shown; 1,000,000 = everything
+  double PreviousShown = 0.0;
+  uint8_t Instant = 0;
+  std::vector<int32_t> LineWidths, LineTops, LineHeights, LinePenWidths;
+  int32_t FontSlot = 0;
+  uint8_t KeyWaitPending = 0;
+  uint8_t AutoClose = 0;
+  int32_t PauseEndPos = 0;
+  int32_t PauseFrames = 0;
+  int32_t KeyWaitPos = 0;
+  int32_t MaxLineWidth = 0;
+  int32_t MaxLinePenWidth = 0;
+  int32_t HiddenBytes = 0;   // bytes that are no reveal units
+  int32_t LayoutScale2 = 1;  // twice the pixels per layout unit
+  uint8_t ColourTableStale = 1;
+  int32_t EdgeColourIndex = -1;
+  int32_t ShadowColourIndex = -1;
+  std::vector<uint32_t> ColourTable;
+  int32_t NearestSampling = 0;  // text pictures drawn with nearest-pixel sampling
+  int32_t RubySize;
+  int32_t OwnerMapEvent = -1, OwnerCommonEvent = -1, OwnerLine = -1;
+  double DefaultSpeed = 240.0;
+  std::unordered_map<int32_t, double> SpeedMarks;  // "\sp[" position -> ShownCount when first reached
+  std::unordered_map<int32_t, int32_t> SoundMarks; // "\se[" end position -> 1 loaded, 2 played or failed
+  int32_t BreakUnitLimit = 0, BreakPixelLimit = 0;
+  int32_t BreakUnits = 0, BreakPixels = 0;
+  std::vector<int32_t> BreakPositions;
+  // Reports already made for this text, by byte position and kind: each fault is reported
+  // once per text, not in every pass of every frame.
+  std::set<int64_t> ReportedFaults;
+
+  TextRenderer();
+  void CopyAssign(const TextRenderer& other) { *this = other; }
+
+  void Reset();
+  // One pass: layout only (draw = false) or layout and drawing; angle in radians.
+  void Draw(double scaleX, double scaleY, bool draw, double angle);
+  // A layout pass at scale 1, angle 0: the widest line and the bottom of the lowest line.
+  void MeasureLines(int& width, int& height);
+  void AddLineMetrics(int lineHeight);
+  uint32_t GetColour(int index) const;
+
+  struct Pass;  // the state of one pass (text_renderer.cpp)
+
+ private:
+  bool ApplyCode(Pass& p, std::string& character);
+  void LineBreak(Pass& p);
+  void DrawCharacter(Pass& p, const std::string& character, int font, double drop, bool cull);
+  void Advance(Pass& p, const std::string& character, int pos, int font);
+  void Ruby(Pass& p, int codePos);
+  void Sound(Pass& p);
+  void InlineImage(Pass& p, int code, int codePos);
+  std::string ReadArgument(Pass& p, bool hide, bool* cut);
+  void ReportOnce(int pos, int kind, const std::string& message, const std::string& detail, bool lookUp);
+};
+
+// Where the sound code's requests go: the sound manager's play-by-name and play.
+struct TextSoundCalls {
+  int (*playByName)(int kind, int fade, int loopPosition, int volume, int tempo, int startPosition, int pan,
+                    int channel, const std::string& name);
+  void (*play)(int kind, int number, int a, int b, int c, int d);
+};
+extern TextSoundCalls TextSound;
+
+// A font size brought into the range the screen scale and the game data allow.
+int ClampFontSize(int size);
+// The thickness passed with every font request.
+int GetFontThickness();

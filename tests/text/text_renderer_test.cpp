@@ -1,0 +1,386 @@
+// The renderer's layout, reveal and codes, with the installed IPA fonts.
+#include "text/text_renderer.h"
+
+#include "foundation/error_report.h"
+#include "gamedata/system_links.h"
+#include "text_fixture.h"
+
+namespace {
+
+class TextRendererTest : public TextKitTest {
+ protected:
+  void SetUp() override {
+    TextKitTest::SetUp();
+    LiveScreenSound.messageFontSize = 24;
+  }
+  // Width of a text in the current slot-0 font at `size`.
+  static int Width(const std::string& text, int size = 24) {
+    return DxMeasureTextWithFont(text, GlyphCache.GetFont(0, size, GetFontThickness(), 0, -1));
+  }
+  static TextRenderer Laid(const std::string& text) {
+    TextRenderer r;
+    r.SourceText = text;
+    r.Draw(1, 1, false, 0);
+    return r;
+  }
+};
+
+TEST_F(TextRendererTest, BlankFirstLineAndLineSpacing) {
+  struct Case {
+    const char* what;
+    int version, layoutByScreen, tileSize, spacing;
+    std::string text;
+    int secondTop;
+  } cases[] = {
+      {"blank first line", 350, 0, 16, 0, "\nあ", 24},
+      {"blank first line, old data", 202, 0, 16, 0, "\nあ", 0},
+      {"spacing follows the tile size", 350, 0, 16, 8, "あ\nあ", 24 + 4},
+      {"spacing by screen size", 350, 1, 16, 8, "あ\nあ", 24 + 8},
+      {"no spacing", 350, -1, 16, 8, "あ\nあ", 24},
+  };
+  for (const Case& c : cases) {
+    GameDataVersion = c.version;
+    SetBasicByte(35, c.layoutByScreen);
+    SetBasicByte(0, c.tileSize);
+    SetBasicByte(11, c.spacing);
+    TextRenderer r = Laid(c.text);
+    ASSERT_EQ(r.LineTops.size(), 2u) << c.what;
+    EXPECT_EQ(r.LineTops[1], c.secondTop) << c.what;
+  }
+}
+
+TEST_F(TextRendererTest, WidthUnitsAndPixelBreaks) {
+  struct Case {
+    std::string text;
+    int unitLimit;
+    std::vector<int32_t> breaks;
+  } cases[] = {
+      {"ｱｱｱあ", 3, {9}},   // "ｱ" is one unit, "あ" two
+      {"あｱｱ", 3, {6}},
+      {"abcd", 2, {2}},
+  };
+  for (const Case& c : cases) {
+    TextRenderer r;
+    r.SourceText = c.text;
+    r.BreakUnitLimit = c.unitLimit;
+    r.Draw(1, 1, false, 0);
+    EXPECT_EQ(r.BreakPositions, c.breaks) << c.text;
+  }
+  TextRenderer px;
+  px.SourceText = "ああああ";
+  px.BreakPixelLimit = 2 * Width("あ");
+  px.Draw(1, 1, false, 0);
+  EXPECT_EQ(px.BreakPositions, (std::vector<int32_t>{6}));
+}
+
+TEST_F(TextRendererTest, MeasureLines) {
+  struct Case {
+    std::string text;
+    int width, height;
+  } cases[] = {
+      {"", 0, 0},
+      {enc::Colour(1), 0, 0},
+      {"ああ", 2 * Width("あ"), 24},
+      {"あ\nああ", 2 * Width("あ"), 48},
+  };
+  SetBasicByte(11, 0);  // no line spacing
+  for (const Case& c : cases) {
+    TextRenderer r;
+    r.SourceText = c.text;
+    int w = -1, h = -1;
+    r.MeasureLines(w, h);
+    EXPECT_EQ(w, c.width) << c.text;
+    EXPECT_EQ(h, c.height) << c.text;
+  }
+}
+
+TEST_F(TextRendererTest, FirstSpeedCodeLimitsTheFirstFrame) {
+  const std::string text = std::string(40, 'a') + enc::Speed(10) + "b";
+  struct Case {
+    double speed, want;
+  } cases[] = {{5000.0, 1230.0}, {240.0, 240.0}};
+  for (const Case& c : cases) {
+    TextRenderer r;
+    r.SourceText = text;
+    r.Speed = c.speed;
+    r.Reset();
+    EXPECT_DOUBLE_EQ(r.Speed, c.want);
+  }
+}
+
+TEST_F(TextRendererTest, RevealUnitsPerCharacter) {
+  const int a = Width("a"), j = Width("あ"), b = Width("b");
+  struct Case {
+    double shown;
+    int penX;
+  } cases[] = {{0, 0}, {1, a}, {2, a}, {3, a + j}, {4, a + j + b}};
+  for (const Case& c : cases) {
+    TextRenderer r;
+    r.SourceText = "aあb";
+    r.Draw(1, 1, false, 0);
+    r.ShownCount = c.shown;
+    r.Draw(1, 1, true, 0);
+    EXPECT_EQ(r.PenX, c.penX) << c.shown;
+  }
+  // A colour code costs nothing.
+  TextRenderer coloured;
+  coloured.SourceText = "a" + enc::Colour(0) + "b";
+  coloured.Draw(1, 1, false, 0);
+  coloured.ShownCount = 2;
+  coloured.Draw(1, 1, true, 0);
+  EXPECT_EQ(coloured.PenX, a + b);
+}
+
+TEST_F(TextRendererTest, InstantAndShowAtOnce) {
+  const int all = Width("abcd");
+  TextRenderer instant;
+  instant.SourceText = "abcd";
+  instant.Instant = 1;
+  instant.Draw(1, 1, true, 0);
+  EXPECT_EQ(instant.PenX, all);
+  // The code's first byte is one unit: the reveal reaches it at 2.
+  TextRenderer rest = Laid("a" + enc::Plain(32) + "bcd");
+  rest.ShownCount = 2;
+  rest.Draw(1, 1, true, 0);
+  EXPECT_EQ(rest.PenX, all);
+  EXPECT_GE(rest.ShownCount, 4.0);
+}
+
+TEST_F(TextRendererTest, PauseAndKeyWaitOnlyOnce) {
+  const int a = Width("a"), ab = Width("ab");
+  TextRenderer pause = Laid("a" + enc::Plain(14) + "b");
+  pause.ShownCount = 100;
+  pause.Draw(1, 1, true, 0);
+  EXPECT_EQ(pause.PauseFrames, 16);
+  EXPECT_EQ(pause.PenX, a);
+  pause.PauseFrames = 0;  // the owner counted it down
+  pause.Draw(1, 1, true, 0);
+  EXPECT_EQ(pause.PauseFrames, 0);
+  EXPECT_EQ(pause.PenX, ab);
+
+  TextRenderer wait = Laid("a" + enc::Plain(15) + "b");
+  wait.ShownCount = 100;
+  wait.Draw(1, 1, true, 0);
+  EXPECT_EQ(wait.KeyWaitPending, 1);
+  EXPECT_EQ(wait.PenX, a);
+  wait.KeyWaitPending = 0;  // the key came
+  wait.Draw(1, 1, true, 0);
+  EXPECT_EQ(wait.KeyWaitPending, 0);
+  EXPECT_EQ(wait.PenX, ab);
+}
+
+TEST_F(TextRendererTest, StateCodes) {
+  TextRenderer speed = Laid("a" + enc::Speed(0) + "bcd");
+  speed.ShownCount = 2;
+  speed.Draw(1, 1, true, 0);
+  EXPECT_DOUBLE_EQ(speed.Speed, 1000000.0);
+
+  struct Slot {
+    int written, slot;
+  } slots[] = {{7, 3}, {2, 2}, {-20, 0}, {200, 0}};
+  for (const Slot& s : slots) {
+    TextRenderer r = Laid("a" + enc::Font(s.written) + "b");
+    EXPECT_EQ(r.FontSlot, s.slot) << s.written;
+  }
+}
+
+TEST_F(TextRendererTest, CutCodesEndThePass) {
+  // A code cut inside its length, code or argument bytes reads no further than the text.
+  for (const std::string& text : {std::string("a\x01"), std::string("a\x01\x06"), std::string("a\x01\x06\x02\x0e"),
+                                  std::string("a") + enc::Image() + "x.png", std::string("\xe3\x81")}) {
+    TextRenderer r = Laid(text);
+    EXPECT_LE(r.ReadPos, int(text.size()));
+    r.ShownCount = 100;
+    r.Draw(1, 1, true, 0);
+    EXPECT_LE(r.ReadPos, int(text.size()));
+  }
+}
+
+TEST_F(TextRendererTest, Ruby) {
+  // Base and reading widths at the ruby size.
+  LiveScreenSound.systemSlots.value[23] = 12;
+  struct Case {
+    const char* what;
+    std::string base, reading;
+    int readPosAfter;  // where the pass is after the ruby
+  } cases[] = {
+      {"reading wider than the base", "ab", "あいうえ", 0},
+      {"reading narrower than the base", "ああああ", "ab", 0},
+      {"two commas: the reading keeps the second", "ああ", "b,c", 0},
+  };
+  for (const Case& c : cases) {
+    TextRenderer r = Laid(enc::Ruby() + c.base + "," + c.reading + "]" + "x");
+    EXPECT_EQ(r.PenX, Width(c.base) + Width("x")) << c.what;
+    r.Instant = 1;
+    r.LaidOutSource.clear();
+    r.ColourTable.assign(14, DxPackColor(255, 255, 255));
+    r.ColourTable[13] = DxPackColor(255, 0, 0);
+    r.ColourTableStale = 0;
+    r.OriginX = 100;
+    r.OriginY = 100;
+    DxClearDrawScreen();
+    r.Draw(1, 1, false, 0);
+    r.Draw(1, 1, true, 0);
+    // The reading lies above the base, centred over it.
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_EQ(DxReadDrawScreen(&px, &w, &h), 0);
+    int minX = 1 << 30, maxX = -1, maxY = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint32_t p = px[size_t(y) * w + x];
+        if (((p >> 16) & 255) > 200 && ((p >> 8) & 255) < 60) {
+          minX = std::min(minX, x);
+          maxX = std::max(maxX, x);
+          maxY = std::max(maxY, y);
+        }
+      }
+    ASSERT_GE(maxX, 0) << c.what;
+    EXPECT_LT(maxY, 100) << c.what;
+    EXPECT_NEAR((minX + maxX) / 2.0, 100 + Width(c.base) / 2.0, 4) << c.what;
+  }
+}
+
+struct Played {
+  int volume, tempo;
+  std::string name;
+};
+std::vector<Played> g_registered;
+int g_plays = 0;
+int RecordPlayByName(int, int, int, int volume, int tempo, int, int, int, const std::string& name) {
+  g_registered.push_back({volume, tempo, name});
+  return name == "missing.ogg" ? -1 : 5;
+}
+void RecordPlay(int, int number, int, int, int, int) { g_plays += number == 5 ? 1 : 100; }
+
+TEST_F(TextRendererTest, SoundPlaysOnceWhenTheRevealReachesIt) {
+  const TextSoundCalls kept = TextSound;
+  TextSound = {RecordPlayByName, RecordPlay};
+  struct Case {
+    std::string argument;
+    int volume, tempo;
+    std::string name;
+    int plays;
+  } cases[] = {
+      {"<VOL=50>SE/a.ogg", 50, 100, "SE/a.ogg", 1},
+      {"SE/a.ogg<VOL=50>", 100, 100, "SE/a.ogg<VOL=50>", 1},
+      {"missing.ogg", 100, 100, "missing.ogg", 0},
+      {"../../outside.ogg", 0, 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    g_registered.clear();
+    g_plays = 0;
+    TextRenderer r;
+    r.SourceText = "ab" + enc::SoundCode() + c.argument + "]cd";
+    r.Draw(1, 1, false, 0);
+    for (double shown : {0.0, 1.0, 2.0, 3.0, 4.0, 4.0}) {
+      r.ShownCount = shown;
+      r.Draw(1, 1, false, 0);
+      r.Draw(1, 1, true, 0);
+    }
+    EXPECT_EQ(g_plays, c.plays) << c.argument;
+    if (c.name.empty()) {
+      EXPECT_TRUE(g_registered.empty()) << c.argument;
+      continue;
+    }
+    ASSERT_FALSE(g_registered.empty()) << c.argument;
+    EXPECT_EQ(g_registered[0].volume, c.volume) << c.argument;
+    EXPECT_EQ(g_registered[0].tempo, c.tempo) << c.argument;
+    EXPECT_EQ(g_registered[0].name, c.name) << c.argument;
+  }
+  TextSound = kept;
+}
+
+TEST_F(TextRendererTest, FaultsAreReportedOncePerText) {
+  LastErrorText.clear();
+  TextRenderer r;
+  r.SourceText = "a" + enc::Image() + "Picture/none.png]b";
+  int reports = 0;
+  for (int frame = 0; frame < 5; ++frame) {
+    LastErrorText.clear();
+    r.ShownCount = 100;
+    r.Draw(1, 1, false, 0);
+    r.Draw(1, 1, true, 0);
+    reports += LastErrorText.empty() ? 0 : 1;
+  }
+  EXPECT_EQ(reports, 1);
+}
+
+TEST_F(TextRendererTest, FontSizeRules) {
+  struct Case {
+    int scale, version, size, want;
+  } cases[] = {{1, 350, 2, 4}, {1, 210, 2, 7}, {1, 210, 200, 128}, {1, 350, 300, 128},
+               {2, 350, 1, 2},  {2, 210, 100, 64}, {2, 350, 70, 64}};
+  for (const Case& c : cases) {
+    ScreenScale = c.scale;
+    GameDataVersion = c.version;
+    EXPECT_EQ(ClampFontSize(c.size), c.want) << c.scale << " " << c.version << " " << c.size;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct Found {
+  int count = 0, x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+template <class Pred>
+Found FindPixels(Pred pred) {
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  EXPECT_EQ(DxReadDrawScreen(&px, &w, &h), 0);
+  Found f;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = px[size_t(y) * w + x];
+      if (!pred(int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255))) continue;
+      ++f.count;
+      f.x0 = std::min(f.x0, x), f.y0 = std::min(f.y0, y), f.x1 = std::max(f.x1, x), f.y1 = std::max(f.y1, y);
+    }
+  return f;
+}
+
+TEST_F(TextRendererTest, DrawsColourOutlineShadowAndTurnedLines) {
+  auto drawn = [](const std::string& text, double angle) {
+    TextRenderer r;
+    r.SourceText = text;
+    r.Instant = 1;
+    r.ColourTable = {DxPackColor(255, 255, 255), DxPackColor(0, 255, 0), DxPackColor(255, 0, 0),
+                     DxPackColor(0, 0, 255)};
+    r.ColourTableStale = 0;
+    r.OriginX = 100;
+    r.OriginY = 100;
+    DxClearDrawScreen();
+    r.Draw(1, 1, false, 0);
+    r.Draw(1, 1, true, angle);
+  };
+  auto green = [](int r, int g, int b) { return g > 200 && r < 60 && b < 60; };
+  auto red = [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; };
+  auto blue = [](int r, int g, int b) { return b > 200 && r < 60 && g < 60; };
+  // Colour 1 with a red outline (code 35 width 2, code 33 colour 2).
+  drawn(enc::Colour(1) + enc::Two(35, 2, true) + enc::EdgeColour(2) + "■", 0);
+  Found body = FindPixels(green), edge = FindPixels(red);
+  ASSERT_GT(body.count, 100);
+  ASSERT_GT(edge.count, 20);
+  EXPECT_GE(body.x0, 100);
+  EXPECT_LT(edge.x0, body.x0);
+  EXPECT_GT(edge.y1, body.y1);
+  // A blue shadow 4 pixels down and right under the green text.
+  LiveScreenSound.systemSlots.value[21] = 4;
+  drawn(enc::Colour(1) + enc::Three(36, 3 + 1, false) + enc::Plain(40) + "■", 0);
+  Found text = FindPixels(green), shadow = FindPixels(blue);
+  ASSERT_GT(shadow.count, 10);
+  EXPECT_EQ(shadow.x1 - text.x1, 4);
+  EXPECT_EQ(shadow.y1 - text.y1, 4);
+  // A line turned a quarter clockwise runs down from the origin.
+  GameDataVersion = 350;
+  drawn(enc::Colour(1) + "一一一一", 1.5707963267948966);
+  Found turned = FindPixels(green);
+  ASSERT_GT(turned.count, 10);
+  EXPECT_GT(turned.y1 - turned.y0, 60);
+  EXPECT_LT(turned.x1 - turned.x0, 8);
+  EXPECT_LE(turned.x1, 100);
+}
+
+}  // namespace
