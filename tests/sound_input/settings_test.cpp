@@ -150,18 +150,30 @@ TEST_F(GameIniTest, OneDebugWindowSizeAloneIsNotWritten) {
 }
 
 TEST_F(GameIniTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
-  {
-    std::ofstream old(folder_ / "Game.ini", std::ios::binary);
-    old << "Start=3\r\n";
+  // What stands in the temporary file's place: a folder, or a link to a file elsewhere (which
+  // must not be written through).
+  for (const bool link : {false, true}) {
+    {
+      std::ofstream old(folder_ / "Game.ini", std::ios::binary);
+      old << "Start=3\r\n";
+      std::ofstream elsewhere(folder_ / "elsewhere.txt", std::ios::binary);
+      elsewhere << "keep";
+    }
+    std::filesystem::remove_all(folder_ / "Game.ini.tmp");
+    if (link) {
+      std::filesystem::create_symlink(folder_ / "elsewhere.txt", folder_ / "Game.ini.tmp");
+    } else {
+      std::filesystem::create_directories(folder_ / "Game.ini.tmp" / "in the way");
+    }
+    EXPECT_FALSE(WriteGameIni(0, 0)) << "link " << link;
+    EXPECT_EQ(FileText(folder_ / "Game.ini"), "Start=3\r\n") << "link " << link;
+    EXPECT_EQ(FileText(folder_ / "elsewhere.txt"), "keep");
+    const std::vector<std::string> boxes = dxtest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], std::string(GetMessageText(L"書き込みエラー")) + "\n" +
+                           GetMessageText(L"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"));
+    EXPECT_EQ(boxes[0].find("<ERROR STRING>"), std::string::npos);
   }
-  std::filesystem::create_directories(folder_ / "Game.ini.tmp" / "in the way");
-  EXPECT_FALSE(WriteGameIni(0, 0));
-  EXPECT_EQ(FileText(folder_ / "Game.ini"), "Start=3\r\n");
-  const std::vector<std::string> boxes = dxtest::TakeMessageBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], std::string(GetMessageText(L"書き込みエラー")) + "\n" +
-                         GetMessageText(L"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"));
-  EXPECT_EQ(boxes[0].find("<ERROR STRING>"), std::string::npos);
 }
 
 }  // namespace
