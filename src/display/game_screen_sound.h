@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/system_slots.h"
+#include "interpreter/event_interpreter.h"
 
 struct Game_ScreenSound {
   float QualityFactor = 1.0f;  // share of frames drawn: 1.0, 0.5 or 0.25
@@ -22,5 +23,6 @@ struct Game_ScreenSound {
   // (no system value sets them yet: off).
   uint8_t DecideKeyRepeats = 0;
   uint8_t CancelKeyRepeats = 0;
+  Game_EventInterpreter rootInterpreter;  // not saved; reset as root once the common events are read
 };
 extern Game_ScreenSound LiveScreenSound;
