@@ -50,6 +50,7 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
   pacer.Start();
   int frame = 0;
   bool screenshotTaken = false;
+  int previousScene = -2;
   auto takeScreenshot = [&] {
     screenshotTaken = true;
     if (DxSaveScreenPng(o.screenshot) != 0 && screenshotFailed) *screenshotFailed = true;
@@ -72,6 +73,9 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
       Screen.reloadRequested = 0;
     }
     if (DebugTextChanged) DebugWindow::Refresh();
+    // The map scene looks for the pad's hat again each time it starts.
+    if (SceneNumber == 1 && previousScene != 1) InputState.RedetectPad();
+    previousScene = SceneNumber;
     switch (SceneNumber) {
       case 0: TitleFrame(o, frame); break;
       case 1: MapFrame(o, frame); break;

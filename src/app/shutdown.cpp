@@ -3,7 +3,11 @@
 #include "app/title_scene.h"
 #include "display/screen.h"
 #include "foundation/foundation_startup.h"
+#include "foundation/error_report.h"
+#include "foundation/function_key_options.h"
 #include "foundation/save_buffer.h"
+#include "sound_input/game_ini_settings.h"
+#include "sound_input/settings.h"
 #include "platform/dx.h"
 #include "text/game_fonts.h"
 
@@ -11,6 +15,8 @@ void ShutdownPlayer() {
   SceneNumber = -1;
   // Queued save-file writes first, while everything they read is still there.
   FlushSaveFileWrites();
+  // The player's settings for the next run (only once a game folder is known).
+  if (!GameFolder.empty()) WriteGameIni(GameIni.Start, FunctionKeySettings.FrameSkip);
   // Closes the debug window and empties the image cache.
   ShutdownFoundation();
   ReleaseStartScreen();

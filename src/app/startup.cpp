@@ -24,7 +24,9 @@
 #include "map/game_map.h"
 #include "platform/dx.h"
 #include "text/game_fonts.h"
+#include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
+#include "sound_input/settings.h"
 
 namespace {
 
@@ -53,6 +55,18 @@ bool StepFoundation(const PlayerOptions&) {
   // which clears the lookup).
   RegisterGameDataArchives();
   // The modal screens poll through the input, which keeps the key configuration and replays.
+  return true;
+}
+
+bool StepSettings(const PlayerOptions&) {
+  // The input record afresh, and the player's settings from "Game.ini" in the game folder:
+  // frame skip, clipboard, F12 reset, screenshot keys and the debug window's size take effect
+  // here; the sound, window and download settings wait in GameIni for their subsystems.
+  InputState.Reset();
+  GameIniSettings& ini = GameIni;
+  int32_t frameSkip = 0;
+  ReadGameIni(&ini.Start, &ini.SoftModeFlag, &ini.WindowModeFlag, &ini.SEandBGM, &frameSkip);
+  FunctionKeySettings.FrameSkip = frameSkip < 0 || frameSkip > 2 ? 0 : frameSkip;
   return true;
 }
 
@@ -177,6 +191,7 @@ std::vector<StartupStep> StartupSteps() {
   return {
       {"game folder", StepGameFolder},
       {"foundation", StepFoundation},
+      {"settings", StepSettings},
       {"game data", StepGameData},
       {"window", StepWindow},
       {"databases", StepDatabases},

@@ -20,6 +20,10 @@ struct Game_ScreenSound {
   int16_t playerImageNumber = 0;                     // system variable 36
   std::vector<int32_t> partyImageNumbers = std::vector<int32_t>(5, 0);  // 87 to 91
   SystemSlots systemSlots;  // the system-variable slots
+  // A decide or cancel key held through a key-input wait answers again at each repeat pulse
+  // (no system value sets them yet: off).
+  uint8_t DecideKeyRepeats = 0;
+  uint8_t CancelKeyRepeats = 0;
   Game_EventInterpreter rootInterpreter;  // not saved; reset as root once the common events are read
   std::array<std::string, 5> FontNames;     // font-name overrides of slots 0..4 (4: keyboard input)
   std::array<int32_t, 5> FontSlotValues{};  // 1 set, 0 cleared, -1 name missing on older game data

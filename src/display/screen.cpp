@@ -14,6 +14,7 @@ ScreenMaskState ScreenMask;
 int ScreenWidth = 640;
 int ScreenHeight = 480;
 int ScreenScale = 1;
+int FrameStep = 1;
 int DesktopWidth = 1920;
 
 namespace {
@@ -43,11 +44,11 @@ bool GameAllows(size_t byte) {
 bool RecordModalResetOrReload() {
   const InputStateRecord& in = InputState;
   bool recorded = false;
-  if (in.keyPressed[DX_KEY_F12] && FunctionKeySettings.F12Reset != 0 && GameAllows(26)) {
+  if (in.F12Pressed && FunctionKeySettings.F12Reset != 0 && GameAllows(26)) {
     Screen.resetRequested = 1;
     recorded = true;
   }
-  if (in.keyPressed[DX_KEY_F11] && TestPlayFlag != 0 && !in.shiftHeld) {
+  if (in.F11Pressed && TestPlayFlag != 0 && !in.ShiftHeld) {
     Screen.reloadRequested = 1;
     recorded = true;
   }
@@ -78,6 +79,7 @@ const GameStateRegistrar kScreenSizeReset{"screen size", [] {
   ScreenWidth = 640;
   ScreenHeight = 480;
   ScreenScale = 1;
+  FrameStep = 1;
   DesktopWidth = 1920;
 }, game_state::Scope::kGameData};
 }  // namespace

@@ -25,6 +25,7 @@ extern ScreenMaskState ScreenMask;
 extern int ScreenWidth;    // the game screen's working size in pixels
 extern int ScreenHeight;
 extern int ScreenScale;    // integer pixel scale
+extern int FrameStep;      // game frames one update advances (1, or more when frames are skipped)
 extern int DesktopWidth;
 
 // Shows the frame drawn so far. The display registers its own presenting routine (scaled

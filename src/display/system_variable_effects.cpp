@@ -32,15 +32,15 @@ namespace {
 void SetWindowModeSetting(int flag) { GameIni.WindowModeFlag = flag; }
 
 void SystemMousePosition(int* x, int* y) {
-  *x = InputState.mouseX;
-  *y = InputState.mouseY;
+  *x = InputState.MouseX;
+  *y = InputState.MouseY;
 }
 
 void SetSystemMouseCoordinate(bool horizontal, int32_t v) {
   if (horizontal) {
-    InputState.mouseX = InputState.secondMouseX = v;
+    InputState.MouseX = InputState.PrevMouseX = v;
   } else {
-    InputState.mouseY = InputState.secondMouseY = v;
+    InputState.MouseY = InputState.PrevMouseY = v;
   }
 }
 

@@ -6,6 +6,11 @@
 
 void RegisterFlowCommands();  // commands_flow.cpp: loops, labels, branch markers, stop, wait, routes
 void RegisterCallCommands();  // commands_call.cpp: event calls and reservations
+void RegisterInputCommands();  // commands_input.cpp: key input, simulated input, input switches
+
+struct Game_EventInterpreter;
+// One frame of a key-input command's wait (the run loop calls it while `waitInput` is set).
+void UpdateKeyInputWait(Game_EventInterpreter& in);
 
 // Calls every registration above.
 void RegisterCommandFamilies();

@@ -8,6 +8,7 @@
 #include "foundation/format_text.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
+#include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
 #include "map/event_seams.h"
 #include "messages/message_table.h"
@@ -135,8 +136,8 @@ void Game_EventInterpreter::Run() {
       waitScroll = false;
     }
     if (waitInput || inputWaitCount > 0) {
-      // The key-input command's wait: it keeps waiting until the key-input command
-      // lands and ends it.
+      // The key-input command's wait: nothing else runs until an answer comes.
+      if (waitInput) UpdateKeyInputWait(*this);
       return;
     }
     if (waitFrames > 0) {

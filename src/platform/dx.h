@@ -37,6 +37,7 @@ void DxRestoreWindow();                     // the system "restore" command
 int DxIsHardwareRendering();
 void* DxGetMainWindow();                    // the SDL_Window*, or nullptr
 void DxSetMouseVisible(int visible);
+int DxGetMouseVisible();                    // the cursor's visibility as last set
 void DxApplyWindowCursor();                 // shows or hides the cursor again as last set
 void DxSetScreenCopyOption(int copy);       // 1 copies the back screen to the window, 0 flips
 int DxGetScreenCopyOption();                // (recorded only: presenting always copies)
@@ -195,6 +196,10 @@ void DxWaitMs(int ms);
 // The keyboard and the pads are in their own block below.
 int DxGetMouseButtons();                    // bit 0 left, bit 1 right, bit 2 middle
 int DxGetMouseWheel();                      // wheel rotation since the last call
+// Fingers on a touch screen, over every touch device SDL knows: the count, and finger
+// `index` in game-screen pixels with its identifier (0 ok; -1 for no such finger).
+int DxGetTouchCount();
+int DxGetTouchPoint(int index, int* x, int* y, int* id);
 
 // ---- Message boxes and clipboard -------------------------------------------------------
 int DxMessageBox(const std::string& utf8Title, const std::string& utf8Text);
@@ -202,11 +207,26 @@ bool DxSetClipboardText(const std::wstring& text);
 std::wstring DxGetClipboardText();
 
 // ---- Test hooks ----------------------------------------------------------------------------
+struct DxPadState;
+struct DxPadXInputState;
 namespace dxtest {
 // Scripted input: each entry is the set of kit key codes held during one poll. While the queue
 // is not empty, DxGetKeyboardState takes its states from it instead of the real keyboard.
 void PushKeyState(const std::vector<int>& heldKitCodes);
 void PushMouseState(int buttons);
+// The pointer at (x, y) in game-screen pixels for every read until it is switched off.
+void SetScriptedMousePosition(bool on, int x = 0, int y = 0);
+// Wheel notches added as if turned (the next DxGetMouseWheel reports them).
+void AddMouseWheel(int notches);
+// One scripted pad (number 0; the real ones follow) until `state` is null. Its axes are on the
+// kit's scale and pass the dead zone like a device's; `xinput` null makes it a plain joystick.
+void SetScriptedPad(const DxPadState* state, const DxPadXInputState* xinput = nullptr, int kind = 0);
+// Scripted fingers (x, y in game-screen pixels, id) in place of the touch devices; an empty
+// list switches the script off.
+struct TouchPoint {
+  int x = 0, y = 0, id = 0;
+};
+void SetScriptedTouches(const std::vector<TouchPoint>& points);
 void ClearScriptedInput();
 size_t ScriptedInputLeft();
 // A clock that tests advance: while on, DxGetTickMs reads it and DxWaitMs advances it.

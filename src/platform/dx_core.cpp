@@ -171,6 +171,9 @@ using dxi::S;
 namespace {
 struct Hooks {
   std::deque<int> mouseQueue;
+  bool scriptedPosition = false;
+  int scriptedX = 0, scriptedY = 0;
+  std::vector<dxtest::TouchPoint> touches;
   bool manualClock = false;
   int64_t manualUs = 0;  // the test clock, in microseconds
   bool captureBoxes = false;
@@ -459,6 +462,8 @@ void DxSetMouseVisible(int visible) {
   DxApplyWindowCursor();
 }
 
+int DxGetMouseVisible() { return g_mouseVisible ? 1 : 0; }
+
 void DxApplyWindowCursor() {
   if (S().initialized) SDL_ShowCursor(g_mouseVisible ? SDL_ENABLE : SDL_DISABLE);
 }
@@ -502,6 +507,11 @@ void DxSetMousePosition(int x, int y) {
 }
 
 void DxGetMousePosition(int* x, int* y) {
+  if (H().scriptedPosition) {
+    *x = H().scriptedX;
+    *y = H().scriptedY;
+    return;
+  }
   int wx = 0, wy = 0;
   if (S().initialized) SDL_GetMouseState(&wx, &wy);
   WindowToGame(wx, wy, x, y);
@@ -593,6 +603,46 @@ int DxGetMouseWheel() {
   return w;
 }
 
+int DxGetTouchCount() {
+  if (!H().touches.empty()) return static_cast<int>(H().touches.size());
+  if (!S().initialized) return 0;
+  int count = 0;
+  for (int d = 0; d < SDL_GetNumTouchDevices(); ++d) count += std::max(0, SDL_GetNumTouchFingers(SDL_GetTouchDevice(d)));
+  return count;
+}
+
+int DxGetTouchPoint(int index, int* x, int* y, int* id) {
+  if (index < 0) return -1;
+  auto& h = H();
+  if (!h.touches.empty()) {
+    if (static_cast<size_t>(index) >= h.touches.size()) return -1;
+    const dxtest::TouchPoint& t = h.touches[static_cast<size_t>(index)];
+    *x = t.x;
+    *y = t.y;
+    *id = t.id;
+    return 0;
+  }
+  if (!S().initialized) return -1;
+  // Fingers are numbered across the devices in SDL's order; their positions are fractions of
+  // the window, taken to the game screen like the pointer's.
+  for (int d = 0; d < SDL_GetNumTouchDevices(); ++d) {
+    const SDL_TouchID device = SDL_GetTouchDevice(d);
+    const int fingers = std::max(0, SDL_GetNumTouchFingers(device));
+    if (index >= fingers) {
+      index -= fingers;
+      continue;
+    }
+    SDL_Finger* f = SDL_GetTouchFinger(device, index);
+    if (!f || !S().window) return -1;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(S().window, &ww, &wh);
+    WindowToGame(static_cast<int>(f->x * ww), static_cast<int>(f->y * wh), x, y);
+    *id = static_cast<int>(f->id);
+    return 0;
+  }
+  return -1;
+}
+
 // ---- Message boxes and clipboard -------------------------------------------------------
 
 int DxMessageBox(const std::string& utf8Title, const std::string& utf8Text) {
@@ -637,9 +687,19 @@ std::wstring DxGetClipboardText() {
 // ---- Test hooks ------------------------------------------------------------------------------
 namespace dxtest {
 void PushMouseState(int buttons) { H().mouseQueue.push_back(buttons); }
+void SetScriptedMousePosition(bool on, int x, int y) {
+  H().scriptedPosition = on;
+  H().scriptedX = x;
+  H().scriptedY = y;
+}
+void AddMouseWheel(int notches) { S().mouseWheel += notches; }
+void SetScriptedTouches(const std::vector<TouchPoint>& points) { H().touches = points; }
 void ClearScriptedInput() {
   dxi::ClearScriptedKeys();
   H().mouseQueue.clear();
+  H().scriptedPosition = false;
+  H().touches.clear();
+  SetScriptedPad(nullptr);
 }
 size_t ScriptedInputLeft() { return dxi::ScriptedKeysLeft() + H().mouseQueue.size(); }
 void UseManualClock(bool on, int64_t startMs) {

@@ -76,6 +76,7 @@ constexpr KeyRow kKeyTable[] = {
     {SDL_SCANCODE_INSERT, DX_KEY_INSERT}, {SDL_SCANCODE_DELETE, DX_KEY_DELETE},
     {SDL_SCANCODE_LGUI, DX_KEY_LWIN}, {SDL_SCANCODE_RGUI, DX_KEY_RWIN},
     {SDL_SCANCODE_APPLICATION, DX_KEY_APPS},
+    {SDL_SCANCODE_LANG5, DX_KEY_KANJI},
 };
 // clang-format on
 
@@ -99,11 +100,22 @@ int FocusWatch(void*, SDL_Event* e) {
   return 1;
 }
 
+// Keys are positional, except the three a Japanese layout prints apart: where the keymap
+// gives ^, @ or : the key reports the code games name it by.
+int ByKeymap(const KeyRow& row) {
+  switch (SDL_GetKeyFromScancode(row.scancode)) {
+    case SDLK_CARET: return DX_KEY_CIRCUMFLEX;
+    case SDLK_AT: return DX_KEY_AT;
+    case SDLK_COLON: return DX_KEY_COLON;
+    default: return row.kitCode;
+  }
+}
+
 }  // namespace
 
 int DxKitKeyOfScancode(int scancode) {
   for (const KeyRow& row : kKeyTable) {
-    if (row.scancode == scancode) return row.kitCode;
+    if (row.scancode == scancode) return dxi::S().initialized ? ByKeymap(row) : row.kitCode;
   }
   return -1;
 }
@@ -126,10 +138,13 @@ void DxGetKeyboardState(uint8_t keys[DX_KEY_COUNT]) {
     return;
   }
   if (!dxi::S().initialized) return;
+  // Only the focused game window's keyboard counts: keys typed into another window (the
+  // debug window, another program) are not the player's.
+  if (SDL_GetKeyboardFocus() != dxi::S().window) return;
   int n = 0;
   const Uint8* state = SDL_GetKeyboardState(&n);
   for (const KeyRow& row : kKeyTable) {
-    if (row.scancode < n && state[row.scancode]) keys[row.kitCode] = 1;
+    if (row.scancode < n && state[row.scancode]) keys[ByKeymap(row)] = 1;
   }
 }
 

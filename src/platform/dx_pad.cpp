@@ -21,9 +21,19 @@ struct Pad {
   SDL_Joystick* joystick = nullptr;          // the controller's own joystick, or opened alone
 };
 
+// A pad that tests script: it stands before the real ones as pad 0.
+struct ScriptedPad {
+  bool on = false;
+  DxPadState state;
+  bool hasXInput = false;
+  DxPadXInputState xinput;
+  int kind = 0;
+};
+
 struct Pads {
   std::vector<Pad> open;
   double deadZone = 0.0;
+  ScriptedPad scripted;
 };
 Pads& P() {
   static auto* pads = new Pads;
@@ -73,18 +83,23 @@ void Sync() {
   pads = std::move(next);
 }
 
+// The real pad behind a pad number (the scripted pad, when on, takes number 0).
 Pad* Find(int pad) {
   Sync();
+  if (P().scripted.on) --pad;
   auto& pads = P().open;
   if (pad < 0 || static_cast<size_t>(pad) >= pads.size()) return nullptr;
   return &pads[static_cast<size_t>(pad)];
 }
 
 // An SDL axis value (-32768 to 32767) on the kit's scale of -1000 to 1000, with the dead zone.
-int Scaled(Sint16 raw) {
-  const int v = std::clamp(static_cast<int>(std::lround(raw * 1000.0 / 32767.0)), -1000, 1000);
+int InDeadZone(int v) {
+  v = std::clamp(v, -1000, 1000);
   return std::abs(v) < P().deadZone * 1000.0 ? 0 : v;
 }
+int Scaled(Sint16 raw) { return InDeadZone(static_cast<int>(std::lround(raw * 1000.0 / 32767.0))); }
+
+bool IsScripted(int pad) { return P().scripted.on && pad == 0; }
 
 int HatHundredths(Uint8 hat) {
   switch (hat) {
@@ -104,10 +119,11 @@ int HatHundredths(Uint8 hat) {
 
 int DxGetPadCount() {
   Sync();
-  return static_cast<int>(P().open.size());
+  return static_cast<int>(P().open.size()) + (P().scripted.on ? 1 : 0);
 }
 
 std::string DxGetPadNames(int pad) {
+  if (IsScripted(pad)) return "scripted pad";
   Pad* p = Find(pad);
   if (!p) return "";
   const char* name = p->controller ? SDL_GameControllerName(p->controller) : SDL_JoystickName(p->joystick);
@@ -115,6 +131,7 @@ std::string DxGetPadNames(int pad) {
 }
 
 int DxGetPadKind(int pad) {
+  if (IsScripted(pad)) return P().scripted.kind;
   Pad* p = Find(pad);
   if (!p) return -1;
   return p->controller ? DxPadKindOfControllerType(SDL_GameControllerGetType(p->controller)) : 0;
@@ -124,6 +141,13 @@ void DxSetPadDeadZone(double zone) { P().deadZone = std::isfinite(zone) ? std::c
 
 int DxGetPadState(int pad, DxPadState* out) {
   DxPadState state;
+  if (IsScripted(pad)) {
+    state = P().scripted.state;
+    for (int* axis : {&state.X, &state.Y, &state.Z, &state.Rx, &state.Ry, &state.Rz, &state.Slider[0], &state.Slider[1]})
+      *axis = InDeadZone(*axis);
+    if (out) *out = state;
+    return 0;
+  }
   Pad* p = Find(pad);
   if (p) {
     SDL_Joystick* j = p->joystick;
@@ -141,6 +165,11 @@ int DxGetPadState(int pad, DxPadState* out) {
 
 int DxGetPadXInputState(int pad, DxPadXInputState* out) {
   DxPadXInputState state;
+  if (IsScripted(pad)) {
+    if (P().scripted.hasXInput) state = P().scripted.xinput;
+    if (out) *out = state;
+    return P().scripted.hasXInput ? 0 : -1;
+  }
   Pad* p = Find(pad);
   SDL_GameController* c = p ? p->controller : nullptr;
   if (c) {
@@ -191,6 +220,19 @@ uint32_t DxGetPadInputBits(int pad) {
   }
   return bits;
 }
+
+namespace dxtest {
+void SetScriptedPad(const DxPadState* state, const DxPadXInputState* xinput, int kind) {
+  ScriptedPad& s = P().scripted;
+  s = ScriptedPad{};
+  if (!state) return;
+  s.on = true;
+  s.state = *state;
+  s.hasXInput = xinput != nullptr;
+  if (xinput) s.xinput = *xinput;
+  s.kind = kind;
+}
+}  // namespace dxtest
 
 namespace dxi {
 void PadShutdown() {

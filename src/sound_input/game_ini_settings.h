@@ -8,6 +8,7 @@
 #include <string>
 
 struct GameIniSettings {
+  int32_t Start = 0;           // the start mode, kept to be written back
   int32_t SoftModeFlag = 0;    // 1 draws characters, fog and panorama at opacity 254
   int32_t WindowModeFlag = 1;  // 1 window, 0 scaled full screen, -1 exclusive full screen; the live mode
   int32_t SEandBGM = 3;        // 0 no sound, 1 sound effects only, 2 music only, 3 both

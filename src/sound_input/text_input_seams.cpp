@@ -2,6 +2,7 @@
 #include "sound_input/text_input_seams.h"
 
 #include "foundation/game_state_reset.h"
+#include "sound_input/input.h"
 
 int TextInputActive = 0;
 int TextInputResult = 0;
@@ -13,8 +14,8 @@ const GameStateRegistrar kTextInputSeamsReset{"text input seams", [] {
 }};
 }  // namespace
 
-bool TextInputEscPressed() { return false; }
-bool TextInputForcedEnter() { return false; }
+bool TextInputEscPressed() { return InputState.EscPressed != 0; }
+bool TextInputForcedEnter() { return InputState.ForcedEnter != 0; }
 int TextInputFieldState(int handle) { return 2; }
 std::string TextInputFieldText(int handle) { return {}; }
 void DeleteTextInputField(int handle) {}

@@ -21,6 +21,9 @@
 #include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
 #include "platform/dx.h"
+#include "foundation/function_key_options.h"
+#include "sound_input/game_ini_settings.h"
+#include <fstream>
 
 namespace {
 
@@ -74,8 +77,9 @@ TEST(StartupSteps, RunInTheirOrder) {
   std::vector<std::string> names;
   for (const auto& s : StartupSteps()) names.push_back(s.name);
   // The window's size comes from the basic data, so the game data is read first.
-  const std::vector<std::string> want = {"game folder", "foundation", "game data", "window",
-                                         "databases",   "variables",  "text",      "start screen"};
+  const std::vector<std::string> want = {"game folder", "foundation", "settings", "game data",
+                                         "window",      "databases",  "variables", "text",
+                                         "start screen"};
   EXPECT_EQ(names, want);
 }
 
@@ -216,3 +220,38 @@ TEST(PlayerOnDemoGame, StartupReadsTheGameData) {
   EXPECT_EQ(LastErrorText, "");
   ShutdownPlayer();
 }
+
+namespace {
+
+TEST(PlayerSettings, TheShutDownWritesGameIniAndTheNextStartReadsIt) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  char base[] = "/tmp/player-settings-XXXXXX";
+  ASSERT_NE(mkdtemp(base), nullptr);
+  const std::string folder = base;
+  {
+    std::ofstream ini(folder + "/Game.ini", std::ios::binary);
+    ini << "[DEFAULT]\r\nStart=4\r\nFrameSkip=2\r\nF12_Reset=0\r\n";
+  }
+  PlayerOptions o;
+  std::string err, failed;
+  ASSERT_TRUE(ParsePlayerArguments({folder}, "/", &o, &err));
+  o.hiddenWindow = true;
+  ASSERT_TRUE(RunStartup(o, &failed)) << failed;
+  EXPECT_EQ(GameIni.Start, 4);
+  EXPECT_EQ(FunctionKeySettings.FrameSkip, 2);
+  EXPECT_EQ(FunctionKeySettings.F12Reset, 0);
+  GameIni.SEandBGM = 1;
+  ShutdownPlayer();
+  ResetGameState();
+
+  ASSERT_TRUE(RunStartup(o, &failed)) << failed;
+  EXPECT_EQ(GameIni.SEandBGM, 1);
+  EXPECT_EQ(GameIni.Start, 4);
+  EXPECT_EQ(FunctionKeySettings.F12Reset, 0);
+  ShutdownPlayer();
+  ResetGameState();
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+}  // namespace

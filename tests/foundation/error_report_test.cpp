@@ -96,7 +96,7 @@ TEST_F(KeyWaitTest, ATapEndsTheWaitInThePollThatSeesIt) {
 TEST_F(KeyWaitTest, AKeyHeldFromBeforeEndsTheWaitAfterElevenPolls) {
   dxtest::PushKeyState({DX_KEY_Z});
   PollInput();  // the key was down before the report
-  ASSERT_TRUE(InputState.decideHeld);
+  ASSERT_TRUE(InputState.Decide);
   for (int i = 0; i < 20; ++i) dxtest::PushKeyState({DX_KEY_Z});
   ReportError(true, "m", "d", "l");
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 9u);

@@ -188,8 +188,10 @@ TEST_F(RandomReplayTest, DamagedSectionsOverrunWithoutAllocating) {
 namespace {
 
 uint8_t PolledBits() {
+  const InputStateRecord& s = InputState;
+  const uint8_t flags[8] = {s.Up, s.Down, s.Left, s.Right, s.Decide, s.Cancel, s.Sub, s.Trigger};
   uint8_t b = 0;
-  for (int i = 0; i < BUTTON_COUNT; ++i) b |= static_cast<uint8_t>((InputState.frameFlags[i] ? 1 : 0) << i);
+  for (int i = 0; i < 8; ++i) b |= static_cast<uint8_t>((flags[i] ? 1 : 0) << i);
   return b;
 }
 
@@ -197,7 +199,7 @@ TEST_F(RandomReplayTest, TheInputPollRecordsAndPlaysBack) {
   const std::vector<std::vector<int>> keys = {
       {DX_KEY_UP}, {DX_KEY_UP}, {DX_KEY_UP, DX_KEY_Z}, {},
       {DX_KEY_LEFT, DX_KEY_C}, {DX_KEY_X}, {DX_KEY_DOWN}, {}};
-  ResetInputState();
+  InputState.Reset();
   dxtest::ClearScriptedInput();
   std::vector<uint8_t> seen;
   for (const auto& held : keys) {
@@ -206,14 +208,14 @@ TEST_F(RandomReplayTest, TheInputPollRecordsAndPlaysBack) {
     seen.push_back(PolledBits());
   }
   EXPECT_EQ(seen[2], kReplayUp | kReplayDecide);
-  EXPECT_EQ(seen[4], kReplayLeft | kReplayFourth);
+  EXPECT_EQ(seen[4], kReplayLeft | kReplaySub);  // C is the sub key by default
 
   // Played back with other keys held, the frames come from the record.
   Replay recorded = LiveReplay;
   LiveReplay = recorded;
   ReplayPlaying = true;
   ReplayEnded = false;
-  ResetInputState();
+  InputState.Reset();
   for (size_t i = 0; i + 1 < keys.size(); ++i) {
     dxtest::PushKeyState({DX_KEY_RIGHT});
     PollInput();

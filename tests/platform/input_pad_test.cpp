@@ -24,6 +24,7 @@ TEST(DxKeys, TheScancodeTableMapsKeysOntoTheKitsCodes) {
       {SDL_SCANCODE_PAUSE, 197},  {SDL_SCANCODE_UP, 200},      {SDL_SCANCODE_LEFT, 203},
       {SDL_SCANCODE_RIGHT, 205},  {SDL_SCANCODE_DOWN, 208},    {SDL_SCANCODE_INSERT, 210},
       {SDL_SCANCODE_DELETE, 211}, {SDL_SCANCODE_LGUI, 219},    {SDL_SCANCODE_RGUI, 220},
+      {SDL_SCANCODE_LANG5, 148},  {SDL_SCANCODE_KP_PERIOD, 83}, {SDL_SCANCODE_INTERNATIONAL3, 125},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DxKitKeyOfScancode(c.scancode), c.kitCode) << SDL_GetScancodeName(c.scancode);
@@ -33,6 +34,53 @@ TEST(DxKeys, TheScancodeTableMapsKeysOntoTheKitsCodes) {
   EXPECT_EQ(DxKitKeyOfScancode(SDL_SCANCODE_AUDIOPLAY), -1);
   EXPECT_EQ(DxScancodeOfKitKey(0), -1);
   EXPECT_EQ(DxScancodeOfKitKey(255), -1);
+}
+
+TEST(DxScriptedInput, AScriptedPadPassesTheDeadZoneAndGivesItsBits) {
+  DxPadState pad;
+  pad.X = 100;
+  pad.Y = -800;
+  pad.POV[0] = 9000;
+  pad.Buttons[2] = 128;
+  DxPadXInputState x;
+  x.RightTrigger = 200;
+  dxtest::SetScriptedPad(&pad, &x, 2);
+  DxSetPadDeadZone(0.15);
+  DxPadState read;
+  ASSERT_EQ(DxGetPadState(0, &read), 0);
+  EXPECT_EQ(read.X, 0);
+  EXPECT_EQ(read.Y, -800);
+  EXPECT_EQ(DxGetPadInputBits(0), (1u << 3) | (1u << 2) | (1u << 6));
+  DxPadXInputState readX;
+  EXPECT_EQ(DxGetPadXInputState(0, &readX), 0);
+  EXPECT_EQ(readX.RightTrigger, 200);
+  EXPECT_EQ(DxGetPadKind(0), 2);
+  EXPECT_GE(DxGetPadCount(), 1);
+  dxtest::SetScriptedPad(nullptr);
+  DxSetPadDeadZone(0);
+  EXPECT_EQ(DxGetPadState(0, &read) == 0, DxGetPadCount() > 0);
+}
+
+TEST(DxScriptedInput, ScriptedMouseWheelAndTouches) {
+  dxtest::SetScriptedMousePosition(true, 12, 34);
+  int mx = 0, my = 0;
+  DxGetMousePosition(&mx, &my);
+  EXPECT_EQ(mx, 12);
+  EXPECT_EQ(my, 34);
+  DxGetMouseWheel();
+  dxtest::AddMouseWheel(2);
+  dxtest::AddMouseWheel(-5);
+  EXPECT_EQ(DxGetMouseWheel(), -3);
+  EXPECT_EQ(DxGetMouseWheel(), 0);
+  dxtest::SetScriptedTouches({{1, 2, 7}, {3, 4, 8}});
+  EXPECT_EQ(DxGetTouchCount(), 2);
+  int x = 0, y = 0, id = 0;
+  EXPECT_EQ(DxGetTouchPoint(1, &x, &y, &id), 0);
+  EXPECT_EQ(x * 100 + y * 10 + id, 348);
+  EXPECT_EQ(DxGetTouchPoint(2, &x, &y, &id), -1);
+  EXPECT_EQ(DxGetTouchPoint(-1, &x, &y, &id), -1);
+  dxtest::ClearScriptedInput();
+  EXPECT_EQ(DxGetTouchCount(), 0);
 }
 
 TEST(DxKeys, NoTwoScancodesShareAKitCode) {

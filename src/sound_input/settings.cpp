@@ -1,0 +1,193 @@
+#include "sound_input/settings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+
+#include "foundation/error_report.h"
+#include "foundation/format_text.h"
+#include "foundation/function_key_options.h"
+#include "messages/message_table.h"
+#include "platform/dx.h"
+#include "sound_input/game_ini_settings.h"
+
+namespace {
+
+// A settings file is a few hundred bytes; what lies beyond this is not read.
+constexpr size_t kLargestFile = 64 * 1024;
+
+// atoi's reading of a number, held to the int32 range instead of overflowing.
+int32_t Number(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  int64_t v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    v = v * 10 + (s[i] - '0');
+    if (v > int64_t{INT32_MAX} + 1) v = int64_t{INT32_MAX} + 1;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX) v = INT32_MAX;
+  return static_cast<int32_t>(v);
+}
+
+enum class Take { kStartLine, kLine, kChars, kRest };
+
+// The characters after the first occurrence of `key`; false when the key is not there.
+bool Find(const std::string& text, const char* key, Take take, size_t count, std::string* value) {
+  const std::string k = key;
+  if (text.size() < k.size()) return false;
+  const size_t at = text.find(k);
+  if (at == std::string::npos) return false;
+  const size_t from = at + k.size();
+  switch (take) {
+    case Take::kStartLine: {
+      const size_t lf = text.find('\n');
+      *value = lf != std::string::npos && lf > from ? text.substr(from, lf - from) : text.substr(from);
+      return true;
+    }
+    case Take::kLine: {
+      // Up to the line's end; only a carriage return before it is dropped.
+      const size_t lf = text.find('\n', from);
+      std::string line = text.substr(from, lf == std::string::npos ? std::string::npos : lf - from);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      *value = line;
+      return true;
+    }
+    case Take::kChars: *value = text.substr(from, count); return true;
+    case Take::kRest: *value = text.substr(from); return true;
+  }
+  return false;
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  std::string text(kLargestFile, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  const size_t zero = text.find('\0');
+  if (zero != std::string::npos) text.resize(zero);
+  return text;
+}
+
+// Writes the bytes to `path` and makes sure they reached the disk.
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  const bool synced = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced;
+}
+
+}  // namespace
+
+std::string GameIniPath() { return GameFolder + "Game.ini"; }
+
+int32_t ReadGameIniText(const std::string& text, int32_t* start, int32_t* softMode, int32_t* windowMode,
+                        int32_t* seAndBgm, int32_t* frameSkip) {
+  int32_t bits = 0;
+  std::string v;
+  auto number = [&](const char* key, Take take, size_t count, int32_t fallback, int32_t found) {
+    if (!Find(text, key, take, count, &v)) return fallback;
+    bits |= found;
+    return Number(v);
+  };
+  auto bit = [](int n) { return int32_t{1} << n; };
+  if (start) *start = number("Start=", Take::kStartLine, 0, 0, bit(23));
+  if (softMode) *softMode = number("SoftModeFlag=", Take::kChars, 1, 0, bit(26));
+  if (windowMode) {
+    *windowMode = number("WindowModeFlag=", Take::kChars, 2, 1, bit(24));
+    if (seAndBgm) *seAndBgm = number("SEandBGM=", Take::kChars, 1, 3, bit(25));
+  }
+  if (frameSkip) *frameSkip = number("FrameSkip=", Take::kChars, 1, 0, bit(29));
+  GameIni.ProxyHost = Find(text, "Proxy=", Take::kLine, 0, &v) ? (bits |= bit(6), v) : std::string();
+  GameIni.ProxyPort = Find(text, "ProxyPort=", Take::kLine, 0, &v) ? (bits |= bit(7), v) : std::string();
+  FunctionKeyOptions& f = FunctionKeySettings;
+  f.ScreenShotFlag = number("ScreenShotFlag=", Take::kChars, 1, 1, bit(8));
+  f.F12Reset = number("F12_Reset=", Take::kChars, 1, 1, bit(9));
+  GameIni.DisplayNumber = number("Display_Number=", Take::kChars, 1, 0, bit(10) | bit(11));
+  GameIni.OldDirectXUse = number("Old_DirectX_Use=", Take::kChars, 1, 0, bit(13) | bit(14));
+  f.ClipBoardUse = number("ClipBoard_Use=", Take::kChars, 1, 1, bit(15) | bit(16));
+  GameIni.MainTextToClipBoard = number("MainText_to_ClipBoard=", Take::kChars, 1, 0, bit(17) | bit(18));
+  f.SelectedTextToClipBoardF2 = number("SelectedText_to_ClipBoard_F2=", Take::kChars, 1, 0, bit(19) | bit(20));
+  f.DebugWindowWidth = number("DebugWindow_Width=", Take::kRest, 0, -1, bit(21) | bit(12));
+  f.DebugWindowHeight = number("DebugWindow_Height=", Take::kRest, 0, -1, bit(22) | bit(3));
+  if (Find(text, "DebugWindow_ShowBootText=", Take::kRest, 0, &v)) {
+    const int32_t shown = Number(v);
+    bits |= bit(4) | bit(5);
+    if (shown < 0) {
+      bits |= bit(27) | bit(0);
+    } else if (shown <= 1) {
+      bits |= bit(27) | bit(0) | bit(28) | bit(1) | bit(30) | bit(2);
+    } else {
+      bits |= bit(28) | bit(1);
+    }
+    f.DebugWindowShowBootText = shown < 0 ? 0 : shown > 1 ? 1 : shown;
+  } else {
+    f.DebugWindowShowBootText = 1;
+  }
+  return bits;
+}
+
+int32_t ReadGameIni(int32_t* start, int32_t* softMode, int32_t* windowMode, int32_t* seAndBgm, int32_t* frameSkip) {
+  return ReadGameIniText(ReadFileText(GameIniPath()), start, softMode, windowMode, seAndBgm, frameSkip);
+}
+
+std::string GameIniText(int32_t start, int32_t softMode, int32_t frameSkip) {
+  const FunctionKeyOptions& f = FunctionKeySettings;
+  std::string text = FormatMessageText(
+      GetMessageText(L"[DEFAULT]\nStart=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\nSEandBGM=%d  # 0:SE･BGMなし "
+                     L"1:SEのみ 2:BGMのみ 3:SE+BGMあり\nFrameSkip=%d\nProxy=%s\nProxyPort=%s\nScreenShotFlag=%d\n"
+                     L"F12_Reset=%d\nDisplay_Number=%d\nOld_DirectX_Use=%d\nClipBoard_Use=%d\n"
+                     L"MainText_to_ClipBoard=%d\nSelectedText_to_ClipBoard_F2=%d\n"),
+      start, softMode, GameIni.WindowModeFlag, GameIni.SEandBGM, frameSkip, GameIni.ProxyHost.c_str(),
+      GameIni.ProxyPort.c_str(), f.ScreenShotFlag, f.F12Reset, GameIni.DisplayNumber, GameIni.OldDirectXUse,
+      f.ClipBoardUse, GameIni.MainTextToClipBoard, f.SelectedTextToClipBoardF2);
+  if (f.DebugWindowWidth != -1 && f.DebugWindowHeight != -1) {
+    text += FormatMessageText("DebugWindow_Width=%d\nDebugWindow_Height=%d\n", f.DebugWindowWidth, f.DebugWindowHeight);
+  }
+  text += FormatMessageText("DebugWindow_ShowBootText=%d\n", f.DebugWindowShowBootText);
+  // The file keeps Windows line ends.
+  std::string crlf;
+  crlf.reserve(text.size() + 32);
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
+bool WriteGameIni(int32_t start, int32_t frameSkip) {
+  int32_t soft = GameIni.SoftModeFlag;
+  if (soft == -1) {
+    // Keep what the file says; the other settings are not read again.
+    const std::string text = ReadFileText(GameIniPath());
+    std::string v;
+    soft = Find(text, "SoftModeFlag=", Take::kChars, 1, &v) ? Number(v) : 0;
+  }
+  const std::string path = GameIniPath();
+  const std::string temporary = path + ".tmp";
+  if (WriteWhole(temporary, GameIniText(start, soft, frameSkip)) && std::rename(temporary.c_str(), path.c_str()) == 0) {
+    return true;
+  }
+  std::remove(temporary.c_str());  // a folder in its place stays (remove only takes an empty one)
+  DxMessageBox(GetMessageText(L"書き込みエラー"),
+               GetMessageText(L"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"));
+  return false;
+}

@@ -1,0 +1,179 @@
+// "Game.ini": reading, writing, and a write that fails.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/error_report.h"
+#include "foundation/function_key_options.h"
+#include "messages/message_table.h"
+#include "platform/dx.h"
+#include "sound_input/game_ini_settings.h"
+#include "sound_input/settings.h"
+#include "support/game_state_fixture.h"
+
+namespace {
+
+class GameIniTest : public GameStateTest {
+ protected:
+  void SetUp() override {
+    GameStateTest::SetUp();
+    folder_ = testsupport::MakeScratchFolder("gameini");
+    GameFolder = folder_.string() + "/";
+    dxtest::CaptureMessageBoxes(true);
+  }
+  void TearDown() override {
+    dxtest::TakeMessageBoxes();
+    dxtest::CaptureMessageBoxes(false);
+    testsupport::RemoveScratchFolder(folder_);
+    GameStateTest::TearDown();
+  }
+  static std::string FileText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(GameIniTest, AWrittenFileReadsBackUnchanged) {
+  GameIni.WindowModeFlag = -1;
+  GameIni.SEandBGM = 2;
+  GameIni.SoftModeFlag = 1;
+  GameIni.ProxyHost = "proxy.example";
+  GameIni.ProxyPort = "8080";
+  GameIni.DisplayNumber = 2;
+  GameIni.MainTextToClipBoard = 1;
+  FunctionKeySettings.ScreenShotFlag = 0;
+  FunctionKeySettings.F12Reset = 0;
+  FunctionKeySettings.ClipBoardUse = 0;
+  FunctionKeySettings.SelectedTextToClipBoardF2 = 1;
+  FunctionKeySettings.DebugWindowWidth = 500;
+  FunctionKeySettings.DebugWindowHeight = 420;
+  FunctionKeySettings.DebugWindowShowBootText = 0;
+  ASSERT_TRUE(WriteGameIni(1, 2));
+  const std::string text = FileText(folder_ / "Game.ini");
+  EXPECT_EQ(text.rfind("[DEFAULT]\r\nStart=1\r\nSoftModeFlag=1\r\nWindowModeFlag=-1\r\n", 0), 0u) << text;
+  EXPECT_EQ(text.find('\n', text.find("ProxyPort=8080")), text.find("ProxyPort=8080") + 15);
+
+  const GameIniSettings written = GameIni;
+  const FunctionKeyOptions keys = FunctionKeySettings;
+  ResetGameState();
+  GameFolder = folder_.string() + "/";
+  int32_t start = 0, soft = 0, window = 0, sound = 0, skip = 0;
+  const int32_t found = ReadGameIni(&start, &soft, &window, &sound, &skip);
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(soft, 1);
+  EXPECT_EQ(window, -1);
+  EXPECT_EQ(sound, 2);
+  EXPECT_EQ(skip, 2);
+  EXPECT_EQ(GameIni.ProxyHost, written.ProxyHost);
+  EXPECT_EQ(GameIni.ProxyPort, written.ProxyPort);
+  EXPECT_EQ(GameIni.DisplayNumber, 2);
+  EXPECT_EQ(GameIni.MainTextToClipBoard, 1);
+  EXPECT_EQ(FunctionKeySettings.ScreenShotFlag, keys.ScreenShotFlag);
+  EXPECT_EQ(FunctionKeySettings.F12Reset, keys.F12Reset);
+  EXPECT_EQ(FunctionKeySettings.ClipBoardUse, keys.ClipBoardUse);
+  EXPECT_EQ(FunctionKeySettings.SelectedTextToClipBoardF2, 1);
+  EXPECT_EQ(FunctionKeySettings.DebugWindowWidth, 500);
+  EXPECT_EQ(FunctionKeySettings.DebugWindowHeight, 420);
+  EXPECT_EQ(FunctionKeySettings.DebugWindowShowBootText, 0);
+  EXPECT_NE(found & game_ini_bits::kFrameSkip, 0);
+}
+
+TEST_F(GameIniTest, ValuesAreReadAsFixedWidthNumbers) {
+  struct Case {
+    const char* text;
+    int32_t window, sound, start;
+  };
+  const Case cases[] = {
+      {"WindowModeFlag=-1\n", -1, 3, 0},  {"WindowModeFlag=10\n", 10, 3, 0},
+      {"SEandBGM=12\n", 1, 1, 0},         {"XStart=5\nStart=7\n", 1, 3, 5},
+      {"", 1, 3, 0},                      {"WindowModeFlag=", 0, 3, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t start = -9, soft = -9, window = -9, sound = -9, skip = -9;
+    ReadGameIniText(c.text, &start, &soft, &window, &sound, &skip);
+    EXPECT_EQ(window, c.window) << c.text;
+    EXPECT_EQ(sound, c.sound) << c.text;
+    EXPECT_EQ(start, c.start) << c.text;
+  }
+  // A key whose output is not asked for is not looked at.
+  int32_t sound = -9;
+  EXPECT_EQ(ReadGameIniText("SEandBGM=2", nullptr, nullptr, nullptr, &sound, nullptr), 0);
+  EXPECT_EQ(sound, -9);
+}
+
+TEST_F(GameIniTest, OnlyACarriageReturnIsCutFromTheProxy) {
+  struct Case {
+    const char* text;
+    const char* host;
+    const char* port;
+  };
+  const Case cases[] = {
+      {"ProxyPort=8080", "", "8080"},
+      {"ProxyPort=8080\r\n", "", "8080"},
+      {"Proxy=NO\r\nProxyPort=3128\n", "NO", "3128"},
+  };
+  for (const Case& c : cases) {
+    ReadGameIniText(c.text, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(GameIni.ProxyHost, c.host) << c.text;
+    EXPECT_EQ(GameIni.ProxyPort, c.port) << c.text;
+  }
+}
+
+TEST_F(GameIniTest, TheBootTextSwitchIsHeldToZeroOrOne) {
+  struct Case {
+    const char* text;
+    int32_t shown;
+    int32_t bits;
+  };
+  const Case cases[] = {
+      {"DebugWindow_ShowBootText=7", 1, 1 << 4 | 1 << 5 | 1 << 28 | 1 << 1},
+      {"DebugWindow_ShowBootText=-3", 0, 1 << 4 | 1 << 5 | 1 << 27 | 1 << 0},
+      {"DebugWindow_ShowBootText=0", 0, 1 << 4 | 1 << 5 | 1 << 27 | 1 << 0 | 1 << 28 | 1 << 1 | 1 << 30 | 1 << 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadGameIniText(c.text, nullptr, nullptr, nullptr, nullptr, nullptr), c.bits) << c.text;
+    EXPECT_EQ(FunctionKeySettings.DebugWindowShowBootText, c.shown) << c.text;
+  }
+}
+
+TEST_F(GameIniTest, OneDebugWindowSizeAloneIsNotWritten) {
+  FunctionKeySettings.DebugWindowWidth = 300;
+  const std::string text = GameIniText(0, 0, 0);
+  EXPECT_EQ(text.find("DebugWindow_Width"), std::string::npos);
+  EXPECT_EQ(text.find("DebugWindow_Height"), std::string::npos);
+  EXPECT_NE(text.find("DebugWindow_ShowBootText=1\r\n"), std::string::npos);
+}
+
+TEST_F(GameIniTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
+  // What stands in the temporary file's place: a folder, or a link to a file elsewhere (which
+  // must not be written through).
+  for (const bool link : {false, true}) {
+    {
+      std::ofstream old(folder_ / "Game.ini", std::ios::binary);
+      old << "Start=3\r\n";
+      std::ofstream elsewhere(folder_ / "elsewhere.txt", std::ios::binary);
+      elsewhere << "keep";
+    }
+    std::filesystem::remove_all(folder_ / "Game.ini.tmp");
+    if (link) {
+      std::filesystem::create_symlink(folder_ / "elsewhere.txt", folder_ / "Game.ini.tmp");
+    } else {
+      std::filesystem::create_directories(folder_ / "Game.ini.tmp" / "in the way");
+    }
+    EXPECT_FALSE(WriteGameIni(0, 0)) << "link " << link;
+    EXPECT_EQ(FileText(folder_ / "Game.ini"), "Start=3\r\n") << "link " << link;
+    EXPECT_EQ(FileText(folder_ / "elsewhere.txt"), "keep");
+    const std::vector<std::string> boxes = dxtest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], std::string(GetMessageText(L"書き込みエラー")) + "\n" +
+                           GetMessageText(L"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"));
+    EXPECT_EQ(boxes[0].find("<ERROR STRING>"), std::string::npos);
+  }
+}
+
+}  // namespace
