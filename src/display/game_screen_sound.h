@@ -18,5 +18,6 @@ struct Game_ScreenSound {
   int16_t playerImageNumber = 0;                     // system variable 36
   std::vector<int32_t> partyImageNumbers = std::vector<int32_t>(5, 0);  // 87 to 91
   SystemSlots systemSlots;  // the system-variable slots
+  int32_t panoramaParallax = 0;  // 0 the panorama stays put; d moves it by the view / d
 };
 extern Game_ScreenSound LiveScreenSound;
