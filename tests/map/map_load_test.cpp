@@ -145,6 +145,27 @@ TEST_F(MapLoadTest, MapSettings) {
   EXPECT_EQ(MapSoundRequests()[1].action, MapSoundRequest::kRestartVolume);
 }
 
+// A load from a parallel event's own command: its interpreter lives until the next update.
+TEST_F(MapLoadTest, LoadFromAParallelEventEndsItBetweenCommands) {
+  GameMap.Load(0);
+  GameMap.eventInterpreters[1].emplace_back();
+  GameMap.eventInterpreters[2].emplace_back();
+  Game_EventInterpreter& running = GameMap.eventInterpreters[1].front();
+  running.lineIndex = 4;
+  RunningInterpreter = &running;
+  GameMap.Load(0);
+  EXPECT_TRUE(GameMap.eventInterpreters.empty());
+  EXPECT_EQ(running.lineIndex, 4);  // still alive: its command is returning
+  RunningInterpreter = nullptr;
+  GameMap.Update();
+  EXPECT_TRUE(GameMap.endedEventInterpreters.empty());
+
+  GameMap.eventInterpreters[1].emplace_back();
+  GameMap.Load(0);  // nothing runs: they end at once
+  EXPECT_TRUE(GameMap.eventInterpreters.empty());
+  EXPECT_TRUE(GameMap.endedEventInterpreters.empty());
+}
+
 TEST_F(MapLoadTest, FaultyTilesetNumberUsesTheFirst) {
   UseMapFile(1, 1);
   MapFileData data;
