@@ -65,6 +65,22 @@ TEST_F(MapLoadTest, DemoMapsLoad) {
   EXPECT_EQ(LastErrorText, "");
 }
 
+// The demo's chips that use the attribute rules, and its looping meadow.
+TEST_F(MapLoadTest, DemoChipsAndLoopingMeadow) {
+  GameMap.Load(0);
+  EXPECT_TRUE(GameMap.IsPassable(32, 7, 0, 1, false));   // the bridge over the stream
+  EXPECT_FALSE(GameMap.IsPassable(32, 5, 0, 1, false));  // the stream beside it
+  EXPECT_FALSE(GameMap.IsPassable(4, 24, 0, 1, false));  // the fence's lower quarters
+  EXPECT_TRUE(GameMap.IsPassable(4, 23, 0, 1, false));   // its upper half
+  EXPECT_TRUE(GameMap.IsSpecialCell(18, 26));            // the counter
+  EXPECT_FALSE(GameMap.IsCellPassable(18, 26));
+  EXPECT_TRUE(GameMap.HasFlag40Below(24, 25));           // tall grass
+  GameMap.Load(3);
+  EXPECT_TRUE(GameMap.loopHorizontal);
+  EXPECT_TRUE(GameMap.loopVertical);
+  EXPECT_EQ(GameMap.passageGrid[0][0] & kPassLeft, kPassLeft);  // wraps to the far side
+}
+
 TEST_F(MapLoadTest, LayerCountsAndEventIndexes) {
   *GameBasicSettings.TileLayerLimit = 3;
   const struct { int layers, layerCount, heldLayers, wantCount; } cases[] = {{5, 5, 3, 3}, {2, 3, 2, 2}};
