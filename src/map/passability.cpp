@@ -241,20 +241,38 @@ bool Game_Map::BuildPassageGrid(bool keep, int x0, int y0, int x1, int y1) {
     return true;
   }
 
-  auto P = [this](int px, int py, int d) { return IsPassable(px, py, d, 2, true); };
+  // The four straight steps of every tile, one column at a time, with the columns beside
+  // it: a diagonal step asks the straight steps of the tiles around (rows firstRow - 1 to
+  // endRow, index ty - firstRow + 1).
+  const size_t span = static_cast<size_t>(endRow - firstRow) + 2;
+  auto straight = [&](int tx, std::vector<uint8_t>& out) {
+    out.resize(span);
+    for (size_t r = 0; r < span; ++r) {
+      const int hx = 2 * tx, hy = 2 * (firstRow + static_cast<int>(r) - 1);
+      out[r] = static_cast<uint8_t>((IsPassable(hx, hy, 8, 2, true) ? kPassUp : 0) |
+                                    (IsPassable(hx, hy, 6, 2, true) ? kPassRight : 0) |
+                                    (IsPassable(hx, hy, 2, 2, true) ? kPassDown : 0) |
+                                    (IsPassable(hx, hy, 4, 2, true) ? kPassLeft : 0));
+    }
+  };
+  std::vector<uint8_t> left, here, right;
+  straight(firstColumn - 1, left);
+  straight(firstColumn, here);
   for (int tx = firstColumn; tx < endColumn; ++tx) {
     budget -= endRow - firstRow;
+    straight(tx + 1, right);
     std::vector<uint8_t>& column = passageGrid[static_cast<size_t>(tx)];
     for (int ty = firstRow; ty < endRow; ++ty) {
-      const int hx = 2 * tx, hy = 2 * ty;
-      int bits = (P(hx, hy, 8) ? kPassUp : 0) | (P(hx, hy, 6) ? kPassRight : 0) |
-                 (P(hx, hy, 2) ? kPassDown : 0) | (P(hx, hy, 4) ? kPassLeft : 0);
-      if (Has(bits, kPassUp | kPassLeft) && P(hx - 2, hy, 8) && P(hx, hy - 2, 4)) bits |= kPassUpLeft;
-      if (Has(bits, kPassUp | kPassRight) && P(hx + 2, hy, 8) && P(hx, hy - 2, 6)) bits |= kPassUpRight;
-      if (Has(bits, kPassDown | kPassLeft) && P(hx - 2, hy, 2) && P(hx, hy + 2, 4)) bits |= kPassDownLeft;
-      if (Has(bits, kPassDown | kPassRight) && P(hx + 2, hy, 2) && P(hx, hy + 2, 6)) bits |= kPassDownRight;
+      const size_t r = static_cast<size_t>(ty - firstRow) + 1;
+      int bits = here[r];
+      if (Has(bits, kPassUp | kPassLeft) && (left[r] & kPassUp) && (here[r - 1] & kPassLeft)) bits |= kPassUpLeft;
+      if (Has(bits, kPassUp | kPassRight) && (right[r] & kPassUp) && (here[r - 1] & kPassRight)) bits |= kPassUpRight;
+      if (Has(bits, kPassDown | kPassLeft) && (left[r] & kPassDown) && (here[r + 1] & kPassLeft)) bits |= kPassDownLeft;
+      if (Has(bits, kPassDown | kPassRight) && (right[r] & kPassDown) && (here[r + 1] & kPassRight)) bits |= kPassDownRight;
       column[static_cast<size_t>(ty)] = static_cast<uint8_t>(bits);
     }
+    left.swap(here);
+    here.swap(right);
     const bool last = tx == endColumn - 1;
     if (last) {
       if (whole) {
