@@ -23,8 +23,11 @@ constexpr int kAutotileNamesStored = 31;
 constexpr int kZoomValues = 11;
 // The least bytes one stored event takes.
 constexpr size_t kMinEventBytes = 4;
+constexpr int32_t kMaxLayers = 127;
+// The longest side of a map a save may give, in tiles.
+constexpr int32_t kMaxMapSide = 100000;
 // The most cells of a layer that a save without stored tiles may ask for.
-constexpr size_t kMaxUnstoredCells = size_t{4000} * 4000;
+constexpr size_t kMaxUnstoredCells = size_t{1000} * 1000;
 
 bool Overrun() {
   SaveBuffer.overrun = true;
@@ -104,13 +107,15 @@ bool Game_Map::ReadState(bool apply) {
   if (format >= 105) {
     int32_t w = 0, h = 0;
     if (!SaveBuffer.ReadInt32(w) || !SaveBuffer.ReadInt32(h)) return false;
-    if (w < 0 || h < 0) return Overrun();
+    // Each column is a list of its own, even of no cells: the sides are held too.
+    if (w < 0 || h < 0 || w > kMaxMapSide || h > kMaxMapSide) return Overrun();
     mapData.header.width = w;
     mapData.header.height = h;
     if (format >= 147) {
       int32_t count = 0;
       if (!SaveBuffer.ReadInt32(count)) return false;
-      if (count < 0) return Overrun();
+      // The layer setting is one signed byte: no map holds more layers.
+      if (count < 0 || count > kMaxLayers) return Overrun();
       // All stored layers are read; those beyond the setting are dropped afterwards.
       mapData.layerCount = count;
     }

@@ -182,6 +182,8 @@ TEST_F(MapSaveTest, TruncationAndHugeClaims) {
       {"2^30 layers", Bytes().Int(1).Int(0).Int(0).Int(1).Int(1).Int(1 << 30).Int(0)},
       {"2^30 unstored cells", Bytes().Int(1).Int(0).Int(0).Int(1 << 15).Int(1 << 15).Int(1).Int(-1)},
       {"negative width", Bytes().Int(1).Int(0).Int(0).Int(-1).Int(1).Int(1).Int(0)},
+      {"2^30 layers of no cells", Bytes().Int(1).Int(0).Int(0).Int(0).Int(0).Int(1 << 30).Int(0)},
+      {"2^30 empty columns", Bytes().Int(1).Int(0).Int(0).Int(1 << 30).Int(0).Int(1).Int(0)},
   };
   for (Claim& c : claims) {
     Game_Map read;
