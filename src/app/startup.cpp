@@ -22,6 +22,7 @@
 #include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
 #include "map/game_map.h"
+#include "map/map_units.h"
 #include "platform/dx.h"
 #include "text/game_fonts.h"
 #include "sound_input/game_ini_settings.h"
@@ -122,6 +123,15 @@ bool StepVariables(const PlayerOptions&) {
   return true;
 }
 
+// The map's units from the tile size and the screen; the map record at its start.
+bool StepMap(const PlayerOptions&) {
+  const int tile = GameBasicSettings.TileSize ? *GameBasicSettings.TileSize : 32;
+  const int fps = GameBasicSettings.byteFields[4] ? *GameBasicSettings.byteFields[4] : 60;
+  SetMapUnits(tile, fps, ScreenWidth, ScreenHeight, ScreenScale);
+  GameMap.ResetState();
+  return true;
+}
+
 bool StepStartScreen(const PlayerOptions&) { return LoadStartScreen(); }
 
 bool StepText(const PlayerOptions&) {
@@ -196,6 +206,7 @@ std::vector<StartupStep> StartupSteps() {
       {"window", StepWindow},
       {"databases", StepDatabases},
       {"variables", StepVariables},
+      {"map", StepMap},
       {"text", StepText},
       {"start screen", StepStartScreen},
   };

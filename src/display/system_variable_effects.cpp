@@ -79,19 +79,19 @@ int SelectedChannel() { return LiveScreenSound.systemSlots.value[99]; }
 // the map; with no map (size 0) there is nothing to fold into and the answer is 0.
 int32_t ReadDisplayX() {
   int64_t tile = SystemTileSize();
-  int64_t mapPixels = static_cast<int64_t>(GameMap.width) * tile;
+  int64_t mapPixels = static_cast<int64_t>(GameMap.GetWidth()) * tile;
   if (mapPixels <= 0) return 0;
   int64_t x = (GameMap.displayX / 4) % mapPixels;
-  while (x > (static_cast<int64_t>(GameMap.width) - 10) * tile) x -= mapPixels;
+  while (x > (static_cast<int64_t>(GameMap.GetWidth()) - 10) * tile) x -= mapPixels;
   return static_cast<int32_t>(x);
 }
 
 int32_t ReadDisplayY() {
   int64_t tile = SystemTileSize();
-  int64_t mapPixels = static_cast<int64_t>(GameMap.height) * tile;
+  int64_t mapPixels = static_cast<int64_t>(GameMap.GetHeight()) * tile;
   if (mapPixels <= 0) return 0;
   int64_t y = (GameMap.displayY / 4) % mapPixels;
-  while (static_cast<double>(y) > (GameMap.height - 7.5) * static_cast<double>(tile)) {
+  while (static_cast<double>(y) > (GameMap.GetHeight() - 7.5) * static_cast<double>(tile)) {
     y -= mapPixels;
   }
   return static_cast<int32_t>(y);
@@ -100,7 +100,7 @@ int32_t ReadDisplayY() {
 void WriteDisplayX(int32_t v) {
   int64_t scale = std::max(ScreenScale, 1);
   int64_t w = ScreenWidth / scale;
-  int64_t mapPixels = static_cast<int64_t>(GameMap.width) * SystemTileSize();
+  int64_t mapPixels = static_cast<int64_t>(GameMap.GetWidth()) * SystemTileSize();
   int64_t x = GameMap.loopHorizontal != 0 ? Clamp(v, 1 - w / 2, mapPixels - w / 2)
                                           : Clamp(v, 0, std::max<int64_t>(0, mapPixels - w));
   GameMap.displayX = Clamp(x * 4, std::numeric_limits<int32_t>::min(),
@@ -110,7 +110,7 @@ void WriteDisplayX(int32_t v) {
 void WriteDisplayY(int32_t v) {
   int64_t scale = std::max(ScreenScale, 1);
   int64_t h = ScreenHeight / scale;
-  int64_t mapPixels = static_cast<int64_t>(GameMap.height) * SystemTileSize();
+  int64_t mapPixels = static_cast<int64_t>(GameMap.GetHeight()) * SystemTileSize();
   int64_t y = GameMap.loopVertical != 0 ? Clamp(v, -h / 2 - 1, mapPixels - h / 2 + 1)
                                         : Clamp(v, 0, mapPixels - h + 1);
   GameMap.displayY = Clamp(y * 4, std::numeric_limits<int32_t>::min(),

@@ -3,6 +3,8 @@
 
 #include <climits>
 
+#include "foundation/save_buffer.h"
+
 Game_Player GamePlayer;
 
 namespace {
@@ -26,3 +28,24 @@ const GameStateRegistrar kPlayerReset{"player", [] {
   GamePlayer = Game_Player{};
 }};
 }  // namespace
+
+// The fields the character holds so far; movement and the rest join this record.
+void Game_Character::WriteState() const {
+  SaveBuffer.WriteInt32(x);
+  SaveBuffer.WriteInt32(y);
+  SaveBuffer.WriteInt32(altitude);
+  SaveBuffer.WriteInt32(direction);
+  SaveBuffer.WriteInt32(pixelOffsetX);
+  SaveBuffer.WriteInt32(pixelOffsetY);
+  SaveBuffer.WriteString(graphicName);
+}
+
+bool Game_Character::ReadState() {
+  int32_t facing = 2;
+  if (!SaveBuffer.ReadInt32(x) || !SaveBuffer.ReadInt32(y) || !SaveBuffer.ReadInt32(altitude) ||
+      !SaveBuffer.ReadInt32(facing) || !SaveBuffer.ReadInt32(pixelOffsetX) ||
+      !SaveBuffer.ReadInt32(pixelOffsetY) || !SaveBuffer.ReadString(graphicName))
+    return false;
+  direction = static_cast<int16_t>(facing >= 1 && facing <= 9 ? facing : 2);
+  return true;
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/records.h"
+
 struct Game_Character {
   int32_t x = 0;         // in half tiles
   int32_t y = 0;         // in half tiles
@@ -35,13 +37,34 @@ struct Game_Character {
   // True while the character is between tiles (its real position differs from its
   // tile position); characters do not move until movement lands.
   bool UpdateMovingFlag() const { return false; }
+
+  // Moves pictures bound to the character along with it. Waits for the character
+  // subsystem; does nothing until then.
+  void RefreshPictureBindings() {}
+
+  // The character's part of a saved game, through SaveBuffer. ReadState answers false
+  // (the buffer's overrun flag set) when the data ends early.
+  void WriteState() const;
+  bool ReadState();
 };
 
 struct Game_Event : Game_Character {
-  int32_t eventId = 0;
+  int32_t eventId = 0;       // the data ID
+  int32_t mapId = -1;        // the map the event belongs to
+  MapEventData data;         // the event as the map file stores it (name, ID, pages)
+
+  Game_Event() = default;
+  Game_Event(int32_t map, const MapEventData& stored)
+      : eventId(stored.id), mapId(map), data(stored) {
+    x = stored.x * 2;
+    y = stored.y * 2;
+  }
   int pageRefreshCount = 0;  // how often the active page was chosen again
 
   void RefreshPage(int force) override;
+  // The event's frame: page, movement, parallel interpreter. Waits for the character
+  // subsystem; does nothing until then.
+  void Update() {}
 };
 
 constexpr int kPartyMemberCount = 5;

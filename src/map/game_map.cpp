@@ -1,26 +1,292 @@
 #include "map/game_map.h"
-#include "foundation/game_state_reset.h"
+#include "map/map_units.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "foundation/error_report.h"
+#include "foundation/format_text.h"
+#include "foundation/game_state_reset.h"
+#include "gamedata/basic_settings.h"
+#include "gamedata/common_events.h"
+#include "gamedata/data_loader.h"
+#include "gamedata/database.h"
+#include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
+#include "messages/message_table.h"
+#include "sound_input/map_sound_seams.h"
+#include "sound_input/sound_manager.h"
 
 Game_Map GameMap;
 
+namespace {
+
+// Map settings: system database type 0, one entry per map ID.
+constexpr int kMapSettingsType = 0;
+enum MapSettingField {
+  kFieldFileName = 0, kFieldBgm = 1, kFieldBgs = 2, kFieldLoopType = 3, kFieldPanorama = 4,
+  kFieldBgmFileName = 5, kFieldBgsFileName = 6, kFieldPanoramaText = 7,
+};
+constexpr int kKeep = -2;
+constexpr int kByName = -3;
+constexpr int kMapSoundFade = 5;
+// System-value slots of the panorama settings.
+constexpr int kPanoramaNumberSlot = 66, kPanoramaScrollXSlot = 67, kPanoramaScrollYSlot = 68;
+
+int MapSettingsFieldCount() { return SystemDatabase.FieldCount(kMapSettingsType); }
+
+std::string MapFileName(int mapId) {
+  return SystemDatabase.ReadString(kMapSettingsType, mapId, kFieldFileName);
+}
+
+
+// The layer cut: at most the layer setting's number of layers, and never more in use
+// than the map holds.
+void CutLayers(MapFileData& data) {
+  const int limit = std::max(0, MapLayerSetting());
+  if (static_cast<size_t>(limit) < data.layers.size()) {
+    data.layers.resize(static_cast<size_t>(limit));
+    data.layerCount = limit;
+  }
+  data.layerCount = std::clamp<int32_t>(data.layerCount, 0, static_cast<int32_t>(data.layers.size()));
+}
+
+void RemoveCarriageReturns(std::string& text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+}
+
+// The panorama settings of map mapId.
+void ApplyMapPanorama(int mapId) {
+  if (MapSettingsFieldCount() < 5) return;
+  const int v = SystemDatabase.ReadInt(kMapSettingsType, mapId, kFieldPanorama);
+  SystemSlots& slots = LiveScreenSound.systemSlots;
+  if (v >= -1) {
+    slots.value[kPanoramaNumberSlot] = v;
+    return;
+  }
+  if (v != kByName || MapSettingsFieldCount() < 8) return;
+  std::string text = SystemDatabase.ReadString(kMapSettingsType, mapId, kFieldPanoramaText);
+  RemoveCarriageReturns(text);
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line, '\n');) lines.push_back(line);
+  auto lineValue = [&](size_t i) { return i < lines.size() ? std::atoi(lines[i].c_str()) : 0; };
+  slots.value[kPanoramaNumberSlot] = -2;
+  slots.panoramaFileName = lines.empty() ? std::string() : lines[0];
+  slots.value[kPanoramaScrollXSlot] = lineValue(1);
+  slots.value[kPanoramaScrollYSlot] = lineValue(2);
+  LiveScreenSound.panoramaParallax = lineValue(3);
+  Screen.sys.panoramaByName = 1;
+  if (slots.panoramaFileName.empty()) {
+    Screen.sys.panoramaByName = 0;
+    slots.value[kPanoramaNumberSlot] = -1;
+  }
+}
+
+const Tileset& TilesetFor(int number) {
+  if (number < 0 || static_cast<size_t>(number) >= GameTilesets.Size()) {
+    ReportError(true, FormatMessageText("Tile set %d does not exist; tile set 0 is used.", number),
+                "", "");
+    number = 0;
+  }
+  return GameTilesets[static_cast<size_t>(number)];
+}
+
+// True when the interpreter running right now is one of these.
+bool RunsNow(const std::unordered_map<int32_t, std::vector<Game_EventInterpreter>>& interpreters) {
+  if (RunningInterpreter == nullptr) return false;
+  for (const auto& [id, list] : interpreters)
+    for (const Game_EventInterpreter& in : list)
+      for (const Game_EventInterpreter* i = RunningInterpreter; i != nullptr; i = i->caller)
+        if (i == &in) return true;
+  return false;
+}
+
+}  // namespace
+
+void Game_Map::ResetState() {
+  mapId = -1;
+  displayX = displayY = 0;
+  zoomTargetX = zoomStartX = zoomTargetY = zoomStartY = 0;
+  zoomCenterX = zoomCenterY = 0;
+  zoomTargetPercent = zoomStartPercent = zoomPercent = 100;
+  zoomFrames = zoomFramesLeft = 0;
+  refreshRequested = false;
+  animationClock = 0;
+  shake = {};
+  shakeOffsetX = shakeOffsetY = 0;
+  events.clear();
+  eventIndexById.clear();
+  eventIdByName.clear();
+  parallelCommonEvents.clear();
+  extraIntList.clear();
+  passageGrid.clear();
+  passageGridComplete = passageGridNextColumn = 0;
+  passageSlice = {};
+  passageSliceResume = 0;
+  eventInterpreters.clear();
+  endedEventInterpreters.clear();
+  layersFromMapFile = false;
+}
+
+void Game_Map::Load(int newMapId) {
+  ++loadCount;
+  mapId = newMapId;
+  const std::string fileName = MapFileName(mapId);
+  if (!LoadMapFile(mapData, fileName, 1)) {
+    SceneNumber = -1;
+    return;
+  }
+  if (mapData.header.width < 1 || mapData.header.height < 1) {
+    ReportError(true,
+                FormatMessageText(GetMessageText(
+                    L"エラー：マップデータ %s が読み込めませんでした。以下の可能性が考えられます。\r\n"
+                    L"- ファイルが破損している。\r\n- マップファイル形式ではない。\r\n"
+                    L"- このEditor.exeが古くて読み込めない(最新のEditor.exeで読み込んでみてください)"),
+                                  fileName.c_str()),
+                "", "");
+    SceneNumber = -1;
+    return;
+  }
+  CutLayers(mapData);
+  layersFromMapFile = false;
+
+  // A load from a parallel event's command: that interpreter lives until the command
+  // has returned.
+  if (RunsNow(eventInterpreters)) {
+    for (auto& [id, list] : eventInterpreters) endedEventInterpreters.push_back(std::move(list));
+  }
+  eventInterpreters.clear();
+
+  tileset = TilesetFor(mapData.header.tilesetNumber);
+  chipImageName = tileset.imageNames[0];
+  for (int k = 0; k < kAutotileSlots - 1; ++k) autotileImageNames[k] = tileset.imageNames[k + 1];
+  autotileImageNames[kAutotileSlots - 1].clear();
+  chipAttributes = tileset.chipAttributes;
+  chipAttributesBase = chipAttributes;
+  chipTags = tileset.chipTags;
+
+  displayX = displayY = 0;
+  refreshRequested = false;
+
+  events.clear();
+  for (const MapEventData& stored : mapData.events) events.emplace_back(mapId, stored);
+
+  if (parallelCommonEvents.empty()) {
+    for (size_t i = 0; i < GameCommonEvents.Size(); ++i) {
+      const int trigger = GameCommonEvents[i].trigger & 0x0F;
+      if (trigger != 2 && trigger != 3) continue;
+      parallelCommonEvents.emplace_back(static_cast<int32_t>(i));
+      parallelCommonEvents.back().UpdateCondition();
+    }
+  }
+
+  scrollDirectionX = scrollDirectionY = 0;
+  scrollRestX = scrollRestY = 0;
+  scrollSpeedX = scrollSpeedY = 4;
+
+  ApplyMapPanorama(mapId);
+
+  const int loopType = SystemDatabase.ReadInt(kMapSettingsType, mapId, kFieldLoopType);
+  loopHorizontal = loopType == 1 || loopType == 3;
+  loopVertical = loopType == 2 || loopType == 3;
+
+  RebuildEventIndexes();
+  BuildPassageGrid(false, 0, 0, kWholeMap, kWholeMap);
+}
+
+void Game_Map::SetMapId(int newMapId) {
+  mapId = newMapId;
+  MapFileData fresh;
+  if (!LoadMapFile(fresh, MapFileName(mapId), 1)) {
+    SceneNumber = -1;
+    return;
+  }
+  mapData.layers = std::move(fresh.layers);
+  layersFromMapFile = false;
+  // A file read again may hold fewer layers than before: layerCount never exceeds them.
+  CutLayers(mapData);
+}
+
+void Game_Map::RebuildEventIndexes() {
+  eventIndexById.clear();
+  eventIdByName.clear();
+  for (size_t i = 0; i < events.size(); ++i) {
+    const MapEventData& d = events[i].data;
+    eventIdByName[d.name] = d.id;
+    eventIndexById[d.id] = static_cast<int32_t>(i);
+  }
+}
+
+int Game_Map::EventIndexById(int eventId) const {
+  const auto it = eventIndexById.find(eventId);
+  if (it == eventIndexById.end() || it->second < 0 || static_cast<size_t>(it->second) >= events.size())
+    return -1;
+  return it->second;
+}
+
 Game_Event* Game_Map::FindEvent(int eventId) {
-  if (eventId < 0 || static_cast<size_t>(eventId) >= eventIndex.size()) return nullptr;
-  const int position = eventIndex[eventId];
-  if (position < 0 || static_cast<size_t>(position) >= events.size()) return nullptr;
-  return &events[position];
+  const int index = EventIndexById(eventId);
+  return index < 0 ? nullptr : &events[static_cast<size_t>(index)];
 }
 
 void Game_Map::RefreshAllEvents() {
-  if (mapNumber >= 0) LiveVariables.mapOverride = mapNumber;
-  for (auto& e : events) e.RefreshPage(1);
+  if (mapId >= 0) {
+    LiveVariables.mapOverride = mapId;
+    for (Game_Event& e : events) e.RefreshPage(0);
+    for (ParallelCommonEvent& p : parallelCommonEvents) p.UpdateCondition();
+  }
+  refreshRequested = false;
 }
 
-void Game_Map::Clear() { *this = Game_Map{}; }
+void Game_Map::PlayMapSounds() {
+  const int fields = MapSettingsFieldCount();
+  const int bgm = SystemDatabase.ReadInt(kMapSettingsType, mapId, kFieldBgm);
+  int byName = 0;
+  if (bgm == kByName && fields >= 6) {
+    byName = PlayMapSoundByName(
+        0, SystemDatabase.ReadString(kMapSettingsType, mapId, kFieldBgmFileName), kMapSoundFade);
+    if (byName != -10) PlayMapSound(0, byName, kMapSoundFade, -1);
+  } else if (bgm >= -1) {
+    PlayMapSound(0, bgm, kMapSoundFade, -1);
+  }
+  if (bgm != kKeep && byName != kKeep) RestartMapSoundVolume(0, -1);
+
+  const int bgs = SystemDatabase.ReadInt(kMapSettingsType, mapId, kFieldBgs);
+  const bool bgsByName = bgs == kByName && fields >= 7;
+  byName = 0;
+  if (bgsByName || bgs >= -1) {
+    for (int channel : OtherBgsChannels()) PlayMapSound(1, -1, kMapSoundFade, channel);
+  }
+  if (bgsByName) {
+    byName = PlayMapSoundByName(
+        1, SystemDatabase.ReadString(kMapSettingsType, mapId, kFieldBgsFileName), kMapSoundFade);
+    if (byName != -10) PlayMapSound(1, byName, kMapSoundFade, 0);
+  } else if (bgs >= -1) {
+    PlayMapSound(1, bgs, kMapSoundFade, 0);
+  }
+  if (bgs != kKeep && byName != kKeep) RestartMapSoundVolume(1, 0);
+}
+
+void ReloadGameData() {
+  const int32_t keepX = GameMap.displayX, keepY = GameMap.displayY;
+  if (GameCommonEvents.Size() == 0) GameCommonEvents.events.emplace_back();
+  LoadCommonEventData(GameCommonEvents, BasicDataPath("CommonEvent.dat"));
+  LiveScreenSound.systemSlots.value[kPanoramaNumberSlot] = -1;
+  LoadDatabases(true);
+  BuildDatabaseNameIndex();
+  LoadTilesetData(GameTilesets, BasicDataPath("TileSetData.dat"));
+  LiveSoundManager.Reset();
+  GameMap.parallelCommonEvents.clear();
+  GameMap.Load(GameMap.mapId);
+  GameMap.PlayMapSounds();
+  GameMap.displayX = keepX;
+  GameMap.displayY = keepY;
+}
 
 namespace {
-const GameStateRegistrar kMapReset{"map", [] {
-  GameMap.Clear();
-}};
+const GameStateRegistrar kMapReset{"map", [] { GameMap = Game_Map{}; }};
 }  // namespace

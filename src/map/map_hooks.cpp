@@ -81,7 +81,7 @@ void WriteCharacterInfo(Game_Character& c, int k, int32_t value, int partyIndex)
   }
 }
 
-int CurrentMapNumber() { return GameMap.mapNumber; }
+int CurrentMapNumber() { return GameMap.mapId; }
 
 bool CharacterExists(CharacterRef who) { return Target(who) != nullptr; }
 

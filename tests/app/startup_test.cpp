@@ -78,8 +78,8 @@ TEST(StartupSteps, RunInTheirOrder) {
   for (const auto& s : StartupSteps()) names.push_back(s.name);
   // The window's size comes from the basic data, so the game data is read first.
   const std::vector<std::string> want = {"game folder", "foundation", "settings", "game data",
-                                         "window",      "databases",  "variables", "text",
-                                         "start screen"};
+                                         "window",      "databases",  "variables", "map",
+                                         "text",        "start screen"};
   EXPECT_EQ(names, want);
 }
 

@@ -58,10 +58,7 @@ inline void StartGameDataTest() {
 
 // Adds map event `eventId` to the current map.
 inline Game_Event& AddMapEvent(int eventId) {
-  if (GameMap.eventIndex.size() <= static_cast<size_t>(eventId))
-    GameMap.eventIndex.resize(static_cast<size_t>(eventId) + 1, -1);
-  GameMap.eventIndex[static_cast<size_t>(eventId)] = static_cast<int>(GameMap.events.size());
-  GameMap.events.emplace_back();
-  GameMap.events.back().eventId = eventId;
+  GameMap.eventIndexById[eventId] = static_cast<int32_t>(GameMap.events.size());
+  GameMap.events.emplace_back(GameMap.mapId, MapEventData(eventId));
   return GameMap.events.back();
 }

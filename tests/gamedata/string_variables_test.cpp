@@ -10,7 +10,7 @@ class StringVariablesTest : public ::testing::Test {
   void SetUp() override {
     StartGameDataTest();
     LiveVariables.commonSelfStrings.assign(2, std::vector<std::string>(5));
-    GameMap.mapNumber = 1;
+    GameMap.mapId = 1;
     GamePlayer.graphicName = "player.png";
     GamePlayer.party[4].graphicName = "member5.png";
   }

@@ -254,7 +254,7 @@ TEST_F(SystemValues, SnapshotWritesStayInTheSnapshotUnlessTheNumberIsLive) {
   EXPECT_EQ(live.GetSystemVariable(95), 60);
   EXPECT_EQ(LiveSoundManager.bgmTargetVolume, 60);
   // The map scroll moves only through the live store.
-  GameMap.width = GameMap.height = 100;
+  GameMap.mapData.header.width = GameMap.mapData.header.height = 100;
   snapshot.SetSystemVariable(104, 64);
   EXPECT_EQ(GameMap.displayX, 0);
   live.SetSystemVariable(104, 64);
@@ -370,8 +370,8 @@ TEST_F(SystemValues, MapDisplayPosition) {
   const int tile = SystemTileSize();
   ScreenWidth = 10 * tile;
   ScreenHeight = 8 * tile;
-  GameMap.width = 10;        // exactly one screen wide
-  GameMap.height = 30;
+  GameMap.mapData.header.width = 10;        // exactly one screen wide
+  GameMap.mapData.header.height = 30;
   live.SetSystemVariable(104, 500);
   EXPECT_EQ(GameMap.displayX, 0);
   live.SetSystemVariable(105, 100000);
@@ -379,8 +379,8 @@ TEST_F(SystemValues, MapDisplayPosition) {
   GameMap.displayY = 5 * tile * 4;
   EXPECT_EQ(live.GetSystemVariable(105), 5 * tile);
 
-  GameMap.width = 40;
-  GameMap.loopHorizontal = 1;
+  GameMap.mapData.header.width = 40;
+  GameMap.loopHorizontal = true;
   live.SetSystemVariable(104, -100000);
   EXPECT_EQ(GameMap.displayX, (1 - 5 * tile) * 4);
   GameMap.displayX = 35 * tile * 4;   // beyond 30 tiles: answered as negative

@@ -20,7 +20,7 @@ class VariablesTest : public ::testing::Test {
     LiveVariables.variableSets[0].assign(100, 0);
     LiveVariables.commonSelfVariables.assign(2, std::vector<int32_t>(100, 0));
     LiveVariables.commonSelfStrings.assign(2, std::vector<std::string>(5));
-    GameMap.mapNumber = 4;
+    GameMap.mapId = 4;
     Game_Event& e = AddMapEvent(1);
     e.x = 7;
     e.y = -3;
@@ -160,7 +160,7 @@ TEST_F(VariablesTest, MapOverrideIsConsumedByEveryCallBelowTheDatabases) {
 }
 
 TEST_F(VariablesTest, NoMapLoadedMeansNoMapSelfVariables) {
-  GameMap.mapNumber = -1;
+  GameMap.mapId = -1;
   ReportWatch watch;
   SetVariable(1000000 + 3 * 10 + 1, 9);
   EXPECT_TRUE(LiveVariables.mapSelfVariables.empty());
@@ -215,7 +215,7 @@ TEST_F(VariablesTest, EventPageRefreshFollowsTheGameDataVersion) {
 }
 
 TEST_F(VariablesTest, RemovedEventIsNoEvent) {
-  GameMap.eventIndex[1] = -1;
+  GameMap.eventIndexById.erase(1);
   EXPECT_EQ(GetVariable(9100000 + 1 * 10 + 2), 0);
   SetVariable(9100000 + 1 * 10 + 2, 99);
   EXPECT_EQ(GameMap.events[0].x, 7);
