@@ -1,9 +1,12 @@
 #include "interpreter/parallel_common_event.h"
 
+#include "map/game_map.h"
+
 #include "foundation/game_state_reset.h"
 #include "interpreter/trigger_condition.h"
 
-std::vector<ParallelCommonEvent> ParallelCommonEvents;
+// The list is the map record's: it is saved with the map and survives a map change.
+std::vector<ParallelCommonEvent>& ParallelCommonEvents = GameMap.parallelCommonEvents;
 
 ParallelCommonEvent::ParallelCommonEvent(const ParallelCommonEvent& other) { *this = other; }
 

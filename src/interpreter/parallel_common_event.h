@@ -27,7 +27,7 @@ struct ParallelCommonEvent {
 
 // One entry per common event of trigger type 2 or 3, in list order; built when the first
 // map loads (while empty).
-extern std::vector<ParallelCommonEvent> ParallelCommonEvents;
+extern std::vector<ParallelCommonEvent>& ParallelCommonEvents;  // GameMap.parallelCommonEvents
 void BuildParallelCommonEvents();
 // UpdateCondition of each (the map refresh); Run of each (the map-scene frame, after the root).
 void UpdateParallelCommonEvents();

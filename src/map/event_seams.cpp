@@ -27,13 +27,13 @@ const GameStateRegistrar kEventSeamsReset{"map event seams", [] {
 
 }  // namespace
 
-int CurrentMapId() { return GameMap.mapNumber; }
+int CurrentMapId() { return GameMap.mapId; }
 int MapEventCount() { return static_cast<int>(GameMap.events.size()); }
 
 int MapEventIndex(int eventId) {
-  if (eventId < 0 || static_cast<size_t>(eventId) >= GameMap.eventIndex.size()) return -1;
-  const int index = GameMap.eventIndex[static_cast<size_t>(eventId)];
-  return Inside(index) ? index : -1;
+  const auto found = GameMap.eventIndexById.find(eventId);
+  if (found == GameMap.eventIndexById.end()) return -1;
+  return Inside(found->second) ? found->second : -1;
 }
 
 int MapEventIdAt(int index) { return Inside(index) ? GameMap.events[static_cast<size_t>(index)].eventId : -1; }

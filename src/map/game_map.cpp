@@ -97,10 +97,10 @@ const Tileset& TilesetFor(int number) {
 
 // True when the interpreter running right now is one of these.
 bool RunsNow(const std::unordered_map<int32_t, std::vector<Game_EventInterpreter>>& interpreters) {
-  if (RunningInterpreter == nullptr) return false;
+  if (CurrentInterpreter == nullptr) return false;
   for (const auto& [id, list] : interpreters)
     for (const Game_EventInterpreter& in : list)
-      for (const Game_EventInterpreter* i = RunningInterpreter; i != nullptr; i = i->caller)
+      for (const Game_EventInterpreter* i = CurrentInterpreter; i != nullptr; i = i->parent)
         if (i == &in) return true;
   return false;
 }

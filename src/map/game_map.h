@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "gamedata/records.h"
-#include "interpreter/interpreter_state.h"
+#include "interpreter/event_interpreter.h"
 #include "map/game_character.h"
 #include "map/map_file.h"
-#include "map/parallel_common_event.h"
+#include "interpreter/parallel_common_event.h"
 
 // One shake channel: channel 0 shakes vertically, channel 1 horizontally.
 struct ShakeChannel {

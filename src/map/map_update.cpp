@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "gamedata/basic_settings.h"
-#include "interpreter/interpreter_state.h"
+#include "interpreter/event_interpreter.h"
 #include "map/game_map.h"
 #include "map/map_units.h"
 
@@ -133,7 +133,7 @@ void Game_Map::SetZoomEffect(int centreX, int centreY, int percent, int frames) 
 }
 
 void Game_Map::Update() {
-  FrameCommandCount = 0;
+  CommandsThisFrame = 0;
   // Interpreters that a load ended while one of them ran: its command has returned.
   endedEventInterpreters.clear();
   if (refreshRequested) RefreshAllEvents();

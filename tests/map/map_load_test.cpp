@@ -167,12 +167,12 @@ TEST_F(MapLoadTest, LoadFromAParallelEventEndsItBetweenCommands) {
   GameMap.eventInterpreters[1].emplace_back();
   GameMap.eventInterpreters[2].emplace_back();
   Game_EventInterpreter& running = GameMap.eventInterpreters[1].front();
-  running.lineIndex = 4;
-  RunningInterpreter = &running;
+  running.line = 4;
+  CurrentInterpreter = &running;
   GameMap.Load(0);
   EXPECT_TRUE(GameMap.eventInterpreters.empty());
-  EXPECT_EQ(running.lineIndex, 4);  // still alive: its command is returning
-  RunningInterpreter = nullptr;
+  EXPECT_EQ(running.line, 4);  // still alive: its command is returning
+  CurrentInterpreter = nullptr;
   GameMap.Update();
   EXPECT_TRUE(GameMap.endedEventInterpreters.empty());
 
