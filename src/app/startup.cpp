@@ -21,6 +21,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
+#include "interpreter/event_frame.h"
 #include "map/game_map.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
@@ -107,6 +108,15 @@ bool StepVariables(const PlayerOptions&) {
   return true;
 }
 
+// The event interpreters, once the common events are read: the root reset as root, the
+// parallel common events, the common-event name index. The frame rate is 60 until the
+// basic settings name theirs.
+bool StepInterpreters(const PlayerOptions&) {
+  RebuildCommonEventIndexes();
+  StartEventInterpreters(60);
+  return true;
+}
+
 bool StepStartScreen(const PlayerOptions&) { return LoadStartScreen(); }
 
 }  // namespace
@@ -174,6 +184,7 @@ std::vector<StartupStep> StartupSteps() {
       {"window", StepWindow},
       {"databases", StepDatabases},
       {"variables", StepVariables},
+      {"interpreters", StepInterpreters},
       {"start screen", StepStartScreen},
   };
 }
@@ -197,4 +208,5 @@ const PlayerOptions& CurrentPlayerOptions() { return g_options; }
 void ReturnToTitle() {
   ResetGameState(/*playOnly=*/true);
   StepVariables(g_options);
+  StepInterpreters(g_options);
 }
