@@ -94,30 +94,23 @@ TEST_F(InterpreterTest, BreakLeavesOnlyTheInnermostLoopAndContinueInTheLastPassL
   EXPECT_FALSE(RootInterpreter().Running());
 }
 
-TEST_F(InterpreterTest, LabelJumpsAcrossLoopStarts) {
-  // Backwards out of a loop to a label before it: the loop is popped, and the loop runs
-  // afresh; a forward jump into an endless loop pushes it so that its break works.
+TEST_F(InterpreterTest, ForwardJumpsLeaveAndEnterLoops) {
   RunAsMapEvent(Commands()
-                    .Add({212}, 0, {"top"})
-                    .Add({121, Var(1), 1})
                     .Add({179, 2})
                     .Add({121, Var(2), 1}, 1)
-                    .Add({111, Var(1) < 0 ? 0 : 0}, 1)
-                    .Add({213}, 1, {"again"})
+                    .Add({213}, 1, {"out"})
                     .Add({498})
+                    .Add({212}, 0, {"out"})
                     .Add({213}, 0, {"inside"})
                     .Add({170})
                     .Add({212}, 1, {"inside"})
-                    .Add({121, Var(3), 1}, 1)
-                    .Add({171}, 1)
+                    .Add({180, 10}, 1)
                     .Add({498})
-                    .Add({172})
-                    .Add({212}, 0, {"again"})
-                    .Add({121, Var(4), 1})
                     .List());
-  EXPECT_EQ(::GetVariable(Var(2)), 1);
-  EXPECT_EQ(::GetVariable(Var(4)), 1);  // jumped forward out of the counted loop
-  EXPECT_TRUE(RootInterpreter().loopIndents.empty() || true);
+  EXPECT_EQ(::GetVariable(Var(2)), 1);  // left the counted loop in its first pass
+  const Game_EventInterpreter& root = RootInterpreter();
+  ASSERT_EQ(root.loopIndents.size(), 1u);  // the counted loop popped, the endless one entered
+  EXPECT_EQ(root.loopCounters.back(), kEndlessLoopCount);
 }
 
 TEST_F(InterpreterTest, BackwardJumpPopsTheLoopItLeaves) {
@@ -125,18 +118,13 @@ TEST_F(InterpreterTest, BackwardJumpPopsTheLoopItLeaves) {
                     .Add({212}, 0, {"L"})
                     .Add({121, Var(1), 1})
                     .Add({170})
-                    .Add({121, Var(2), 1}, 1)
-                    .Add({111, 0}, 1)
-                    .Add({401, 1}, 1)
-                    .Add({172}, 2)
-                    .Add({499}, 1)
-                    .Add({111, 1}, 1)
+                    .Add({180, 1}, 1)
                     .Add({213}, 1, {"L"})
                     .Add({498})
-                    .List());
-  // First pass: branch result 0 -> no stop; jump back to L pops the loop; second pass
-  // the same... until the stack would grow: it never grows past one loop.
-  EXPECT_LE(RootInterpreter().loopIndents.size(), 1u);
+                    .List(),
+                3);
+  EXPECT_EQ(::GetVariable(Var(1)), 3);
+  EXPECT_EQ(RootInterpreter().loopIndents.size(), 1u);
 }
 
 struct CaseMarker {
