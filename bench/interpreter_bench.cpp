@@ -1,5 +1,5 @@
 // A map event's list driven frame by frame as the scene loop drives it: a counted loop of
-// 5,000,000 passes whose body is one command. Items per second = loop passes per second.
+// 5,000,000 passes (5000 x 1000) whose body is one command. Items per second = loop passes per second.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -39,8 +39,9 @@ void BM_CountedLoopFrameByFrame(benchmark::State& state) {
     e.trigger = 0;
     e.startFlag = true;
     // The body is the variable command (skipped while it is not built).
-    e.pages = {{Command({179, kPasses}, 0), Command({121, 2000001, 2000001, 1, 0}, 1), Command({498}, 0),
-                Command({kEndOfListCode}, 0)}};
+    // Literal counts stop below 1000000: 5000 passes of a loop of 1000.
+    e.pages = {{Command({179, 5000}, 0), Command({179, 1000}, 1), Command({121, 2000001, 2000001, 1, 0}, 2),
+                Command({498}, 1), Command({498}, 0), Command({kEndOfListCode}, 0)}};
     StartEventInterpreters(60);
     state.ResumeTiming();
     int frames = 0;
