@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "app/title_scene.h"
+#include "interpreter/event_frame.h"
 #include "display/screen.h"
 #include "foundation/debug_text.h"
 #include "foundation/debug_window.h"
@@ -37,7 +38,9 @@ void TitleFrame(const SceneLoopOptions& o, int frame) {
 }
 
 void MapFrame(const SceneLoopOptions& o, int frame) {
-  // Lead: the map scene's frame (update and draw) goes here.
+  // Lead: the map scene's frame (update and draw) goes here. Until it lands the events
+  // run here, in the map-scene frame's order.
+  RunEventFrame();
   FlushSaveFileWrites();  // the update's end: each save changed this frame is written once
   DxClearDrawScreen();
 }

@@ -21,6 +21,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
+#include "interpreter/event_frame.h"
 #include "map/game_map.h"
 #include "map/map_units.h"
 #include "platform/dx.h"
@@ -132,6 +133,14 @@ bool StepMap(const PlayerOptions&) {
   return true;
 }
 
+// The event interpreters, once the common events are read: the root reset as root, the
+// parallel common events, the common-event name index, at the game's frame rate.
+bool StepInterpreters(const PlayerOptions&) {
+  RebuildCommonEventIndexes();
+  StartEventInterpreters(GameBasicSettings.byteFields[4] ? *GameBasicSettings.byteFields[4] : 60);
+  return true;
+}
+
 bool StepStartScreen(const PlayerOptions&) { return LoadStartScreen(); }
 
 bool StepText(const PlayerOptions&) {
@@ -207,6 +216,7 @@ std::vector<StartupStep> StartupSteps() {
       {"databases", StepDatabases},
       {"variables", StepVariables},
       {"map", StepMap},
+      {"interpreters", StepInterpreters},
       {"text", StepText},
       {"start screen", StepStartScreen},
   };
@@ -231,4 +241,5 @@ const PlayerOptions& CurrentPlayerOptions() { return g_options; }
 void ReturnToTitle() {
   ResetGameState(/*playOnly=*/true);
   StepVariables(g_options);
+  StepInterpreters(g_options);
 }

@@ -29,13 +29,15 @@ struct Slot {
   uint32_t generation = 1;
 };
 
+// Never destroyed: interpreters in globals are destroyed at exit in any order and still
+// release their ids.
 std::vector<Slot>& Slots() {
-  static std::vector<Slot> slots;
-  return slots;
+  static auto* slots = new std::vector<Slot>;
+  return *slots;
 }
 std::vector<uint32_t>& FreeSlots() {
-  static std::vector<uint32_t> free;
-  return free;
+  static auto* free = new std::vector<uint32_t>;
+  return *free;
 }
 
 InterpreterId TakeId(Game_EventInterpreter* in) {
@@ -62,8 +64,8 @@ void ReleaseId(InterpreterId id) {
 
 // Interpreters retired inside a command, destroyed when the outermost Run returns.
 std::vector<std::unique_ptr<Game_EventInterpreter>>& Retired() {
-  static std::vector<std::unique_ptr<Game_EventInterpreter>> retired;
-  return retired;
+  static auto* retired = new std::vector<std::unique_ptr<Game_EventInterpreter>>;
+  return *retired;
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(StartupSteps, RunInTheirOrder) {
   // The window's size comes from the basic data, so the game data is read first.
   const std::vector<std::string> want = {"game folder", "foundation", "settings", "game data",
                                          "window",      "databases",  "variables", "map",
-                                         "text",        "start screen"};
+                                         "interpreters", "text",      "start screen"};
   EXPECT_EQ(names, want);
 }
 

@@ -1,0 +1,346 @@
+// The interpreter core: record, run loop, dispatch, operands, flow, calls, auto-run,
+// parallel common events and lifetimes.
+#include <gtest/gtest.h>
+
+#include "display/game_screen_sound.h"
+#include "interpreter/command_dispatch.h"
+#include "support/event_world.h"
+
+namespace {
+
+using testsupport::Commands;
+using testsupport::Var;
+
+// A stand-in for the variable command while it is not built here: adds args[2] to the
+// variable args[1] (through the interpreter, so relative codes resolve).
+bool AddToVariable(Game_EventInterpreter& in) {
+  in.SetVariable(in.Arg(1), in.GetVariable(in.Arg(1)) + in.Arg(2));
+  return true;
+}
+// Sets branchResults of the indent to args[1] (a condition's result, for the markers).
+bool SetBranch(Game_EventInterpreter& in) {
+  in.BranchResult() = in.Arg(1);
+  return true;
+}
+
+class InterpreterTest : public EventWorldTest {
+ protected:
+  void SetUp() override {
+    EventWorldTest::SetUp();
+    ASSERT_TRUE(RegisterCommandHandler(121, AddToVariable));
+    ASSERT_TRUE(RegisterCommandHandler(111, SetBranch));
+  }
+  // Runs the list as map event 1's auto-run page for the given frames.
+  void RunAsMapEvent(const EventCommandList& list, int frames = 1) {
+    AddEvent(1, list, 0).startFlag = true;
+    StartWorld();
+    Frames(frames);
+  }
+};
+
+TEST_F(InterpreterTest, RelativeCodesResolveForTheRunningEvent) {
+  Game_EventInterpreter in;
+  in.mapEventId = 7;
+  in.mapId = 1;
+  ::SetVariable(1000072, 41);
+  EXPECT_EQ(in.GetVariable(1100012), 41);
+  in.commonEventId = 4;
+  in.mapEventId = -1;
+  ::SetVariable(15000423, 9);
+  EXPECT_EQ(in.GetVariable(1600123), 9);
+  EXPECT_EQ(in.GetVariable(1100012), 0);  // no map event: reads 0
+  in.SetVariable(1100012, 5);             // refused with a report
+  EXPECT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(in.GetVariable(999999), 999999);
+}
+
+struct LoopCase {
+  int count;
+  int passes;
+};
+class CountedLoops : public InterpreterTest, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(CountedLoops, RunTheBodyCountTimes) {
+  RunAsMapEvent(Commands()
+                    .Add({179, GetParam().count})
+                    .Add({121, Var(1), 1}, 1)
+                    .Add({498}, 0)
+                    .Add({172})
+                    .List());
+  EXPECT_EQ(::GetVariable(Var(1)), GetParam().passes);
+}
+INSTANTIATE_TEST_SUITE_P(Counts, CountedLoops, ::testing::Values(LoopCase{3, 3}, LoopCase{0, 0}, LoopCase{-1, 0}, LoopCase{1, 1}));
+
+TEST_F(InterpreterTest, BreakLeavesOnlyTheInnermostLoopAndContinueInTheLastPassLeaves) {
+  RunAsMapEvent(Commands()
+                    .Add({179, 2})
+                    .Add({170}, 1)
+                    .Add({121, Var(1), 1}, 2)
+                    .Add({171}, 2)
+                    .Add({498}, 1)
+                    .Add({121, Var(2), 1}, 1)
+                    .Add({498})
+                    .Add({179, 3})
+                    .Add({121, Var(3), 1}, 1)
+                    .Add({176}, 1)
+                    .Add({121, Var(4), 1}, 1)
+                    .Add({498})
+                    .Add({172})
+                    .List());
+  EXPECT_EQ(::GetVariable(Var(1)), 2);
+  EXPECT_EQ(::GetVariable(Var(2)), 2);
+  EXPECT_EQ(::GetVariable(Var(3)), 3);
+  EXPECT_EQ(::GetVariable(Var(4)), 0);
+  EXPECT_FALSE(RootInterpreter().Running());
+}
+
+TEST_F(InterpreterTest, ForwardJumpsLeaveAndEnterLoops) {
+  RunAsMapEvent(Commands()
+                    .Add({179, 2})
+                    .Add({121, Var(2), 1}, 1)
+                    .Add({213}, 1, {"out"})
+                    .Add({498})
+                    .Add({212}, 0, {"out"})
+                    .Add({213}, 0, {"inside"})
+                    .Add({170})
+                    .Add({212}, 1, {"inside"})
+                    .Add({180, 10}, 1)
+                    .Add({498})
+                    .List());
+  EXPECT_EQ(::GetVariable(Var(2)), 1);  // left the counted loop in its first pass
+  const Game_EventInterpreter& root = RootInterpreter();
+  ASSERT_EQ(root.loopIndents.size(), 1u);  // the counted loop popped, the endless one entered
+  EXPECT_EQ(root.loopCounters.back(), kEndlessLoopCount);
+}
+
+TEST_F(InterpreterTest, BackwardJumpPopsTheLoopItLeaves) {
+  RunAsMapEvent(Commands()
+                    .Add({212}, 0, {"L"})
+                    .Add({121, Var(1), 1})
+                    .Add({170})
+                    .Add({180, 1}, 1)
+                    .Add({213}, 1, {"L"})
+                    .Add({498})
+                    .List(),
+                3);
+  EXPECT_EQ(::GetVariable(Var(1)), 3);
+  EXPECT_EQ(RootInterpreter().loopIndents.size(), 1u);
+}
+
+struct CaseMarker {
+  int result;
+  int expectVar;
+};
+class CaseMarkers : public InterpreterTest, public ::testing::WithParamInterface<CaseMarker> {};
+
+TEST_P(CaseMarkers, EnterOnlyTheMatchingCase) {
+  RunAsMapEvent(Commands()
+                    .Add({111, GetParam().result})
+                    .Add({401, 1})
+                    .Add({121, Var(1), 1}, 1)
+                    .Add({401, 2})
+                    .Add({121, Var(2), 1}, 1)
+                    .Add({420, 0})
+                    .Add({121, Var(3), 1}, 1)
+                    .Add({499})
+                    .Add({172})
+                    .List());
+  for (int v = 1; v <= 3; ++v) EXPECT_EQ(::GetVariable(Var(v)), v == GetParam().expectVar ? 1 : 0) << v;
+}
+INSTANTIATE_TEST_SUITE_P(Results, CaseMarkers, ::testing::Values(CaseMarker{1, 1}, CaseMarker{2, 2}, CaseMarker{0, 3}));
+
+TEST_F(InterpreterTest, AWaitOfNLastsNOverFrameUnitFramesRoundedUp) {
+  for (int n : {0, 1, 4, 5}) {
+    ResetGameState(true);
+    GameMap.mapNumber = 1;
+    SceneNumber = 1;
+    ResetVariableStore();
+    AddEvent(1, Commands().Add({180, n}).Add({121, Var(1), 1}).Add({172}).List(), 0).startFlag = true;
+    StartEventInterpreters(30);
+    int frames = 0;
+    while (::GetVariable(Var(1)) == 0 && frames < 20) {
+      RunEventFrame();
+      ++frames;
+    }
+    EXPECT_EQ(frames - 1, (n + 1) / 2) << n;
+  }
+}
+
+TEST_F(InterpreterTest, ThousandCommandsRunInOneFrameAnd1002GoesBackToTheRunLoop) {
+  Commands c;
+  for (int i = 0; i < 1000; ++i) c.Add({121, Var(1), 1});
+  c.Add({1002}).Add({300000}).Add({212}).Add({103}).Add({121, Var(2), 1}).Add({172});
+  RunAsMapEvent(c.List());
+  EXPECT_EQ(::GetVariable(Var(1)), 1000);
+  EXPECT_EQ(::GetVariable(Var(2)), 1);
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(InterpreterTest, AListWithoutItsEndCodeEndsAtItsLastCommand) {
+  RunAsMapEvent(Commands().Add({121, Var(1), 1}).Open());
+  EXPECT_EQ(::GetVariable(Var(1)), 1);
+  EXPECT_FALSE(RootInterpreter().Running() && RootInterpreter().line > 1);
+}
+
+TEST_F(InterpreterTest, TableRowsAndRegistration) {
+  EXPECT_EQ(FindCommandRow(101).kind, CommandKind::kNotYetBuilt);
+  EXPECT_EQ(FindCommandRow(170).kind, CommandKind::kInPlace);
+  EXPECT_EQ(FindCommandRow(210).kind, CommandKind::kReturning);
+  EXPECT_EQ(FindCommandRow(300000).kind, CommandKind::kNoOperation);
+  EXPECT_EQ(FindCommandRow(212).kind, CommandKind::kNoOperation);
+  EXPECT_EQ(FindCommandRow(255304).kind, CommandKind::kNotYetBuilt);
+  EXPECT_EQ(FindCommandRow(255305).kind, CommandKind::kNoOperation);
+  EXPECT_EQ(FindCommandRow(-1).kind, CommandKind::kEndOfList);
+  EXPECT_FALSE(RegisterCommandHandler(212, AddToVariable));
+  EXPECT_FALSE(RegisterCommandHandler(300000, AddToVariable));
+}
+
+TEST_F(InterpreterTest, AutoRunOrderReservedThenMapEventThenCommonEvent) {
+  SetCommon(2, Commands().Add({121, Var(1), 1}).List());                      // reserved
+  SetCommon(3, Commands().Add({121, Var(3), 1}).Add({172}).List(), 0x01);      // auto-run while Var(0) > 0
+  GameCommonEvents.events[3].conditionVariable = Var(0);
+  AddEvent(4, Commands().Add({121, Var(2), 1}).List(), 0).startFlag = true;     // decide key
+  StartWorld();
+  for (int version : {339, 340}) {
+    GameDataVersion = version;
+    MapEventExtrasById[4].startFlag = true;
+    ::SetVariable(Var(1), 0);
+    ::SetVariable(Var(2), 0);
+    ReservedCommonEvent = 2;
+    RunEventFrame();  // the reserved event runs first (and ends this frame)
+    EXPECT_EQ(::GetVariable(Var(1)), 1);
+    EXPECT_EQ(::GetVariable(Var(2)), version >= 340 ? 0 : 1) << version;
+  }
+  EXPECT_EQ(::GetVariable(Var(3)), 0);  // its condition never held
+}
+
+TEST_F(InterpreterTest, AnEventStartedByThePlayerTurnsTowardHimAndBack) {
+  AddEvent(5, Commands().Add({180, 2}).List(), 0, 10, 4).startFlag = true;
+  GameMap.events.back().direction = 2;
+  StartWorld();
+  RunEventFrame();
+  EXPECT_EQ(GameMap.events.back().direction, 2);  // the player is below it: faces down
+  GameMap.events.back().direction = 4;
+  MapEventExtrasById[5].savedDirection = 6;
+  EXPECT_TRUE(MapEventExtrasById[5].turnedToPlayer);
+  Frames(3);
+  EXPECT_FALSE(MapEventExtrasById[5].turnedToPlayer);
+  EXPECT_EQ(GameMap.events.back().direction, 6);
+  EXPECT_EQ(LastPlayerStartedEvent, -1);  // cleared by the next frame
+}
+
+TEST_F(InterpreterTest, CallsPassArgumentsAndReturnNumbersAndTexts) {
+  // Common 1 (n = 2, m = 1): self 2 = self 0 + self 1; returns self 2. Common 2 returns its self 7.
+  SetCommon(1, Commands().Add({121, 1600000, 0}).Add({121, 1600002, 0}).List(), 0x20, 0);
+  SetCommon(2, Commands().List(), 0x20, 7);
+  ::SetVariable(Var(5), 30);
+  const int32_t flags = 2 | (1 << 4) | (1 << 12) | (1 << 24);
+  RunAsMapEvent(Commands()
+                    .Add({210, 500001, flags, 12, Var(5), 0, Var(7)}, 0, {"", "literal"})
+                    .Add({121, Var(8), 1})
+                    .Add({210, 500002, 1 << 24, 3000001})
+                    .Add({172})
+                    .List());
+  EXPECT_EQ(::GetVariable(15000100), 12);
+  EXPECT_EQ(::GetVariable(15000101), 30);
+  EXPECT_EQ(GetStringVariable(15000105), "literal");
+  EXPECT_EQ(::GetVariable(Var(7)), 12);  // self 0 returned
+  EXPECT_EQ(::GetVariable(Var(8)), 1);   // the caller went on in the same frame
+  ::SetStringVariable(15000207, "text back");
+  EXPECT_FALSE(RootInterpreter().Running());
+}
+
+TEST_F(InterpreterTest, CallDepthBeyond500IsRefusedBy210And300) {
+  for (int code : {210, 300}) {
+    ResetGameState(true);
+    DeleteErrorLog();
+    GameMap.mapNumber = 1;
+    SceneNumber = 1;
+    GameCommonEvents.SetCount(8);
+    GameCommonEvents.events[1].name = "self";
+    RebuildCommonEventIndexes();
+    ResetVariableStore();
+    // Common 1 counts and calls itself.
+    SetCommon(1, Commands().Add({121, Var(1), 1}).Add({code, 500001, 0}, 0, {"self"}).List());
+    AddEvent(1, Commands().Add({210, 500001, 0}).Add({172}).List(), 0).startFlag = true;
+    StartWorld();
+    RunEventFrame();
+    EXPECT_EQ(::GetVariable(Var(1)), kMaxCallDepth) << code;
+    EXPECT_EQ(Reports().size(), 1u) << code;
+  }
+}
+
+TEST_F(InterpreterTest, TheWatchdogReportsOnceAndPausesThreeSixtieths) {
+  RunAsMapEvent(Commands().Add({170}).Add({121, Var(1), 1}, 1).Add({498}).List());
+  EXPECT_EQ(Reports().size(), 1u);
+  const int first = ::GetVariable(Var(1));
+  EXPECT_GT(first, 2000000);
+  Frames(2);  // paused
+  EXPECT_EQ(::GetVariable(Var(1)), first);
+  Frames(1);
+  EXPECT_GT(::GetVariable(Var(1)), first);
+}
+
+TEST_F(InterpreterTest, EraseFromACommonEventWithoutMapEventReportsOnceAndGoesOn) {
+  SetCommon(3, Commands().Add({173, -1, 0}).Add({121, Var(1), 1}).Add({180, 100}).List(), 0x03);
+  StartWorld();
+  Frames(3);
+  EXPECT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(::GetVariable(Var(1)), 1);
+}
+
+TEST_F(InterpreterTest, EndGameEndsTheEventAndLeavesShutDownToTheSceneLoop) {
+  RunAsMapEvent(Commands().Add({175}).Add({121, Var(1), 1}).List());
+  EXPECT_EQ(SceneNumber, -1);
+  EXPECT_FALSE(RootInterpreter().Running());
+  EXPECT_EQ(::GetVariable(Var(1)), 0);
+}
+
+TEST_F(InterpreterTest, ReservationsOfMissingCommonEventsAreDropped) {
+  RunAsMapEvent(Commands().Add({211, 500099}).Add({211, 650000}).List());
+  EXPECT_EQ(ReservedCommonEvent, -1);  // clamped to the last common event, started at once
+  ReservedCommonEvent = 99;
+  RunEventFrame();
+  EXPECT_EQ(ReservedCommonEvent, -1);
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(InterpreterTest, ASnapshotCopyOutlivesItsSourceAndRunsItsOwnList) {
+  auto source = std::make_unique<Game_EventInterpreter>();
+  source->ownCommands = Commands().Add({121, Var(1), 1}).Add({172}).List();
+  source->Start(source->ownCommands, -1, -1, -1, -1);
+  source->CallChild();
+  Game_EventInterpreter copy = *source;
+  EXPECT_NE(copy.Id(), source->Id());
+  EXPECT_EQ(copy.child->parent, &copy);
+  EXPECT_EQ(copy.Commands(), &copy.ownCommands);
+  source.reset();
+  copy.child.reset();
+  copy.Run();
+  EXPECT_EQ(::GetVariable(Var(1)), 1);
+}
+
+TEST_F(InterpreterTest, AParallelCommonEventDestroyedMidWaitLeavesItsIdStale) {
+  SetCommon(2, Commands().Add({121, Var(1), 1}).Add({180, 10}).List(), 0x22);  // while value == 0
+  GameCommonEvents.events[2].conditionVariable = Var(9);
+  GameCommonEvents.events[2].conditionValue = 0;
+  StartWorld();
+  Frames(1);
+  ASSERT_EQ(ParallelCommonEvents.size(), 1u);
+  const InterpreterId id = ParallelCommonEvents[0].interpreter->Id();
+  EXPECT_NE(FindInterpreter(id), nullptr);
+  ::SetVariable(Var(9), 1);
+  RequestMapRefresh();
+  Frames(1);
+  EXPECT_EQ(FindInterpreter(id), nullptr);
+  EXPECT_EQ(::GetVariable(Var(1)), 1);
+}
+
+TEST_F(InterpreterTest, AParallelCommonEventRunsEveryFrame) {
+  SetCommon(2, Commands().Add({121, Var(1), 1}).List(), 0x03);
+  StartWorld();
+  Frames(5);
+  EXPECT_EQ(::GetVariable(Var(1)), 5);
+}
+
+}  // namespace
