@@ -32,8 +32,8 @@ void BM_CountedLoopFrameByFrame(benchmark::State& state) {
     ResetGameState();
     GameFolder = folder.string() + "/";
     SceneNumber = 1;
-    GameMap.mapNumber = 1;
-    GameMap.eventIndex = {0};
+    GameMap.mapId = 1;
+    GameMap.eventIndexById = {{0, 0}};
     GameMap.events.emplace_back();
     MapEventExtras& e = MapEventExtrasById[0];
     e.trigger = 0;

@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Results, CaseMarkers, ::testing::Values(CaseMarker{1, 1
 TEST_F(InterpreterTest, AWaitOfNLastsNOverFrameUnitFramesRoundedUp) {
   for (int n : {0, 1, 4, 5}) {
     ResetGameState(true);
-    GameMap.mapNumber = 1;
+    GameMap.mapId = 1;
     SceneNumber = 1;
     ResetVariableStore();
     AddEvent(1, Commands().Add({180, n}).Add({121, Var(1), 1}).Add({172}).List(), 0).startFlag = true;
@@ -254,7 +254,7 @@ TEST_F(InterpreterTest, CallDepthBeyond500IsRefusedBy210And300) {
   for (int code : {210, 300}) {
     ResetGameState(true);
     DeleteErrorLog();
-    GameMap.mapNumber = 1;
+    GameMap.mapId = 1;
     SceneNumber = 1;
     GameCommonEvents.SetCount(8);
     GameCommonEvents.events[1].name = "self";

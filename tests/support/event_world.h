@@ -72,7 +72,7 @@ class EventWorldTest : public GameStateTest {
     GameDataVersion = 350;
     SceneNumber = 1;
     GameCommonEvents.SetCount(8);
-    GameMap.mapNumber = 1;
+    GameMap.mapId = 1;
     GamePlayer.x = 10;
     GamePlayer.y = 10;
     ResetVariableStore();
@@ -92,8 +92,7 @@ class EventWorldTest : public GameStateTest {
   }
   // Map event `id` at (x, y) with one page holding the list.
   MapEventExtras& AddEvent(int id, EventCommandList list, uint8_t trigger = 0, int x = 0, int y = 0) {
-    if (GameMap.eventIndex.size() <= static_cast<size_t>(id)) GameMap.eventIndex.resize(static_cast<size_t>(id) + 1, -1);
-    GameMap.eventIndex[static_cast<size_t>(id)] = static_cast<int>(GameMap.events.size());
+    GameMap.eventIndexById[id] = static_cast<int>(GameMap.events.size());
     GameMap.events.emplace_back();
     GameMap.events.back().eventId = id;
     GameMap.events.back().x = x;
