@@ -5,6 +5,7 @@
 #include "foundation/foundation_startup.h"
 #include "foundation/save_buffer.h"
 #include "platform/dx.h"
+#include "sound_input/sound_manager.h"
 
 void ShutdownPlayer() {
   SceneNumber = -1;
@@ -13,5 +14,6 @@ void ShutdownPlayer() {
   // Closes the debug window and empties the image cache.
   ShutdownFoundation();
   ReleaseStartScreen();
+  StopSoundDevice();
   DxShutdown();
 }

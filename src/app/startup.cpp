@@ -24,6 +24,7 @@
 #include "map/game_map.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
+#include "sound_input/sound_manager.h"
 
 namespace {
 
@@ -107,6 +108,15 @@ bool StepVariables(const PlayerOptions&) {
   return true;
 }
 
+bool StepSound(const PlayerOptions&) {
+  // After the databases: the manager's lists are sized from the sound lists. No device
+  // (or no MIDI player) leaves the game silent, never stopped.
+  LiveSoundManager.CopyAssign(SoundManager());
+  LiveSoundManager.ResizeLists();
+  StartSoundDevice();
+  return true;
+}
+
 bool StepStartScreen(const PlayerOptions&) { return LoadStartScreen(); }
 
 }  // namespace
@@ -174,6 +184,7 @@ std::vector<StartupStep> StartupSteps() {
       {"window", StepWindow},
       {"databases", StepDatabases},
       {"variables", StepVariables},
+      {"sound", StepSound},
       {"start screen", StepStartScreen},
   };
 }
