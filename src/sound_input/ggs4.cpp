@@ -253,6 +253,7 @@ void Ggs4::Restart() {
 void Ggs4::SetMasterVolume(int level) {
   std::lock_guard<std::mutex> g(mutex_);
   if (!synth_) return;
+  silent_ = level <= -127;
   double x = std::clamp(level, -127, 40) + 127.0;
   fluid_synth_set_gain(synth_, float(0.6 * (x / 127.0) * (x / 127.0)));
 }
@@ -324,6 +325,8 @@ int Ggs4::Render(float* out, int frames) {
   std::lock_guard<std::mutex> g(mutex_);
   if (!synth_ || paused_ || !player_) return 0;
   fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
+  // Silence is silence: no reverb tail of what played before.
+  if (silent_) std::fill(out, out + size_t(frames) * 2, 0.0f);
   playedMs_ += frames * 1000.0 / rate_ * tempo_;
   return frames;
 }

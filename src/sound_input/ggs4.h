@@ -55,6 +55,7 @@ class Ggs4 {
   std::map<int, std::vector<uint8_t>> list_;
   int keyShift_ = 0;
   bool paused_ = false;
+  bool silent_ = false;
   float tempo_ = 1.0f;
   int64_t playedFrames_ = 0;  // since the play started, tempo applied
   double playedMs_ = 0;
