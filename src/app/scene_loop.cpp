@@ -8,6 +8,7 @@
 #include "foundation/frame_counters.h"
 #include "sound_input/input.h"
 #include "platform/dx.h"
+#include "app/audio_capture.h"
 #include "sound_input/ggs4.h"
 #include "sound_input/sound_manager.h"
 
@@ -88,6 +89,7 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
       LiveSoundManager.ReleaseUnused(true);
     }
     previousScene = SceneNumber;
+    CaptureFrameAudio();
     UpdateFrameCounters(true);
     ++frame;
     bool last = o.frames >= 0 && frame >= o.frames;

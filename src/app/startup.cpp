@@ -24,6 +24,7 @@
 #include "map/game_map.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
+#include "app/audio_capture.h"
 #include "sound_input/sound_manager.h"
 
 namespace {
@@ -108,11 +109,12 @@ bool StepVariables(const PlayerOptions&) {
   return true;
 }
 
-bool StepSound(const PlayerOptions&) {
+bool StepSound(const PlayerOptions& o) {
   // After the databases: the manager's lists are sized from the sound lists. No device
   // (or no MIDI player) leaves the game silent, never stopped.
   LiveSoundManager.CopyAssign(SoundManager());
   LiveSoundManager.ResizeLists();
+  if (!o.audioOut.empty()) StartAudioCapture();
   StartSoundDevice();
   return true;
 }
@@ -138,7 +140,13 @@ bool ParsePlayerArguments(const std::vector<std::string>& args, const std::strin
   bool haveFolder = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--frames" || a == "--screenshot") {
+    if (a == "--audio-out") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        *error = "--audio-out needs a file name";
+        return false;
+      }
+      o.audioOut = args[++i];
+    } else if (a == "--frames" || a == "--screenshot") {
       if (i + 1 >= args.size()) {
         *error = a + " needs a value";
         return false;
