@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/system_slots.h"
+#include "interpreter/event_interpreter.h"
 
 struct Game_ScreenSound {
   float QualityFactor = 1.0f;  // share of frames drawn: 1.0, 0.5 or 0.25
@@ -18,5 +19,6 @@ struct Game_ScreenSound {
   int16_t playerImageNumber = 0;                     // system variable 36
   std::vector<int32_t> partyImageNumbers = std::vector<int32_t>(5, 0);  // 87 to 91
   SystemSlots systemSlots;  // the system-variable slots
+  Game_EventInterpreter rootInterpreter;  // not saved; reset as root once the common events are read
 };
 extern Game_ScreenSound LiveScreenSound;

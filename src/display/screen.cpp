@@ -4,7 +4,7 @@
 #include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
 #include "gamedata/basic_settings.h"
-#include "interpreter/interpreter_state.h"
+#include "interpreter/event_interpreter.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
 
@@ -59,7 +59,7 @@ void CallModalFunctionKeys() {
 }
 
 void EndGameFromModal() {
-  FrameCommandCount = kFrameCommandLimit;
+  CommandsThisFrame = kFrameCommandLimit;
   SceneNumber = -1;
 }
 

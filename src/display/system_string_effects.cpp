@@ -10,7 +10,7 @@
 #include "foundation/error_report.h"
 #include "gamedata/system_links.h"
 #include "gamedata/system_values.h"
-#include "interpreter/interpreter_state.h"
+#include "interpreter/event_interpreter.h"
 #include "map/game_character.h"
 #include "platform/dx.h"
 #include "sound_input/download_state.h"
@@ -25,7 +25,7 @@ std::string SystemProxy(bool port) { return port ? GameIni.ProxyPort : GameIni.P
 void SetSystemProxy(bool port, const std::string& text) { (port ? GameIni.ProxyPort : GameIni.ProxyHost) = text; }
 
 // The running interpreters, outermost first.
-std::string SystemCallChain() { return FormatEventCallStack(RunningInterpreter, false); }
+std::string SystemCallChain() { return FormatEventCallStack(CurrentInterpreter, false); }
 
 // Graphic file names: every encoded literal backslash becomes "/", then every run of
 // slashes becomes one. One pass each, so a long text costs no more than its length.

@@ -17,7 +17,7 @@
 #include "gamedata/system_links.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/system_values.h"
-#include "interpreter/interpreter_state.h"
+#include "interpreter/event_interpreter.h"
 #include "map/game_map.h"
 #include "platform/dx.h"
 #include "platform/dx_system.h"
@@ -560,7 +560,7 @@ int32_t ReadSystemValue(Game_ScreenSound& rec, int n) {
     case 98: return MapValue(LiveSoundManager.bgsTempo, SelectedChannel());
     case 104: return ReadDisplayX();
     case 105: return ReadDisplayY();
-    case 108: return FrameCommandCount;
+    case 108: return CommandsThisFrame;
     case 110: return static_cast<int32_t>(SystemRandom(1, 0));
     case 111: return DxIsWindowActive() != 0 ? 1 : 0;
     case 112: return SystemTestPlayFlag();

@@ -27,3 +27,10 @@ std::vector<uint8_t> WriteCommonEventData(const CommonEventList& list, bool text
                                           int commandFormatRevision = 1);
 // A ".common" file holding the given events (commands without extra bytes).
 std::vector<uint8_t> WriteCommonFile(const std::vector<CommonEvent>& events, bool textIsUtf8);
+
+// Common-event name -> number, and ".common" file name -> the number of the first common
+// event imported from it. Rebuilt (the file index emptied) when the common events are read.
+#include <unordered_map>
+extern std::unordered_map<std::string, int> CommonEventNameIndex;
+extern std::unordered_map<std::string, int> CommonFileIndex;
+void RebuildCommonEventIndexes();

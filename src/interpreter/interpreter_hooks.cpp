@@ -4,7 +4,7 @@
 
 #include "gamedata/database.h"
 #include "gamedata/processing_location.h"
-#include "interpreter/interpreter_state.h"
+#include "interpreter/event_interpreter.h"
 
 namespace {
 
@@ -15,23 +15,23 @@ std::string WithoutLineBreaks(std::string text) {
 
 EventLocation RunningEventLocation(bool published) {
   EventLocation at;
-  const Game_EventInterpreter* running = published ? nullptr : RunningInterpreter;
+  const Game_EventInterpreter* running = published ? nullptr : CurrentInterpreter;
   if (running == nullptr) {
-    at.mapEventId = LocationMapEventId;
-    at.commonEventId = LocationCommonEventId;
-    at.line = LocationLine;
+    at.mapEventId = ProcessingMapEventId;
+    at.commonEventId = ProcessingCommonEventId;
+    at.line = ProcessingLine;
     return at;
   }
   at.mapEventId = running->mapEventId;
   at.commonEventId = running->commonEventId;
-  at.line = running->lineIndex;
-  if (running->caller != nullptr) {
-    at.callerChain = WithoutLineBreaks(FormatEventCallStack(running->caller, true));
+  at.line = running->line;
+  if (running->parent != nullptr) {
+    at.callerChain = WithoutLineBreaks(FormatEventCallStack(running->parent, true));
   }
   return at;
 }
 
-void StopEvents() { FrameCommandCount = kFrameCommandLimit; }
+void StopEvents() { CommandsThisFrame = kFrameCommandLimit; }
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include "foundation/game_files.h"
 #include "foundation/text_encoding.h"
 #include "foundation_fixture.h"
-#include "interpreter/interpreter_state.h"
+#include "interpreter/event_interpreter.h"
 #include "gamedata/processing_location.h"
 #include "messages/message_table.h"
 #include "platform/debug_window_platform.h"
@@ -130,22 +130,22 @@ TEST_F(ProcessingLocationTest, LocationTexts) {
   EXPECT_EQ(FormatProcessingLocation(false), open + GetMessageText(L" イベント処理[外]で問題が起きました 】"));
   Game_EventInterpreter parent;
   parent.mapEventId = 5;
-  parent.lineIndex = 12;
+  parent.line = 12;
   Game_EventInterpreter& child = parent.CallChild();
   child.commonEventId = 30;
-  child.lineIndex = 3;
+  child.line = 3;
   EXPECT_EQ(FormatEventCallStack(&child, true), "Common30 line3 <- \r\nEv5  line11");
   EXPECT_EQ(FormatEventCallStack(&child, false), "Ev5  line11 -> \r\nCommon30 line3");
   EXPECT_EQ(FormatEventCallStack(nullptr, true), "");
-  RunningInterpreter = &child;
+  CurrentInterpreter = &child;
   EXPECT_EQ(FormatProcessingLocation(false), open + FormatMessageText(GetMessageText(L"コモンEv %d "), 30) +
                                                  FormatMessageText(GetMessageText(L"行 %d 】"), 3) +
                                                  "       <=[ Ev5  line11 ]");
-  LocationMapEventId = 3;
-  LocationLine = 12;
+  ProcessingMapEventId = 3;
+  ProcessingLine = 12;
   EXPECT_EQ(FormatProcessingLocation(true), open + FormatMessageText(GetMessageText(L"マップEv %d "), 3) +
                                                 FormatMessageText(GetMessageText(L"行 %d 】"), 12));
-  RunningInterpreter = nullptr;
+  CurrentInterpreter = nullptr;
 }
 
 TEST_F(ProcessingLocationTest, WatchLinesOnlyInTestPlayWithTheWindowOpen) {
@@ -154,8 +154,8 @@ TEST_F(ProcessingLocationTest, WatchLinesOnlyInTestPlayWithTheWindowOpen) {
   EXPECT_TRUE(DebugText.empty());
   TestPlayFlag = 1;
   DebugWindowOpen = 1;
-  LocationMapEventId = 4;
-  LocationLine = 9;
+  ProcessingMapEventId = 4;
+  ProcessingLine = 9;
   LogValWatchAssign(2000000, 2000009, std::nullopt, [](int id) { return id - 2000000; });
   const std::string expected = FormatMessageText(GetMessageText(L"# ValWatch=>  %d = %s"), 2000005, "5") +
                                "\r\n     -->[MapEv4/" + FormatMessageText(GetMessageText(L"%d行]"), 9) + "\r\n";

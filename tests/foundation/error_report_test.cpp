@@ -4,7 +4,7 @@
 #include "foundation/error_report.h"
 #include "foundation/text_encoding.h"
 #include "foundation_fixture.h"
-#include "interpreter/interpreter_state.h"
+#include "interpreter/event_interpreter.h"
 #include "gamedata/basic_settings.h"
 #include "messages/message_table.h"
 
@@ -50,16 +50,16 @@ TEST_F(ReportTest, ExactLogBytesAndGameFolderCut) {
 }
 
 TEST_F(ReportTest, DebugTextGetsTheDecodedTextsAndTheLocationMarker) {
-  LocationMapEventId = 3;
-  LocationCommonEventId = -1;
-  LocationLine = 12;
+  ProcessingMapEventId = 3;
+  ProcessingCommonEventId = -1;
+  ProcessingLine = 12;
   ScriptDecideTap();
   ReportError(true, "a\x01\x02\x01" "b", "d", "l");
   const std::string marker = " -->[MapEv 3/" + FormatMessageText(GetMessageText(L"%d行]"), 12);
   EXPECT_EQ(DebugText, Utf8ToWstring("a\\b\r\nd\r\nl" + marker + "\r\n"));
   EXPECT_EQ(LastErrorText, "a\x01\x02\x01" "b\nd\nl");
-  LocationMapEventId = -1;
-  LocationCommonEventId = 7;
+  ProcessingMapEventId = -1;
+  ProcessingCommonEventId = 7;
   DebugText.clear();
   ScriptDecideTap();
   ReportError(true, "m", "", "");
@@ -181,7 +181,7 @@ TEST_F(KeyWaitTest, ClosingTheWindowDuringTheWaitEndsTheGame) {
   for (int i = 0; i < 5; ++i) dxtest::PushKeyState({});
   ReportError(true, "m", "d", "l");
   EXPECT_EQ(SceneNumber, -1);
-  EXPECT_EQ(FrameCommandCount, 5000000);
+  EXPECT_EQ(CommandsThisFrame, 5000000);
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 3u);  // no further poll after the close
 }
 
@@ -190,7 +190,7 @@ TEST_F(KeyWaitTest, AWindowAlreadyClosingEndsTheGameAfterLogging) {
   dxtest::PushKeyState({});
   ReportError(true, "m", "d", "l");
   EXPECT_EQ(SceneNumber, -1);
-  EXPECT_EQ(FrameCommandCount, 5000000);
+  EXPECT_EQ(CommandsThisFrame, 5000000);
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 1u);
   EXPECT_EQ(ReadFile("Game_ErrorLog.txt"), "m\r\nd\r\nl\r\n--------------------\r\n");
   EXPECT_TRUE(LastErrorText.empty());

@@ -7,7 +7,7 @@
 #include "gamedata/database.h"
 #include "gamedata/variables.h"
 #include "gamedata_test_support.h"
-#include "interpreter/interpreter_state.h"
+#include "interpreter/event_interpreter.h"
 #include "map/game_map.h"
 
 namespace {
@@ -90,34 +90,34 @@ TEST_F(StateCopyTest, ChangedBasicSettingsCopyLeavesTheLiveSettings) {
 TEST_F(StateCopyTest, ChangedInterpreterCopyLeavesTheLiveChain) {
   Game_EventInterpreter root;
   root.mapEventId = 5;
-  root.lineIndex = 12;
+  root.line = 12;
   Game_EventInterpreter& child = root.CallChild();
   child.commonEventId = 30;
-  child.lineIndex = 3;
+  child.line = 3;
 
   Game_EventInterpreter copy = root;
   ASSERT_NE(copy.child, nullptr);
   EXPECT_NE(copy.child.get(), root.child.get());
-  EXPECT_EQ(copy.child->caller, &copy);
-  copy.child->lineIndex = 40;
+  EXPECT_EQ(copy.child->parent, &copy);
+  copy.child->line = 40;
   copy.child->CallChild().commonEventId = 31;
-  copy.lineIndex = 1;
+  copy.line = 1;
 
-  EXPECT_EQ(root.lineIndex, 12);
-  EXPECT_EQ(child.lineIndex, 3);
-  EXPECT_EQ(child.caller, &root);
+  EXPECT_EQ(root.line, 12);
+  EXPECT_EQ(child.line, 3);
+  EXPECT_EQ(child.parent, &root);
   EXPECT_EQ(child.child, nullptr);
   EXPECT_EQ(FormatEventCallStack(&child, true), "Common30 line3 <- \r\nEv5  line11");
   EXPECT_EQ(FormatEventCallStack(copy.child->child.get(), true),
-            "Common31 line-1 <- \r\nCommon30 line39 <- \r\nEv5  line0");
+            "Common31 line0 <- \r\nCommon30 line39 <- \r\nEv5  line0");
 
   // Assigned over, then moved: every child stays linked to the interpreter that owns it.
   copy = root;
-  EXPECT_EQ(copy.child->caller, &copy);
+  EXPECT_EQ(copy.child->parent, &copy);
   EXPECT_EQ(copy.child->child, nullptr);
   Game_EventInterpreter moved = std::move(copy);
   ASSERT_NE(moved.child, nullptr);
-  EXPECT_EQ(moved.child->caller, &moved);
+  EXPECT_EQ(moved.child->parent, &moved);
 }
 
 TEST_F(StateCopyTest, MapEventsStayPutAsEventsAreAdded) {

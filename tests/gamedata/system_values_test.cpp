@@ -17,7 +17,7 @@
 #include "gamedata/random.h"
 #include "gamedata/system_links.h"
 #include "gamedata/system_values.h"
-#include "interpreter/interpreter_state.h"
+#include "interpreter/event_interpreter.h"
 #include "map/game_character.h"
 #include "map/game_map.h"
 #include "platform/dx.h"
@@ -531,13 +531,13 @@ TEST_F(SystemValues, CallChainRunsOutermostFirst) {
   EXPECT_EQ(GetSystemString(55), "");
   Game_EventInterpreter root;
   root.mapEventId = 5;
-  root.lineIndex = 12;
+  root.line = 12;
   Game_EventInterpreter& child = root.CallChild();
   child.commonEventId = 30;
-  child.lineIndex = 3;
-  RunningInterpreter = &child;
+  child.line = 3;
+  CurrentInterpreter = &child;
   EXPECT_EQ(GetSystemString(55), "Ev5  line11 -> \r\nCommon30 line3");
-  RunningInterpreter = nullptr;
+  CurrentInterpreter = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+#include "interpreter/command_families.h"
+
+void RegisterCommandFamilies() {
+  RegisterFlowCommands();
+  RegisterCallCommands();
+}

@@ -1,0 +1,11 @@
+// Every family of command handlers: one file commands_<family>.cpp each, with one
+// registration function that installs its handlers (RegisterCommandHandler). The table
+// calls them all, in this order, the first time it is used. A new family adds its
+// function here and one line to command_families.cpp.
+#pragma once
+
+void RegisterFlowCommands();  // commands_flow.cpp: loops, labels, branch markers, stop, wait, routes
+void RegisterCallCommands();  // commands_call.cpp: event calls and reservations
+
+// Calls every registration above.
+void RegisterCommandFamilies();

@@ -1,0 +1,233 @@
+// Event calls: 210 calls a map event's page or a common event in the caller's child,
+// 211 reserves an event for the idle root, 300 calls a common event by its name (or
+// first imports a ".common" file). Each answers true: the callee starts in the call's
+// frame and the caller goes on once the callee's list has ended.
+#include <string>
+
+#include "foundation/error_report.h"
+#include "foundation/format_text.h"
+#include "foundation/game_files.h"
+#include "gamedata/common_events.h"
+#include "gamedata/game_data_version.h"
+#include "gamedata/processing_location.h"
+#include "gamedata/variables.h"
+#include "interpreter/command_dispatch.h"
+#include "interpreter/command_families.h"
+#include "interpreter/event_interpreter.h"
+#include "map/event_seams.h"
+#include "messages/message_table.h"
+#include "text/text_expand.h"
+
+namespace {
+
+constexpr int32_t kCommonCodeBase = 500000;
+constexpr int32_t kRelativeCommonCode = 599999;
+
+const char* DepthMessage() {
+  return GetMessageText(L"【エラー】イベント呼び出しが500階層を超えたため、以下のイベントは呼び出されませんでした。");
+}
+
+// The event code of args[1]: below 500000 a map event; from 500000 a common event, a code
+// above 599999 counted from the running common event and clamped to the list. Answers
+// false when the list holds no common event to clamp to.
+bool ResolveEventCode(Game_EventInterpreter& in, int32_t& code) {
+  code = in.GetVariable(in.Arg(1));
+  if (code > kRelativeCommonCode) {
+    const int count = static_cast<int>(GameCommonEvents.Size());
+    if (count == 0) return false;
+    int64_t t = static_cast<int64_t>(in.commonEventId) + code - 600100;
+    if (t < 0) t = 0;
+    if (t > count - 1) t = count - 1;
+    code = kCommonCodeBase + static_cast<int32_t>(t);
+  }
+  return true;
+}
+
+Game_EventInterpreter& FreshChild(Game_EventInterpreter& in) {
+  // The caller waits on this child; the run loop removes it once its list has ended.
+  return in.CallChild();
+}
+
+void LinkChild(Game_EventInterpreter& in, Game_EventInterpreter& child) {
+  child.callDepth = in.callDepth + 1;
+  child.parent = &in;
+  child.isParallel = in.isParallel;
+}
+
+bool CallMapEvent(Game_EventInterpreter& in, int32_t answeredCode) {
+  int32_t id = answeredCode == -1 ? in.mapEventId : answeredCode;
+  int32_t page;
+  if (GameDataVersion < 323) page = in.GetVariable(in.Arg(2));
+  else if (in.Arg(2) < 999999) page = in.Arg(2);
+  else page = in.GetVariable(in.Arg(2) + 1) - 1;
+
+  const int index = MapEventIndex(id);
+  if (index == -1 || page >= MapEventStoredPageCount(index)) {
+    if (TestPlayFlag == 1) {
+      ReportError(true, GetMessageText(L"【テストプレイ専用エラー】"),
+                  FormatMessageText(GetMessageText(L"存在しないマップEv%d,ページ%dを呼び出そうとしました"), answeredCode, page), "");
+    }
+    return true;
+  }
+  if (in.callDepth >= kMaxCallDepth) {
+    ReportError(true, DepthMessage(),
+                FormatMessageText(GetMessageText(L"マップイベント %d [%s]"), id % 100000, MapEventName(index).c_str()),
+                FormatProcessingLocation(false));
+    return true;
+  }
+  EventCommandList commands;
+  if (page < 0) {
+    // Re-selecting the page may replace a parallel interpreter of the map (perhaps this
+    // caller's own): that happens between commands, the retired one executes no more.
+    if (GameDataVersion >= 323) RefreshMapEventPage(index, 0);
+    const int again = MapEventIndex(id);
+    const EventCommandList* active = again == -1 ? nullptr : MapEventCommands(again);
+    if (active) commands = *active;
+  } else if (const EventCommandList* stored = MapEventStoredPage(index, page)) {
+    commands = *stored;
+  }
+  if (InterpreterRetired(in)) return false;
+  if (commands.empty()) commands.emplace_back().args = {kEndOfListCode};
+  Game_EventInterpreter& child = FreshChild(in);
+  child.ownCommands = std::move(commands);
+  child.Start(child.ownCommands, id, -1, id, page);
+  LinkChild(in, child);
+  return true;
+}
+
+// Arguments, the child and the return binding of a common-event call (210 and 300).
+void CallCommonEvent(Game_EventInterpreter& in, int c) {
+  const int32_t flags = in.Arg(2);
+  const int n = flags & 0x0F;
+  const int m = (flags >> 4) & 0x0F;
+  const int32_t selfBase = 15000000 + (c % 100000) * 100;
+  for (int i = 0; i < n; ++i) ::SetVariable(selfBase + i, in.GetVariable(in.Arg(3 + static_cast<size_t>(i))));
+  for (int j = 0; j < m; ++j) {
+    std::string text;
+    if (j < 8 && (flags & (1 << (12 + j)))) {
+      text = ExpandTextCodes(in.StringArg(static_cast<size_t>(j) + 1), in.mapEventId, in.commonEventId, in.mapId, false);
+    } else {
+      text = in.GetString(in.Arg(3 + static_cast<size_t>(n + j)));
+    }
+    ::SetStringVariable(selfBase + 5 + j, text);
+  }
+  Game_EventInterpreter& child = FreshChild(in);
+  child.StartCommonEvent(c, in.mapEventId, kCommonCodeBase + c);
+  LinkChild(in, child);
+  child.isRoot = in.isRoot;
+
+  const int32_t returnVariable = GameCommonEvents.events[static_cast<size_t>(c)].returnVariable;
+  if (!(flags & (1 << 24)) || returnVariable == -1) {
+    in.returnTarget = 0;
+    return;
+  }
+  int32_t v = in.Arg(3 + static_cast<size_t>(n + m));
+  if (v >= 1600000 && v <= 1699999) {
+    v = 15000000 + in.commonEventId * 100 + v % 100;
+  } else if (v >= 1100000 && v <= 1199999) {
+    if (in.mapEventId == -1) {
+      ReportError(true,
+                  FormatMessageText(GetMessageText(L"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"), v),
+                  FormatProcessingLocation(false), "");
+      return;
+    }
+    v = 1000000 + in.mapEventId * 10 + v % 10;
+  } else if (v >= 9190000 && v <= 9199999) {
+    v = 9100000 + in.mapEventId * 10 + v % 10;
+  }
+  in.returnTarget = v;
+  in.returnSource = 15000000 + c * 100 + returnVariable;
+}
+
+bool CommandCallEvent(Game_EventInterpreter& in) {
+  int32_t code = 0;
+  if (!ResolveEventCode(in, code)) return true;
+  if (code < kCommonCodeBase) return CallMapEvent(in, code);
+  const int c = code % kCommonCodeBase;
+  if (c >= static_cast<int>(GameCommonEvents.Size())) {
+    if (TestPlayFlag == 1) {
+      ReportError(true, GetMessageText(L"【テストプレイ専用エラー】"),
+                  FormatMessageText(GetMessageText(L"存在しないコモンEv%dを呼び出そうとしました"), code % kCommonCodeBase), "");
+    }
+    return true;
+  }
+  if (in.callDepth >= kMaxCallDepth) {
+    ReportError(true, DepthMessage(),
+                FormatMessageText(GetMessageText(L"コモンイベント %d [%s]"), c % 100000,
+                                  GameCommonEvents.events[static_cast<size_t>(c)].name.c_str()),
+                FormatProcessingLocation(false));
+    return true;
+  }
+  CallCommonEvent(in, c);
+  return true;
+}
+
+bool CommandReserveEvent(Game_EventInterpreter& in) {
+  int32_t code = 0;
+  if (!ResolveEventCode(in, code)) return true;
+  if (code < kCommonCodeBase) {
+    const int index = MapEventIndex(code);
+    const EventCommandList* list = index == -1 ? nullptr : MapEventCommands(index);
+    if (list && !list->empty() && MapEventEraseFadeLeft(index) == -1) SetMapEventStartFlag(index, true);
+    return true;
+  }
+  ReservedCommonEvent = code % kCommonCodeBase;
+  return true;
+}
+
+bool CommandCommonByName(Game_EventInterpreter& in) {
+  const int32_t flags = in.Arg(2);
+  std::string name = in.StringArg(0);
+  if (flags & (1 << 8)) name = ExpandTextCodes(name, in.mapEventId, in.commonEventId, CurrentMapId(), true);
+  int c = -1;
+  if (name.size() >= 7 && name.find(".common") != std::string::npos) {
+    if (!in.isRoot) {
+      ReportError(true, GetMessageText(L"【エラー】並列イベント中では.commonファイルの読み込みはできません。"),
+                  FormatProcessingLocation(false), "");
+      return true;
+    }
+    if (TestPlayFlag == 1) {
+      ReportError(true, GetMessageText(L"【テストプレイ専用メッセージ】.commonファイル読み込み機能は2.00でサポート対象外になりました。"),
+                  GetMessageText(L"正常動作は保証できませんのでご了承ください"), FormatProcessingLocation(false));
+    }
+    auto known = CommonFileIndex.find(name);
+    if (known != CommonFileIndex.end()) {
+      c = known->second;
+    } else {
+      const int count = static_cast<int>(GameCommonEvents.Size());
+      const int imported = LoadCommonFile(name, count, count);
+      if (imported < 0) return true;
+      CommonFileIndex[name] = count;
+      for (int i = count; i < count + imported; ++i) {
+        CommonEventNameIndex[GameCommonEvents.events[static_cast<size_t>(i)].name] = i;
+        for (int k = 0; k < 100; ++k) ::SetVariable(15000000 + i * 100 + k, 0);
+        for (int k = 5; k < 10; ++k) ::SetStringVariable(15000000 + i * 100 + k, "");
+      }
+      c = count;
+      // Running lists are reached by their common event's number, so the import moves
+      // none of them.
+    }
+  } else {
+    auto found = CommonEventNameIndex.find(name);
+    if (found == CommonEventNameIndex.end()) return true;
+    c = found->second;
+  }
+  if (c < 0 || c >= static_cast<int>(GameCommonEvents.Size())) return true;
+  // Deeper than the cap the call is refused as 210 refuses it: each level would nest
+  // another Run.
+  if (in.callDepth >= kMaxCallDepth) {
+    ReportError(true, GetMessageText(L"コモン挿入：500階層以上呼び出そうとしています！処理を見直してください。"),
+                FormatProcessingLocation(false), "");
+    return true;
+  }
+  CallCommonEvent(in, c);
+  return true;
+}
+
+}  // namespace
+
+void RegisterCallCommands() {
+  RegisterCommandHandler(210, CommandCallEvent);
+  RegisterCommandHandler(211, CommandReserveEvent);
+  RegisterCommandHandler(300, CommandCommonByName);
+}

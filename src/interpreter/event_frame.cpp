@@ -1,0 +1,26 @@
+#include "interpreter/event_frame.h"
+
+#include "interpreter/event_interpreter.h"
+#include "interpreter/parallel_common_event.h"
+#include "map/event_seams.h"
+#include "platform/dx.h"
+
+void RunEventFrame() {
+  CommandsThisFrame = 0;
+  FrameStartTime = DxGetTickUs();
+  LoadedThisFrame = false;
+  LastPlayerStartedEvent = -1;
+  if (MapRefreshRequested()) RefreshAllMapEvents();
+  Game_EventInterpreter& root = RootInterpreter();
+  root.Run();
+  root.ClearAutoRunCounts();
+  RunParallelCommonEvents();
+}
+
+void StartEventInterpreters(int framesPerSecond) {
+  SetFrameUnitFromRate(framesPerSecond);
+  RootInterpreter().Reset(true);
+  ParallelCommonEvents.clear();
+  BuildParallelCommonEvents();
+  UpdateParallelCommonEvents();
+}

@@ -1,0 +1,386 @@
+// The interpreter record: ids, construction, copies, reset, start and end.
+#include "interpreter/event_interpreter.h"
+
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "foundation/game_state_reset.h"
+#include "map/event_seams.h"
+#include "sound_input/text_input_seams.h"
+
+int CommandsThisFrame = 0;
+int FrameUnit = 1;
+int64_t FrameStartTime = 0;
+Game_EventInterpreter* CurrentInterpreter = nullptr;
+int ProcessingMapId = -1;
+int ProcessingMapEventId = -1;
+int ProcessingCommonEventId = -1;
+int ProcessingLine = -1;
+bool LoadedThisFrame = false;
+int DbAccessErrorFlag = 0;
+int ReservedCommonEvent = -1;
+int LastPlayerStartedEvent = -1;
+int TitleReturnReason = 0;
+
+// ---- Ids --------------------------------------------------------------------------------
+namespace {
+
+struct Slot {
+  Game_EventInterpreter* interpreter = nullptr;
+  uint32_t generation = 1;
+};
+
+std::vector<Slot>& Slots() {
+  static std::vector<Slot> slots;
+  return slots;
+}
+std::vector<uint32_t>& FreeSlots() {
+  static std::vector<uint32_t> free;
+  return free;
+}
+
+InterpreterId TakeId(Game_EventInterpreter* in) {
+  std::vector<Slot>& slots = Slots();
+  uint32_t slot;
+  if (!FreeSlots().empty()) {
+    slot = FreeSlots().back();
+    FreeSlots().pop_back();
+  } else {
+    slot = static_cast<uint32_t>(slots.size());
+    slots.emplace_back();
+  }
+  slots[slot].interpreter = in;
+  return {slot, slots[slot].generation};
+}
+
+void ReleaseId(InterpreterId id) {
+  std::vector<Slot>& slots = Slots();
+  if (id.generation == 0 || id.slot >= slots.size() || slots[id.slot].generation != id.generation) return;
+  slots[id.slot].interpreter = nullptr;
+  slots[id.slot].generation += 1;
+  FreeSlots().push_back(id.slot);
+}
+
+// Interpreters retired inside a command, destroyed when the outermost Run returns.
+std::vector<std::unique_ptr<Game_EventInterpreter>>& Retired() {
+  static std::vector<std::unique_ptr<Game_EventInterpreter>> retired;
+  return retired;
+}
+
+}  // namespace
+
+int& RunDepthCounter() {
+  static int depth = 0;
+  return depth;
+}
+
+void DestroyRetiredInterpreters() {
+  // Destroying one may retire more (its children go with it): take them in turns.
+  while (!Retired().empty()) {
+    std::vector<std::unique_ptr<Game_EventInterpreter>> batch;
+    batch.swap(Retired());
+  }
+}
+
+Game_EventInterpreter* FindInterpreter(InterpreterId id) {
+  const std::vector<Slot>& slots = Slots();
+  if (id.generation == 0 || id.slot >= slots.size() || slots[id.slot].generation != id.generation) return nullptr;
+  return slots[id.slot].interpreter;
+}
+
+void RetireInterpreter(std::unique_ptr<Game_EventInterpreter> interpreter) {
+  if (!interpreter) return;
+  interpreter->retired_ = true;
+  ReleaseId(interpreter->id_);
+  interpreter->id_ = {};
+  for (Game_EventInterpreter* c = interpreter->child.get(); c; c = c->child.get()) {
+    c->retired_ = true;
+    ReleaseId(c->id_);
+    c->id_ = {};
+  }
+  if (RunDepthCounter() > 0) {
+    Retired().push_back(std::move(interpreter));
+  }
+  // Outside any run the interpreter goes here and now.
+}
+
+bool InterpreterRetired(const Game_EventInterpreter& interpreter) { return interpreter.retired_; }
+
+// ---- Construction and copies ------------------------------------------------------------
+
+Game_EventInterpreter::Game_EventInterpreter() : id_(TakeId(this)) {
+  branchResults.fill(0);
+}
+
+Game_EventInterpreter::~Game_EventInterpreter() {
+  CancelTextInput();
+  if (CurrentInterpreter == this) CurrentInterpreter = nullptr;
+  ReleaseId(id_);
+}
+
+Game_EventInterpreter::Game_EventInterpreter(const Game_EventInterpreter& other) : id_(TakeId(this)) {
+  CopyFrom(other);
+}
+
+Game_EventInterpreter& Game_EventInterpreter::operator=(const Game_EventInterpreter& other) {
+  if (this != &other) CopyFrom(other);
+  return *this;
+}
+
+void Game_EventInterpreter::CopyFrom(const Game_EventInterpreter& other) {
+  // The child is copied first: `other` may lie below this interpreter.
+  std::unique_ptr<Game_EventInterpreter> newChild =
+      other.child ? std::make_unique<Game_EventInterpreter>(*other.child) : nullptr;
+  const int currentIndex = other.currentCommand && other.Commands()
+                               ? static_cast<int>(other.currentCommand - other.Commands()->data())
+                               : -1;
+  isRoot = other.isRoot;
+  callDepth = other.callDepth;
+  line = other.line;
+  waitMessage = other.waitMessage;
+  waitAllRoutes = other.waitAllRoutes;
+  waitInput = other.waitInput;
+  mapId = other.mapId;
+  mapEventId = other.mapEventId;
+  commonEventId = other.commonEventId;
+  inputWaitCount = other.inputWaitCount;
+  waitFrames = other.waitFrames;
+  keyInputStep = other.keyInputStep;
+  branchResults = other.branchResults;
+  eventCode = other.eventCode;
+  page = other.page;
+  ownCommands = other.ownCommands;
+  autoRunCommonEvents = other.autoRunCommonEvents;
+  loopIndents = other.loopIndents;
+  loopCounters = other.loopCounters;
+  keyInputState1 = other.keyInputState1;
+  keyInputState2 = other.keyInputState2;
+  textInputHandle = other.textInputHandle;
+  textInputVariable = other.textInputVariable;
+  textInputOption = other.textInputOption;
+  textInputPrevious = other.textInputPrevious;
+  textInputMode = other.textInputMode;
+  textInputOwner = other.textInputOwner;
+  keyInputState3 = other.keyInputState3;
+  waitDownload = other.waitDownload;
+  waitCharacter = other.waitCharacter;
+  isParallel = other.isParallel;
+  returnTarget = other.returnTarget;
+  returnSource = other.returnSource;
+  waitScroll = other.waitScroll;
+  autoRunStarts = other.autoRunStarts;
+  source_ = other.source_;
+  commonIndex_ = other.commonIndex_;
+  external_ = other.external_;
+  // A list of its own is this copy's own list; so is the current command.
+  currentCommand = currentIndex >= 0 ? CommandAt(currentIndex) : nullptr;
+  child = std::move(newChild);
+  if (child) child->parent = this;
+  // parent stays: an assignment keeps this interpreter's place in its own chain.
+}
+
+// ---- The list ---------------------------------------------------------------------------
+
+const EventCommandList* Game_EventInterpreter::Commands() const {
+  switch (source_) {
+    case Source::kNone: return nullptr;
+    case Source::kOwn: return &ownCommands;
+    case Source::kExternal: return external_;
+    case Source::kCommonEvent:
+      if (commonIndex_ < 0 || static_cast<size_t>(commonIndex_) >= GameCommonEvents.Size()) return nullptr;
+      return &GameCommonEvents.events[static_cast<size_t>(commonIndex_)].commands;
+  }
+  return nullptr;
+}
+
+const EventCommand* Game_EventInterpreter::CommandAt(int index) const {
+  const EventCommandList* list = Commands();
+  if (!list || index < 0 || index >= static_cast<int>(list->size())) return nullptr;
+  return &(*list)[static_cast<size_t>(index)];
+}
+
+// ---- Lifecycle --------------------------------------------------------------------------
+
+void Game_EventInterpreter::Reset(bool asRoot) {
+  textInputHandle = 0;
+  callDepth = 0;
+  isRoot = asRoot;
+  if (isRoot) {
+    autoRunCommonEvents.clear();
+    for (const CommonEvent& ce : GameCommonEvents.events)
+      if ((ce.trigger & 0x0F) == 1) autoRunCommonEvents.push_back(ce);
+  }
+  page = -1;
+  eventCode = -1;
+  ClearState();
+}
+
+void Game_EventInterpreter::ClearState() {
+  mapId = 0;
+  mapEventId = -1;
+  commonEventId = -1;
+  waitMessage = waitAllRoutes = waitInput = false;
+  inputWaitCount = 0;
+  waitFrames = 0;
+  source_ = Source::kNone;
+  external_ = nullptr;
+  commonIndex_ = -1;
+  currentCommand = nullptr;
+  if (child) {
+    // A child ends only between commands: from inside a command it is retired.
+    RetireInterpreter(std::move(child));
+  }
+  for (int i = 0; i < 50; ++i) branchResults[static_cast<size_t>(i)] = 0;
+  loopIndents.clear();
+  loopCounters.clear();
+  keyInputState1 = keyInputState2 = 0;
+  returnTarget = returnSource = 0;
+}
+
+void Game_EventInterpreter::Start(const EventCommandList& list, int32_t mapEvent, int32_t commonEvent,
+                                  int32_t code, int32_t pageNumber) {
+  ClearState();
+  mapId = CurrentMapId();
+  mapEventId = mapEvent;
+  commonEventId = commonEvent;
+  eventCode = code;
+  page = pageNumber;
+  if (&list == &ownCommands) {
+    source_ = Source::kOwn;
+  } else {
+    source_ = Source::kExternal;
+    external_ = &list;
+    for (size_t i = 0; i < GameCommonEvents.Size(); ++i) {
+      if (&GameCommonEvents.events[i].commands == &list) {
+        source_ = Source::kCommonEvent;
+        commonIndex_ = static_cast<int>(i);
+        external_ = nullptr;
+        break;
+      }
+    }
+  }
+  line = 0;
+  parent = nullptr;
+  for (int i = 0; i < 50; ++i) branchResults[static_cast<size_t>(i)] = 0;
+}
+
+void Game_EventInterpreter::StartCommonEvent(int index, int32_t mapEvent, int32_t code) {
+  ClearState();
+  mapId = CurrentMapId();
+  mapEventId = mapEvent;
+  commonEventId = index;
+  eventCode = code;
+  page = -1;
+  source_ = Source::kCommonEvent;
+  commonIndex_ = index;
+  line = 0;
+  parent = nullptr;
+  for (int i = 0; i < 50; ++i) branchResults[static_cast<size_t>(i)] = 0;
+}
+
+void Game_EventInterpreter::EndEvent() {
+  source_ = Source::kNone;
+  external_ = nullptr;
+  commonIndex_ = -1;
+  line = -1;
+  loopIndents.clear();
+  loopCounters.clear();
+  if (Screen.reloadPending) return;
+  if (isRoot && callDepth == 0) {
+    const int index = MapEventIndex(mapEventId);
+    if (index != -1 && MapEventTurnedToPlayer(index)) TurnMapEventBack(index);
+    mapEventId = -1;
+  }
+}
+
+Game_EventInterpreter& Game_EventInterpreter::CallChild() {
+  if (child) RetireInterpreter(std::move(child));
+  child = std::make_unique<Game_EventInterpreter>();
+  child->parent = this;
+  return *child;
+}
+
+void Game_EventInterpreter::CancelTextInput() {
+  if (textInputHandle == 0 || !(textInputOwner == id_)) return;
+  TextInputActive = 0;
+  if (SceneNumber == 0) DeleteTextInputField(textInputHandle);
+  TextInputResult = -1;
+  SetString(textInputVariable, textInputPrevious);
+  textInputHandle = 0;
+}
+
+// ---- Operand helpers --------------------------------------------------------------------
+
+int32_t Game_EventInterpreter::Arg(size_t i) const {
+  if (!currentCommand || i >= currentCommand->args.size()) return 0;
+  return currentCommand->args[i];
+}
+
+const std::string& Game_EventInterpreter::StringArg(size_t i) const {
+  static const std::string kEmpty;
+  if (!currentCommand || i >= currentCommand->strings.size()) return kEmpty;
+  return currentCommand->strings[i];
+}
+
+int32_t& Game_EventInterpreter::BranchResult() {
+  const int indent = currentCommand ? currentCommand->indent : 0;
+  return branchResults[static_cast<size_t>(indent % kBranchLevels)];
+}
+
+// ---- Globals ----------------------------------------------------------------------------
+
+void SetFrameUnitFromRate(int framesPerSecond) {
+  FrameUnit = framesPerSecond < 1 ? 1 : 60 / framesPerSecond;
+  if (FrameUnit < 1) FrameUnit = 1;
+}
+
+Game_EventInterpreter& RootInterpreter() { return LiveScreenSound.rootInterpreter; }
+
+bool EventRunning() { return LiveScreenSound.rootInterpreter.Running(); }
+
+namespace {
+std::string CallStackEntry(const Game_EventInterpreter& in) {
+  std::string s;
+  if (in.mapEventId != -1) s += "Ev" + std::to_string(in.mapEventId) + " ";
+  if (in.commonEventId != -1) s += "Common" + std::to_string(in.commonEventId);
+  const int line = !in.child ? in.line : in.line - 1;
+  s += " line" + std::to_string(line);
+  return s;
+}
+}  // namespace
+
+std::string FormatEventCallStack(const Game_EventInterpreter* interpreter, bool innermostFirst) {
+  std::string out;
+  if (!interpreter) return out;
+  if (innermostFirst) {
+    for (const Game_EventInterpreter* p = interpreter; p; p = p->parent) {
+      if (p != interpreter) out += " <- \r\n";
+      out += CallStackEntry(*p);
+    }
+    return out;
+  }
+  const Game_EventInterpreter* top = interpreter;
+  while (top->parent) top = top->parent;
+  for (const Game_EventInterpreter* p = top; p; p = p->child.get()) {
+    if (p != top) out += " -> \r\n";
+    out += CallStackEntry(*p);
+  }
+  return out;
+}
+
+namespace {
+const GameStateRegistrar kInterpreterReset{"interpreter", [] {
+  CommandsThisFrame = 0;
+  FrameUnit = 1;
+  FrameStartTime = 0;
+  CurrentInterpreter = nullptr;
+  ProcessingMapId = -1;
+  ProcessingMapEventId = -1;
+  ProcessingCommonEventId = -1;
+  ProcessingLine = -1;
+  LoadedThisFrame = false;
+  DbAccessErrorFlag = 0;
+  ReservedCommonEvent = -1;
+  LastPlayerStartedEvent = -1;
+  TitleReturnReason = 0;
+}};
+}  // namespace

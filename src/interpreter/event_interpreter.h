@@ -1,0 +1,189 @@
+// The event interpreter: one command list of a map-event page or a common event, run
+// command after command, frame by frame (docs/interpreter.md).
+//
+// Where interpreters live: the root in LiveScreenSound (not saved), the parallel pages of
+// map events in the map, the parallel common events in ParallelCommonEvents, and each
+// called event in its caller's `child`. An interpreter owns its child; whatever waits on
+// an interpreter keeps its InterpreterId, never a pointer, and an interpreter is destroyed
+// or replaced only between commands (RetireInterpreter).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "gamedata/records.h"
+
+struct Game_Character;
+
+// An interpreter's identity: a slot and the generation of the slot. An id stays the same
+// for the interpreter's whole life; once the interpreter is gone (or retired) the id
+// names nothing, even when its slot is used again. A copy gets an id of its own.
+struct InterpreterId {
+  uint32_t slot = 0;
+  uint32_t generation = 0;  // 0: no interpreter
+  bool operator==(const InterpreterId&) const = default;
+};
+
+constexpr int kBranchLevels = 500;
+constexpr int kMaxCallDepth = 500;
+constexpr int kFrameCommandLimit = 5000000;
+constexpr int32_t kEndlessLoopCount = 2000000000;
+constexpr int32_t kNoBranchResult = -100;
+constexpr int32_t kNoWaitCharacter = -1000;
+
+struct Game_EventInterpreter {
+  bool isRoot = false;
+  int32_t callDepth = 0;     // 0 unless a command called this interpreter
+  int32_t line = 0;          // the current command; -1 after the end
+  bool waitMessage = false;  // cleared by the message and choice windows
+  bool waitAllRoutes = false;
+  bool waitInput = false;
+  int32_t mapId = 0;         // the map current when the list started
+  int32_t mapEventId = -1;
+  int32_t commonEventId = -1;
+  int32_t inputWaitCount = 0;
+  int32_t waitFrames = 0;    // in 60ths of a second
+  int32_t keyInputStep = 0;
+  std::unique_ptr<Game_EventInterpreter> child;  // the called event, or none
+  Game_EventInterpreter* parent = nullptr;       // the caller of a child
+  std::array<int32_t, kBranchLevels> branchResults{};
+  int32_t eventCode = -1;
+  int32_t page = -1;
+  EventCommandList ownCommands;
+  std::vector<CommonEvent> autoRunCommonEvents;  // root only
+  std::vector<int32_t> loopIndents;
+  std::vector<int32_t> loopCounters;
+  int32_t keyInputState1 = 0;
+  int32_t keyInputState2 = 0;
+  int32_t textInputHandle = 0;
+  int32_t textInputVariable = 0;
+  int32_t textInputOption = 0;
+  std::string textInputPrevious;
+  int32_t textInputMode = 0;
+  int32_t keyInputState3 = 0;
+  int32_t waitDownload = 0;
+  int32_t waitCharacter = kNoWaitCharacter;
+  int32_t isParallel = 0;
+  const EventCommand* currentCommand = nullptr;  // valid while the command runs
+  int32_t returnTarget = 0;
+  int32_t returnSource = 0;
+  bool waitScroll = false;
+  std::unordered_map<int32_t, int32_t> autoRunStarts;  // root only
+  // The interpreter that opened the text-input field: only it cancels the field when it
+  // goes; a copy that dies leaves the live field alone.
+  InterpreterId textInputOwner;
+
+  Game_EventInterpreter();
+  ~Game_EventInterpreter();
+  // Deep copies with ids of their own: a copy that ran its source's ownCommands runs its
+  // own, and each copied child's parent is the copy that owns it. A copy is a root of
+  // its own chain (no parent).
+  Game_EventInterpreter(const Game_EventInterpreter& other);
+  Game_EventInterpreter& operator=(const Game_EventInterpreter& other);
+
+  InterpreterId Id() const { return id_; }
+
+  // ---- Lifecycle -------------------------------------------------------------------
+  // Idle; for the root, the auto-run common events are copied afresh.
+  void Reset(bool asRoot);
+  // Stops the current list; the root's lists, the text input and ownCommands stay.
+  void ClearState();
+  // Begins a list at its first command. A list of GameCommonEvents is run by its index
+  // (so that a ".common" import or a reload, which may move the lists, never leaves it
+  // behind); ownCommands is run as the interpreter's own; any other list must outlive
+  // the run (map pages live in the map's stable storage).
+  void Start(const EventCommandList& list, int32_t mapEventId, int32_t commonEventId,
+             int32_t eventCode, int32_t page);
+  // Runs common event `index` of GameCommonEvents.
+  void StartCommonEvent(int index, int32_t mapEventId, int32_t eventCode);
+  void EndEvent();
+  // A fresh child below this one (an earlier child is destroyed), linked to it.
+  Game_EventInterpreter& CallChild();
+
+  // The list being run, or null while idle. Null also when the common event it ran no
+  // longer exists.
+  const EventCommandList* Commands() const;
+  bool Running() const { return source_ != Source::kNone; }
+  // The command at `line`, or null outside the list.
+  const EventCommand* CommandAt(int index) const;
+
+  // ---- Running ---------------------------------------------------------------------
+  void Run();
+  bool ExecuteCommand();
+  void CheckAutoRun();
+  void ClearAutoRunCounts() { autoRunStarts.clear(); }
+
+  // ---- Operands --------------------------------------------------------------------
+  int32_t GetVariable(int32_t code);
+  void SetVariable(int32_t code, int32_t value);
+  std::string GetString(int32_t code);
+  void SetString(int32_t code, const std::string& text);
+  Game_Character* CharacterByCode(int32_t code);
+  MoveRoute ResolveMoveRouteArguments(MoveRoute route);
+
+  // Integer argument i of the current command, 0 when the command has fewer.
+  int32_t Arg(size_t i) const;
+  // String argument i of the current command, empty when absent.
+  const std::string& StringArg(size_t i) const;
+  // The branch result of the current command's indent.
+  int32_t& BranchResult();
+
+  // ---- Loop helpers (flow commands) ------------------------------------------------
+  void BreakLoop();
+  void ContinueLoop();
+  void SkipToNextBranchMarker();
+
+ private:
+  enum class Source : uint8_t { kNone, kOwn, kCommonEvent, kExternal };
+  Source source_ = Source::kNone;
+  int commonIndex_ = -1;                       // with kCommonEvent
+  const EventCommandList* external_ = nullptr;  // with kExternal
+  InterpreterId id_;
+  bool retired_ = false;
+  friend void RetireInterpreter(std::unique_ptr<Game_EventInterpreter> interpreter);
+  friend bool InterpreterRetired(const Game_EventInterpreter& interpreter);
+
+  void CopyFrom(const Game_EventInterpreter& other);
+  void CancelTextInput();
+};
+
+// The live interpreter an id names, or null when it is gone.
+Game_EventInterpreter* FindInterpreter(InterpreterId id);
+// Ends an interpreter's life from inside a command (its holder replaces or drops it): its
+// id names nothing from now on and it executes no further command, but the object stays
+// until the outermost Run returns, so that the command and the run loop above it unwind
+// on a live object. Outside any Run it is destroyed at once.
+void RetireInterpreter(std::unique_ptr<Game_EventInterpreter> interpreter);
+bool InterpreterRetired(const Game_EventInterpreter& interpreter);
+
+// ---- The interpreter's globals ------------------------------------------------------
+extern int CommandsThisFrame;     // commands run this frame by all interpreters
+extern int FrameUnit;             // 60 / the game's frame rate: a frame's share of a wait
+extern int64_t FrameStartTime;    // the kit's microsecond clock when the frame began
+extern Game_EventInterpreter* CurrentInterpreter;  // the one executing a command
+extern int ProcessingMapId;
+extern int ProcessingMapEventId;
+extern int ProcessingCommonEventId;
+extern int ProcessingLine;
+extern bool LoadedThisFrame;      // a command loaded a save in this frame
+extern int DbAccessErrorFlag;     // a database read or write missed the data
+extern int ReservedCommonEvent;   // -1 none
+extern int LastPlayerStartedEvent;
+extern int TitleReturnReason;
+
+// FrameUnit from the game's frame rate (frames per second; below 1 counts as 60).
+void SetFrameUnitFromRate(int framesPerSecond);
+// The root interpreter: the one in LiveScreenSound.
+Game_EventInterpreter& RootInterpreter();
+// True while the root runs a list.
+bool EventRunning();
+
+// The call chain of an interpreter as text: one "Ev%d Common%d line%d" entry per
+// interpreter. Innermost first walks from the interpreter to its callers (joined by
+// " <- \r\n"); otherwise from the outermost caller down through the children (joined by
+// " -> \r\n"). Empty for none.
+std::string FormatEventCallStack(const Game_EventInterpreter* interpreter, bool innermostFirst);

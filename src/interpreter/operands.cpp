@@ -1,0 +1,134 @@
+// Operands: the relative variable codes of the running event, characters by code, and
+// the arguments of a move route.
+#include "foundation/error_report.h"
+#include "foundation/format_text.h"
+#include "gamedata/game_data_version.h"
+#include "gamedata/processing_location.h"
+#include "gamedata/variables.h"
+#include "interpreter/event_interpreter.h"
+#include "map/event_seams.h"
+#include "map/game_character.h"
+#include "map/game_map.h"
+#include "messages/message_table.h"
+#include "text/text_expand.h"
+
+namespace {
+
+constexpr int kRawTextModeVariable = 150;
+
+bool InMapSelf(int32_t code) { return code >= 1100000 && code <= 1199999; }
+bool InCommonSelf(int32_t code) { return code >= 1600000 && code <= 1699999; }
+bool InMapEventInfo(int32_t code) { return code >= 9190000 && code <= 9199999; }
+
+}  // namespace
+
+namespace {
+// Rewrites the common-event and map-event-information forms (shared by all four).
+int32_t RewriteCommonAndInfo(int32_t code, int32_t mapEventId, int32_t commonEventId) {
+  if (InCommonSelf(code)) return 15000000 + commonEventId * 100 + code % 100;
+  if (InMapEventInfo(code)) return 9100000 + mapEventId * 10 + code % 10;
+  return code;
+}
+}  // namespace
+
+// The map whose map-event self variables the next access uses: for a map event's own list
+// (or old game data) the map on which it started.
+static void ApplyMapOverride(const Game_EventInterpreter& in) {
+  if (in.commonEventId == -1 || GameDataVersion < 317) LiveVariables.mapOverride = in.mapId;
+}
+
+int32_t Game_EventInterpreter::GetVariable(int32_t code) {
+  if (code < 1000000) return code;
+  if (InMapSelf(code)) {
+    if (mapEventId <= -1) return 0;
+    code = 1000000 + mapEventId * 10 + code % 10;
+  } else {
+    code = RewriteCommonAndInfo(code, mapEventId, commonEventId);
+  }
+  ApplyMapOverride(*this);
+  return ::GetVariable(code);
+}
+
+void Game_EventInterpreter::SetVariable(int32_t code, int32_t value) {
+  if (InMapSelf(code)) {
+    if (mapEventId == -1) {
+      ReportError(true,
+                  FormatMessageText(GetMessageText(L"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"), code),
+                  FormatProcessingLocation(false), "");
+      return;
+    }
+    code = 1000000 + mapEventId * 10 + code % 10;
+  } else {
+    code = RewriteCommonAndInfo(code, mapEventId, commonEventId);
+  }
+  ApplyMapOverride(*this);
+  ::SetVariable(code, value);
+}
+
+std::string Game_EventInterpreter::GetString(int32_t code) {
+  code = RewriteCommonAndInfo(code, mapEventId, commonEventId);
+  ApplyMapOverride(*this);
+  auto mark = LiveVariables.unexpandedStrings.find(code);
+  if (mark != LiveVariables.unexpandedStrings.end() && LiveVariables.GetSystemVariable(kRawTextModeVariable) <= 0) {
+    LiveVariables.unexpandedStrings.erase(mark);
+    ApplyMapOverride(*this);
+    std::string stored = GetStringVariable(code);
+    ::SetStringVariable(code, ExpandTextCodes(std::move(stored), mapEventId, commonEventId, mapId, false));
+    ApplyMapOverride(*this);
+  }
+  return GetStringVariable(code);
+}
+
+void Game_EventInterpreter::SetString(int32_t code, const std::string& text) {
+  code = RewriteCommonAndInfo(code, mapEventId, commonEventId);
+  ApplyMapOverride(*this);
+  if (LiveVariables.GetSystemVariable(kRawTextModeVariable) >= 1) LiveVariables.unexpandedStrings[code] = 1;
+  else LiveVariables.unexpandedStrings.erase(code);
+  ApplyMapOverride(*this);
+  ::SetStringVariable(code, text);
+}
+
+Game_Character* Game_EventInterpreter::CharacterByCode(int32_t code) {
+  int32_t c = GetVariable(code);
+  if (c < -7) return nullptr;
+  if (c <= -3) {
+    const size_t member = static_cast<size_t>(-c - 3);
+    return member < GamePlayer.party.size() ? &GamePlayer.party[member] : nullptr;
+  }
+  if (c == -2) return &GamePlayer;
+  if (c == -1) {
+    if (mapEventId == -1) return nullptr;
+    c = mapEventId;
+  }
+  return MapEventCharacter(MapEventIndex(c));
+}
+
+MoveRoute Game_EventInterpreter::ResolveMoveRouteArguments(MoveRoute route) {
+  // The moving character's ID: its relative self variables are its own.
+  const int32_t target = GetVariable(Arg(1));
+  int32_t characterId = target;
+  if (target == -1) characterId = mapEventId;
+  else if (target == -2) characterId = -1;
+  else if (target < -2) characterId = target;
+  const int32_t savedMapEvent = mapEventId;
+  mapEventId = characterId;
+  for (MoveCommand& command : route.commands) {
+    for (size_t i = 0; i < command.intArgs.size(); ++i) {
+      if (i == 0 && (command.code == 28 || command.code == 55)) continue;
+      int32_t& value = command.intArgs[i];
+      if (GameDataVersion >= 325) {
+        if (InMapSelf(value)) {
+          if (characterId >= 0) value = 1000000 + characterId * 10 + (value - 1100000);
+        } else if ((value >= 1000000 && value <= 1099999) || (value >= 2000000 && value <= 2999999)) {
+          // read when the route runs
+        } else {
+          value = GetVariable(value);
+        }
+      } else {
+        value = GetVariable(value);
+      }
+    }
+  }
+  mapEventId = savedMapEvent;
+  return route;
+}

@@ -1,0 +1,172 @@
+// One frame of an interpreter: its child first, then its waits in a fixed order, then
+// commands until one waits; and the per-frame watchdogs.
+#include <string>
+
+#include "display/event_screen_seams.h"
+#include "display/screen.h"
+#include "foundation/error_report.h"
+#include "foundation/format_text.h"
+#include "gamedata/game_data_version.h"
+#include "gamedata/processing_location.h"
+#include "interpreter/event_interpreter.h"
+#include "map/event_seams.h"
+#include "messages/message_table.h"
+#include "platform/dx.h"
+#include "sound_input/text_input_seams.h"
+
+int& RunDepthCounter();
+void DestroyRetiredInterpreters();
+
+namespace {
+
+// Counts the nesting of Run, so that interpreters retired inside a command are destroyed
+// only once the outermost Run has returned.
+struct RunScope {
+  RunScope() { ++RunDepthCounter(); }
+  ~RunScope() {
+    if (--RunDepthCounter() == 0) DestroyRetiredInterpreters();
+  }
+};
+
+void ReportEndlessLoop() {
+  const int64_t elapsed = (DxGetTickUs() - FrameStartTime) / 1000;
+  std::string detail;
+  if (elapsed >= 17 * FrameUnit) {
+    detail = FormatMessageText(
+        GetMessageText(L"1フレームの処理時間が %d msになっています、1フレームの処理はなるべく%dms以下にしてください"),
+        static_cast<int>(elapsed), 16 * FrameUnit);
+  }
+  ReportError(true, GetMessageText(L"1フレームあたりの処理が500万回を越えました！ 無限ループに入った疑いがあります"),
+              detail, FormatProcessingLocation(false));
+}
+
+// Every backslash of a typed text becomes the encoded literal backslash, so that it shows
+// as itself and never starts a text code; the encoding's own marker byte is dropped.
+std::string EncodeTypedText(const std::string& typed) {
+  std::string out;
+  out.reserve(typed.size());
+  for (char c : typed) {
+    if (c == '\x01') continue;
+    if (c == '\\') out += "\x01\x02\x01";
+    else out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+void Game_EventInterpreter::Run() {
+  RunScope scope;
+  if (InterpreterRetired(*this)) return;
+  if (LoadedThisFrame) {
+    if (child) {
+      child->Run();
+      RetireInterpreter(std::move(child));
+    }
+    return;
+  }
+  ProcessingMapEventId = mapEventId;
+  ProcessingCommonEventId = commonEventId;
+  ProcessingLine = line;
+  for (;;) {
+    CommandsThisFrame += 1;
+    if (CommandsThisFrame > kFrameCommandLimit) {
+      ReportEndlessLoop();
+      waitFrames = 3;
+      CommandsThisFrame = 0;
+    }
+    if (child) {
+      child->Run();
+      if (InterpreterRetired(*this)) return;
+      if (LoadedThisFrame || SceneNumber <= 0) return;
+      if (child && !child->Running()) {
+        ProcessingMapEventId = mapEventId;
+        ProcessingCommonEventId = commonEventId;
+        ProcessingLine = line - 1;
+        if (returnTarget != 0) {
+          const int source = returnSource % 100;
+          if (source >= 5 && source <= 9) SetString(returnTarget, GetString(returnSource));
+          else SetVariable(returnTarget, GetVariable(returnSource));
+          returnTarget = returnSource = 0;
+        }
+        RetireInterpreter(std::move(child));
+      }
+      if (child) return;
+    }
+    if (textInputHandle != 0) {
+      const bool cancelFlag = TextInputEscPressed();
+      const bool confirmFlag = TextInputForcedEnter();
+      int state = 0;
+      const bool atOnce = (GameDataVersion <= 202 && cancelFlag) || (textInputMode == 0 && cancelFlag) || confirmFlag;
+      if (!atOnce) {
+        state = TextInputFieldState(textInputHandle);
+        if (state == 0) return;
+      }
+      TextInputActive = 0;
+      if (cancelFlag || state == 2) {
+        DeleteTextInputField(textInputHandle);
+        TextInputResult = -1;
+        SetString(textInputVariable, textInputPrevious);
+        textInputHandle = 0;
+        textInputMode = 0;
+      } else {
+        TextInputResult = 0;
+        const std::string typed = TextInputFieldText(textInputHandle);
+        DeleteTextInputField(textInputHandle);
+        textInputPrevious = EncodeTypedText(typed);
+        SetString(textInputVariable, textInputPrevious);
+        textInputHandle = 0;
+      }
+    }
+    if (waitDownload != 0) return;
+    if (waitMessage) return;
+    if (TransitionHoldsEvents()) return;
+    if (waitCharacter != kNoWaitCharacter) {
+      Game_Character* c = CharacterByCode(waitCharacter);
+      if (c && CharacterRunsForcedRoute(*c)) return;
+      waitCharacter = kNoWaitCharacter;
+    }
+    if (waitAllRoutes) {
+      if (AnyForcedRouteRunning()) return;
+      waitAllRoutes = false;
+    }
+    if (waitScroll) {
+      if (MapScrollRunning()) return;
+      waitScroll = false;
+    }
+    if (waitInput || inputWaitCount > 0) {
+      // The key-input command's wait: it keeps waiting until the key-input command
+      // lands and ends it.
+      return;
+    }
+    if (waitFrames > 0) {
+      waitFrames -= FrameUnit;
+      return;
+    }
+    if (TransferToOtherMapPending()) return;
+    if (SceneNumber == 0) return;
+    if (!Running()) {
+      if (isRoot && callDepth == 0) CheckAutoRun();
+      if (!Running()) return;
+    }
+    ProcessingMapId = mapId;
+    ProcessingMapEventId = mapEventId;
+    ProcessingCommonEventId = commonEventId;
+    ProcessingLine = line;
+    RequestMapRefresh();
+    CurrentInterpreter = this;
+    const bool stepOn = ExecuteCommand();
+    if (InterpreterRetired(*this)) return;
+    if (!stepOn) return;
+    if (SceneNumber <= 0) return;
+    if (DbAccessErrorFlag >= 1) {
+      ReportError(true,
+                  FormatMessageText(GetMessageText(L"Ev%d Common%d Line%d DBの存在しない部分を読みに行こうとしました"),
+                                    mapEventId, commonEventId, line),
+                  "", "");
+      DbAccessErrorFlag = 0;
+    }
+    if (LoadedThisFrame) return;
+    line += 1;
+  }
+}
