@@ -3,4 +3,5 @@
 void RegisterCommandFamilies() {
   RegisterFlowCommands();
   RegisterCallCommands();
+  RegisterSoundCommands();
 }
