@@ -10,7 +10,7 @@ PACKAGES=(
   libpng-dev zlib1g-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu fonts-nanum fonts-wqy-zenhei
   libegl1 libgles2 libgl1-mesa-dri
-  libopenal-dev libvorbis-dev libopusfile-dev
+  libopenal-dev libvorbis-dev libopusfile-dev libfluidsynth-dev timgm6mb-soundfont
   libcurl4-openssl-dev liblz4-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )

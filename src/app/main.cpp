@@ -1,10 +1,11 @@
-// player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--test-play]
+// player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--audio-out FILE.wav] [--test-play]
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "app/audio_capture.h"
 #include "app/scene_loop.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
   PlayerOptions options;
   std::string error;
   if (!ParsePlayerArguments(args, current, &options, &error)) {
-    std::fprintf(stderr, "player: %s\nusage: player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--test-play]\n",
+    std::fprintf(stderr, "player: %s\nusage: player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--audio-out FILE.wav] [--test-play]\n",
                  error.c_str());
     return 2;
   }
@@ -39,10 +40,15 @@ int main(int argc, char** argv) {
   loop.gameFolder = options.gameFolder;
   bool screenshotFailed = false;
   RunSceneLoop(loop, &screenshotFailed);
+  bool audioFailed = !options.audioOut.empty() && !WriteAudioCapture(options.audioOut);
   ShutdownPlayer();
   // A save whose game data could not be read again ended the game: the scene loop and
   // the shut-down ran in order, and the process still fails.
   if (DatabaseFatalShutdownRequested) return 1;
+  if (audioFailed) {
+    std::fprintf(stderr, "player: could not write %s\n", options.audioOut.c_str());
+    return 1;
+  }
   if (screenshotFailed) {
     std::fprintf(stderr, "player: could not write %s\n", options.screenshot.c_str());
     return 1;

@@ -10,6 +10,9 @@
 #include "foundation/save_buffer.h"
 #include "sound_input/input.h"
 #include "platform/dx.h"
+#include "app/audio_capture.h"
+#include "sound_input/ggs4.h"
+#include "sound_input/sound_manager.h"
 
 void FramePacer::Start() {
   startMs_ = DxGetTickMs64();
@@ -52,6 +55,7 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
   FramePacer pacer;
   pacer.Start();
   int frame = 0;
+  int previousScene = SceneNumber;
   bool screenshotTaken = false;
   int previousScene = -2;
   auto takeScreenshot = [&] {
@@ -81,9 +85,20 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
     previousScene = SceneNumber;
     switch (SceneNumber) {
       case 0: TitleFrame(o, frame); break;
-      case 1: MapFrame(o, frame); break;
+      case 1:
+        MapFrame(o, frame);
+        LiveSoundManager.Update();
+        break;
       default: DxClearDrawScreen(); break;
     }
+    if (previousScene == 1 && SceneNumber != 1) {
+      // Leaving the map scene: MIDI stops, SEs stop, every sound is let go.
+      Ggs4::Instance().Stop();
+      LiveSoundManager.StopSe(0);
+      LiveSoundManager.ReleaseUnused(true);
+    }
+    previousScene = SceneNumber;
+    CaptureFrameAudio();
     UpdateFrameCounters(true);
     ++frame;
     bool last = o.frames >= 0 && frame >= o.frames;

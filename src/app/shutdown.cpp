@@ -10,6 +10,7 @@
 #include "sound_input/settings.h"
 #include "platform/dx.h"
 #include "text/game_fonts.h"
+#include "sound_input/sound_manager.h"
 
 void ShutdownPlayer() {
   SceneNumber = -1;
@@ -21,5 +22,6 @@ void ShutdownPlayer() {
   ShutdownFoundation();
   ReleaseStartScreen();
   RemoveGameFonts();
+  StopSoundDevice();
   DxShutdown();
 }

@@ -29,6 +29,8 @@
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
 #include "sound_input/settings.h"
+#include "app/audio_capture.h"
+#include "sound_input/sound_manager.h"
 
 namespace {
 
@@ -141,6 +143,16 @@ bool StepInterpreters(const PlayerOptions&) {
   return true;
 }
 
+bool StepSound(const PlayerOptions& o) {
+  // After the databases: the manager's lists are sized from the sound lists. No device
+  // (or no MIDI player) leaves the game silent, never stopped.
+  LiveSoundManager.CopyAssign(SoundManager());
+  LiveSoundManager.ResizeLists();
+  if (!o.audioOut.empty()) StartAudioCapture();
+  StartSoundDevice();
+  return true;
+}
+
 bool StepStartScreen(const PlayerOptions&) { return LoadStartScreen(); }
 
 bool StepText(const PlayerOptions&) {
@@ -168,7 +180,13 @@ bool ParsePlayerArguments(const std::vector<std::string>& args, const std::strin
   bool haveFolder = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--frames" || a == "--screenshot") {
+    if (a == "--audio-out") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        *error = "--audio-out needs a file name";
+        return false;
+      }
+      o.audioOut = args[++i];
+    } else if (a == "--frames" || a == "--screenshot") {
       if (i + 1 >= args.size()) {
         *error = a + " needs a value";
         return false;
@@ -217,6 +235,7 @@ std::vector<StartupStep> StartupSteps() {
       {"variables", StepVariables},
       {"map", StepMap},
       {"interpreters", StepInterpreters},
+      {"sound", StepSound},
       {"text", StepText},
       {"start screen", StepStartScreen},
   };

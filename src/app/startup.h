@@ -11,6 +11,7 @@ struct PlayerOptions {
   std::string screenshot;   // save the last frame as PNG here when not empty
   bool testPlay = false;    // the editor's test play
   bool hiddenWindow = false;
+  std::string audioOut;     // render the sound into this WAV file when not empty
 };
 
 // Parses `player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--test-play]`.

@@ -4,4 +4,5 @@ void RegisterCommandFamilies() {
   RegisterFlowCommands();
   RegisterCallCommands();
   RegisterInputCommands();
+  RegisterSoundCommands();
 }

@@ -555,6 +555,7 @@ int DxCloseHandle(int handle) {
   if (dxi::HandleIs(handle, dxi::HandleKind::Image)) return dxi::CloseImage(handle) ? 0 : -1;
   if (dxi::HandleIs(handle, dxi::HandleKind::Font)) return dxi::CloseFont(handle) ? 0 : -1;
   if (dxi::HandleIs(handle, dxi::HandleKind::SoftImage)) return dxi::CloseSoftImage(handle) ? 0 : -1;
+  if (dxi::HandleIs(handle, dxi::HandleKind::Sound)) return dxi::CloseSound(handle) ? 0 : -1;
   return -1;
 }
 

@@ -45,7 +45,7 @@ struct FileBuffer {
 
 struct Font;  // dx_font.cpp
 
-enum class HandleKind { Image, SoftImage, Font, File };
+enum class HandleKind { Image, SoftImage, Font, File, Sound };
 
 struct State {
   bool initialized = false;
@@ -136,6 +136,9 @@ class HandleStore {
 HandleStore<Image>& Images();
 HandleStore<SoftImage>& SoftImages();
 HandleStore<FileBuffer>& Files();
+
+// Sound side (dx_sound.cpp): closes a sound handle for DxCloseHandle.
+bool CloseSound(int handle);
 
 // Drawing side (dx_draw.cpp).
 bool DrawInit();

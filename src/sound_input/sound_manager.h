@@ -1,14 +1,31 @@
-// The sound manager's state that the system values change directly: the BGM and
-// the BGS channels' handles, pans, volume transitions and speeds. Update moves each
-// volume from its start to its target over the transition length. Playing and
-// loading come with the sound subsystem.
+// The sound manager: every sound the game plays. Music (BGM), ambient sounds on numbered
+// channels (BGS) and sound effects (SE) are named by kind and by a number of the system
+// database's sound list of that kind (type kind + 1; field 0 file, 1 volume %, 2 tempo %,
+// 3 loop ms or MIDI key shift). The manager keeps the kit's sound handles per number,
+// runs the fades frame by frame in Update, queues SEs with their delays and channels, and
+// records what plays in the live screen-and-sound record. System values write the pan,
+// volume, transition and tempo fields directly; Update then carries the change out.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <unordered_map>
+#include <vector>
+
+enum SoundKind : int32_t { kSoundBgm = 0, kSoundBgs = 1, kSoundSe = 2 };
+
+struct SeQueueEntry {
+  int32_t handle = 0;   // -1: a delayed stop of the channel
+  int32_t delay = 0;    // frames left; 0 due; -1 started
+  int32_t field3 = -1;
+  int32_t channel = 0;  // 0 the loaded sound itself, any other value a copy
+  int32_t pan = 0;
+};
 
 struct SoundManager {
+  // ---- BGM -----------------------------------------------------------------------
+  int32_t previousBgmHandle = 0;    // the BGM that fades out
   int32_t currentBgmHandle = 0;     // 0: none (or a MIDI BGM)
   int32_t bgmPan = 0;               // -255..255
   int32_t bgmPreviousPan = 0;
@@ -19,12 +36,28 @@ struct SoundManager {
   int32_t bgmTargetVolume = 100;    // percent, master volume applied
   int32_t bgmTempo = 100;           // percent of the base frequency
   uint8_t currentBgmIsMidi = 0;
+  uint8_t previousBgmWasMidi = 0;
   int32_t midiTempo = 0;            // -1 once a tempo has been given by percent
+  int32_t midiListId = 0;           // list id of the MIDI BGM that plays (number + 1)
 
+  // ---- Handles and lists -----------------------------------------------------------
+  std::unordered_map<int32_t, int32_t> handleByNumber[3];  // per kind: number -> handle
   std::unordered_map<int32_t, int32_t> baseFrequency;  // handle -> Hz right after loading
+  std::unordered_map<int32_t, int32_t> loopStart;      // handle -> loop start in samples (Ogg)
+  std::unordered_map<int32_t, int32_t> loopEnd;        // handle -> loop end in samples (Ogg)
+  std::vector<int32_t> midiFlags;   // by BGM number: 1 = a MIDI file
+  std::vector<int32_t> bgmOggFlags;
+  std::vector<int32_t> bgsOggFlags;
+  uint8_t listsScanned = 0;
+  std::vector<SeQueueEntry> seQueue;
+  std::vector<int32_t> orphanedSe;  // SEs still playing when their ring entry was retaken
+  double volumeFactor = 2.5;        // percent -> the kit's 0..255
+  // Files loaded by name: key -> handle; [0] BGM and BGS, [1] SE.
+  std::unordered_map<std::string, int32_t> nameCache[2];
 
-  // Per BGS channel.
-  std::map<int32_t, int32_t> bgsHandle;
+  // ---- Per BGS channel ---------------------------------------------------------------
+  std::map<int32_t, int32_t> bgsPreviousHandle;
+  std::map<int32_t, int32_t> bgsHandle;  // the current handle
   std::map<int32_t, int32_t> bgsPan;
   std::map<int32_t, int32_t> bgsPreviousPan;
   std::map<int32_t, int32_t> bgsFadeFramesLeft{{0, -1}};
@@ -34,17 +67,50 @@ struct SoundManager {
   std::map<int32_t, int32_t> bgsTargetVolume{{0, 100}};
   std::map<int32_t, int32_t> bgsTempo{{0, 100}};
 
-  // Applies a pan or a frequency to a playing sound handle, and the MIDI player's
-  // master tempo. Recorded here until the sound kit is attached.
+  // ---- What plays, for the screen-and-sound record -----------------------------------
+  int32_t bgmNumber = -1;
+  int32_t bgmFrequency = 100;  // tempo percent
+  int32_t bgmField3 = 0;
+  std::map<int32_t, int32_t> bgsFrequencies;
+  std::map<int32_t, int32_t> bgsField3;
+
+  // Kept for the system values: applied at once to the kit and recorded.
   std::unordered_map<int32_t, int32_t> appliedPan;        // handle -> pan
   std::unordered_map<int32_t, int32_t> appliedFrequency;  // handle -> Hz
   float midiMasterTempo = 1.0f;
   void SetHandlePan(int32_t handle, int32_t pan);
   void SetHandleFrequency(int32_t handle, int32_t hz);
-  int SetMidiMasterTempo(float tempo);   // 15 while no MIDI library is present
+  int SetMidiMasterTempo(float tempo);   // 15 while no MIDI player is present
   int32_t BaseFrequency(int32_t handle) const;  // 44100 when the handle's base is unknown
 
-  void Reset();
+  // ---- Operations --------------------------------------------------------------------
+  void CopyAssign(const SoundManager& other);
+  bool ResizeLists();
+  bool Reset();                              // game data reloaded: back to silence
+  bool Load(int kind, int number);           // preload a database number
+  bool Release(int kind, int number);
+  bool ReleaseUnused(bool all);
+  void Play(int kind, int number, int fade, int startMs, int channel, int pan);
+  void StopSe(int channel);
+  void Update(int frameStep = 1);
+  int PlayByName(int kind, int fade, int loopMs, int volume, int tempo, int startMs, int pan,
+                 int channel, const std::string& text);
+  void LoadFile(int kind, int number, int channel, const std::string& name);
+  void ReadLoopTags(int32_t handle, const std::vector<uint8_t>& bytes);
+  void ScanSoundLists();
+  void DropHandle(int kind, int32_t handle);
+
+  // Deletes every handle the manager holds and starts afresh (tests, return to title).
+  void ResetAll();
 };
 
 extern SoundManager LiveSoundManager;
+
+// 0 when no device could be opened, else the device's source count (-1 unknown).
+int ProbeDirectSound();
+// The start-up step: opens the device (headless: the null driver) and the MIDI player.
+void StartSoundDevice();
+// Whether the MIDI player is available (set by StartSoundDevice).
+extern bool MidiAvailable;
+// The shut-down step: stops and clears MIDI, deletes every sound, closes the device.
+void StopSoundDevice();

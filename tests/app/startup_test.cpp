@@ -77,9 +77,9 @@ TEST(StartupSteps, RunInTheirOrder) {
   std::vector<std::string> names;
   for (const auto& s : StartupSteps()) names.push_back(s.name);
   // The window's size comes from the basic data, so the game data is read first.
-  const std::vector<std::string> want = {"game folder", "foundation", "settings", "game data",
-                                         "window",      "databases",  "variables", "map",
-                                         "interpreters", "text",      "start screen"};
+  const std::vector<std::string> want = {"game folder", "foundation",   "settings", "game data",
+                                         "window",      "databases",    "variables", "map",
+                                         "interpreters", "sound",       "text",      "start screen"};
   EXPECT_EQ(names, want);
 }
 

@@ -1,0 +1,126 @@
+// The MIDI player over FluidSynth and the system's General MIDI soundfont, heard through
+// the loopback device.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/dx_sound.h"
+#include "sound_input/ggs4.h"
+#include "support/sound_samples.h"
+
+using namespace soundtest;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// A one-track SMF at 120 bpm, 480 ticks a quarter: program `program` on channel 0, then
+// key `key` held for `quarters` quarter notes.
+std::vector<uint8_t> OneNoteSmf(int key, int quarters, int program = 73) {
+  std::vector<uint8_t> track = {0x00, 0xC0, uint8_t(program), 0x00, 0x90, uint8_t(key), 100};
+  int ticks = quarters * 480;
+  std::vector<uint8_t> delta;
+  for (int shift = 21; shift > 0; shift -= 7)
+    if (ticks >> shift) delta.push_back(uint8_t(0x80 | ((ticks >> shift) & 0x7F)));
+  delta.push_back(uint8_t(ticks & 0x7F));
+  track.insert(track.end(), delta.begin(), delta.end());
+  track.insert(track.end(), {0x80, uint8_t(key), 0, 0x00, 0xFF, 0x2F, 0x00});
+  std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
+  uint32_t n = uint32_t(track.size());
+  smf.insert(smf.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+  smf.insert(smf.end(), track.begin(), track.end());
+  return smf;
+}
+
+// The period in samples with the strongest autocorrelation between 20 and 400.
+int Period(const std::vector<float>& v) {
+  int best = 0;
+  double bestScore = -1;
+  for (int lag = 20; lag < 400; ++lag) {
+    double score = 0;
+    for (size_t i = 0; i + size_t(lag) < v.size(); ++i) score += double(v[i]) * v[i + size_t(lag)];
+    if (score > bestScore) {
+      bestScore = score;
+      best = lag;
+    }
+  }
+  return best;
+}
+
+class Ggs4Test : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    ASSERT_EQ(DxOpenLoopbackSoundDevice(kRate), 0);
+  }
+  static void TearDownTestSuite() {
+    Ggs4::Instance().Unload();
+    DxCloseSoundDevice();
+  }
+  void SetUp() override {
+    Ggs4& g = Ggs4::Instance();
+    ASSERT_EQ(g.Load(), 0) << "the General MIDI soundfont is installed by scripts/setup.sh";
+    ASSERT_EQ(g.OpenDevice(0), 0);
+    g.SetMasterVolume(0);
+    g.SetMasterTempo(1.0f);
+  }
+};
+
+TEST_F(Ggs4Test, KeyShiftRaisesByOctaves) {
+  Ggs4& g = Ggs4::Instance();
+  ASSERT_EQ(g.AddListFromMemory(OneNoteSmf(57, 8).data(), OneNoteSmf(57, 8).size(), 1), 0);  // A3, 220 Hz
+  int periods[2];
+  int shifts[2] = {0, 12};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(g.Play(1, 0, shifts[i]), 0);
+    Render(kRate / 2);
+    std::vector<float> left = Channel(Render(8192), 0);
+    EXPECT_GT(Peak(left), 0.01);
+    periods[i] = Period(left);
+    g.Stop();
+  }
+  EXPECT_NEAR(periods[0], kRate / 220.0, 2);
+  EXPECT_NEAR(periods[1], kRate / 440.0, 2) << "key shift 12 is an octave up";
+}
+
+TEST_F(Ggs4Test, PositionAdvancesAndLengthMatches) {
+  Ggs4& g = Ggs4::Instance();
+  std::vector<uint8_t> smf = OneNoteSmf(69, 4);  // two seconds at 120 bpm
+  ASSERT_EQ(g.AddListFromMemory(smf.data(), smf.size(), 3), 0);
+  int32_t info[9] = {};
+  ASSERT_EQ(g.GetSmfInformation(info, 3), 0);
+  EXPECT_EQ(info[1], 2000);
+  ASSERT_EQ(g.Play(3, 0, 0), 0);
+  Render(kRate);
+  int first = g.PositionMs();
+  EXPECT_GT(first, 500);
+  g.SetMasterTempo(2.0f);
+  Render(kRate / 4);
+  EXPECT_NEAR(g.PositionMs() - first, 500, 100) << "tempo 2 runs twice as fast";
+  g.Pause();
+  int paused = g.PositionMs();
+  Render(kRate / 4);
+  EXPECT_EQ(g.PositionMs(), paused);
+  g.Restart();
+  Render(kRate / 4);
+  EXPECT_GT(g.PositionMs(), paused);
+  g.SetMasterVolume(-127);
+  Render(kRate / 2);  // what was decoded ahead plays out first
+  EXPECT_LT(Peak(Channel(Render(4096), 0)), 1e-4) << "level -127 is silence";
+  g.Stop();
+}
+
+TEST(Ggs4WithoutSoundfont, AnswersFifteen) {
+  Ggs4& g = Ggs4::Instance();
+  g.Unload();
+  EXPECT_EQ(g.Load({"/nonexistent/none.sf2"}), 1);
+  EXPECT_FALSE(g.Available());
+  EXPECT_EQ(g.Play(1, 0, 0), 15);
+  EXPECT_EQ(g.OpenDevice(0), 15);
+  uint8_t smf[20] = {};
+  EXPECT_EQ(g.AddListFromMemory(smf, sizeof smf, 1), 15);
+  g.Stop();
+  g.Pause();
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+// The sound manager over the real kit on the loopback device: what plays, at what volume
+// and pan, frame by frame.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "foundation/error_report.h"
+#include "foundation/foundation_startup.h"
+#include "gamedata/basic_settings.h"
+#include "gamedata/database.h"
+#include "platform/dx_sound.h"
+#include "sound_input/game_ini_settings.h"
+#include "sound_input/sound_manager.h"
+#include "support/game_state_fixture.h"
+#include "support/sound_samples.h"
+
+using namespace soundtest;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// Type index t: file name, volume, tempo, field 3; `rows` entries (the last 10 the ring).
+void AddSoundType(Database& db, int rows) {
+  DatabaseType t;
+  DatabaseTypeInfo info;
+  t.fieldCodes = {2000, 1000, 1001, 1002};
+  info.fieldNames = {"file", "volume", "tempo", "loop"};
+  info.fieldDefaults = {0, 0, 0, 0};
+  t.rows.assign(size_t(rows), DatabaseRow{});
+  for (DatabaseRow& r : t.rows) {
+    r.ints.assign(3, 0);
+    r.strings.assign(1, std::string());
+  }
+  for (int d = 0; d < rows; ++d) info.dataNames.push_back("d" + std::to_string(d));
+  db.types.push_back(std::move(t));
+  db.typeInfos.push_back(std::move(info));
+}
+
+class SoundManagerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    ASSERT_EQ(DxOpenLoopbackSoundDevice(kRate), 0);
+  }
+  static void TearDownTestSuite() { DxCloseSoundDevice(); }
+
+  void SetUp() override {
+    testsupport::ResetWorld();
+    folder_ = testsupport::MakeScratchFolder("sound");
+    FoundationOptions o;
+    o.gameFolder = folder_.string();
+    ASSERT_TRUE(StartFoundation(o));
+    SceneNumber = 1;
+    version_ = 211;
+    GameBasicSettings.GameDataVersion = &version_;
+    SystemDatabase = Database();
+    AddSoundType(SystemDatabase, 1);  // type 0, unused here
+    for (int t = 1; t <= 3; ++t) AddSoundType(SystemDatabase, 12);
+    GameRuntimeSettings.InitSoundListCounts();
+    GameIni.SEandBGM = 3;
+    Write("Data/music.wav", WavBytes(1, kRate, Sine(300, kRate, kRate)));
+    Write("Data/wind.wav", WavBytes(1, kRate, Sine(500, kRate, kRate)));
+    Write("Data/step.wav", WavBytes(1, kRate, Sine(700, kRate, kRate / 10)));
+    Entry(1, 0, "music.wav");
+    Entry(1, 1, "wind.wav", 50);
+    Entry(2, 0, "wind.wav", 80);
+    Entry(2, 1, "music.wav");
+    Entry(3, 0, "step.wav");
+    LiveSoundManager.ResizeLists();
+    ASSERT_GT(ProbeDirectSound(), 0);
+  }
+  void TearDown() override {
+    LiveSoundManager.ResetAll();
+    GameBasicSettings.GameDataVersion = nullptr;
+    testsupport::ResetWorld();
+    testsupport::RemoveScratchFolder(folder_);
+  }
+  void Write(const std::string& rel, const std::vector<uint8_t>& bytes) {
+    std::filesystem::path p = folder_ / rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  }
+  void Entry(int type, int number, const std::string& file, int volume = 0, int tempo = 0, int field3 = 0) {
+    SystemDatabase.WriteString(type, number, 0, file);
+    SystemDatabase.WriteInt(type, number, 1, volume);
+    SystemDatabase.WriteInt(type, number, 2, tempo);
+    SystemDatabase.WriteInt(type, number, 3, field3);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      LiveSoundManager.Update();
+      Render(kRate / 60);
+    }
+  }
+
+  std::filesystem::path folder_;
+  int16_t version_ = 211;
+  SoundManager& sm = LiveSoundManager;
+};
+
+TEST_F(SoundManagerTest, BgmVolumeByVersionAfterOneFrameAtZero) {
+  struct Case {
+    int16_t version;
+    int kitVolume;
+  } cases[] = {{210, 100}, {211, 250}};
+  for (const Case& c : cases) {
+    sm.ResetAll();
+    sm.ResizeLists();
+    version_ = c.version;
+    sm.Play(kSoundBgm, 0, 0, 0, 0, 0);
+    int h = sm.currentBgmHandle;
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(DxIsSoundPlaying(h), 1);
+    sm.Update();
+    EXPECT_EQ(DxGetSoundVolume(h), 0) << "fade 0 still gives one frame at 0";
+    sm.Update();
+    EXPECT_EQ(DxGetSoundVolume(h), c.kitVolume) << c.version;
+    EXPECT_EQ(Screen.sys.lastBgmVolume, 100);
+    EXPECT_EQ(LiveScreenSound.systemSlots.bgmFileName, "music.wav");
+  }
+}
+
+TEST_F(SoundManagerTest, PlayingBgmTakesANewPanOrStartWithoutRestarting) {
+  sm.Play(kSoundBgm, 0, 0, 0, 0, 0);
+  int h = sm.currentBgmHandle;
+  Frames(10);
+  int64_t at = DxGetSoundPositionMs(h);
+  sm.Play(kSoundBgm, 0, 0, 0, 0, 200);
+  EXPECT_EQ(sm.currentBgmHandle, h);
+  EXPECT_EQ(sm.appliedPan[h], 200);
+  EXPECT_GE(DxGetSoundPositionMs(h), at);
+  sm.Play(kSoundBgm, 0, 0, 700, 0, 200);
+  EXPECT_EQ(DxGetSoundPositionMs(h), 700);
+  EXPECT_EQ(DxIsSoundPlaying(h), 1);
+}
+
+TEST_F(SoundManagerTest, SeAndBgmSettingGatesPlaying) {
+  struct Case {
+    int setting;
+    bool bgmPlays, sePlays;
+  } cases[] = {{0, false, false}, {1, false, true}, {2, true, false}, {3, true, true}};
+  for (const Case& c : cases) {
+    sm.ResetAll();
+    sm.ResizeLists();
+    GameIni.SEandBGM = c.setting;
+    sm.Play(kSoundBgm, 0, 0, 0, 0, 0);
+    sm.Play(kSoundSe, 0, 0, 0, 0, 0);
+    sm.Update();
+    EXPECT_EQ(sm.bgmNumber, 0) << "the number is recorded either way";
+    EXPECT_EQ(sm.currentBgmHandle != 0, c.bgmPlays) << c.setting;
+    EXPECT_EQ(!sm.seQueue.empty(), c.sePlays) << c.setting;
+  }
+}
+
+TEST_F(SoundManagerTest, BgmStopFadesOutAndANegativeFadeCountsAsZero) {
+  for (int fade : {-1, 0, 5}) {
+    sm.ResetAll();
+    sm.ResizeLists();
+    sm.Play(kSoundBgm, 0, 0, 0, 0, 0);
+    Frames(2);
+    sm.Play(kSoundBgm, 65535, fade, 0, 0, 0);
+    EXPECT_EQ(sm.bgmNumber, -1);
+    EXPECT_EQ(sm.bgmFadeFramesTotal, std::max(fade, 0) + 1);
+    Frames(std::max(fade, 0) + 2);
+    EXPECT_EQ(sm.previousBgmHandle, 0) << fade;
+    EXPECT_EQ(DxLiveSoundCount(), 0) << fade;
+  }
+}
+
+TEST_F(SoundManagerTest, BgsStopOneChannelAtOnceEveryChannelFades) {
+  sm.Play(kSoundBgs, 0, 0, 0, 2, 0);
+  sm.Play(kSoundBgs, 1, 0, 0, 3, 0);
+  int two = sm.bgsHandle[2], three = sm.bgsHandle[3];
+  Frames(2);
+  sm.Play(kSoundBgs, -1, 30, 0, 2, 0);
+  EXPECT_NE(DxIsSoundPlaying(two), 1) << "channel 2 stops at once";
+  EXPECT_EQ(DxIsSoundPlaying(three), 1);
+  sm.Play(kSoundBgs, -1, 30, 0, -1, 0);
+  Frames(10);
+  EXPECT_EQ(DxIsSoundPlaying(three), 1) << "channel -1 fades";
+  int mid = DxGetSoundVolume(three);
+  EXPECT_GT(mid, 0);
+  EXPECT_LT(mid, 200);
+  Frames(25);
+  EXPECT_NE(DxIsSoundPlaying(three), 1);
+}
+
+TEST_F(SoundManagerTest, ReplayingABgsWritesItsOwnChannelVolume) {
+  Screen.sys.lastBgmVolume = 33;
+  sm.Play(kSoundBgs, 0, 0, 0, 1, 0);
+  sm.Play(kSoundBgs, 0, 0, 0, 1, 50);
+  EXPECT_EQ(Screen.sys.lastBgmVolume, 33);
+  EXPECT_EQ(Screen.sys.lastBgsVolumes[1], 80);
+}
+
+TEST_F(SoundManagerTest, SeDelayedTenFramesStartsWithItsPan) {
+  sm.Play(kSoundSe, 0, 10, 0, 0, 255);
+  int h = sm.handleByNumber[kSoundSe][0];
+  for (int f = 0; f < 10; ++f) {
+    sm.Update();
+    EXPECT_NE(DxIsSoundPlaying(h), 1) << "frame " << f;
+  }
+  sm.Update();
+  EXPECT_EQ(DxIsSoundPlaying(h), 1);
+  std::vector<float> out = Render(2000);
+  EXPECT_LT(Peak(Channel(out, 0), 500), 1e-3);
+  EXPECT_GT(Peak(Channel(out, 1), 500), 0.01);
+}
+
+TEST_F(SoundManagerTest, CopiesOnEveryOtherChannelAreDeletedAfterPlaying) {
+  for (int channel : {1, -1, 5}) {
+    sm.ResetAll();
+    sm.ResizeLists();
+    sm.Play(kSoundSe, 0, 0, 0, channel, 0);
+    sm.Play(kSoundSe, 0, 0, 0, channel, 0);
+    EXPECT_EQ(DxLiveSoundCount(), 3) << "the loaded sound and two copies";
+    Frames(12);  // the effect lasts 0.1 s
+    EXPECT_EQ(DxLiveSoundCount(), 1) << "only the loaded sound stays, channel " << channel;
+    EXPECT_TRUE(sm.seQueue.empty());
+  }
+}
+
+TEST_F(SoundManagerTest, ReleaseUnusedKeepsWhatPlays) {
+  sm.Play(kSoundBgm, 0, 0, 0, 0, 0);
+  ASSERT_TRUE(sm.Load(kSoundSe, 0));
+  ASSERT_TRUE(sm.Load(kSoundBgm, 1));
+  Frames(1);
+  EXPECT_FALSE(sm.Release(kSoundBgm, 0)) << "the playing BGM stays";
+  sm.ReleaseUnused(false);
+  EXPECT_NE(sm.handleByNumber[kSoundBgm][0], 0);
+  EXPECT_EQ(sm.handleByNumber[kSoundBgm][1], 0);
+  EXPECT_EQ(sm.handleByNumber[kSoundSe][0], 0);
+  sm.Reset();
+  EXPECT_EQ(DxLiveSoundCount(), 0);
+  EXPECT_EQ(sm.bgsTargetVolume.size(), 1u);
+  EXPECT_EQ(sm.bgsFadeFramesLeft.at(0), -1);
+}
+
+TEST_F(SoundManagerTest, PathsOutsideTheGameFolderAreRefused) {
+  Entry(3, 1, "../../outside.wav");
+  EXPECT_FALSE(sm.Load(kSoundSe, 1));
+  EXPECT_NE(LastErrorText.find("上位フォルダ(../)のファイルにはアクセスできません。"), std::string::npos);
+  EXPECT_EQ(sm.PlayByName(kSoundSe, 0, 0, 100, 100, 0, 0, 0, "../../outside.wav"), -1);
+}
+
+TEST_F(SoundManagerTest, PlayByNameTexts) {
+  EXPECT_EQ(sm.PlayByName(kSoundBgm, 0, 0, 100, 100, 0, 0, 0, "x\nshort first line"), -1);
+  EXPECT_EQ(sm.PlayByName(kSoundBgm, 0, 0, 100, 100, 0, 0, 0, ""), -1);
+  EXPECT_EQ(sm.PlayByName(kSoundBgm, 0, 0, 100, 100, 0, 0, 0, "missing.wav"), -1);
+
+  int n = sm.PlayByName(kSoundBgm, 0, 0, 100, 100, 0, 0, 0, "music.wav\r\n80\n120\n5000");
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(SystemDatabase.ReadInt(1, n, 1), 80);
+  EXPECT_EQ(SystemDatabase.ReadInt(1, n, 2), 120);
+  EXPECT_EQ(SystemDatabase.ReadInt(1, n, 3), 5000);
+  sm.Play(kSoundBgm, n, 0, 0, 0, 0);
+  EXPECT_EQ(sm.bgmTempo, 120);
+  EXPECT_EQ(DxGetSoundFrequency(sm.currentBgmHandle), kRate * 120 / 100);
+  EXPECT_EQ(sm.PlayByName(kSoundBgm, 0, 0, 60, 100, 0, 0, 0, "music.wav"), -10) << "already playing";
+  EXPECT_EQ(sm.bgmTargetVolume, 60);
+
+  int two = sm.PlayByName(kSoundBgs, 0, 0, 100, 90, 0, 0, 0, "wind.wav\n70");
+  EXPECT_EQ(two, 2);
+  EXPECT_EQ(SystemDatabase.ReadInt(2, two, 1), 70);
+  EXPECT_EQ(SystemDatabase.ReadInt(2, two, 2), 90);
+
+  EXPECT_EQ(sm.PlayByName(kSoundBgm, 0, 0, 100, 100, 0, 0, 0, "INITIALIZE"), -10);
+  EXPECT_EQ(sm.currentBgmHandle, 0);
+  EXPECT_EQ(DxLiveSoundCount(), 0);
+}
+
+TEST_F(SoundManagerTest, TheEleventhNameReusesTheFirstRingEntry) {
+  std::vector<int> numbers;
+  for (int i = 0; i < 11; ++i) numbers.push_back(sm.PlayByName(kSoundSe, 0, 0, 100, 100, 0, 0, 0, "step.wav"));
+  EXPECT_EQ(numbers[0], 2);  // the ring follows the game's two entries
+  EXPECT_EQ(numbers[9], 11);
+  EXPECT_EQ(numbers[10], 2);
+  EXPECT_EQ(SystemDatabase.ReadString(3, 11, 0), "") << "the entry before the current one is emptied";
+  EXPECT_EQ(SystemDatabase.ReadString(3, 2, 0), "step.wav");
+}
+
+TEST_F(SoundManagerTest, MidiAndOggByTheNamesTail) {
+  struct Case {
+    const char* name;
+    int midi, ogg;
+  } cases[] = {{"song.midi", 1, 0}, {"song.MID.ogg", 0, 1}, {"song.mid", 1, 0}, {"song.ogg", 0, 1}};
+  int i = 0;
+  for (const Case& c : cases) {
+    Entry(1, 1, c.name);
+    sm.ResizeLists();
+    sm.listsScanned = 0;
+    Write(std::string("Data/") + c.name, {'M', 'T', 'h', 'd'});
+    sm.ScanSoundLists();
+    EXPECT_EQ(sm.midiFlags[1], c.midi) << c.name;
+    EXPECT_EQ(sm.bgmOggFlags[1], c.ogg) << c.name;
+    ++i;
+  }
+}
+
+TEST_F(SoundManagerTest, AMidiBgsByNameIsRefusedAndLeavesMidiAlone) {
+  Write("Data/song.mid", {'M', 'T', 'h', 'd'});
+  sm.currentBgmIsMidi = 1;
+  EXPECT_EQ(sm.PlayByName(kSoundBgs, 0, 0, 100, 100, 0, 0, 0, "song.mid"), -1);
+  EXPECT_EQ(sm.currentBgmIsMidi, 1);
+  EXPECT_NE(LastErrorText.find("BGSにMIDIが設定されています"), std::string::npos);
+}
+
+TEST_F(SoundManagerTest, LoopTagsSaturate) {
+  struct Case {
+    std::string text;
+    int32_t start, end;
+  } cases[] = {
+      {"xxLOOPSTART=44100yy", 44100, 0},
+      {"LOOPSTART=1000 LOOPLENGTH=500", 1000, 1500},
+      {"LOOPSTART=99999999999999999999", INT32_MAX, 0},
+      {"LOOPSTART=2000000000 LOOPLENGTH=2000000000", 2000000000, INT32_MAX},
+      {"LOOPSTART=", 0, 0},
+      {"LOOPSTAR", 0, 0},
+  };
+  int handle = 1;
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes(c.text.begin(), c.text.end());
+    sm.ReadLoopTags(handle, bytes);
+    EXPECT_EQ(sm.loopStart.count(handle) ? sm.loopStart[handle] : 0, c.start) << c.text;
+    EXPECT_EQ(sm.loopEnd.count(handle) ? sm.loopEnd[handle] : 0, c.end) << c.text;
+    ++handle;
+  }
+}
+
+TEST_F(SoundManagerTest, OggLoopStartFromTheFileComments) {
+  std::vector<float> tone(size_t(kRate) * 2);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * float(std::sin(i * 0.03));
+  Write("Data/loop.ogg", OggVorbisBytes(1, kRate, tone, {"LOOPSTART=44100"}));
+  Entry(1, 1, "loop.ogg");
+  sm.Play(kSoundBgm, 1, 0, 0, 0, 0);
+  int h = sm.currentBgmHandle;
+  ASSERT_GT(h, 0);
+  Render(2 * kRate + 500);
+  EXPECT_EQ(DxGetSoundPositionSamples(h), kRate + 500);
+}
+
+}  // namespace
