@@ -55,9 +55,8 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
   FramePacer pacer;
   pacer.Start();
   int frame = 0;
-  int previousScene = SceneNumber;
   bool screenshotTaken = false;
-  int previousScene = -2;
+  int previousScene = -2;  // the scene at the end of the previous pass
   auto takeScreenshot = [&] {
     screenshotTaken = true;
     if (DxSaveScreenPng(o.screenshot) != 0 && screenshotFailed) *screenshotFailed = true;
@@ -82,7 +81,7 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
     if (DebugTextChanged) DebugWindow::Refresh();
     // The map scene looks for the pad's hat again each time it starts.
     if (SceneNumber == 1 && previousScene != 1) InputState.RedetectPad();
-    previousScene = SceneNumber;
+    const int sceneBefore = SceneNumber;
     switch (SceneNumber) {
       case 0: TitleFrame(o, frame); break;
       case 1:
@@ -91,7 +90,7 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
         break;
       default: DxClearDrawScreen(); break;
     }
-    if (previousScene == 1 && SceneNumber != 1) {
+    if (sceneBefore == 1 && SceneNumber != 1) {
       // Leaving the map scene: MIDI stops, SEs stop, every sound is let go.
       Ggs4::Instance().Stop();
       LiveSoundManager.StopSe(0);
