@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "app/title_scene.h"
+#include "display/picture_list.h"
 #include "display/screen.h"
 #include "foundation/debug_text.h"
 #include "foundation/debug_window.h"
@@ -37,6 +38,8 @@ void TitleFrame(const SceneLoopOptions& o, int frame) {
 
 void MapFrame(const SceneLoopOptions& o, int frame) {
   // Lead: the map scene's frame (update and draw) goes here.
+  // The pictures follow the message and choice windows in the update.
+  GamePictures.Update();
   DxClearDrawScreen();
 }
 

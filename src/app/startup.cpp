@@ -8,6 +8,7 @@
 #include "app/subsystem_hooks.h"
 #include "app/title_scene.h"
 #include "display/game_screen_sound.h"
+#include "display/picture_list.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/foundation_startup.h"
@@ -52,6 +53,12 @@ bool StepFoundation(const PlayerOptions&) {
   // which clears the lookup).
   RegisterGameDataArchives();
   // The modal screens poll through the input, which keeps the key configuration and replays.
+  return true;
+}
+
+bool StepPictures(const PlayerOptions&) {
+  // No picture and no picture image survives from an earlier game in this process.
+  GamePictures.Clear(true);
   return true;
 }
 
@@ -175,6 +182,7 @@ std::vector<StartupStep> StartupSteps() {
       {"databases", StepDatabases},
       {"variables", StepVariables},
       {"start screen", StepStartScreen},
+      {"pictures", StepPictures},
   };
 }
 

@@ -75,7 +75,7 @@ TEST(StartupSteps, RunInTheirOrder) {
   for (const auto& s : StartupSteps()) names.push_back(s.name);
   // The window's size comes from the basic data, so the game data is read first.
   const std::vector<std::string> want = {"game folder", "foundation", "game data", "window",
-                                         "databases",   "variables",  "start screen"};
+                                         "databases",   "variables",  "start screen", "pictures"};
   EXPECT_EQ(names, want);
 }
 
