@@ -17,8 +17,10 @@ std::array<int32_t, 4> CurrentLocation() {
 }
 
 void ReportPictureLimit() {
-  ReportError(true, GetMessageText(L"[ピクチャ表示] ピクチャが32767枚に達したため、これ以上は表示・コピーしません"), "",
-              FormatProcessingLocation(false));
+  // The warning about too many pictures, with the limit as its detail.
+  ReportError(true,
+              GetMessageText(L"[ピクチャ表示] 10000枚以上のピクチャを同時表示しようとしています！　クラッシュの危険性があります！"),
+              "32767", FormatProcessingLocation(false));
 }
 
 void MarkOrderDirty(const Game_PictureList& list) {

@@ -577,8 +577,6 @@ const MessageTableRow MessageRows[] = {
      L"* RePictureControl error: File %s not found\n"},
     {L"[ピクチャ表示] 10000枚以上のピクチャを同時表示しようとしています！　クラッシュの危険性があります！",
      L"[Show Picture] Trying to show 10000 or more pictures at once! The game may crash!"},
-    {L"[ピクチャ表示] ピクチャが32767枚に達したため、これ以上は表示・コピーしません",
-     L"[Show Picture] 32767 pictures reached: no more are shown or copied"},
     {L"%s を読み込みましたが画像データにできませんでした。メモリ不足の疑いがあります。",
      L"%s was read but could not be made into image data. Memory may be short."},
     {L"%s を読み込みましたが画像データにできませんでした",
