@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "app/title_scene.h"
 #include "interpreter/event_frame.h"
+#include "display/picture_list.h"
 #include "display/screen.h"
 #include "foundation/debug_text.h"
 #include "foundation/debug_window.h"
@@ -44,6 +45,8 @@ void MapFrame(const SceneLoopOptions& o, int frame) {
   // Lead: the map scene's frame (update and draw) goes here. Until it lands the events
   // run here, in the map-scene frame's order.
   RunEventFrame();
+  // The pictures follow the message and choice windows in the update.
+  GamePictures.Update();
   FlushSaveFileWrites();  // the update's end: each save changed this frame is written once
   DxClearDrawScreen();
 }

@@ -8,6 +8,7 @@
 #include "app/subsystem_hooks.h"
 #include "app/title_scene.h"
 #include "display/game_screen_sound.h"
+#include "display/picture_list.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/foundation_startup.h"
@@ -71,6 +72,12 @@ bool StepSettings(const PlayerOptions&) {
   int32_t frameSkip = 0;
   ReadGameIni(&ini.Start, &ini.SoftModeFlag, &ini.WindowModeFlag, &ini.SEandBGM, &frameSkip);
   FunctionKeySettings.FrameSkip = frameSkip < 0 || frameSkip > 2 ? 0 : frameSkip;
+  return true;
+}
+
+bool StepPictures(const PlayerOptions&) {
+  // No picture and no picture image survives from an earlier game in this process.
+  GamePictures.Clear(true);
   return true;
 }
 
@@ -238,6 +245,7 @@ std::vector<StartupStep> StartupSteps() {
       {"sound", StepSound},
       {"text", StepText},
       {"start screen", StepStartScreen},
+      {"pictures", StepPictures},
   };
 }
 

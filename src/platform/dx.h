@@ -130,6 +130,14 @@ int DxReadDrawScreenRect(int x, int y, int w, int h, std::vector<uint32_t>* argb
 int DxCreateScreenSoftImage();
 int DxCaptureScreenToSoftImage(int soft);
 int DxCloseHandle(int handle);                              // image, font or file handle; 0 ignored
+// Image filters on an off-screen target (DxMakeScreen), computed on the CPU over its pixels
+// read back; docs/platform.md gives the arithmetic. 0 ok, -1 when the image is not a target
+// or the filter is unknown.
+constexpr int DX_FILTER_GAUSS = 1;   // p1 pixel width (radius bound), p2 strength (sigma x 100)
+constexpr int DX_FILTER_HSB = 5;     // p1 hue mode (0 shift, 1 set), p2 hue, p3 saturation, p4 brightness
+constexpr int DX_FILTER_INVERT = 6;
+constexpr int DX_FILTER_LEVEL = 7;   // p1 in min, p2 in max, p3 gamma x 100, p4 out min, p5 out max
+int DxApplyImageFilter(int image, int filter, int p1 = 0, int p2 = 0, int p3 = 0, int p4 = 0, int p5 = 0);
 
 // ---- Soft images (ARGB8888 in memory) ------------------------------------------
 int DxLoadSoftImage(const void* bytes, size_t size);

@@ -1,0 +1,78 @@
+// Pictures need the kit for their images: it runs headless for the whole suite, and each
+// test starts from a reset world.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "../support/game_state_fixture.h"
+#include "display/picture.h"
+#include "foundation/error_report.h"
+#include "display/picture_list.h"
+#include "display/picture_movie.h"
+#include "display/screen.h"
+#include "gamedata/basic_settings.h"
+#include "platform/dx.h"
+
+class PictureTest : public ::testing::Test {
+ public:
+  // Shows a plain picture on each ID of the range.
+  static void ShowIds(int32_t from, int32_t to, const char* source = "a.png") {
+    PictureShowRequest r;
+    r.source = source;
+    r.args = {1, 1, 0, 0, kPictureKeep, 255, 0, 0, 100, 100, 0, 0, 100 * 65536 + 100 * 256 + 100};
+    GamePictures.Show(from, to, r, false);
+  }
+
+  // An opaque w x h image of one colour.
+  static int SolidImage(int w, int h, int r, int g, int b) {
+    const int soft = DxCreateSoftImage(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) DxSetSoftImagePixel(soft, x, y, r, g, b, 255);
+    const int image = DxCreateImageFromSoftImage(soft);
+    DxDeleteSoftImage(soft);
+    return image;
+  }
+
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    DxInitOptions o;
+    o.width = 64;
+    o.height = 64;
+    o.hidden = true;
+    ASSERT_EQ(DxInit(o), 0);
+  }
+  static void TearDownTestSuite() { DxShutdown(); }
+  void SetUp() override {
+    testsupport::ResetWorld();
+    // Reports write their log into the game folder: one of the test's own.
+    folder_ = testsupport::MakeScratchFolder("pictures");
+    GameFolder = folder_.string() + "/";
+  }
+  void TearDown() override {
+    GameBasicSettings.byteFields[35] = nullptr;
+    ResetGameState();
+    GameFolder.clear();
+    testsupport::RemoveScratchFolder(folder_);
+  }
+
+  // Byte 35 of the basic settings (the layout follows the screen size when 1).
+  void SetLayoutByte(int8_t value) {
+    layoutByte_ = value;
+    GameBasicSettings.byteFields[35] = &layoutByte_;
+  }
+
+  static std::vector<int32_t> Ids() {
+    std::vector<int32_t> ids;
+    for (const Game_Picture& p : GamePictures.pictures) ids.push_back(p.id);
+    return ids;
+  }
+
+ private:
+  int8_t layoutByte_ = 0;
+  std::filesystem::path folder_;
+};
