@@ -5,7 +5,7 @@
 #include "display/picture.h"
 #include "display/picture_owned_images.h"
 
-int FrameStep = 1;
+
 
 Game_Picture::Game_Picture() {
   Reset();
