@@ -8,7 +8,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLAYER_SANITIZE
 cmake --build "$build" -j"$(nproc)"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+# Thread-local storage is not scanned: libraries the sound stack opens at run time leave
+# dynamic TLS that the leak checker cannot walk (it crashes on it).
+export LSAN_OPTIONS="use_tls=0:suppressions=$root/tests/lsan.supp:print_suppressions=0"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
 if [ -x "$root/scripts/fuzz.sh" ]; then
   bash "$root/scripts/fuzz.sh"

@@ -4,6 +4,7 @@
 
 #include "display/error_box.h"
 #include "display/game_screen_sound.h"
+#include "display/picture_image_cache.h"
 #include "display/screen.h"
 #include "display/system_value_effects.h"
 #include "foundation/debug_window.h"
@@ -12,6 +13,7 @@
 #include "gamedata/database.h"
 #include "gamedata/system_values.h"
 #include "platform/dx.h"
+#include "text/text_expand.h"
 
 namespace {
 
@@ -48,4 +50,6 @@ void RegisterDisplayHooks() {
   SetSystemValueHooks(
       {LiveRecord, ReadSystemVariable, WriteSystemVariable, ReadSystemString, WriteSystemString});
   SetDatabaseFailureHooks({EndScene, nullptr});
+  // "\pic[" in texts names a picture's file.
+  SetTextExpandHooks({GetPictureFileName});
 }
