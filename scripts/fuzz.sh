@@ -64,6 +64,9 @@ printf '\017@3\n\\c[2]\\v[\\v[1]]\\s[1]\\udb[1:1:0]\\udbALL[1]\\xy[1:1]\\xyN[n]\
   >"$build/corpus/fuzz_text_codes/seed"
 
 export ASAN_OPTIONS=detect_leaks=1
+# The targets' own thread-local caches are reachable: scan thread-local storage here (the
+# test command turns that off for the sound stack's sake).
+export LSAN_OPTIONS=use_tls=1
 status=0
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
