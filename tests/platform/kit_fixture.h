@@ -10,18 +10,11 @@
 #include <vector>
 
 #include "platform/dx.h"
+#include "support/headless_kit.h"
 
 class KitTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    DxInitOptions o;
-    o.width = 64;
-    o.height = 64;
-    o.hidden = true;
-    ASSERT_EQ(DxInit(o), 0);
-  }
+  static void SetUpTestSuite() { testsupport::StartHeadlessKit(64, 64); }
   static void TearDownTestSuite() { DxShutdown(); }
   void SetUp() override {
     ASSERT_TRUE(DxIsInitialized());

@@ -13,21 +13,14 @@
 #include "gamedata/basic_settings.h"
 #include "gamedata/game_data_version.h"
 #include "platform/dx.h"
+#include "support/headless_kit.h"
 #include "support/game_state_fixture.h"
 #include "text/font_settings.h"
 #include "text/glyph_cache.h"
 
 class TextKitTest : public GameStateTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    DxInitOptions o;
-    o.width = 640;
-    o.height = 480;
-    o.hidden = true;
-    ASSERT_EQ(DxInit(o), 0);
-  }
+  static void SetUpTestSuite() { testsupport::StartHeadlessKit(640, 480); }
   static void TearDownTestSuite() { DxShutdown(); }
   void SetUp() override {
     GameStateTest::SetUp();
