@@ -1,11 +1,8 @@
 #include "map/game_character.h"
-#include "foundation/game_state_reset.h"
 
 #include <climits>
 
 #include "foundation/save_buffer.h"
-
-Game_Player GamePlayer;
 
 namespace {
 int32_t AddClamped(int32_t a, int b) {
@@ -20,14 +17,6 @@ void Game_Character::MoveByPixels(int dx, int dy) {
 }
 
 void Game_Character::SetGraphic(const std::string& fileName) { graphicName = fileName; }
-
-void Game_Event::RefreshPage(int) { ++pageRefreshCount; }
-
-namespace {
-const GameStateRegistrar kPlayerReset{"player", [] {
-  GamePlayer = Game_Player{};
-}};
-}  // namespace
 
 // The fields the character holds so far; movement and the rest join this record.
 void Game_Character::WriteState() const {

@@ -47,31 +47,3 @@ struct Game_Character {
   void WriteState() const;
   bool ReadState();
 };
-
-struct Game_Event : Game_Character {
-  int32_t eventId = 0;       // the data ID
-  int32_t mapId = -1;        // the map the event belongs to
-  MapEventData data;         // the event as the map file stores it (name, ID, pages)
-
-  Game_Event() = default;
-  Game_Event(int32_t map, const MapEventData& stored)
-      : eventId(stored.id), mapId(map), data(stored) {
-    x = stored.x * 2;
-    y = stored.y * 2;
-  }
-  int pageRefreshCount = 0;  // how often the active page was chosen again
-
-  void RefreshPage(int force) override;
-  // The event's frame: page, movement, parallel interpreter. Waits for the character
-  // subsystem; does nothing until then.
-  void Update() {}
-};
-
-constexpr int kPartyMemberCount = 5;
-
-struct Game_Player : Game_Character {
-  // Party members 1 to 5 are entries 0 to 4; a save restores the list with its stored length.
-  std::vector<Game_Character> party = std::vector<Game_Character>(kPartyMemberCount);
-};
-
-extern Game_Player GamePlayer;

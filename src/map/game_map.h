@@ -14,7 +14,8 @@
 
 #include "gamedata/records.h"
 #include "interpreter/event_interpreter.h"
-#include "map/game_character.h"
+#include "map/game_event.h"
+#include "map/game_player.h"
 #include "map/map_file.h"
 #include "interpreter/parallel_common_event.h"
 

@@ -12,7 +12,8 @@
 #include "gamedata/replay.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
-#include "map/game_character.h"
+#include "map/game_event.h"
+#include "map/game_player.h"
 #include "map/game_map.h"
 
 struct SaveSnapshot {

@@ -1,0 +1,15 @@
+// The player and the party members who follow the player.
+#pragma once
+
+#include <vector>
+
+#include "map/game_character.h"
+
+constexpr int kPartyMemberCount = 5;
+
+struct Game_Player : Game_Character {
+  // Party members 1 to 5 are entries 0 to 4; a save restores the list with its stored length.
+  std::vector<Game_Character> party = std::vector<Game_Character>(kPartyMemberCount);
+};
+
+extern Game_Player GamePlayer;
