@@ -7,47 +7,44 @@
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 
-floor_of() {
-  case "$1" in
-    platform) echo 0 ;;
-    foundation) echo 1 ;;
-    messages) echo 2 ;;
-    gamedata) echo 3 ;;
-    interpreter | map | text | display | sound_input | save) echo 4 ;;
-    app) echo 5 ;;
-    *) echo -1 ;;
-  esac
-}
-
-failures=0
-while IFS= read -r -d '' path; do
-  file="${path#"$root"/}"
-  folder="${file#src/}"
-  folder="${folder%%/*}"
-  own=$(floor_of "$folder")
-  while IFS= read -r header; do
-    [ -n "$header" ] || continue
-    header="${header#\"}"
-    if [[ "$header" == "<"* ]]; then
-      header="${header#<}"
-      [[ "$header" == SDL* ]] || continue  # a system or library header
-      if [ "$folder" != platform ]; then
-        echo "$file: includes <$header> outside src/platform/"
-        failures=$((failures + 1))
-      fi
-      continue
-    fi
-    [[ "$header" == */* ]] || continue  # a header beside the file
-    target=$(floor_of "${header%%/*}")
-    if [ "$own" -ge 0 ] && [ "$target" -gt "$own" ]; then
-      echo "$file: includes \"$header\" from a higher floor"
-      failures=$((failures + 1))
-    fi
-  done < <(sed -n -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*(<[^>]+|"[^"]+).*/\1/p' "$path")
-done < <(find "$root/src" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cpp' \) -print0)
-
-if [ "$failures" -gt 0 ]; then
-  echo "layer check: $failures include(s) against the floors"
-  exit 1
-fi
-echo "layer check: every include stands on its floor"
+# One awk pass over every source file: a quoted include "folder/x.h" names a floor by its
+# first path part; an angle-bracket include is a system or library header (SDL aside).
+find "$root/src" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cpp' \) |
+  sort | awk -v root="$root/" '
+  BEGIN {
+    while ((getline path < "-") > 0) ARGV[ARGC++] = path
+    split("platform foundation messages gamedata", low, " ")
+    for (i = 1; i <= 4; i++) floor[low[i]] = i - 1
+    split("interpreter map text display sound_input save", tier, " ")
+    for (i = 1; i <= 6; i++) floor[tier[i]] = 4
+    floor["app"] = 5
+    failures = 0
+  }
+  FNR == 1 {
+    file = substr(FILENAME, length(root) + 1)
+    folder = substr(file, 5)
+    sub(/\/.*/, "", folder)
+    own = (folder in floor) ? floor[folder] : -1
+  }
+  /^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]/ {
+    line = $0
+    sub(/^[[:space:]]*#[[:space:]]*include[[:space:]]*/, "", line)
+    if (substr(line, 1, 1) == "<") {
+      header = substr(line, 2); sub(/>.*/, "", header)
+      if (header ~ /^SDL/ && folder != "platform") {
+        print file ": includes <" header "> outside src/platform/"; failures++
+      }
+      next
+    }
+    header = substr(line, 2); sub(/".*/, "", header)
+    if (index(header, "/") == 0) next  # a header beside the file
+    top = header; sub(/\/.*/, "", top)
+    target = (top in floor) ? floor[top] : -1
+    if (own >= 0 && target > own) {
+      print file ": includes \"" header "\" from a higher floor"; failures++
+    }
+  }
+  END {
+    if (failures > 0) { print "layer check: " failures " include(s) against the floors"; exit 1 }
+    print "layer check: every include stands on its floor"
+  }'
