@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "display/screen.h"
 #include "gamedata/database.h"
+#include "map/tilemap.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
   // A save whose game data could not be read again ended the game: the scene loop and
   // the shut-down ran in order, and the process still fails.
   if (DatabaseFatalShutdownRequested) return 1;
+  // The map showed a cell that no chip has: the game ended in order, and the process fails.
+  if (TilemapFatalError) return 1;
   if (audioFailed) {
     std::fprintf(stderr, "player: could not write %s\n", options.audioOut.c_str());
     return 1;

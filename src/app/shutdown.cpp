@@ -1,6 +1,5 @@
 #include "app/shutdown.h"
 
-#include "app/title_scene.h"
 #include "display/screen.h"
 #include "foundation/foundation_startup.h"
 #include "foundation/error_report.h"
@@ -20,7 +19,6 @@ void ShutdownPlayer() {
   if (!GameFolder.empty()) WriteGameIni(GameIni.Start, FunctionKeySettings.FrameSkip);
   // Closes the debug window and empties the image cache.
   ShutdownFoundation();
-  ReleaseStartScreen();
   RemoveGameFonts();
   StopSoundDevice();
   DxShutdown();

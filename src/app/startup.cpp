@@ -160,7 +160,14 @@ bool StepSound(const PlayerOptions& o) {
   return true;
 }
 
-bool StepStartScreen(const PlayerOptions&) { return LoadStartScreen(); }
+// The scene table gets its title scene; the game starts on the map scene at the start
+// location.
+bool StepScenes(const PlayerOptions&) {
+  RegisterTitleScene();
+  RequestStartLocation();
+  SceneNumber = 1;
+  return true;
+}
 
 bool StepText(const PlayerOptions&) {
   // The game's font files, the fonts of its language and the icons.
@@ -244,8 +251,8 @@ std::vector<StartupStep> StartupSteps() {
       {"interpreters", StepInterpreters},
       {"sound", StepSound},
       {"text", StepText},
-      {"start screen", StepStartScreen},
       {"pictures", StepPictures},
+      {"scenes", StepScenes},
   };
 }
 

@@ -12,6 +12,13 @@ struct ScreenRecord {
   int reloadRequested = 0;      // the test-play reload (F11) from a modal screen: carried out by the scene loop
   int reloadCharacterGraphics = 0;  // character sprites reload their graphics
   int modalDepth = 0;           // modal screens (error box, debug pages, notices) now open
+  // The transfer request: the map scene moves the player to this map and position (half
+  // tiles) at its next transfer point.
+  bool transferPending = false;
+  int transferMapId = 0;
+  int transferX = 0;
+  int transferY = 0;
+  int transferDirection = 0;    // 0 keeps the player's facing
   ScreenSystemFields sys;       // values that the system variables and strings reach
 };
 extern ScreenRecord Screen;

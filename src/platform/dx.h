@@ -199,6 +199,8 @@ int DxGetTickMs();                          // milliseconds, masked to 31 bits
 int64_t DxGetTickMs64();
 int64_t DxGetTickUs();                      // microseconds on the same clock as DxGetTickMs64
 void DxWaitMs(int ms);
+// Waits this many microseconds (a short sleep; the test clock just advances).
+void DxWaitUs(int64_t us);
 
 // ---- Input ---------------------------------------------------------------------------
 // The keyboard and the pads are in their own block below.

@@ -580,6 +580,15 @@ void DxWaitMs(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void DxWaitUs(int64_t us) {
+  if (us <= 0) return;
+  if (H().manualClock) {
+    H().manualUs += us;
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
 // ---- Input ---------------------------------------------------------------------------
 
 int DxGetMouseButtons() {

@@ -21,6 +21,8 @@
 #include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
 #include "platform/dx.h"
+#include "foundation/game_files.h"
+#include "map/map_units.h"
 #include "foundation/function_key_options.h"
 #include "sound_input/game_ini_settings.h"
 #include <fstream>
@@ -79,8 +81,8 @@ TEST(StartupSteps, RunInTheirOrder) {
   // The window's size comes from the basic data, so the game data is read first.
   const std::vector<std::string> want = {"game folder", "foundation",   "settings", "game data",
                                          "window",      "databases",    "variables", "map",
-                                         "interpreters", "sound",       "text",      "start screen",
-                                         "pictures"};
+                                         "interpreters", "sound",       "text",      "pictures",
+                                         "scenes"};
   EXPECT_EQ(names, want);
 }
 
@@ -98,21 +100,6 @@ TEST(StartupSteps, VariablesStepSizesTheSetsFromTheLoadedDatabase) {
   ResetVariableStore();
 }
 
-TEST(FramePacer, KeepsSixtyFramesPerSecondOnTheClock) {
-  dxtest::UseManualClock(true, 5000);
-  FramePacer pacer;
-  pacer.Start();
-  for (int i = 0; i < 60; ++i) pacer.WaitNextFrame();
-  EXPECT_EQ(DxGetTickMs64(), 6000);  // sixty frames take one second
-  // A frame that ran long is not made up with a burst later.
-  dxtest::AdvanceClock(1000);
-  pacer.WaitNextFrame();
-  int64_t after = DxGetTickMs64();
-  pacer.WaitNextFrame();
-  EXPECT_GE(DxGetTickMs64() - after, 16);
-  dxtest::UseManualClock(false);
-}
-
 class PlayerRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -122,14 +109,17 @@ class PlayerRun : public ::testing::Test {
     ASSERT_NE(mkdtemp(base), nullptr);
     root_ = base;
     folder_ = root_ + "/ゲーム";
-    std::filesystem::create_directory(folder_);
+    // The demo game, in a folder with a Japanese name.
+    const std::filesystem::path demo = std::filesystem::path(PLAYER_BINARY_DIR) / "demo" / "game";
+    if (!std::filesystem::exists(demo / "Data/BasicData/Game.dat"))
+      GTEST_SKIP() << "the demo game is built by the full build";
+    std::filesystem::copy(demo, folder_, std::filesystem::copy_options::recursive);
     PlayerOptions o;
     std::string err;
     ASSERT_TRUE(ParsePlayerArguments({folder_}, "/", &o, &err));
     o.hiddenWindow = true;
     std::string failed;
     ASSERT_TRUE(RunStartup(o, &failed)) << failed;
-    SceneNumber = 0;
     dxtest::UseManualClock(true, 0);
   }
   void TearDown() override {
@@ -151,19 +141,72 @@ TEST_F(PlayerRun, StartupSetsTheGameFolderAndOpensTheWindow) {
   EXPECT_EQ(h, 480);
 }
 
-TEST_F(PlayerRun, StopsAfterTheFrameLimitAndDrawsTheStartScreen) {
+TEST_F(PlayerRun, StartUpEndsOnTheMapSceneAtTheStartLocation) {
+  EXPECT_EQ(SceneNumber, 1);
+  EXPECT_TRUE(Screen.transferPending);
+  // The start location: system database type 7, data 0, in whole tiles.
+  const int* x = SystemDatabase.IntCell(7, 0, 1);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(Screen.transferMapId, *SystemDatabase.IntCell(7, 0, 0));
+  EXPECT_EQ(Screen.transferX, 2 * *x);
+  EXPECT_EQ(Screen.transferY, 2 * *SystemDatabase.IntCell(7, 0, 2));
+}
+
+// Each on-screen cell whose only chip is a base chip of layer 0 shows that chip.
+void ExpectMapOnScreen() {
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadGameFile(DataFolderPath + GameMap.chipImageName, bytes)) << GameMap.chipImageName;
+  const int chips = DxLoadSoftImage(bytes.data(), bytes.size());
+  ASSERT_GE(chips, 0);
+  const int C = ChipSize;
+  int checked = 0;
+  for (int tx = 0; tx < std::min(GameMap.GetWidth(), 640 / C); ++tx)
+    for (int ty = 0; ty < std::min(GameMap.GetHeight(), 480 / C); ++ty) {
+      const int c = GameMap.mapData.layers[0][tx][ty];
+      bool alone = c >= 0 && c < 100000;
+      for (size_t L = 1; L < GameMap.mapData.layers.size(); ++L) alone = alone && GameMap.mapData.layers[L][tx][ty] == kEmptyCell;
+      if (!alone) continue;
+      int r = 0, g = 0, b = 0, a = 0;
+      DxGetSoftImagePixel(chips, c % 8 * C + C / 2, c / 8 * C + C / 2, &r, &g, &b, &a);
+      const uint32_t want = DxPackColor(r, g, b) & 0xFFFFFF;
+      EXPECT_EQ(DxGetPixel(tx * C + C / 2, ty * C + C / 2) & 0xFFFFFF, want) << tx << "," << ty << " chip " << c;
+      ++checked;
+    }
+  DxDeleteSoftImage(chips);
+  EXPECT_GT(checked, 100);
+}
+
+TEST_F(PlayerRun, StopsAfterTheFrameLimitWithTheStartMapOnScreen) {
   SceneLoopOptions o;
   o.frames = 3;
   o.gameFolder = folder_ + "/";
   bool failed = true;
   EXPECT_EQ(RunSceneLoop(o, &failed), 3);
   EXPECT_FALSE(failed);
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  ASSERT_EQ(DxReadDrawScreen(&px, &w, &h), 0);
-  size_t bright = 0;
-  for (uint32_t p : px) bright += ((p >> 16) & 255) > 200 && ((p >> 8) & 255) > 200 && (p & 255) > 200;
-  EXPECT_GT(bright, 100u);  // the white title and folder text
+  EXPECT_EQ(GameMap.mapId, 0);
+  ExpectMapOnScreen();
+}
+
+TEST_F(PlayerRun, ReturnToTheTitleStartsAfresh) {
+  SceneLoopOptions o;
+  o.frames = 2;
+  RunSceneLoop(o, nullptr);
+  ASSERT_EQ(GameMap.mapId, 0);
+  GamePlayer.x = 17;
+  ASSERT_NE(SystemDatabase.IntCell(7, 0, 1), nullptr);
+  GameMap.displayX = 640;
+  SetVariable(1000000, 42);  // an ordinary variable (as the variable command sets it)
+  ASSERT_EQ(GetVariable(1000000), 42);
+  GameMap.mapId = 5;         // as if the game had moved on
+  SceneNumber = 0;           // the return-to-title command
+  o.frames = 3;
+  RunSceneLoop(o, nullptr);
+  EXPECT_EQ(SceneNumber, 1);
+  EXPECT_EQ(GameMap.mapId, 0);
+  EXPECT_FALSE(Screen.transferPending);
+  EXPECT_EQ(GamePlayer.x, 2 * *SystemDatabase.IntCell(7, 0, 1));  // at the start location again
+  EXPECT_EQ(GetVariable(1000000), 0);
+  ExpectMapOnScreen();
 }
 
 TEST_F(PlayerRun, EndsWhenTheWindowIsClosed) {

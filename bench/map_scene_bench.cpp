@@ -1,0 +1,85 @@
+// One map-scene frame (the update and the draw submission, no present) at 640 x 480:
+// three filled tile layers of 32-pixel chips, animated autotiles, a panorama and a fog.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "foundation/error_report.h"
+#include "foundation/game_files.h"
+#include "foundation/game_state_reset.h"
+#include "map/game_map.h"
+#include "map/map_scene.h"
+#include "map/map_units.h"
+#include "map/scene.h"
+#include "platform/dx.h"
+
+namespace {
+
+void WriteImage(const std::filesystem::path& path, int w, int h, int seed) {
+  const int soft = DxCreateSoftImage(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) DxSetSoftImagePixel(soft, x, y, (x * 7 + seed) & 255, (y * 5) & 255, seed, 255);
+  DxSaveSoftImagePng(path.string(), soft);
+  DxDeleteSoftImage(soft);
+}
+
+void BM_MapSceneFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  DxInitOptions o;
+  o.width = 640;
+  o.height = 480;
+  o.hidden = true;
+  DxInit(o);
+  ResetGameState();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "map_scene_bench";
+  std::filesystem::create_directories(folder / "Data");
+  GameFolder = folder.string() + "/";
+  DataFolderPath = "Data/";
+  WriteImage(folder / "Data/chips.png", 256, 512, 1);
+  WriteImage(folder / "Data/water_FRAME=10.png", 96, 160, 2);
+  WriteImage(folder / "Data/far.png", 640, 480, 3);
+  WriteImage(folder / "Data/fog.png", 256, 256, 4);
+  ChipSize = 32;
+  ScreenWidth = 640;
+  ScreenHeight = 480;
+  SceneNumber = 1;
+  GameMap.mapId = 1;
+  GameMap.mapData.header.width = 40;
+  GameMap.mapData.header.height = 30;
+  GameMap.mapData.layerCount = 3;
+  std::mt19937 rng(5);
+  GameMap.mapData.layers.assign(3, IntTable(40, IntList(30, kEmptyCell)));
+  for (auto& layer : GameMap.mapData.layers)
+    for (auto& column : layer)
+      for (int& cell : column) cell = rng() % 4 == 0 ? 200000 + 1000 * (rng() % 5) + 111 * (rng() % 5) : int(rng() % 120);
+  GameMap.chipAttributes.assign(160, 0);
+  GameMap.chipAttributes[40] = 0x100;
+  GameMap.chipAttributes[50] = 0x10;
+  GameMap.chipImageName = "chips.png";
+  GameMap.autotileImageNames[0] = "water_FRAME=10.png";
+  LiveScreenSound.systemSlots.value[66] = -2;
+  LiveScreenSound.systemSlots.panoramaFileName = "far.png\n8\n0\n2";
+  Screen.sys.panoramaByName = 1;
+  LiveScreenSound.systemSlots.value[61] = -2;
+  LiveScreenSound.systemSlots.fogFileName = "fog.png\n-4\n4";
+  Screen.sys.fogByName = 1;
+  MapSceneView().Rebuild();
+  for (auto _ : state) {
+    SceneTiming.drawThisFrame = true;
+    GameMap.displayX += 4;
+    UpdateMapScene();
+  }
+  MapSceneView().tilemap.reset();
+  ClearImageCache();
+  ResetGameState();
+  DxShutdown();
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_MapSceneFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

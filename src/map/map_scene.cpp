@@ -1,0 +1,317 @@
+#include "map/map_scene.h"
+
+#include <algorithm>
+
+#include "display/event_screen_seams.h"
+#include "display/game_screen_sound.h"
+#include "display/picture_list.h"
+#include "display/screen.h"
+#include "foundation/debug_text.h"
+#include "foundation/debug_window.h"
+#include "foundation/game_files.h"
+#include "foundation/game_state_reset.h"
+#include "foundation/save_buffer.h"
+#include "gamedata/game_data_version.h"
+#include "interpreter/event_interpreter.h"
+#include "interpreter/parallel_common_event.h"
+#include "map/game_map.h"
+#include "map/map_scene_seams.h"
+#include "map/map_units.h"
+#include "map/scene.h"
+#include "platform/dx.h"
+#include "sound_input/sound_manager.h"
+
+bool TilesetChanged = false;
+int SceneViewX = 0;
+int SceneViewY = 0;
+
+namespace {
+
+int g_gameFrameCounter = 0;
+
+// The frame stops here when a command loaded a save, a reset or reload waits or the
+// game ends: nothing else is updated or drawn.
+bool EarlyEnd() { return LoadedThisFrame || Screen.reloadPending || SceneNumber == -1; }
+
+void RunInterpreters() {
+  Game_EventInterpreter& root = RootInterpreter();
+  root.Run();
+  root.ClearAutoRunCounts();
+  RunParallelCommonEvents();
+}
+
+void UpdateServices() {
+  UpdateChoiceWindow();
+  UpdateMessageWindow();
+  GamePictures.Update();
+  LiveSoundManager.Update();
+}
+
+void ReloadBlock() {
+  ClearTextInputState();
+  CloseChoiceWindow();
+  ClearImageCache();
+  MapSceneView().Rebuild();
+  LoadChoiceWindowImages();
+  CloseMessageWindow();
+  LoadMessageWindowSkin();
+  Screen.reloadPending = false;
+  LoadedThisFrame = false;
+  RestoreSavedMusic();
+  ReloadCommonEventsForReload();
+  if (GameMap.layersFromMapFile) GameMap.SetMapId(GameMap.mapId);
+  RootInterpreter().Reset(true);
+  GameMap.Update();
+  FinishReloadPresent();
+}
+
+void DrawFrame() {
+  auto& t = SceneTiming;
+  if (GameDataVersion < 331 && ScreenUpdatesOff()) return;
+  t.hasDrawn = true;
+  if (ScreenUpdatesOff()) return;
+  t.framePending = true;
+  const int64_t start = DxGetTickUs();
+  const bool covered = TransitionCoversMap();
+  if (!covered) SelectDrawTargetKeep(0);
+  DxClearDrawScreen();
+  t.frameAccumulator = 0;
+  DxSetSampling(0);
+  if (!covered) {
+    NegativeToneTint();
+    if (!MapDrawingFrozen()) {
+      DrawMapScene();
+    } else {
+      DxSetBlendMode(DX_BLEND_NONE, 255);
+      DxDrawImage(0, 0, FrozenMapImage(), 1);
+    }
+    if (EarlyEnd()) return;
+    ApplyScreenTone(1, 0, 0);
+    DxSetDrawTint(255, 255, 255);
+    DxSetSampling(0);
+    DxSetBlendMode(DX_BLEND_NONE, 255);
+    SelectDrawTargetKeep(1);
+    CaptureScreen(1);
+    DrawPictureBand(0);
+    DxSetDrawTint(255, 255, 255);
+    DrawMessageWindow();
+    DrawChoiceWindow();
+    DrawPictureBand(1);
+    DxSetSampling(0);
+    DrawScreenFlash();
+  }
+  DrawScreenTransition();
+  DrawTextInputs();
+  DrawInfoOverlay();
+  if (!covered) SelectDrawTargetKeep(2);
+  t.drawTimeUs = DxGetTickUs() - start;
+}
+
+bool IsSpriteCode(int32_t e) { return e >= -18 && e != kOrderEnd; }
+
+// The characters and the group-1 chips between them, in the order of the draw rows.
+void DrawCharacterRows(MapView& view) {
+  CharacterDrawRows& rows = view.drawRows;
+  Tilemap& tm = *view.tilemap;
+  const int C = std::max(1, ChipSize), HC = std::max(1, GameMap.GetHeight()) * C;
+  rows.Build(CollectDrawRowCharacters(), C, ViewHeight, GameMap.GetHeight(), GameMap.loopVertical);
+  ApplyScreenTone(0, 0, 0);
+  auto drawSet = [](const RowLists& set, bool tintBetween) {
+    for (const auto& [key, codes] : set)
+      for (int code : codes) {
+        UpdateSpritePictures(code, 0);
+        if (!tintBetween) NegativeToneTint();
+        DrawCharacterWithFileOptions(code);
+        UpdateSpritePictures(code, 1);
+        if (tintBetween) NegativeToneTint();
+      }
+  };
+  drawSet(rows.leadingSet, true);
+  int top = (GameMap.displayY / 4) % HC;
+  if (top < 0) top += HC;
+  std::vector<int32_t> order{-20};
+  for (int32_t e = rows.Clear(top);; e = rows.Clear(top)) {
+    order.push_back(e);
+    if (e == kOrderEnd) break;
+  }
+  for (size_t i = 1; i < order.size(); ++i) {
+    if (EarlyEnd()) return;
+    const int32_t e = order[i];
+    if (e == kOrderEnd) break;
+    if (IsSpriteCode(e)) {
+      NegativeToneTint();
+      DrawCharacterSprite(e);
+      continue;
+    }
+    // A row marker: the set-1 pictures of the codes before it, the tile row, then the
+    // shadows and set-0 pictures of the codes after it.
+    for (size_t j = i; j-- > 1 && IsSpriteCode(order[j]);) UpdateSpritePictures(order[j], 1);
+    if (e != kRowEnd) {
+      NegativeToneTint();
+      tm.DrawLayers(1, -1000 - e);
+    }
+    for (size_t j = i + 1; j < order.size() && IsSpriteCode(order[j]); ++j) {
+      DrawCharacterShadow(order[j]);
+      UpdateSpritePictures(order[j], 0);
+    }
+  }
+  drawSet(rows.trailingSet, false);
+}
+
+}  // namespace
+
+MapView& MapSceneView() {
+  static MapView view;
+  return view;
+}
+
+void MapView::Rebuild() {
+  RecreateCharacterSprites();
+  tilemap = std::make_unique<Tilemap>();
+  drawRows = CharacterDrawRows(ChipSize);
+  panorama.Reset();
+  fog.Reset();
+  FogParallax = 0;
+  // Writing the layer numbers (system variables 61 and 66) reloads at once.
+  Screen.sys.reloadPanorama = [] { MapSceneView().panorama.Reload(); };
+  Screen.sys.reloadFog = [] { MapSceneView().fog.Reload(); };
+}
+
+void UpdateBackgroundLayers() {
+  MapView& view = MapSceneView();
+  view.panorama.Update();
+  view.fog.Update();
+}
+
+void ReloadSceneGraphics() {
+  LoadMessageWindowSkin();
+  LoadChoiceWindowImages();
+  DxEnableMask(0);
+}
+
+void TransferMap() {
+  const int target = Screen.transferMapId;
+  bool changed = false;
+  if (target != GameMap.mapId) {
+    LiveSoundManager.ReleaseUnused(false);
+    GameMap.Load(target);
+    if (SceneNumber == -1) return;  // the request stays pending
+    GameMap.PlayMapSounds();
+    changed = true;
+  }
+  GamePlayer.x = Screen.transferX;
+  GamePlayer.y = Screen.transferY;
+  if (Screen.transferDirection != 0) GamePlayer.direction = static_cast<int16_t>(Screen.transferDirection);
+  MovePlayerTo(Screen.transferX, Screen.transferY);
+  CenterScreenOn(Screen.transferX, Screen.transferY);
+  ResetPlayerAnimation();
+  GameMap.refreshRequested = true;
+  GameMap.Update();
+  if (changed) {
+    ClearImageCache();
+    MapSceneView().Rebuild();
+  }
+  GatherParty();
+  Screen.transferPending = false;
+}
+
+void UpdateMapScene() {
+  auto& t = SceneTiming;
+  const int64_t updateStart = DxGetTickUs();
+  if (GameMap.mapId == -1) TransferMap();
+  if (SceneNumber == -1) return;
+  if (Screen.reloadPending) ReloadBlock();
+  g_gameFrameCounter = (g_gameFrameCounter + 1) % 10000000;
+  if (TilesetChanged) {
+    TilesetChanged = false;
+    MapView& view = MapSceneView();
+    if (!view.tilemap) view.tilemap = std::make_unique<Tilemap>();
+    view.tilemap->BuildAttributes();
+    GameMap.BuildPassageGrid(false, 0, 0, kWholeMap, kWholeMap);
+  }
+  if (Screen.reloadCharacterGraphics) {
+    RebuildCharacterSprites();
+    Screen.reloadCharacterGraphics = 0;
+  }
+  ClearPictureFrameLists();
+  FrameStartTime = DxGetTickUs();
+  LoadedThisFrame = false;
+  if (GameDataVersion >= 231) {
+    GameMap.Update();
+    UpdatePlayerInput(0, 1);
+    UpdateBackgroundLayers();
+    PollDownload();
+    RunInterpreters();
+    if (EarlyEnd()) return;
+    UpdatePlayerInput(1, 0);
+    if (Screen.transferPending) TransferMap();
+  } else {
+    GameMap.Update();
+    RunInterpreters();
+    if (EarlyEnd()) return;
+    UpdatePlayerInput(1, 1);
+    if (Screen.transferPending) TransferMap();
+  }
+  UpdateServices();
+  if (DxIsWindowActive()) ClipMouse(-1);
+  UpdateScreenEffects();
+  if (GameDataVersion < 231) {
+    UpdateBackgroundLayers();
+    PollDownload();
+  }
+  GameMap.UpdateLinkedObjects();
+  UpdatePictureBindings();
+  FlushSaveFileWrites();
+  t.updateTimesUs[0] = DxGetTickUs() - updateStart;
+  SceneViewX = GameMap.displayX / 4;
+  SceneViewY = GameMap.displayY / 4;
+  if (Screen.reloadCharacterGraphics) FlagEventGraphicsChanged();
+  if (EarlyEnd()) return;
+  t.framePending = false;
+  if (t.drawThisFrame) DrawFrame();
+  if (DebugTextChanged) DebugWindow::Refresh();
+}
+
+void DrawMapScene() {
+  MapView& view = MapSceneView();
+  if (!view.tilemap) view.tilemap = std::make_unique<Tilemap>();
+  Tilemap& tm = *view.tilemap;
+  NegativeToneTint();
+  DrawPictureBand(6);
+  view.panorama.Draw();
+  DrawPictureBand(5);
+  NegativeToneTint();
+  DxSetSampling(TileSmoothing() ? 2 : 0);
+  tm.viewX = SceneViewX;
+  tm.viewY = SceneViewY;
+  ResetTilemapDrawing();
+  tm.DrawLayers(0, -1);
+  if (SceneNumber == -1) return;
+  DxSetSampling(0);
+  DrawPictureBand(4);
+  UpdateCharacterPictures(-1);
+  DxSetSampling(TileSmoothing() ? 1 : 0);
+  NegativeToneTint();
+  DrawCharacterRows(view);
+  if (EarlyEnd()) return;
+  DrawPictureBand(3);
+  tm.DrawLayers(2, -1);
+  if (SceneNumber == -1) return;
+  DrawPictureBand(2);
+  view.fog.Draw();
+}
+
+int GameFrameCounter() { return g_gameFrameCounter; }
+
+namespace {
+const GameStateRegistrar kMapSceneReset{"map scene", [] {
+  TilesetChanged = false;
+  SceneViewX = SceneViewY = 0;
+  g_gameFrameCounter = 0;
+  // The view's cache entries go with the image cache.
+  MapView& view = MapSceneView();
+  view.tilemap.reset();
+  view.panorama.Reset();
+  view.fog.Reset();
+}};
+}  // namespace

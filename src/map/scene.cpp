@@ -1,0 +1,218 @@
+#include "map/scene.h"
+
+#include <algorithm>
+
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "foundation/frame_counters.h"
+#include "foundation/game_state_reset.h"
+#include "gamedata/replay.h"
+#include "map/game_map.h"
+#include "map/map_scene.h"
+#include "map/map_scene_seams.h"
+#include "map/map_units.h"
+#include "platform/dx.h"
+#include "sound_input/ggs4.h"
+#include "sound_input/input.h"
+#include "sound_input/sound_manager.h"
+
+SceneTable Scenes;
+MapSceneTiming SceneTiming;
+ScenePassHooks PassHooks;
+
+namespace {
+
+// Without a title scene registered, a return to the title goes straight on to the map.
+void DefaultTitleScene() { SceneNumber = 1; }
+
+// One pass at 60 frames a second, in microseconds.
+constexpr int64_t kPassUs = 16650;
+
+void NoteForeground() {
+  if (!DxIsWindowActive()) {
+    SceneTiming.inBackground = true;
+    SceneTiming.backgroundSinceMs = DxGetTickMs64();
+  }
+}
+
+void ShiftDurations() {
+  auto& t = SceneTiming;
+  t.frameDurations[2] = t.frameDurations[1];
+  t.frameDurations[1] = t.frameDurations[0];
+  t.frameDurations[0] = DxGetTickMs64() - t.lastFrameMs;
+}
+
+// Waits until a whole pass has gone by since the last one: sleeps of at most one
+// millisecond, and in the last millisecond short sleeps between looks at the clock.
+// False when the window closed meanwhile.
+bool WaitOutPass() {
+  while (DxPumpMessages() == 0) {
+    const int64_t left = kPassUs - (DxGetTickUs() - SceneTiming.lastFrameUs);
+    if (left < 0) return true;
+    if (left > 1000)
+      DxWaitMs(1);
+    else
+      DxWaitUs(std::min<int64_t>(left + 1, 100));
+  }
+  return false;
+}
+
+}  // namespace
+
+SceneTable::SceneTable() {
+  entries[0] = DefaultTitleScene;
+  entries[1] = CallMapSceneLoop;
+}
+
+void SetTitleScene(SceneTable::Entry entry) { Scenes.entries[0] = entry ? entry : DefaultTitleScene; }
+
+void DispatchScene() {
+  if (SceneNumber == 0 || SceneNumber == 1) Scenes.entries[SceneNumber]();
+}
+
+void CallMapSceneLoop() { RunMapSceneLoop(); }
+
+void CallReloadSceneGraphics() { ReloadSceneGraphics(); }
+
+bool EndScenePass() { return PassHooks.passEnded && PassHooks.passEnded(); }
+
+bool PaceMapSceneFrame(float qualityFactor, int measuredFps) {
+  auto& t = SceneTiming;
+  t.drawThisFrame = false;
+  t.frameAccumulator += qualityFactor;
+  if (measuredFps >= 54) {
+    ShiftDurations();
+    DxWaitMs(static_cast<int>(std::max<int64_t>(0, t.waitDebtMs - t.frameDurations[0] + 16)));
+    NoteForeground();
+    if (!WaitOutPass()) return false;
+    t.late = 0;
+    t.waitDebtMs = 0;
+    t.drawThisFrame = t.frameAccumulator >= 1.0f;
+  } else {
+    const int64_t overdue = DxGetTickMs64() - t.frameBudgetMs - t.lastFrameMs;
+    if (t.hasDrawn)
+      t.late += std::max<int64_t>(0, overdue);
+    else
+      t.late = overdue;
+    ShiftDurations();
+    if (t.late > 0) {
+      ++t.skips;
+      t.drawThisFrame = false;
+      if (t.skips > 1) {
+        t.drawThisFrame = t.frameAccumulator >= 1.0f;
+        t.skips = 0;
+        t.late = 0;
+      }
+      if (t.waitDebtMs >= 1) {
+        if (t.waitDebtMs >= t.late) {
+          t.waitDebtMs -= t.late;
+          t.late = 0;
+          DxWaitMs(static_cast<int>(t.waitDebtMs));
+          t.waitDebtMs = 0;
+        } else {
+          t.late -= t.waitDebtMs;
+          t.waitDebtMs = 0;
+        }
+      }
+    }
+    if (t.late <= 0) {
+      if (t.hasDrawn) {
+        const int64_t sum = t.frameDurations[0] + t.frameDurations[1] + t.frameDurations[2];
+        const int64_t w = std::max<int64_t>(0, t.threeFrameBudgetMs - sum);
+        DxWaitMs(static_cast<int>(w));
+        t.frameDurations[0] += w;
+        t.waitDebtMs -= w;
+      }
+      t.skips = 0;
+      t.drawThisFrame = t.frameAccumulator >= 1.0f;
+      if (t.waitDebtMs > 0) {
+        DxWaitMs(static_cast<int>(t.waitDebtMs));
+        t.waitDebtMs = 0;
+      }
+    }
+  }
+  t.lastFrameMs = DxGetTickMs64();
+  t.lastFrameUs = DxGetTickUs();
+  return true;
+}
+
+void ApplyReplaySpeed() {
+  auto& t = SceneTiming;
+  if (ReplayPlaying && InputState.Decide)
+    t.frameBudgetMs = InputState.Sub ? 1 : 5;
+  else
+    t.frameBudgetMs = t.normalFrameBudgetMs;
+  if (ReplayPlaying && InputState.Cancel) ReplayEnded = true;
+}
+
+void RunMapSceneLoop() {
+  auto& t = SceneTiming;
+  t.frameAccumulator = 0;
+  t.lastFrameMs = DxGetTickMs64();
+  MapSceneView().Rebuild();
+  const int unit = std::max(1, FrameUnit);
+  t.frameBudgetMs = t.normalFrameBudgetMs = static_cast<int32_t>(unit * 16.6 + 0.5);
+  t.frameDurations.fill(t.frameBudgetMs);
+  t.threeFrameBudgetMs = static_cast<int32_t>(unit * 16.6 * 3 + 0.5);
+  DxPumpMessages();
+  InputState.RedetectPad();
+  while (DxPumpMessages() == 0) {
+    if (DxIsWindowActive() && t.inBackground) {
+      DxGetMouseWheel();  // turns made in the background are dropped
+      t.backgroundTotalMs += DxGetTickMs64() - t.backgroundSinceMs;
+      t.inBackground = false;
+    }
+    if (!PaceMapSceneFrame(LiveScreenSound.QualityFactor, LiveScreenSound.InternalFps)) return;
+    if (t.framePending) PresentFrame();
+    ResetInfoOverlayCount();
+    PollInput();
+    if (ReplayPlaying && ReplayEnded) {
+      ReplayPlaying = ReplayEnded = false;
+      SceneNumber = 0;
+      CloseMessageWindow();
+      CloseChoiceWindow();
+      return;
+    }
+    if (Screen.resetRequested) {
+      // The reset key pressed on a modal screen: the title scene starts the game afresh.
+      Screen.resetRequested = 0;
+      SceneNumber = 0;
+    }
+    if (Screen.reloadRequested) {
+      // The test-play reload key pressed on a modal screen: the game data is read again
+      // here, between frames.
+      Screen.reloadRequested = 0;
+      ReloadGameData();
+      MapSceneView().Rebuild();
+    }
+    for (size_t i = t.updateTimesUs.size() - 1; i > 0; --i) t.updateTimesUs[i] = t.updateTimesUs[i - 1];
+    t.updateTimesUs[0] = DxGetTickUs();
+    UpdateMapScene();
+    if (SceneNumber == -1) {
+      EndScenePass();
+      return;
+    }
+    HandleFunctionKeys(false);
+    UpdateFrameCounters(true);
+    const bool stop = EndScenePass();
+    if (SceneNumber != 1) {
+      CloseMessageWindow();
+      CloseChoiceWindow();
+      Ggs4::Instance().Stop();
+      LiveSoundManager.StopSe(0);
+      LiveSoundManager.ReleaseUnused(true);
+      return;
+    }
+    if (stop) return;
+    ApplyReplaySpeed();
+    NoteForeground();
+  }
+}
+
+namespace {
+void ResetSceneState() {
+  SceneTiming = MapSceneTiming{};
+  SceneTiming.frameAccumulator = 1.0f;
+}
+const GameStateRegistrar kSceneReset{"map scene timing", ResetSceneState};
+}  // namespace

@@ -1,0 +1,197 @@
+// The map scene's frame order through spies on its seams, and the loop's pacing on the
+// kit's test clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "gamedata/game_data_version.h"
+#include "gamedata/replay.h"
+#include "interpreter/event_interpreter.h"
+#include "map/map_scene.h"
+#include "map/map_scene_seams.h"
+#include "map/scene.h"
+#include "map_test_support.h"
+#include "platform/dx.h"
+#include "sound_input/input.h"
+#include "support/headless_kit.h"
+
+namespace {
+
+class MapSceneTest : public MapTest {
+ protected:
+  static void SetUpTestSuite() { testsupport::StartHeadlessKit(64, 64); }
+  static void TearDownTestSuite() { DxShutdown(); }
+  void SetUp() override {
+    MapTest::SetUp();
+    MakeMap(4, 4, 1);
+    SceneNumber = 1;
+    savedVersion_ = GameDataVersion;
+    dxtest::UseManualClock(true, 1000);
+  }
+  void TearDown() override {
+    SetSeamSpy(nullptr);
+    PassHooks.passEnded = nullptr;
+    GameDataVersion = savedVersion_;
+    dxtest::UseManualClock(false);
+    MapSceneView().tilemap.reset();
+    MapTest::TearDown();
+  }
+  // Records the seam calls; `act` may react to one.
+  void Spy(std::function<void(const std::string&)> act = nullptr) {
+    SetSeamSpy([this, act](const char* name) {
+      calls_.push_back(name);
+      if (act) act(name);
+    });
+  }
+  std::vector<std::string> Only(std::initializer_list<const char*> names) const {
+    std::vector<std::string> out;
+    for (const auto& c : calls_)
+      if (std::find(names.begin(), names.end(), c) != names.end()) out.push_back(c);
+    return out;
+  }
+  bool Called(const char* name) const { return std::count(calls_.begin(), calls_.end(), name) > 0; }
+
+  std::vector<std::string> calls_;
+  int savedVersion_ = 0;
+};
+
+TEST_F(MapSceneTest, UpdateOrderFollowsTheGameDataVersion) {
+  struct Case {
+    int version;
+    std::vector<std::string> order;
+  } cases[] = {
+      {231, {"UpdatePlayerInput", "PollDownload", "UpdatePlayerInput", "UpdateChoiceWindow", "UpdateMessageWindow",
+             "UpdateScreenEffects"}},
+      {230, {"UpdatePlayerInput", "UpdateChoiceWindow", "UpdateMessageWindow", "UpdateScreenEffects",
+             "PollDownload"}},
+  };
+  for (const Case& c : cases) {
+    GameDataVersion = c.version;
+    calls_.clear();
+    Spy();
+    UpdateMapScene();
+    EXPECT_EQ(Only({"UpdatePlayerInput", "PollDownload", "UpdateChoiceWindow", "UpdateMessageWindow",
+                    "UpdateScreenEffects"}),
+              c.order)
+        << c.version;
+  }
+}
+
+TEST_F(MapSceneTest, NothingIsDrawnAfterALoad) {
+  GameDataVersion = 231;
+  SceneTiming.drawThisFrame = true;
+  Spy([](const std::string& name) {
+    if (name == "PollDownload") LoadedThisFrame = true;  // as a load command would
+  });
+  UpdateMapScene();
+  EXPECT_FALSE(Called("UpdateChoiceWindow"));
+  EXPECT_FALSE(Called("DrawMessageWindow"));
+  EXPECT_FALSE(SceneTiming.framePending);
+}
+
+TEST_F(MapSceneTest, DrawingOrderOfTheBands) {
+  SceneTiming.drawThisFrame = true;
+  Spy();
+  UpdateMapScene();
+  EXPECT_EQ(Only({"DrawPictureBand", "DrawMessageWindow", "DrawChoiceWindow", "DrawScreenTransition"}),
+            (std::vector<std::string>{"DrawPictureBand", "DrawPictureBand", "DrawPictureBand", "DrawPictureBand",
+                                      "DrawPictureBand", "DrawPictureBand", "DrawMessageWindow", "DrawChoiceWindow",
+                                      "DrawPictureBand", "DrawScreenTransition"}));
+  EXPECT_TRUE(SceneTiming.framePending);
+}
+
+// Runs the map-scene loop for `passes` passes; counts the passes that drew.
+int RunPasses(int passes, int* drawn) {
+  int left = passes;
+  *drawn = 0;
+  static int* counter = nullptr;
+  static int* remaining = nullptr;
+  counter = drawn;
+  remaining = &left;
+  PassHooks.passEnded = [] {
+    if (SceneTiming.framePending) ++*counter;
+    return --*remaining <= 0;
+  };
+  RunMapSceneLoop();
+  return passes - left;
+}
+
+TEST_F(MapSceneTest, QualityQuarterDrawsEveryFourthPass) {
+  LiveScreenSound.QualityFactor = 0.25f;
+  int drawn = 0;
+  EXPECT_EQ(RunPasses(16, &drawn), 16);
+  EXPECT_EQ(drawn, 4);
+  LiveScreenSound.QualityFactor = 1.0f;
+  EXPECT_EQ(RunPasses(6, &drawn), 6);
+  EXPECT_EQ(drawn, 6);
+}
+
+TEST_F(MapSceneTest, SixtyPassesTakeOneSecondOnTheClock) {
+  for (int fps : {60, 30}) {
+    LiveScreenSound.InternalFps = fps;
+    SceneTiming = MapSceneTiming{};
+    SceneTiming.lastFrameMs = DxGetTickMs64();
+    SceneTiming.lastFrameUs = DxGetTickUs();
+    SceneTiming.hasDrawn = true;
+    const int64_t start = DxGetTickUs();
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(PaceMapSceneFrame(1.0f, fps));
+    const int64_t took = DxGetTickUs() - start;
+    EXPECT_GE(took, 975000) << fps;
+    EXPECT_LE(took, 1010000) << fps;
+  }
+}
+
+TEST_F(MapSceneTest, ReplayKeysSetThePassLength) {
+  struct Case {
+    bool playing, decide, sub, cancel;
+    int budget;
+    bool ends;
+  } cases[] = {{true, true, false, false, 5, false},
+               {true, true, true, false, 1, false},
+               {true, false, false, false, 16, false},
+               {true, false, false, true, 16, true},
+               {false, true, true, true, 16, false}};
+  for (const Case& c : cases) {
+    ReplayPlaying = c.playing;
+    ReplayEnded = false;
+    InputState.Decide = c.decide;
+    InputState.Sub = c.sub;
+    InputState.Cancel = c.cancel;
+    ApplyReplaySpeed();
+    EXPECT_EQ(SceneTiming.frameBudgetMs, c.budget) << c.playing << c.decide << c.sub;
+    EXPECT_EQ(ReplayEnded, c.ends);
+  }
+  ReplayPlaying = ReplayEnded = false;
+}
+
+TEST_F(MapSceneTest, ReturnToTitleClosesWindowsFirst) {
+  Spy([](const std::string& name) {
+    if (name == "UpdateScreenEffects") SceneNumber = 0;
+  });
+  RunMapSceneLoop();
+  EXPECT_EQ(SceneNumber, 0);
+  const auto tail = Only({"UpdateScreenEffects", "CloseMessageWindow", "CloseChoiceWindow"});
+  EXPECT_EQ(tail, (std::vector<std::string>{"UpdateScreenEffects", "CloseMessageWindow", "CloseChoiceWindow"}));
+}
+
+TEST_F(MapSceneTest, DispatchRunsTheSceneOfItsNumber) {
+  static int titles;
+  titles = 0;
+  SetTitleScene([] {
+    ++titles;
+    SceneNumber = -1;
+  });
+  SceneNumber = 0;
+  DispatchScene();
+  EXPECT_EQ(titles, 1);
+  SceneNumber = -1;
+  DispatchScene();
+  EXPECT_EQ(titles, 1);
+  SetTitleScene(nullptr);
+}
+
+}  // namespace
