@@ -10,6 +10,9 @@
 #include "foundation/game_state_reset.h"
 #include "interpreter/event_frame.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/speedup.h"
+#include "gamedata/common_events.h"
+#include "gamedata/variables.h"
 #include "map/event_seams.h"
 #include "map/game_map.h"
 
@@ -56,5 +59,58 @@ void BM_CountedLoopFrameByFrame(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_CountedLoopFrameByFrame)->Unit(benchmark::kMillisecond);
+
+// The same loop as a common event after the speed-up pass (fast forms), frame by frame.
+void BM_CountedLoopPrecompiled(benchmark::State& state) {
+  constexpr int kPasses = 5000000;
+  RegisterSubsystemHooks();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetGameState();
+    GameCommonEvents.SetCount(2);
+    ResetVariableStore();
+    GameCommonEvents.events[1].commands = {Command({179, 5000}, 0), Command({179, 1000}, 1),
+                                           Command({121, 2000001, 2000001, 1, 0}, 2), Command({498}, 1),
+                                           Command({498}, 0), Command({kEndOfListCode}, 0)};
+    PrecompileCommonEvents();
+    Game_EventInterpreter in;
+    in.StartCommonEvent(1, -1, -1);
+    state.ResumeTiming();
+    int frames = 0;
+    do {
+      CommandsThisFrame = 0;
+      in.Run();
+      ++frames;
+    } while (in.Running() && frames < 100000);
+    state.counters["frames"] = frames;
+  }
+  state.SetItemsProcessed(state.iterations() * kPasses);
+  ResetGameState();
+}
+BENCHMARK(BM_CountedLoopPrecompiled)->Unit(benchmark::kMillisecond);
+
+// The pass over 1,000 common events of 100 commands: loops, conditions, variable commands.
+void BM_SpeedupPass(benchmark::State& state) {
+  RegisterSubsystemHooks();
+  ResetGameState();
+  GameCommonEvents.SetCount(1000);
+  ResetVariableStore();
+  EventCommandList list;
+  for (int block = 0; block < 14; ++block) {
+    list.push_back(Command({179, 10}, 0));
+    list.push_back(Command({121, 1600001, 1600001, 1, 0x100}, 1));
+    list.push_back(Command({111, 1, 1600001, 5, 0x12}, 1));
+    list.push_back(Command({401, 1}, 1));
+    list.push_back(Command({121, 2000001, 2000002, 3, 0x2000}, 2));
+    list.push_back(Command({499}, 1));
+    list.push_back(Command({498}, 0));
+  }
+  list.push_back(Command({kEndOfListCode}, 0));
+  list.resize(100, Command({kEndOfListCode}, 0));
+  for (CommonEvent& e : GameCommonEvents.events) e.commands = list;
+  for (auto _ : state) PrecompileCommonEvents();
+  ResetGameState();
+}
+BENCHMARK(BM_SpeedupPass)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
+#include "interpreter/speedup.h"
 #include "interpreter/event_frame.h"
 #include "map/game_map.h"
 #include "map/map_units.h"
@@ -146,6 +147,8 @@ bool StepMap(const PlayerOptions&) {
 // parallel common events, the common-event name index, at the game's frame rate.
 bool StepInterpreters(const PlayerOptions&) {
   RebuildCommonEventIndexes();
+  // The speed-up pass resolves its operands in the store made by StepVariables.
+  PrecompileCommonEvents();
   StartEventInterpreters(GameBasicSettings.byteFields[4] ? *GameBasicSettings.byteFields[4] : 60);
   return true;
 }

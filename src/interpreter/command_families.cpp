@@ -5,4 +5,7 @@ void RegisterCommandFamilies() {
   RegisterCallCommands();
   RegisterInputCommands();
   RegisterSoundCommands();
+  RegisterConditionCommands();
+  RegisterVariableCommands();
+  RegisterFastForms();
 }

@@ -8,6 +8,9 @@ void RegisterFlowCommands();  // commands_flow.cpp: loops, labels, branch marker
 void RegisterCallCommands();  // commands_call.cpp: event calls and reservations
 void RegisterSoundCommands(); // commands_sound.cpp: sounds by number or file name, the retired speech
 void RegisterInputCommands();  // commands_input.cpp: key input, simulated input, input switches
+void RegisterConditionCommands();  // commands_condition.cpp: conditions on numbers and texts
+void RegisterVariableCommands();   // commands_variable.cpp: the variable command
+void RegisterFastForms();          // speedup.cpp: the fast forms of the common-event speed-up pass
 
 struct Game_EventInterpreter;
 // One frame of a key-input command's wait (the run loop calls it while `waitInput` is set).

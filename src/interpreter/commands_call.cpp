@@ -14,6 +14,7 @@
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/speedup.h"
 #include "map/event_seams.h"
 #include "messages/message_table.h"
 #include "text/text_expand.h"
@@ -204,6 +205,7 @@ bool CommandCommonByName(Game_EventInterpreter& in) {
         for (int k = 5; k < 10; ++k) ::SetStringVariable(15000000 + i * 100 + k, "");
       }
       c = count;
+      PrecompileCommonEvents();
       // Running lists are reached by their common event's number, so the import moves
       // none of them.
     }

@@ -411,6 +411,8 @@ const MessageTableRow MessageRows[] = {
      L"[String Operation] For security reasons, the following file cannot be read by Base64 reading."},
     {L"【条件(文字列)】[エラー] 不正な正規表現です。",
      L"[Condition (String)] [Error] Invalid regular expression."},
+    {L"【条件(文字列)】[エラー] 正規表現の照合が上限に達しました。",
+     L"[Condition (String)] [Error] The regular expression match reached its limit."},
     {L"【文字列操作】[エラー] 不正な正規表現です。",
      L"[String Operation] [Error] Invalid regular expression."},
     {L"【テキスト出力】 ファイルを出力できませんでした。",

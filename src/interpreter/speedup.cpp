@@ -1,0 +1,534 @@
+// The common-event speed-up pass and the fast forms it writes.
+//
+// Every run starts from the editor's forms: codes that hold operands or jump lines go
+// back to their editor codes and the lists are emptied, then four passes run over each
+// list: runs of empty commands; loop starts for "continue"; loop ends, breaks and counted
+// loops of count 0 (backward); then command by command (debug texts, pictures, label
+// jumps, case markers, conditions, variable commands).
+#include "interpreter/speedup.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "foundation/game_files.h"
+#include "gamedata/basic_settings.h"
+#include "gamedata/records.h"
+#include "interpreter/command_dispatch.h"
+#include "interpreter/command_families.h"
+#include "interpreter/commands_condition.h"
+#include "interpreter/commands_variable.h"
+#include "interpreter/event_interpreter.h"
+#include "interpreter/variable_math.h"
+#include "messages/message_table.h"
+#include "platform/dx.h"
+
+namespace {
+
+using namespace variable_math;
+
+// ---- Codes --------------------------------------------------------------------------------
+
+constexpr int32_t kSkipRun = 103000;
+constexpr int32_t kFastConditionFirst = 111000;
+constexpr int32_t kFastLoopBreak = 171000;
+constexpr int32_t kFastLoopContinue = 176000;
+constexpr int32_t kFastLoopSkip = 179000;
+constexpr int32_t kFastVariableFirst = 210000;
+constexpr int32_t kFastVariableLast = 210043;
+constexpr int32_t kFastElse = 420000;
+constexpr int32_t kFastEndlessLoopEnd = 498000;
+constexpr int32_t kFastCountedLoopEnd = 498001;
+constexpr int32_t kLiteralBound = 1000000;
+
+int32_t& CodeOf(EventCommand& c) { return c.args[0]; }
+int32_t Code(const EventCommand& c) { return c.args.empty() ? 0 : c.args[0]; }
+
+// The editor code a form came from (the code itself for an editor code).
+int32_t EditorCode(int32_t code) {
+  if (code >= 111000 && code <= 111015) return 111;
+  if (code >= kFastVariableFirst && code <= kFastVariableLast) return 121;
+  if (code == 250100 || code == 250101) return 250;
+  if (code >= 255000 && code <= 255304) return 255;
+  if (code == kFastElse) return 420;
+  if (code == kFastLoopBreak) return 171;
+  if (code == kFastLoopContinue) return 176;
+  if (code == kFastLoopSkip) return 179;
+  if (code == kFastEndlessLoopEnd || code == kFastCountedLoopEnd) return 498;
+  if (code == kSkipRun) return 103;
+  return code;
+}
+
+void Restore(EventCommandList& list) {
+  for (EventCommand& c : list) {
+    if (!c.args.empty()) CodeOf(c) = EditorCode(CodeOf(c));
+    c.jumpTargets.clear();
+    c.operands.clear();
+  }
+}
+
+// ---- Operand handles ----------------------------------------------------------------------
+
+// The absolute id of an integer cell the code names for common event `c`; false when it
+// names none (literals, map-event self variables, texts, missing cells).
+bool CellHandle(int32_t code, int commonEventIndex, int32_t& handle) {
+  if (code >= 1600000 && code <= 1600099) {
+    if (commonEventIndex < 0) return false;
+    code = 15000000 + commonEventIndex * 100 + code % 100;
+  }
+  if (code < 2000000) return false;
+  if (!LiveVariables.IntPointer(code, 0)) return false;
+  handle = code;
+  return true;
+}
+
+// A literal (below 1000000) or a cell.
+bool OperandHandle(int32_t code, int commonEventIndex, int32_t& handle) {
+  if (code < kLiteralBound) {
+    handle = code;
+    return true;
+  }
+  return CellHandle(code, commonEventIndex, handle);
+}
+
+// ---- Pass 1: runs of empty commands ---------------------------------------------------
+
+bool IsEmpty(const EventCommand& c) {
+  const int32_t code = Code(c);
+  if (code == 103 || code == kSkipRun) return true;
+  return TestPlayFlag == 0 && (code == 106 || code == 107);
+}
+
+void MarkEmptyRuns(EventCommandList& list) {
+  const int n = static_cast<int>(list.size());
+  for (int i = 0; i < n;) {
+    if (!IsEmpty(list[static_cast<size_t>(i)])) {
+      ++i;
+      continue;
+    }
+    int end = i;
+    while (end < n && IsEmpty(list[static_cast<size_t>(end)])) ++end;
+    if (end - i >= 2) {
+      CodeOf(list[static_cast<size_t>(i)]) = kSkipRun;
+      list[static_cast<size_t>(i)].jumpTargets = {end - 1};
+    }
+    i = end;
+  }
+}
+
+// ---- Passes 2 and 3: loops ------------------------------------------------------------
+
+bool IsLoopEndCode(int32_t code) { return code == 498 || code == kFastEndlessLoopEnd || code == kFastCountedLoopEnd; }
+
+void MarkLoopContinues(EventCommandList& list) {
+  std::vector<int32_t> starts{-1};
+  for (size_t i = 0; i < list.size(); ++i) {
+    EventCommand& c = list[i];
+    const int32_t code = Code(c);
+    if (code == 170 || code == 179 || code == kFastLoopSkip) {
+      starts.push_back(static_cast<int32_t>(i));
+    } else if (IsLoopEndCode(code)) {
+      if (starts.size() > 1) starts.pop_back();
+    } else if (code == 176 && starts.back() != -1) {
+      CodeOf(c) = kFastLoopContinue;
+      c.jumpTargets = {starts.back(), -1};
+    }
+  }
+}
+
+void MarkLoopEnds(EventCommandList& list) {
+  std::vector<int32_t> ends{-1};
+  auto pop = [&ends] {
+    const int32_t top = ends.back();
+    if (ends.size() > 1) ends.pop_back();
+    return top;
+  };
+  for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
+    EventCommand& c = list[static_cast<size_t>(i)];
+    const int32_t code = Code(c);
+    if (IsLoopEndCode(code)) {
+      ends.push_back(i);
+    } else if (code == 170) {
+      const int32_t end = pop();
+      if (end != -1) {
+        CodeOf(list[static_cast<size_t>(end)]) = kFastEndlessLoopEnd;
+        list[static_cast<size_t>(end)].jumpTargets = {i};
+      }
+    } else if (code == 171 && ends.back() != -1) {
+      CodeOf(c) = kFastLoopBreak;
+      c.jumpTargets = {ends.back()};
+    } else if (code == 179 || code == kFastLoopSkip) {
+      // A literal count of 0 passes over the loop; without a loop end it stays general.
+      if (c.args.size() >= 2 && c.args[1] == 0 && ends.back() != -1) {
+        CodeOf(c) = kFastLoopSkip;
+        c.jumpTargets = {ends.back()};
+      }
+      const int32_t end = pop();
+      if (end != -1) {
+        CodeOf(list[static_cast<size_t>(end)]) = kFastCountedLoopEnd;
+        list[static_cast<size_t>(end)].jumpTargets = {i};
+      }
+    } else if (code == kFastLoopContinue) {
+      if (ends.back() == -1 || c.jumpTargets.size() < 2) {
+        CodeOf(c) = 176;
+        c.jumpTargets.clear();
+      } else {
+        c.jumpTargets[1] = ends.back();
+      }
+    }
+  }
+}
+
+// ---- Pass 4 ---------------------------------------------------------------------------
+
+void PrecomputeLabelJump(EventCommandList& list, int jumpLine) {
+  EventCommand& jump = list[static_cast<size_t>(jumpLine)];
+  jump.jumpTargets.clear();
+  if (jump.strings.empty() || jump.strings[0].find('\\') != std::string::npos) return;
+  const std::string& target = jump.strings[0];
+  std::vector<int32_t> stack;
+  std::deque<int32_t> edits;
+  int state = 0;
+  int labelLine = -1;
+  for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+    if (i == jumpLine) {
+      if (state == 0) {
+        state = 1;
+        continue;
+      }
+      if (state == -1) break;
+    }
+    const EventCommand& c = list[static_cast<size_t>(i)];
+    const int32_t code = Code(c);
+    if (code == 170 || code == 179 || code == kFastLoopSkip) {
+      const int32_t descriptor = c.indent * 10 + (code == 170 ? 1 : 0);
+      stack.push_back(descriptor);
+      if (state == 1) edits.push_back(descriptor);
+      else if (state == -1) edits.push_front(-1);
+    } else if (IsLoopEndCode(code)) {
+      if (state == 1) edits.push_back(-1);
+      else if (state == -1 && !stack.empty()) edits.push_front(stack.back());
+      if (!stack.empty()) stack.pop_back();
+    } else if (code == 212 && state != -1 && !c.strings.empty() && c.strings[0] == target) {
+      labelLine = i;
+      if (state == 1) break;
+      state = -1;
+    }
+  }
+  if (labelLine < 0) return;
+  jump.jumpTargets = {1, labelLine, static_cast<int32_t>(edits.size())};
+  for (int32_t edit : edits) {
+    if (edit == -1) {
+      jump.jumpTargets.push_back(-1);
+      jump.jumpTargets.push_back(-1);
+    } else {
+      jump.jumpTargets.push_back(edit / 10);
+      jump.jumpTargets.push_back(edit % 10 == 1 ? kEndlessLoopCount : 0);
+    }
+  }
+}
+
+// The line of the next command at the same indent as line `at`, or the list's last line.
+int32_t NextAtIndent(const EventCommandList& list, int at) {
+  const uint8_t indent = list[static_cast<size_t>(at)].indent;
+  for (size_t i = static_cast<size_t>(at) + 1; i < list.size(); ++i)
+    if (list[i].indent == indent) return static_cast<int32_t>(i);
+  return static_cast<int32_t>(list.size()) - 1;
+}
+
+void PrecomputeCondition(EventCommandList& list, int line, int commonEventIndex) {
+  EventCommand& c = list[static_cast<size_t>(line)];
+  c.jumpTargets.clear();
+  c.operands.clear();
+  const int count = (c.args.size() >= 2 ? c.args[1] : 0) & 0xF;
+  if (count > 4 || c.args.size() < 2 + 3 * static_cast<size_t>(count)) return;
+  std::vector<int32_t> targets(12, 0);
+  std::vector<int32_t> operands;
+  targets[1] = count;
+  for (int i = 0; i < count; ++i) {
+    const size_t at = 2 + 3 * static_cast<size_t>(i);
+    const int32_t leftCode = c.args[at];
+    const int32_t rightCode = c.args[at + 1];
+    const int32_t flags = c.args[at + 2];
+    int32_t left = 0;
+    int32_t right = 0;
+    if (leftCode >= 1100000000 || !CellHandle(leftCode, commonEventIndex, left)) return;
+    if ((flags & 0x10) || rightCode < kLiteralBound) {
+      // A literal of 1000000 or more cannot be told from a cell: that condition stays general.
+      if (rightCode >= kLiteralBound) return;
+      right = rightCode;
+    } else if (!CellHandle(rightCode, commonEventIndex, right)) {
+      return;
+    }
+    operands.push_back(left);
+    operands.push_back(right);
+    targets[2 + static_cast<size_t>(i)] = flags & 0xF;
+  }
+  // The case markers at the command's indent, up to the branch end.
+  std::vector<int32_t> markers;
+  std::vector<int32_t> caseLines;
+  int32_t branchEnd = -1;
+  for (size_t j = static_cast<size_t>(line) + 1; j < list.size(); ++j) {
+    const EventCommand& m = list[j];
+    if (m.indent != c.indent) continue;
+    const int32_t code = Code(m);
+    if (code == 499) {
+      branchEnd = static_cast<int32_t>(j);
+      break;
+    }
+    if (code == 401 || code == 420) {
+      if (markers.size() >= 5) return;
+      markers.push_back(static_cast<int32_t>(j));
+      if (code == 401) caseLines.push_back(static_cast<int32_t>(j));
+    }
+  }
+  // Every condition needs its own case marker; a damaged branch stays general.
+  if (branchEnd < 0 || caseLines.size() < static_cast<size_t>(count) || caseLines.size() > 4) return;
+  for (size_t k = 0; k < caseLines.size(); ++k) targets[6 + k] = caseLines[k];
+  for (int32_t m : markers) list[static_cast<size_t>(m)].jumpTargets = {2, branchEnd};
+  targets[10] = branchEnd;
+  for (size_t j = static_cast<size_t>(line) + 1; j < list.size(); ++j) {
+    const EventCommand& m = list[j];
+    if (m.indent == c.indent && (Code(m) == 420 || Code(m) == 499)) {
+      targets[10] = static_cast<int32_t>(j);
+      break;
+    }
+  }
+  targets[0] = 1;
+  c.jumpTargets = std::move(targets);
+  c.operands = std::move(operands);
+  if (count == 1 && c.jumpTargets[2] <= 6) CodeOf(c) = kFastConditionFirst + c.jumpTargets[2];
+}
+
+void PrecomputeVariable(EventCommand& c, int commonEventIndex) {
+  c.jumpTargets.clear();
+  c.operands.clear();
+  if (c.args.size() < 5 || c.args[1] == 1100000000) return;
+  const uint32_t flags = static_cast<uint32_t>(c.args[4]);
+  if (flags & 0x100FFu) return;
+  const int32_t a = c.args[2];
+  const int32_t b = c.args[3];
+  if (!IsNumericVariableId(a) || a >= 1000000000 || !IsNumericVariableId(b) || b >= 1000000000) return;
+  int32_t target = 0;
+  int32_t left = 0;
+  int32_t right = 0;
+  if (!CellHandle(c.args[1], commonEventIndex, target)) return;
+  if (!OperandHandle(a, commonEventIndex, left) || !OperandHandle(b, commonEventIndex, right)) return;
+  const int assign = int((flags >> 8) & 0xF);
+  const int calc = int((flags >> 12) & 0xF);
+  c.jumpTargets = {(calc == 0 || calc == 1) && b == 0 ? 2 : 1, assign, calc, 0, 0, 0, 0, 0};
+  c.operands = {target, left, right};
+  const bool literals = a < kLiteralBound && b < kLiteralBound;
+  if (assign <= 3 && calc <= 2) {
+    CodeOf(c) = kFastVariableFirst + 10 * assign + calc;
+  } else if (assign == 4 && literals && calc == 0 && WrapAdd(a, b) != 0) {
+    CodeOf(c) = 210040;
+  } else if (assign == 4 && literals && calc == 1 && a != b) {
+    CodeOf(c) = 210041;
+  } else if (assign == 0 && (calc == 5 || calc == 7 || calc == 8 || calc == 9)) {
+    CodeOf(c) = kFastVariableFirst + calc;
+  }
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Pass 4; false when a value-watch debug text switches the pass off.
+bool RewriteCommands(EventCommandList& list, int commonEventIndex) {
+  const int pictureByte = GameBasicSettings.byteFields[35] ? *GameBasicSettings.byteFields[35] : 0;
+  for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+    EventCommand& c = list[static_cast<size_t>(i)];
+    switch (Code(c)) {
+      case 106: {
+        const std::string text = c.strings.empty() ? std::string() : c.strings[0];
+        if (TestPlayFlag == 0 && !StartsWith(text, "MessageBox:")) CodeOf(c) = 103;
+        if (TestPlayFlag == 1 && StartsWith(text, "ValWatch:")) return false;
+        break;
+      }
+      case 150:
+        if (pictureByte >= 1 && c.args.size() >= 3 && (c.args[1] & 0xF) == 0 &&
+            (((c.args[1] >> 4) & 0xF) == 0 || ((c.args[1] >> 4) & 0xF) == 3)) {
+          const bool backslash = !c.strings.empty() && c.strings[0].find('\\') != std::string::npos;
+          c.jumpTargets = {backslash ? 1 : 0};
+        }
+        break;
+      case 213: PrecomputeLabelJump(list, i); break;
+      case 401:
+        if (c.jumpTargets.empty()) c.jumpTargets = {1, NextAtIndent(list, i)};
+        break;
+      case 420:
+        if (c.jumpTargets.empty()) {
+          c.jumpTargets = {1, NextAtIndent(list, i)};
+          CodeOf(c) = kFastElse;
+        }
+        break;
+      case 111: PrecomputeCondition(list, i, commonEventIndex); break;
+      case 121: PrecomputeVariable(c, commonEventIndex); break;
+      default: break;
+    }
+  }
+  return true;
+}
+
+// ---- Fast forms -----------------------------------------------------------------------
+
+void PopLoop(Game_EventInterpreter& in) {
+  if (in.loopIndents.empty()) return;
+  in.loopIndents.pop_back();
+  in.loopCounters.pop_back();
+}
+
+bool RunGeneralVariable(Game_EventInterpreter& in) {
+  const CommandRow& row = FindCommandRow(121);
+  if (row.handler) row.handler(in);
+  return true;
+}
+
+bool FastVariable(Game_EventInterpreter& in, int32_t code) {
+  const EventCommand& c = *in.currentCommand;
+  if (c.operands.size() < 3) return RunGeneralVariable(in);
+  int32_t* t = ResolveCell(c.operands[0]);
+  if (!t) return RunGeneralVariable(in);
+  const int32_t p = ReadOperand(c.operands[1]);
+  const int32_t q = ReadOperand(c.operands[2]);
+  switch (code - kFastVariableFirst) {
+    case 0: *t = WrapAdd(p, q); break;
+    case 1: *t = WrapSub(p, q); break;
+    case 2: *t = WrapMul(p, q); break;
+    case 5: *t = p & q; break;
+    case 7: *t = p | q; break;
+    case 8: *t = p ^ q; break;
+    case 9: *t = Shift(p, q); break;
+    case 10: *t = WrapAdd(*t, WrapAdd(p, q)); break;
+    case 11: *t = WrapAdd(*t, WrapSub(p, q)); break;
+    case 12: *t = WrapAdd(*t, WrapMul(p, q)); break;
+    case 20: *t = WrapSub(*t, WrapAdd(p, q)); break;
+    case 21: *t = WrapSub(*t, WrapSub(p, q)); break;
+    case 22: *t = WrapSub(*t, WrapMul(p, q)); break;
+    case 30: *t = WrapMul(*t, WrapAdd(p, q)); break;
+    case 31: *t = WrapMul(*t, WrapSub(p, q)); break;
+    case 32: *t = WrapMul(*t, WrapMul(p, q)); break;
+    case 40: *t = WrapDiv(*t, WrapAdd(p, q)); break;
+    case 41: *t = WrapDiv(*t, WrapSub(p, q)); break;
+    default: return RunGeneralVariable(in);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RunPrecomputedVariable(Game_EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  if (c.jumpTargets.size() != 8 || c.operands.size() < 3) return false;
+  const int kind = c.jumpTargets[0];
+  if (kind != 1 && kind != 2) return false;
+  int32_t* t = ResolveCell(c.operands[0]);
+  if (!t) return false;
+  const int32_t a = ReadOperand(c.operands[1]);
+  int32_t b = kind == 2 ? 0 : ReadOperand(c.operands[2]);
+  const int32_t r = VariableArithmetic(c.jumpTargets[2], a, b, true);
+  int32_t out = 0;
+  if (VariableAssignment(c.jumpTargets[1], *t, r, a, b, true, out)) *t = out;
+  return true;
+}
+
+bool ExecuteFastForm(Game_EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  const int32_t code = c.args[0];
+  const std::vector<int32_t>& jt = c.jumpTargets;
+  if (code >= kFastVariableFirst && code <= kFastVariableLast) return FastVariable(in, code);
+  switch (code) {
+    case kSkipRun:
+    case kFastLoopSkip:
+    case kFastEndlessLoopEnd:
+      if (!jt.empty()) in.line = jt[0];
+      return true;
+    case kFastLoopBreak:
+      if (!jt.empty()) in.line = jt[0];
+      PopLoop(in);
+      return true;
+    case kFastLoopContinue:
+      if (jt.size() < 2) return true;
+      if (!in.loopCounters.empty() && in.loopCounters.back() > 0) {
+        in.loopCounters.back() -= 1;
+        in.line = jt[0];
+      } else {
+        in.line = jt[1];
+        PopLoop(in);
+      }
+      return true;
+    case kFastCountedLoopEnd:
+      if (!in.loopCounters.empty() && in.loopCounters.back() > 0 && !jt.empty()) {
+        in.loopCounters.back() -= 1;
+        in.line = jt[0];
+      } else {
+        PopLoop(in);
+      }
+      return true;
+    case kFastElse: {
+      int32_t& result = in.BranchResult();
+      if (result == in.Arg(1)) result = kNoBranchResult;
+      else if (jt.size() >= 2) in.line = jt[1] - 1;
+      return true;
+    }
+    default:
+      break;
+  }
+  if (code >= kFastConditionFirst && code <= kFastConditionFirst + 6) {
+    in.BranchResult() = kNoBranchResult;
+    if (jt.size() < 11 || c.operands.size() < 2) return true;
+    const bool holds = NumberConditionHolds(code - kFastConditionFirst, ReadOperand(c.operands[0]),
+                                            ReadOperand(c.operands[1]));
+    in.line = holds ? jt[6] : jt[10];
+  }
+  return true;
+}
+
+bool PrecompileCommandList(EventCommandList& list, int commonEventIndex) {
+  EventCommandList original = list;
+  Restore(list);
+  MarkEmptyRuns(list);
+  MarkLoopContinues(list);
+  MarkLoopEnds(list);
+  if (!RewriteCommands(list, commonEventIndex)) {
+    list = original;
+    return false;
+  }
+  return true;
+}
+
+void PrecompileCommonEvents() {
+  std::vector<CommonEvent>& events = GameCommonEvents.events;
+  // The lists as they were, to put back (in place: running interpreters keep reading
+  // them) when a value-watch text switches the pass off.
+  std::vector<EventCommandList> original;
+  original.reserve(events.size());
+  for (const CommonEvent& e : events) original.push_back(e.commands);
+  for (size_t c = 0; c < events.size(); ++c) {
+    if (c % 40 == 0) DxPumpMessages();
+    EventCommandList& list = events[c].commands;
+    if (!PrecompileCommandList(list, static_cast<int>(c))) {
+      for (size_t k = 0; k <= c && k < original.size(); ++k) {
+        EventCommandList& restored = events[k].commands;
+        for (size_t line = 0; line < restored.size() && line < original[k].size(); ++line)
+          restored[line] = original[k][line];
+      }
+      DxSetWindowTitle(GetMessageText(L"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。"));
+      DxPumpMessages();
+      DxWaitMs(400);
+      return;
+    }
+  }
+}
+
+void RegisterFastForms() {
+  RegisterCommandHandler(kSkipRun, ExecuteFastForm);
+  for (int32_t code = kFastConditionFirst; code <= kFastConditionFirst + 6; ++code)
+    RegisterCommandHandler(code, ExecuteFastForm);
+  RegisterCommandHandler(kFastLoopBreak, ExecuteFastForm);
+  RegisterCommandHandler(kFastLoopContinue, ExecuteFastForm);
+  RegisterCommandHandler(kFastLoopSkip, ExecuteFastForm);
+  for (int32_t code = kFastVariableFirst; code <= kFastVariableLast; ++code) RegisterCommandHandler(code, ExecuteFastForm);
+  RegisterCommandHandler(kFastElse, ExecuteFastForm);
+  RegisterCommandHandler(kFastEndlessLoopEnd, ExecuteFastForm);
+  RegisterCommandHandler(kFastCountedLoopEnd, ExecuteFastForm);
+}

@@ -1,0 +1,52 @@
+// The common-event speed-up pass: it rewrites the command lists of the common events in
+// place (jump lines for runs of empty commands, loops, branches and label jumps; names of
+// database commands turned into numbers; resolved operands and fast codes for variable,
+// condition, database and XY-array commands). docs/interpreter.md describes the forms.
+//
+// Operands of a rewritten command (`EventCommand::operands`) are handles, never pointers:
+// a number below 1000000 is a literal, anything else the absolute id of an integer cell,
+// resolved again each time it is used. A cell that the store grew, moved or replaced
+// (a reload, a load, new database rows) is therefore always reached where it is now.
+#pragma once
+
+#include <cstdint>
+
+#include "gamedata/records.h"
+#include "gamedata/variables.h"
+
+struct Game_EventInterpreter;
+
+// Rewrites every common event of GameCommonEvents. Safe to run again over lists it has
+// already rewritten: every form that holds operands goes back to its editor code first.
+// Run after the common events are read, after a ".common" import, after a reset, a
+// reload of the game data and a loaded save.
+void PrecompileCommonEvents();
+// The same over one list; `commonEventIndex` resolves the relative common self variables.
+// False when the list holds a value-watch debug text in test play (the list is then
+// left as it was given).
+bool PrecompileCommandList(EventCommandList& list, int commonEventIndex);
+
+// The integer cell a handle names now, or null when it names none.
+inline int32_t* ResolveCell(int32_t id) {
+  if (id >= 2000000 && id <= 2999999) {
+    const uint32_t s = static_cast<uint32_t>(id - 2000000) / 100000u;
+    const uint32_t n = static_cast<uint32_t>(id) % 100000u;
+    auto& sets = LiveVariables.variableSets;
+    if (s < sets.size() && n < sets[s].size()) return &sets[s][n];
+    return nullptr;
+  }
+  return LiveVariables.IntPointer(id, 0);  // ids here are absolute
+}
+// A handle's value: the literal itself, or the cell's value (0 when it names none).
+inline int32_t ReadOperand(int32_t handle) {
+  if (handle < 1000000) return handle;
+  const int32_t* cell = ResolveCell(handle);
+  return cell ? *cell : 0;
+}
+
+// Performs a fast form at the interpreter's current command (codes 103000 and above that
+// the pass writes). Registered as the handler of every fast code.
+bool ExecuteFastForm(Game_EventInterpreter& in);
+// The precomputed variable command (121 with eight jump entries): false when the command
+// carries no usable precomputed form and the general form must run.
+bool RunPrecomputedVariable(Game_EventInterpreter& in);

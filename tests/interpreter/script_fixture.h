@@ -1,0 +1,57 @@
+// A fixture for the condition and variable commands: runs a command list on its own
+// interpreter (as common event 7, so that Var(n) are its self variables) or as common
+// event 7 after the speed-up pass, frame after frame until it ends.
+#pragma once
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "interpreter/command_families.h"
+#include "interpreter/speedup.h"
+#include "support/event_world.h"
+
+class ScriptTest : public EventWorldTest {
+ protected:
+  void SetUp() override {
+    EventWorldTest::SetUp();
+    // Other suites of this executable install stand-ins for these commands.
+    RegisterConditionCommands();
+    RegisterVariableCommands();
+    RegisterFastForms();
+    testsupport::RecordedReports().clear();
+  }
+
+  // Runs the list as the interpreter's own list (general forms).
+  void RunGeneral(const EventCommandList& list, int maxFrames = 100) {
+    Game_EventInterpreter in;
+    in.ownCommands = list;
+    in.Start(in.ownCommands, -1, 7, -1, -1);
+    Drive(in, maxFrames);
+  }
+  // Runs the list as common event 7 after the speed-up pass.
+  void RunPrecompiled(const EventCommandList& list, int maxFrames = 100) {
+    SetCommon(7, list);
+    PrecompileCommonEvents();
+    Game_EventInterpreter in;
+    in.StartCommonEvent(7, -1, -1);
+    Drive(in, maxFrames);
+  }
+  static void Drive(Game_EventInterpreter& in, int maxFrames) {
+    for (int f = 0; f < maxFrames && in.Running(); ++f) {
+      CommandsThisFrame = 0;
+      in.Run();
+    }
+  }
+
+  static int32_t Get(int32_t id) { return LiveVariables.GetVariable(id); }
+  static void Put(int32_t id, int32_t v) { LiveVariables.SetVariable(id, v); }
+  static std::string Text(int32_t id) { return LiveVariables.GetStringVariable(id); }
+  static void PutText(int32_t id, const std::string& t) { LiveVariables.SetStringVariable(id, t); }
+};
+
+// The flags word of the variable command.
+constexpr int32_t VarFlags(int assign, int calc, int32_t extra = 0) { return extra | (assign << 8) | (calc << 12); }
+constexpr int32_t kLitA = 0x4;
+constexpr int32_t kLitB = 0x8;
+constexpr int32_t kLitAB = 0xC;
