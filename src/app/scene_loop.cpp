@@ -14,6 +14,8 @@
 #include "app/audio_capture.h"
 #include "sound_input/ggs4.h"
 #include "sound_input/sound_manager.h"
+#include "text/choice_window.h"
+#include "text/message_window.h"
 
 void FramePacer::Start() {
   startMs_ = DxGetTickMs64();
@@ -45,10 +47,16 @@ void MapFrame(const SceneLoopOptions& o, int frame) {
   // Lead: the map scene's frame (update and draw) goes here. Until it lands the events
   // run here, in the map-scene frame's order.
   RunEventFrame();
+  // The windows: the choice window updates before the message window (a closing choice
+  // closes its message in the same frame), the message window draws first.
+  LiveChoiceWindow.Update();
+  LiveMessageWindow.Update();
   // The pictures follow the message and choice windows in the update.
   GamePictures.Update();
   FlushSaveFileWrites();  // the update's end: each save changed this frame is written once
   DxClearDrawScreen();
+  LiveMessageWindow.Draw();
+  LiveChoiceWindow.Draw();
 }
 
 }  // namespace
@@ -98,6 +106,8 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
       Ggs4::Instance().Stop();
       LiveSoundManager.StopSe(0);
       LiveSoundManager.ReleaseUnused(true);
+      LiveMessageWindow.Close();
+      LiveChoiceWindow.Close();
     }
     previousScene = SceneNumber;
     CaptureFrameAudio();

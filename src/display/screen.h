@@ -3,6 +3,7 @@
 #pragma once
 
 #include "display/system_slots.h"
+#include "text/window_requests.h"
 
 extern int SceneNumber;  // 0 title, 1 map, -1 the game is ending
 
@@ -13,6 +14,9 @@ struct ScreenRecord {
   int reloadCharacterGraphics = 0;  // character sprites reload their graphics
   int modalDepth = 0;           // modal screens (error box, debug pages, notices) now open
   ScreenSystemFields sys;       // values that the system variables and strings reach
+  // The message and choice windows' requests (text/window_requests.h).
+  MessageRequest message;
+  ChoiceRequest choice;
 };
 extern ScreenRecord Screen;
 
