@@ -28,6 +28,8 @@
 #include "map/map_units.h"
 #include "platform/dx.h"
 #include "text/game_fonts.h"
+#include "text/choice_window.h"
+#include "text/message_window.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
 #include "sound_input/settings.h"
@@ -178,6 +180,13 @@ bool StepText(const PlayerOptions&) {
   return true;
 }
 
+bool StepWindowImages(const PlayerOptions&) {
+  // The page arrow, the choice frame and the cursor named by the system database.
+  LiveMessageWindow.LoadSkin();
+  LiveChoiceWindow.LoadImages();
+  return true;
+}
+
 }  // namespace
 
 std::string MakeGameFolderPath(const std::string& folder, const std::string& currentFolder) {
@@ -254,6 +263,7 @@ std::vector<StartupStep> StartupSteps() {
       {"interpreters", StepInterpreters},
       {"sound", StepSound},
       {"text", StepText},
+      {"window images", StepWindowImages},
       {"pictures", StepPictures},
       {"scenes", StepScenes},
   };

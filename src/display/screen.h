@@ -3,6 +3,7 @@
 #pragma once
 
 #include "display/system_slots.h"
+#include "text/window_requests.h"
 
 extern int SceneNumber;  // 0 title, 1 map, -1 the game is ending
 
@@ -20,6 +21,9 @@ struct ScreenRecord {
   int transferY = 0;
   int transferDirection = 0;    // 0 keeps the player's facing
   ScreenSystemFields sys;       // values that the system variables and strings reach
+  // The message and choice windows' requests (text/window_requests.h).
+  MessageRequest message;
+  ChoiceRequest choice;
 };
 extern ScreenRecord Screen;
 

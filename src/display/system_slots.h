@@ -43,10 +43,6 @@ struct SystemSlots {
 
 // Fields of the screen record that system values read and write.
 struct ScreenSystemFields {
-  int messageWindowValue = 0;     // system variable 12
-  int choiceWindowValue = 0;      // system variable 20
-  std::string messageText;        // system string 25
-  std::string choiceTexts[10];    // system strings 40 to 49
   int panoramaByName = 0;         // set by system string 30
   int fogByName = 0;              // set by system string 31
   int timeSource = 0;             // 0 local time, 1 universal time (system variable 75)

@@ -8,4 +8,5 @@ void RegisterCommandFamilies() {
   RegisterConditionCommands();
   RegisterVariableCommands();
   RegisterFastForms();
+  RegisterMessageCommands();
 }

@@ -7,6 +7,7 @@
 void RegisterFlowCommands();  // commands_flow.cpp: loops, labels, branch markers, stop, wait, routes
 void RegisterCallCommands();  // commands_call.cpp: event calls and reservations
 void RegisterSoundCommands(); // commands_sound.cpp: sounds by number or file name, the retired speech
+void RegisterMessageCommands(); // commands_message.cpp: message, choice, window closes, debug text
 void RegisterInputCommands();  // commands_input.cpp: key input, simulated input, input switches
 void RegisterConditionCommands();  // commands_condition.cpp: conditions on numbers and texts
 void RegisterVariableCommands();   // commands_variable.cpp: the variable command

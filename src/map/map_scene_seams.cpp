@@ -1,6 +1,9 @@
 #include "map/map_scene_seams.h"
 
-// Until their owners land, these do nothing; every call is reported to the spy.
+#include "text/choice_window.h"
+#include "text/message_window.h"
+
+// Every call is reported to the spy; those whose owners have not landed do nothing yet.
 
 namespace {
 SeamSpy& Spy() {
@@ -16,34 +19,42 @@ void SetSeamSpy(SeamSpy spy) { Spy() = std::move(spy); }
 
 void CloseMessageWindow() {
   Note("CloseMessageWindow");
+  LiveMessageWindow.Close();
 }
 
 void CloseChoiceWindow() {
   Note("CloseChoiceWindow");
+  LiveChoiceWindow.Close();
 }
 
 void UpdateMessageWindow() {
   Note("UpdateMessageWindow");
+  LiveMessageWindow.Update();
 }
 
 void UpdateChoiceWindow() {
   Note("UpdateChoiceWindow");
+  LiveChoiceWindow.Update();
 }
 
 void DrawMessageWindow() {
   Note("DrawMessageWindow");
+  LiveMessageWindow.Draw();
 }
 
 void DrawChoiceWindow() {
   Note("DrawChoiceWindow");
+  LiveChoiceWindow.Draw();
 }
 
 void LoadMessageWindowSkin() {
   Note("LoadMessageWindowSkin");
+  LiveMessageWindow.LoadSkin();
 }
 
 void LoadChoiceWindowImages() {
   Note("LoadChoiceWindowImages");
+  LiveChoiceWindow.LoadImages();
 }
 
 void UpdatePlayerInput(int, int) {

@@ -183,7 +183,7 @@ TEST_F(InterpreterTest, AListWithoutItsEndCodeEndsAtItsLastCommand) {
 }
 
 TEST_F(InterpreterTest, TableRowsAndRegistration) {
-  EXPECT_EQ(FindCommandRow(101).kind, CommandKind::kNotYetBuilt);
+  EXPECT_EQ(FindCommandRow(101).kind, CommandKind::kReturning);
   EXPECT_EQ(FindCommandRow(170).kind, CommandKind::kInPlace);
   EXPECT_EQ(FindCommandRow(210).kind, CommandKind::kReturning);
   EXPECT_EQ(FindCommandRow(300000).kind, CommandKind::kNoOperation);

@@ -130,6 +130,23 @@ bool DrawImage(const nlohmann::json& desc, RgbaImage& out, std::string& error) {
       }
     return true;
   }
+  if (kind == "arrow") {
+    // The page arrow: "frames" cells stacked vertically, a down-pointing triangle that
+    // bobs one pixel further down in each cell.
+    const int frames = desc.value("frames", 4);
+    if (frames < 1 || frames > 16) {
+      error = "arrow frame count out of range";
+      return false;
+    }
+    const uint32_t c = ParseColor(desc.value("color", nlohmann::json("#FFFFFF")), 0xFFFFFFFF);
+    out = RgbaImage(cell, cell * frames, 0);
+    for (int f = 0; f < frames; ++f)
+      for (int row = 0; row < cell / 2; ++row) {
+        const int half = cell / 2 - 1 - row;
+        out.Fill(cell / 2 - half - 1, f * cell + cell / 4 + row + f % 2, 2 * half + 2, 1, c);
+      }
+    return true;
+  }
   int w = desc.value("width", 32), h = desc.value("height", 32);
   if (w < 1 || h < 1 || w > 4096 || h > 4096) {
     error = "image size out of range";

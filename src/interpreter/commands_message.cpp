@@ -1,0 +1,225 @@
+// The message and choice commands (101, 102), the two close requests (104, 105), the
+// debug text with its message box and watches (106) and its clearing (107). The commands
+// only fill the windows' requests (Screen.message, Screen.choice) and make the
+// interpreter wait; the windows show the texts and let it go on when they close.
+#include <cstdlib>
+#include <string>
+
+#include "display/game_screen_sound.h"
+#include "display/picture_watch.h"
+#include "display/screen.h"
+#include "foundation/debug_text.h"
+#include "foundation/error_report.h"
+#include "foundation/format_text.h"
+#include "foundation/function_key_options.h"
+#include "foundation/string_helpers.h"
+#include "foundation/text_codes.h"
+#include "foundation/text_encoding.h"
+#include "gamedata/processing_location.h"
+#include "gamedata/variables.h"
+#include "interpreter/command_dispatch.h"
+#include "interpreter/command_families.h"
+#include "interpreter/event_interpreter.h"
+#include "messages/message_table.h"
+#include "platform/dx.h"
+#include "sound_input/game_ini_settings.h"
+#include "text/message_window.h"
+#include "text/text_codes.h"
+#include "text/text_expand.h"
+
+namespace {
+
+constexpr int32_t kMessageCode = 101;
+constexpr int32_t kChoiceCode = 102;
+constexpr int kRawTextModeVariable = 150;
+
+bool RawTextMode() { return LiveVariables.GetSystemVariable(kRawTextModeVariable) >= 1; }
+
+std::string ExpandForWindow(const Game_EventInterpreter& in, const std::string& text) {
+  std::string t = ExpandTextCodes(text, in.mapEventId, in.commonEventId, in.mapId, false);
+  if (RawTextMode()) t = DecodeTextCodes(t);
+  return t;
+}
+
+bool WindowsBusy() { return !Screen.message.Text.empty() || !Screen.choice.Texts.empty(); }
+
+void ShowMessageText(Game_EventInterpreter& in, const std::string& text) {
+  in.waitMessage = true;
+  Screen.message.WaitingInterpreter = in.Id();
+  Screen.message.WaitMode = 1;
+  Screen.message.Text = text;
+}
+
+// Fills the choice request from a choice command. False when every choice text is empty:
+// then no window opens and the cancel answer is the branch result at once.
+bool SetUpChoice(Game_EventInterpreter& in, const EventCommand& command, bool withMessage) {
+  ChoiceRequest& rq = Screen.choice;
+  const uint32_t flags = command.args.size() > 1 ? uint32_t(command.args[1]) : 0;
+  rq.ForcedClose = 0;
+  rq.Count = int32_t(flags & 0xF);
+  for (std::string& t : rq.ChoiceTexts) t.clear();
+  bool anyText = false;
+  for (size_t i = 0; i < command.strings.size(); ++i) {
+    std::string text = ExpandForWindow(in, command.strings[i]);
+    anyText = anyText || !text.empty();
+    rq.Texts += text;
+    if (i < rq.ChoiceTexts.size()) rq.ChoiceTexts[i] = text;
+    rq.Texts += '\n';
+  }
+  in.waitMessage = true;
+  rq.CancelIndex = int32_t((flags >> 4) & 0xF) - 2;
+  rq.Options = int32_t((flags >> 8) & 0xF);
+  rq.WaitingInterpreter = in.Id();
+  rq.ResultSlot = command.indent;
+  if (!anyText) {
+    rq.ForcedClose = 1;
+    Screen.message.CloseRequested = 0;
+    rq.Texts.clear();
+    if (rq.ResultSlot >= 0 && rq.ResultSlot < kBranchLevels) in.branchResults[size_t(rq.ResultSlot)] = rq.CancelIndex + 2;
+    // A message shown with it still waits for its own close.
+    in.waitMessage = withMessage;
+    return false;
+  }
+  return true;
+}
+
+bool CommandMessage(Game_EventInterpreter& in) {
+  if (WindowsBusy()) return false;
+  const std::string text = ExpandForWindow(in, in.StringArg(0));
+  ShowMessageText(in, text.empty() ? std::string(" ") : text);
+  MessageRequest& mq = Screen.message;
+  mq.LastText = text;
+  mq.OpenDelay = LiveScreenSound.systemSlots.value[10];
+  if (GameIni.MainTextToClipBoard >= 1 && FunctionKeySettings.ClipBoardUse >= 1)
+    DxSetClipboardText(Utf8ToWide(StripEscapes(text).c_str()));
+  mq.CloseRequested = 0;
+  const EventCommand* next = in.CommandAt(in.line + 1);
+  if (next && !next->args.empty() && next->args[0] == kChoiceCode) {
+    in.line += 1;
+    mq.ChoiceFollows = 1;
+    mq.CloseWithChoice = 0;
+    const EventCommand copy = *next;
+    if (!SetUpChoice(in, copy, true)) mq.ChoiceFollows = 0;
+  }
+  LiveMessageWindow.LocationMapEvent = ProcessingMapEventId;
+  LiveMessageWindow.LocationCommon = ProcessingCommonEventId;
+  LiveMessageWindow.LocationLine = ProcessingLine;
+  return true;
+}
+
+bool CommandChoice(Game_EventInterpreter& in) {
+  if (WindowsBusy()) return false;
+  Screen.message.ChoiceFollows = 0;
+  Screen.message.CloseWithChoice = 0;
+  const EventCommand copy = *in.currentCommand;
+  SetUpChoice(in, copy, false);
+  return true;
+}
+
+bool CommandCloseChoiceWindow(Game_EventInterpreter&) {
+  Screen.choice.ForcedClose = 1;
+  return true;
+}
+
+bool CommandCloseMessageWindow(Game_EventInterpreter&) {
+  Screen.message.CloseRequested = 1;
+  return true;
+}
+
+bool StartsWith(const std::string& s, const char* prefix, std::string* rest) {
+  const size_t n = std::char_traits<char>::length(prefix);
+  if (s.compare(0, n, prefix) != 0) return false;
+  *rest = s.substr(n);
+  return true;
+}
+
+// "ON=" switches the watch on, "OFF=" (or anything else) off; rest keeps the number's text.
+bool WatchSwitch(std::string& rest) {
+  std::string after;
+  if (StartsWith(rest, "ON=", &after)) {
+    rest = after;
+    return true;
+  }
+  if (StartsWith(rest, "OFF=", &after)) rest = after;
+  return false;
+}
+
+void AppendWatchLine(const std::string& line) {
+  if (DebugWindowOpen == 1) AppendDebugLine(DecodeBackslashes(line));
+  DebugTextChanged = 1;
+}
+
+bool CommandDebugText(Game_EventInterpreter& in) {
+  const std::string& d = in.StringArg(0);
+  std::string rest;
+  if (StartsWith(d, "MessageBox:", &rest)) {
+    DxMessageBox("Message", ExpandTextCodes(rest, in.mapEventId, in.commonEventId, in.mapId, false));
+  } else if (StartsWith(d, "PictureWatch:", &rest)) {
+    const bool on = WatchSwitch(rest);
+    const int32_t n = std::atoi(ExpandTextCodes(rest, in.mapEventId, in.commonEventId, in.mapId, false).c_str());
+    if (on) {
+      PictureWatchIds.insert(n);
+      AppendWatchLine(FormatMessageText(GetMessageText(L"# 開始 ﾋﾟｸﾁｬ番号監視 %d"), n));
+    } else {
+      PictureWatchIds.erase(n);
+      AppendWatchLine(FormatMessageText(GetMessageText(L"# 終了 ﾋﾟｸﾁｬ番号監視 %d"), n));
+    }
+    return true;
+  } else if (StartsWith(d, "ValWatch:", &rest)) {
+    const bool on = WatchSwitch(rest);
+    int32_t v = std::atoi(ExpandTextCodes(rest, in.mapEventId, in.commonEventId, in.mapId, false).c_str());
+    if (v >= 1600000 && v <= 1699999) {
+      v = 15000000 + in.commonEventId * 100 + v % 100;
+    } else if (v >= 1100000 && v <= 1199999) {
+      if (in.mapEventId == -1) {
+        ReportError(true,
+                    FormatMessageText(GetMessageText(L"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"), v),
+                    FormatProcessingLocation(false), "");
+        return true;
+      }
+      v = 1000000 + in.mapEventId * 10 + v % 10;
+    } else if (v >= 9190000 && v <= 9199999) {
+      v = 9100000 + in.mapEventId * 10 + v % 10;
+    }
+    if (on) {
+      ValWatchList[v] = 1;
+      AppendWatchLine(FormatMessageText(GetMessageText(L"# 開始 変数監視=> %d"), v));
+    } else {
+      ValWatchList.erase(v);
+      AppendWatchLine(FormatMessageText(GetMessageText(L"# 停止 変数監視=> %d"), v));
+    }
+    return true;
+  }
+  if (DebugWindowOpen != 1) return true;
+  std::string t = ExpandTextCodes(d, in.mapEventId, in.commonEventId, in.mapId, false);
+  std::string crlf;
+  for (char c : t) {
+    if (c == '\n') crlf += "\r\n";
+    else crlf += c;
+  }
+  std::string location = " -->[";
+  if (ProcessingMapEventId != -1) location += FormatMessageText("MapEv%d/", ProcessingMapEventId);
+  if (ProcessingCommonEventId != -1) location += FormatMessageText(GetMessageText(L"ｺﾓﾝ%d/"), ProcessingCommonEventId);
+  location += FormatMessageText(GetMessageText(L"%d行]"), ProcessingLine);
+  AppendDebugLine(DecodeBackslashes(StripEscapes(crlf)) + DecodeBackslashes(location));
+  return true;
+}
+
+bool CommandClearDebugText(Game_EventInterpreter&) {
+  if (DebugWindowOpen == 1) {
+    ClearDebugText();
+    DebugTextChanged = 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RegisterMessageCommands() {
+  RegisterCommandHandler(kMessageCode, CommandMessage);
+  RegisterCommandHandler(kChoiceCode, CommandChoice);
+  RegisterCommandHandler(104, CommandCloseChoiceWindow);
+  RegisterCommandHandler(105, CommandCloseMessageWindow);
+  RegisterCommandHandler(106, CommandDebugText);
+  RegisterCommandHandler(107, CommandClearDebugText);
+}

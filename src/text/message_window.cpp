@@ -1,0 +1,208 @@
+#include "text/message_window.h"
+
+#include <algorithm>
+
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "gamedata/database.h"
+#include "gamedata/game_data_version.h"
+#include "gamedata/system_links.h"
+#include "foundation/game_files.h"
+#include "foundation/game_state_reset.h"
+#include "interpreter/event_interpreter.h"
+#include "map/map_units.h"
+#include "platform/dx.h"
+#include "sound_input/game_ini_settings.h"
+#include "sound_input/input.h"
+
+MessageWindow LiveMessageWindow;
+
+constexpr int kWindowImageType = 10;
+
+// A game whose system database lacks the window-image data shows no images; it does not
+// report a read of data that is not there.
+std::string WindowImageName(int data) {
+  if (data >= SystemDatabase.DataCount(kWindowImageType)) return std::string();
+  return SystemDatabase.ReadString(kWindowImageType, data, 0);
+}
+int32_t WindowImageFrames(int data) {
+  if (data >= SystemDatabase.DataCount(kWindowImageType)) return 1;
+  return SystemDatabase.ReadInt(kWindowImageType, data, 1);
+}
+
+namespace {
+
+constexpr double kMostShown = 50000000.0;
+
+int32_t Sys(int n) { return LiveScreenSound.systemSlots.value[size_t(n)]; }
+
+bool Confirmed() {
+  return InputState.DecidePressed || InputState.CancelPressed || (Sys(73) == 1 && InputState.MouseLeftPressed);
+}
+
+}  // namespace
+
+void MessageWindow::ReleaseSkin() {
+  if (SkinImage != -1) DxDeleteImage(SkinImage);
+  SkinImage = -1;
+  SkinLoaded = false;
+}
+
+void MessageWindow::LoadSkin() {
+  if (SystemDatabase.TypeCount() == 0) return;
+  ReleaseSkin();
+  OpenDelay = 0;
+  Showing = AllShown = 0;
+  Placed = TextTop = 0;
+  const std::string file = WindowImageName(0);
+  const int32_t frames = std::max(1, WindowImageFrames(0));
+  SkinImage = LoadDivGraphic(1, 1, nullptr, false, file);
+  SkinLoaded = SkinImage != -1;
+  Renderer.ColourTableStale = 1;
+  SkinWidth = SkinHeight = 0;
+  if (SkinLoaded) DxGetImageSize(SkinImage, &SkinWidth, &SkinHeight);
+  // More frames than the strip has pixel rows would give cells of no height.
+  SkinFrames = std::clamp(frames, 1, std::max(1, SkinHeight));
+  ArrowCounter = 0;
+}
+
+void MessageWindow::PlaceText() {
+  const int S = std::max(1, ScreenScale);
+  const int D = SystemLayoutByScreen() ? S : 1;
+  const int x = Sys(1) != -1 ? Sys(1) * S : (ScreenWidth / 2) / 20 / D;
+  const int y = Sys(2) != -1 ? Sys(2) * S : int(ScreenHeight * 9.5 / 15 / D);
+  Renderer.OriginX = float(x);
+  Renderer.OriginY = float(y);
+  TextTop = y;
+  Placed = 1;
+}
+
+void MessageWindow::Update() {
+  MessageRequest& rq = Screen.message;
+  rq.AllShownThisFrame = 0;
+  rq.MessageShowing = Showing ? 1 : 0;
+  ArrowCounter = (ArrowCounter + 1) % (std::max(1, SkinFrames) * 5);
+  if (OpenDelay > 0) {
+    if (--OpenDelay == 0) PlaceText();
+    return;
+  }
+  TextRenderer& r = Renderer;
+  r.PreviousShown = r.ShownCount;
+  if (r.KeyWaitPending == 0 && r.PauseFrames <= 0)
+    r.ShownCount = std::min(r.ShownCount + FrameStep * r.Speed / 30, kMostShown);
+  if (r.PauseFrames >= 1) r.PauseFrames -= FrameStep;
+
+  if (Showing) {
+    if (rq.ChoiceFollows == 0 && rq.CloseRequested) {
+      Close();
+      return;
+    }
+    if (r.KeyWaitPending) {
+      AllShown = 1;
+      if (Confirmed()) r.KeyWaitPending = 0;
+      return;
+    }
+    if (int64_t(r.ShownCount) + r.HiddenBytes < int64_t(r.WorkText.size())) return;
+    rq.AllShownThisFrame = 1;
+    AllShown = 1;
+    if (rq.ChoiceFollows == 0) {
+      if (Confirmed()) Close();
+      if (r.AutoClose) Close();
+      return;
+    }
+    AllShown = 0;
+    if (rq.CloseWithChoice) Close();
+    return;
+  }
+  if (!rq.Text.empty()) {
+    Showing = 1;
+    rq.WindowOpen = 1;
+    r.Speed = r.DefaultSpeed = Sys(9);
+    r.LaidOutSource.clear();
+    r.SourceText = rq.Text;
+    OpenDelay = GameDataVersion >= 315 ? rq.OpenDelay : Sys(10);
+    r.Draw(1.0, 1.0, false, 0.0);
+    PlaceText();
+    return;
+  }
+  if (Placed) {
+    Placed = 0;
+    rq.WindowOpen = 0;
+  }
+}
+
+void MessageWindow::Close() {
+  MessageRequest& rq = Screen.message;
+  AllShown = 0;
+  Renderer.SourceText.clear();
+  Showing = 0;
+  if (rq.WaitMode == 1) {
+    if (Game_EventInterpreter* in = FindInterpreter(rq.WaitingInterpreter)) in->waitMessage = false;
+  }
+  rq.CloseRequested = 0;
+  rq.Text.clear();
+  rq.WaitMode = -1;
+  rq.WaitingInterpreter = {};
+  rq.WindowOpen = 0;
+  rq.ChoiceFollows = 0;
+  rq.CloseWithChoice = 0;
+}
+
+void MessageWindow::Draw() {
+  const int S = std::max(1, ScreenScale);
+  if (SkinLoaded && AllShown && SkinImage != -1) {
+    if (GameIni.SoftModeFlag != 0)
+      DxSetBlendMode(1, 254);
+    else
+      DxSetBlendMode(0, 255);
+    const int W = SkinWidth, F = std::max(1, SkinFrames);
+    const int h = SkinHeight / F;
+    const int f = std::min(ArrowCounter / 5, F - 1);
+    const int x = Sys(5) - W / 2;
+    auto put = [&](int x1, int y1, int x2, int y2) {
+      int cell = DxCreateSubImage(0, f * h, W, h, SkinImage);
+      if (cell == -1) return;
+      DxDrawImageStretched(x1, y1, x2, y2, cell, 1);
+      DxDeleteImage(cell);
+    };
+    if (h > 0 && W > 0) {
+      if (Sys(2) == -1) {
+        const int y = int(ScreenHeight * 14.2 / 15);
+        if (S == 1)
+          DxDrawImageRegionStretched(x, y, 0, f * h, W, h, SkinImage, 1);
+        else
+          put(x * S, y, (x + W) * S, (h + int(14.2 * ChipSize)) * S);
+      } else {
+        const int y0 = GameDataVersion >= 340 ? int(ScreenHeight * (14.5 / S) / 15) : int(ScreenHeight * 14.5 / 15);
+        const int y = std::max(0, std::min(y0, Sys(2) + Sys(6)));
+        if (S == 1)
+          DxDrawImageRegionStretched(x, y, 0, f * h, W, h, SkinImage, 1);
+        else
+          put(x * S, y * S, (x + W) * S, y * S + SkinHeight * S / F);
+      }
+    }
+  }
+  if (OpenDelay <= 0) {
+    DxSetBlendMode(0, 255);
+    Renderer.Draw(1.0, 1.0, true, 0.0);
+  }
+}
+
+namespace {
+// The play state starts afresh; the skin follows the game data.
+const GameStateRegistrar kMessageWindowReset{"message window", [] {
+  MessageWindow fresh;
+  MessageWindow& w = LiveMessageWindow;
+  fresh.SkinImage = w.SkinImage;
+  fresh.SkinLoaded = w.SkinLoaded;
+  fresh.SkinWidth = w.SkinWidth;
+  fresh.SkinHeight = w.SkinHeight;
+  fresh.SkinFrames = w.SkinFrames;
+  w = std::move(fresh);
+}};
+const GameStateRegistrar kMessageSkinReset{"message window skin", [] {
+  LiveMessageWindow.ReleaseSkin();
+  LiveMessageWindow.SkinWidth = LiveMessageWindow.SkinHeight = 0;
+  LiveMessageWindow.SkinFrames = 1;
+}, game_state::Scope::kGameData};
+}  // namespace

@@ -1,0 +1,46 @@
+// The message window: shows the text of a message command progressively, waits for the
+// player and releases the interpreter that waits for it. The message command fills
+// Screen.message; every map-scene frame Update takes a new request, reveals the text at
+// the message speed, handles key waits and closes; Draw draws the page arrow and the text.
+//
+// Each map-scene frame updates the choice window before the message window and draws the
+// message window before the choice window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "text/text_renderer.h"
+
+struct MessageWindow {
+  TextRenderer Renderer;
+  int SkinImage = -1;        // the page-arrow strip, -1 when none
+  bool SkinLoaded = false;
+  int32_t SkinWidth = 0, SkinHeight = 0;
+  int32_t SkinFrames = 1;    // arrow frames stacked vertically, 1 .. the skin's height
+  int32_t ArrowCounter = 0;  // 0 .. 5 x SkinFrames - 1
+  int32_t OpenDelay = 0;     // frames before the text is placed and shown
+  uint8_t Showing = 0;
+  uint8_t AllShown = 0;      // the text is complete (or waits for a key): the arrow shows
+  int32_t Placed = 0;
+  int32_t TextTop = 0;
+  // Where the message command stood, for the window's own reports.
+  int32_t LocationMapEvent = -1, LocationCommon = -1, LocationLine = -1;
+
+  // (Re)loads the page-arrow strip from the system database (type 10, data 0).
+  void LoadSkin();
+  void ReleaseSkin();
+  void Update();
+  void Draw();
+  // Ends the message and lets the waiting interpreter (if it still exists) go on.
+  void Close();
+  void PlaceText();
+};
+
+// The one message window of the map scene.
+extern MessageWindow LiveMessageWindow;
+
+// The window images named by the system database (type 10): the file of data n and its
+// frame count (field 1); "" and 1 when the data is missing.
+std::string WindowImageName(int data);
+int32_t WindowImageFrames(int data);
