@@ -1,7 +1,9 @@
 // Waiting for the screen's transitions and the move-location command (see the header).
 #include "display/event_screen_seams.h"
 
+#include "display/screen.h"
 #include "foundation/game_state_reset.h"
+#include "map/game_map.h"
 
 namespace {
 bool mapDrawingFrozen = false;
@@ -9,6 +11,8 @@ const GameStateRegistrar kEventScreenSeamsReset{"event screen seams", [] { mapDr
 }  // namespace
 
 bool TransitionHoldsEvents() { return false; }
-bool TransferToOtherMapPending() { return false; }
+bool TransferToOtherMapPending() {
+  return Screen.transferPending && Screen.transferMapId != GameMap.mapId;
+}
 void SetMapDrawingFrozen(bool frozen) { mapDrawingFrozen = frozen; }
 bool MapDrawingFrozen() { return mapDrawingFrozen; }
