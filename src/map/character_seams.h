@@ -12,3 +12,10 @@ bool RunEventOwnStep(Game_Character& character, int code);
 // The path codes and target following (filled by the path finder): false, so that the
 // route command ends as if blocked.
 bool RunPathCode(Game_Character& character, int code, const void* command);
+// The scroll command's lock bits: 1 horizontal, 2 vertical (filled by the screen
+// commands); 0 until then.
+int CharacterScrollLock();
+// Party members follow the player and take its speed (filled by the player).
+bool PartyFollowingOn();
+// The player touches the events on a cell it could not step onto (filled by the player).
+void CheckPlayerTriggersAt(int x, int y, int direction);

@@ -167,7 +167,9 @@ struct Game_Character {
   void RefreshPictureBindings();
 
   // ---- Move routes (move_route.cpp)
-  void ForceMoveRoute(const MoveRoute& route);
+  void ForceMoveRoute(MoveRoute route);
+  // Reports arguments the installed route may not use on this character.
+  void ValidateMoveRoute() const;
   void RunForcedMoveRoute();
   void RunEventMoveRoute();
 
@@ -187,7 +189,6 @@ struct Game_Character {
   void StepDiagonal(int direction, bool turnFirst);
   void FaceIfFree(int direction);
   int DiagonalFallback(int direction) const;
-  void RunRouteCommand(const MoveCommand& command, bool forced, bool& advance);
 };
 
 // Answers whether no map event (other than one with the player's ID) that has a graphic
@@ -198,6 +199,10 @@ bool IsCellFreeOfEvents(int x, int y, bool exactRow);
 // answers whether it moved.
 bool WrapCoordinate(int axisMode, int& x, int& y);
 
-// Drops a route command list that cannot run (empty list): answers false when the route
-// has nothing to run.
-bool ValidateMoveRoute(const MoveRoute& route);
+// Frames between walking patterns for animation speed 0 to 6 (clamped), by the
+// walking-pattern count of the basic settings.
+int AnimationInterval(int animSpeed);
+
+// One runner call of a forced route and of an event's own route.
+void RunForcedMoveRoute(Game_Character& character);
+void RunEventMoveRoute(Game_Character& character);
