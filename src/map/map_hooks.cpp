@@ -9,6 +9,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/variable_store_links.h"
 #include "map/game_map.h"
+#include "save/save_parts.h"
 
 namespace {
 
@@ -111,4 +112,8 @@ void SetGraphic(CharacterRef who, const std::string& name) {
 
 void RegisterMapHooks() {
   SetMapVariableHooks({CurrentMapNumber, CharacterExists, ReadInfo, WriteInfo, Graphic, SetGraphic});
+  SaveStateParts parts = CurrentSaveStateParts();
+  parts.writePlayer = [](const Game_Player& player) { player.WriteState(); };
+  parts.readPlayer = [](Game_Player& player) { player.ReadState(); };
+  SetSaveStateParts(parts);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "foundation/error_report.h"
@@ -7,6 +8,7 @@
 #include "gamedata/random.h"
 #include "gamedata/variables.h"
 #include "map/character_settings.h"
+#include "foundation/save_buffer.h"
 #include "map/game_character.h"
 #include "gamedata/gamedata_test_support.h"
 #include "map/map_test_support.h"
@@ -486,6 +488,94 @@ TEST_F(CharacterTest, AnimationIntervalsFollowThePatternCount) {
   EXPECT_EQ(AnimationInterval(6), 63);
   SetByte(kSettingWalkPatterns, 3);
   EXPECT_EQ(AnimationInterval(4), 24) << "no change left behind";
+}
+
+}  // namespace
+
+namespace {
+
+class CharacterSaveTest : public CharacterTest {
+ protected:
+  std::vector<uint8_t> Write(const Game_Player& p) {
+    SaveBuffer = SaveBufferState();
+    SaveBuffer.countOnly = true;
+    p.WriteState();
+    std::vector<uint8_t> bytes(SaveBuffer.position);
+    SaveBuffer = SaveBufferState();
+    SaveBuffer.data = bytes.data();
+    SaveBuffer.size = bytes.size();
+    p.WriteState();
+    return bytes;
+  }
+  bool Read(std::vector<uint8_t>& bytes, Game_Player& p, int format = 152) {
+    SaveBuffer = SaveBufferState();
+    SaveBuffer.data = bytes.data();
+    SaveBuffer.size = bytes.size();
+    SaveFormatVersion = format;
+    SaveTextIsUtf8 = 1;
+    const bool ok = p.ReadState();
+    return ok && !SaveBuffer.overrun;
+  }
+};
+
+TEST_F(CharacterSaveTest, RoundTripAndDamagedBuffers) {
+  GameDataVersion = 340;
+  Game_Player p;
+  p.id = -2;
+  p.x = 7;
+  p.y = 9;
+  p.pendingStepX = 3;
+  p.SetGraphic("hero.png");
+  p.SetGraphicByName(2, "hat.png");
+  p.routeVariables = {1, 2, 3};
+  p.moveRoute = Route({Cmd(2), Cmd(45, {9})}, 1);
+  p.flashPeriod = 4;
+  p.effectValue = 6;
+  p.BindPicture(5, 1, 9);
+  p.directionBeforeEvent = 4;
+  p.pageFlags = {17};
+  p.party[3].x = 44;
+  p.partyLockstep = true;
+  p.stepHistory = {2, 4, 6};
+  p.pixelHistoryX = {1, 2};
+  p.pixelHistoryY = {3, 4};
+  std::vector<uint8_t> bytes = Write(p);
+
+  Game_Player r;
+  ASSERT_TRUE(Read(bytes, r));
+  EXPECT_EQ(r.x, 7);
+  EXPECT_EQ(r.realX, 7 * 64 + 12);
+  EXPECT_EQ(r.layerGraphics, p.layerGraphics);
+  EXPECT_EQ(r.routeVariables, p.routeVariables);
+  EXPECT_EQ(r.moveRoute, p.moveRoute);
+  EXPECT_EQ(r.flashPeriod, 4);
+  EXPECT_EQ(r.effectValue, 6);
+  EXPECT_EQ(r.pictureLinks, p.pictureLinks);
+  EXPECT_EQ(r.directionBeforeEvent, 4);
+  EXPECT_EQ(r.pageFlags, p.pageFlags);
+  EXPECT_EQ(r.party.size(), 5u);
+  EXPECT_EQ(r.party[3].x, 44);
+  EXPECT_TRUE(r.partyLockstep);
+  EXPECT_EQ(r.stepHistory, p.stepHistory);
+  EXPECT_EQ(r.pixelHistoryY, p.pixelHistoryY);
+
+
+  for (size_t cut : {size_t{3}, bytes.size() / 2, bytes.size() - 1}) {
+    std::vector<uint8_t> shortBytes(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+    Game_Player t;
+    EXPECT_FALSE(Read(shortBytes, t)) << cut;
+  }
+  // A party count of a million is refused before anything is read into the party.
+  std::vector<uint8_t> oversized = bytes;
+  SaveBuffer = SaveBufferState();
+  SaveBuffer.countOnly = true;
+  static_cast<const Game_Character&>(p).WriteState();
+  const size_t at = SaveBuffer.position;
+  const int32_t huge = 1000000;
+  std::memcpy(oversized.data() + at, &huge, 4);
+  Game_Player v;
+  EXPECT_FALSE(Read(oversized, v));
+  EXPECT_EQ(v.party.size(), 5u);
 }
 
 }  // namespace
