@@ -142,6 +142,9 @@ bool StepMap(const PlayerOptions&) {
   const int fps = GameBasicSettings.byteFields[4] ? *GameBasicSettings.byteFields[4] : 60;
   SetMapUnits(tile, fps, ScreenWidth, ScreenHeight, ScreenScale);
   GameMap.ResetState();
+  // The player and the party were built before the basic settings were read.
+  GamePlayer.ApplyMovementSettings();
+  for (Game_Character& member : GamePlayer.party) member.ApplyMovementSettings();
   return true;
 }
 

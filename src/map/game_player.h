@@ -8,6 +8,12 @@
 constexpr int kPartyMemberCount = 5;
 
 struct Game_Player : Game_Character {
+  // ---- The player's saved part (character_save.cpp): its record, the five party
+  // members, lockstep and the step histories the party follows.
+  bool partyLockstep = false;
+  void WriteState() const;
+  bool ReadState();
+  // ----
   // Party members 1 to 5 are entries 0 to 4; a save restores the list with its stored length.
   std::vector<Game_Character> party = std::vector<Game_Character>(kPartyMemberCount);
 };

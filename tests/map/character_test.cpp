@@ -1,0 +1,581 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "foundation/error_report.h"
+#include "gamedata/game_data_version.h"
+#include "gamedata/random.h"
+#include "gamedata/variables.h"
+#include "map/character_settings.h"
+#include "foundation/save_buffer.h"
+#include "map/game_character.h"
+#include "gamedata/gamedata_test_support.h"
+#include "map/map_test_support.h"
+#include "map/map_units.h"
+
+namespace {
+
+class CharacterTest : public MapTest {
+ protected:
+  void SetUp() override {
+    MapTest::SetUp();
+    ChipSize = 32;
+    FrameUnit = 1;
+    MakeMap(10, 10);
+    GamePlayer = Game_Player();
+    GamePlayer.isPlayerSide = true;
+    GamePlayer.x = GamePlayer.y = 18;  // out of the way, bottom right
+    LastErrorText.clear();
+  }
+  Game_Event& AddEvent(int id, int x, int y, const std::string& graphic = "ev.png") {
+    Game_Event& e = GameMap.events.emplace_back();
+    e.id = id;
+    e.x = x;
+    e.y = y;
+    e.graphicName = graphic;
+    GameMap.RebuildEventIndexes();
+    return e;
+  }
+  static void Rest(Game_Character& c) {
+    c.realX = c.x * ChipSize * 2;
+    c.realY = c.y * ChipSize * 2;
+  }
+  static void SetByte(size_t i, int v) { *GameBasicSettings.byteFields[i] = static_cast<int8_t>(v); }
+};
+
+TEST_F(CharacterTest, DefaultsAndScreenPosition) {
+  Game_Character c;
+  EXPECT_EQ(c.id, -2);
+  EXPECT_EQ(c.direction, 2);
+  EXPECT_EQ(c.pattern, 1);
+  EXPECT_EQ(c.stopPattern, 1);
+  EXPECT_EQ(c.moveSpeed, 3);
+  EXPECT_EQ(c.moveFrequency, 6);
+  EXPECT_EQ(c.animSpeed, 2);
+  EXPECT_EQ(c.stepLength, 1);
+  EXPECT_EQ(c.copySourceId, -999);
+  EXPECT_EQ(c.moveRoute, MoveRoute::PageDefault());
+  EXPECT_EQ(c.pageFlags, std::vector<uint8_t>{0});
+  EXPECT_FALSE(c.HasTarget());
+  EXPECT_EQ(c.layerGraphics.count(0), 1u);
+
+  SetByte(kSettingWalkPatterns, 5);
+  SetByte(kSettingWholeTileSteps, 1);
+  SetByte(kSettingTallCollision, 1);
+  Game_Character five;
+  EXPECT_EQ(five.pattern, 2);
+  EXPECT_EQ(five.stopPattern, 2);
+  EXPECT_EQ(five.patternBase, 2);
+  EXPECT_EQ(five.stepLength, 2);
+  EXPECT_TRUE(five.tallCollision);
+
+  c.MoveTo(3, 0, 1);
+  EXPECT_EQ(c.realX, 192);
+  EXPECT_FALSE(c.UpdateMovingFlag());
+  c.pendingStepX = 5;
+  c.realX += 20;
+  EXPECT_FALSE(c.UpdateMovingFlag()) << "ahead by exactly 4 x pendingStepX stands";
+
+  const int32_t ground = c.ScreenY(false);
+  c.jumpCount = c.jumpPeak = 10;
+  EXPECT_EQ(ground - c.ScreenY(false), 60);
+
+  GameMap.loopHorizontal = true;
+  c.realX = -4 * 40;  // 40 pixels left of the view
+  EXPECT_EQ(c.ScreenX(true), -40 + 16 + 10 * 32);
+  EXPECT_EQ(c.ScreenX(false), -24);
+}
+
+struct MoveCase {
+  const char* what;
+  int x, y, direction;
+  bool allowed;
+};
+
+TEST_F(CharacterTest, CanMoveAgainstEdgesTilesAndCharacters) {
+  SetTile(2, 2, kBaseChip + 1);
+  GameMap.chipAttributes[kBaseChip + 1] = kChipWall;
+  Game_Character c;
+  c.id = 5;
+  c.graphicName = "c.png";
+  const MoveCase plain[] = {
+      {"17 steps right to 18", 17, 0, 6, true},
+      {"18 may not step to 19", 18, 0, 6, false},
+      {"left edge", 0, 0, 4, false},
+      {"top edge", 0, 0, 8, false},
+      {"into the wall", 2, 4, 6, false},
+      {"beside the wall", 2, 6, 6, true},
+      {"diagonal into the wall", 3, 3, 3, false},
+  };
+  for (const MoveCase& m : plain) EXPECT_EQ(c.CanMove(m.x, m.y, m.direction), m.allowed) << m.what;
+
+  Game_Event& above = AddEvent(1, 12, 12);
+  EXPECT_TRUE(c.CanMove(12, 14, 8));
+  c.tallCollision = true;
+  EXPECT_FALSE(c.CanMove(12, 14, 8)) << "the row above the target holds an event";
+  c.tallCollision = false;
+  above.y = 0;
+
+  c.stepLength = 2;
+  EXPECT_TRUE(c.CanMove(16, 0, 6));
+  EXPECT_FALSE(c.CanMove(18, 0, 6));
+  c.stepLength = 1;
+
+  c.through = true;
+  EXPECT_TRUE(c.CanMove(2, 4, 6));
+  EXPECT_FALSE(c.CanMove(18, 0, 6)) << "map edges hold even a character passing through";
+  c.through = false;
+}
+
+TEST_F(CharacterTest, CharactersBlockByGraphicAndFlags) {
+  Game_Event& bare = AddEvent(1, 10, 10, "");
+  Game_Character& player = GamePlayer;
+  player.x = 9;
+  player.y = 10;
+  player.graphicName = "p.png";
+  EXPECT_TRUE(player.CanMove(9, 10, 6)) << "the player walks through an event without graphic";
+  EXPECT_TRUE(bare.CanMove(11, 10, 4)) << "and it walks through the player";
+
+  Game_Event& solid = AddEvent(2, 10, 14);
+  player.y = 14;
+  EXPECT_FALSE(player.CanMove(9, 14, 6));
+  solid.through = true;
+  EXPECT_TRUE(player.CanMove(9, 14, 6));
+  solid.through = false;
+
+  Game_Event& walker = AddEvent(3, 4, 4);
+  walker.graphicName = "";
+  EXPECT_FALSE(walker.CanMove(8, 14, 6)) << "any event blocks another event";
+  walker.graphicName = "w.png";
+  EXPECT_FALSE(walker.CanMove(7, 13, 3)) << "a character with graphic is blocked by the player";
+
+  Game_Character member;
+  member.noCollision = true;
+  member.id = -3;
+  EXPECT_TRUE(member.IsPassableStep(9, 14, 6));
+}
+
+TEST_F(CharacterTest, LoopingEdgesWrapColumnsAndRows) {
+  GameMap.loopHorizontal = GameMap.loopVertical = true;
+  Game_Character c;
+  c.id = 9;
+  EXPECT_TRUE(c.CanMove(19, 0, 6));
+  EXPECT_TRUE(c.CanMove(0, 0, 8));
+  AddEvent(1, 0, 6);
+  EXPECT_FALSE(c.CanMove(18, 6, 6)) << "an event at column 0 fills column 19's neighbour";
+  AddEvent(2, 6, 0);
+  EXPECT_FALSE(c.CanMove(6, 1, 8)) << "row 0 across the top edge";
+  EXPECT_FALSE(c.CanMove(6, 19, 2)) << "row 0 is below row 19";
+}
+
+TEST_F(CharacterTest, DiagonalStepsSlidesAndSubSteps) {
+  Game_Character c;
+  c.id = 4;
+  c.x = c.y = 6;
+  c.MoveDownRight(true);
+  EXPECT_EQ(c.x, 7);
+  EXPECT_EQ(c.y, 7);
+  EXPECT_EQ(c.direction, 3);
+
+  // A wall below-left: the four tests refuse the diagonal.
+  SetTile(3, 4, kBaseChip + 1);
+  GameMap.chipAttributes[kBaseChip + 1] = kChipWall;
+  c.x = 8;
+  c.y = 6;
+  c.MoveDownLeft(false);
+  EXPECT_EQ(c.x, 8) << "no slide without the flag";
+  c.slideOnBlockedDiagonal = true;
+  c.lastStepDirection = 2;
+  c.pendingStepY = 3;
+  c.MoveDownLeft(false);
+  EXPECT_EQ(c.x, 7) << "last step down: slides left first";
+  EXPECT_EQ(c.y, 6);
+  EXPECT_EQ(c.pendingStepY, 0) << "a slide along h clears the vertical sub-step";
+  EXPECT_EQ(c.lastStepDirection, 4);
+
+  c.x = 10;
+  c.y = 6;
+  c.lastStepDirection = 6;
+  c.MoveDownLeft(false);
+  EXPECT_EQ(c.y, 7) << "otherwise down first";
+
+  c.eightWayFacing = false;
+  c.direction = 6;
+  c.MoveUpLeft(true);
+  EXPECT_EQ(c.direction, 4) << "four-way: facing right turns to the horizontal part";
+
+  c.direction = 6;
+  c.x = c.y = 12;
+  c.MoveBackward();
+  EXPECT_EQ(c.x, 11);
+  EXPECT_EQ(c.direction, 6);
+  EXPECT_FALSE(c.directionFix);
+}
+
+TEST_F(CharacterTest, PursuitAndFlight) {
+  Game_Character c;
+  c.id = 1;
+  c.x = 4;
+  c.y = 4;
+  GamePlayer.x = 10;
+  GamePlayer.y = 10;
+  c.MoveTowardPlayer();
+  EXPECT_EQ(c.x, 5);
+  EXPECT_EQ(c.y, 5);
+  EXPECT_TRUE(c.slideOnce);
+  GameDataVersion = 340;
+  c.MoveAwayFromPlayer();
+  EXPECT_EQ(c.x, 4);
+  EXPECT_EQ(c.y, 4);
+
+  SetByte(kSettingMoveDirections, 4);
+  // An exact diagonal: one draw picks the axis; both answers happen.
+  bool horizontal = false, vertical = false;
+  for (uint32_t seed = 1; seed < 40 && !(horizontal && vertical); ++seed) {
+    Random(2, seed);
+    c.x = c.y = 4;
+    Rest(c);
+    c.MoveTowardPlayer();
+    (c.x == 5 ? horizontal : vertical) = true;
+    EXPECT_EQ(c.x + c.y, 9);
+  }
+  EXPECT_TRUE(horizontal);
+  EXPECT_TRUE(vertical);
+}
+
+TEST_F(CharacterTest, MoveToReportsAndClamps) {
+  GameMap.mapData.header.width = 20;
+  ReportWatch watch;
+  Game_Character c;
+  c.MoveTo(25, 3, 0);
+  EXPECT_EQ(c.x, 38);
+  EXPECT_EQ(c.y, 6);
+  EXPECT_TRUE(watch.Reported()) << watch.Text();
+  watch.Clear();
+  c.MoveTo(-3, 2, 1);
+  EXPECT_EQ(c.x, 0) << "a negative position is clamped on a closed map";
+  EXPECT_TRUE(watch.Reported());
+  watch.Clear();
+  GameMap.loopHorizontal = true;
+  c.MoveTo(-3, 2, 1);
+  EXPECT_EQ(c.x, 37) << "and wrapped on a looping one";
+  EXPECT_FALSE(watch.Reported());
+  GameMap.mapData.header.width = 0;
+  c.MoveTo(7, 7, 1);  // no map: no remainder by zero
+  EXPECT_EQ(c.x, 7);
+}
+
+TEST_F(CharacterTest, JumpsAndTurns) {
+  Game_Character c;
+  c.x = c.y = 6;
+  c.JumpBy(0, 0);
+  EXPECT_EQ(c.jumpPeak, 6);
+  EXPECT_EQ(c.jumpCount, 12);
+
+  SetTile(5, 3, kBaseChip + 1);
+  GameMap.chipAttributes[kBaseChip + 1] = kChipWall;
+  Game_Character b;
+  b.x = b.y = 6;
+  b.Jump(4, 0);
+  EXPECT_EQ(b.x, 6) << "blocked landing";
+  EXPECT_EQ(b.direction, 6) << "only turns";
+  EXPECT_EQ(b.jumpCount, 0);
+
+  Game_Character far;
+  far.JumpBy(2000000000, 0);  // a long jump on a loop: no overflow
+  GameMap.loopHorizontal = true;
+  far.x = 0;
+  far.JumpBy(100000, 0);
+  EXPECT_GT(far.jumpCount, 0);
+  for (int i = 0; i < 3; ++i) far.Update();
+
+  struct Turn { bool eight; int from, left, right; };
+  const Turn turns[] = {{true, 2, 1, 3}, {true, 8, 9, 7}, {true, 4, 7, 1},
+                        {false, 2, 4, 6}, {false, 8, 6, 4}, {false, 6, 2, 8}};
+  for (const Turn& t : turns) {
+    Game_Character k;
+    k.eightWayFacing = t.eight;
+    k.direction = static_cast<int16_t>(t.from);
+    k.TurnLeft();
+    EXPECT_EQ(k.direction, t.left) << t.from;
+    k.direction = static_cast<int16_t>(t.from);
+    k.TurnRight();
+    EXPECT_EQ(k.direction, t.right) << t.from;
+  }
+
+  Game_Character a;
+  a.TurnTowardAngle(1, -1);
+  EXPECT_EQ(a.direction, 9);
+  a.eightWayFacing = false;
+  a.direction = 2;
+  GameDataVersion = 331;
+  a.TurnTowardAngle(1, -1);
+  EXPECT_EQ(a.direction, 8);
+  a.directionFix = true;
+  a.TurnTowardAngle(0, 1);
+  EXPECT_EQ(a.direction, 8);
+}
+
+TEST_F(CharacterTest, GraphicsAndPictureLinks) {
+  struct Name { const char* file; int option; };
+  const Name names[] = {{"a.png", 0}, {"aT.png", 1}, {"aTX.PNG", 2}, {"a$.png", -1}, {"a.PNG", 0}};
+  Game_Character c;
+  for (const Name& n : names) {
+    c.SetGraphic(n.file);
+    EXPECT_EQ(c.spriteOption, n.option) << n.file;
+  }
+  EXPECT_TRUE(c.changedLayers[0]);
+  c.SetGraphicByName(2, "hat.png");
+  c.SetGraphicByName(3, "cape.png");
+  c.SetGraphicByName(0, "<CLEAR>");
+  ASSERT_EQ(c.layerGraphics.size(), 1u);
+  EXPECT_EQ(c.layerGraphics[0], "a.PNG");
+
+  Game_Character erased;
+  erased.id = 3;
+  erased.erased = true;
+  erased.SetGraphic("x.png");
+  EXPECT_EQ(erased.graphicName, "");
+
+  c.BindPicture(5, 1, 7);
+  c.BindPicture(5, -1, 8);
+  EXPECT_EQ(c.pictureLinks[2].count(5), 0u);
+  EXPECT_EQ(c.pictureLinks[0].at(5), 8);
+  c.RefreshPictureBindings();
+  EXPECT_TRUE(c.hasPictureLinks);
+  c.BindPicture(0, -100, 0);
+  c.RefreshPictureBindings();
+  EXPECT_FALSE(c.hasPictureLinks);
+}
+
+MoveCommand Cmd(uint8_t code, IntList args = {}) { return MoveCommand{code, std::move(args), {}}; }
+
+MoveRoute Route(std::initializer_list<MoveCommand> commands, uint8_t flags = 0) {
+  MoveRoute r = MoveRoute::PageDefault();
+  r.options[5] = flags;
+  r.commands = commands;
+  return r;
+}
+
+TEST_F(CharacterTest, RoutesRunSettingsAtOnceAndRetryOrSkipSteps) {
+  Game_Character c;
+  c.id = 1;
+  c.x = c.y = 6;
+  Rest(c);
+  c.moveRoute = Route({Cmd(42)});  // its own route
+  c.ForceMoveRoute(Route({Cmd(29, {9}), Cmd(31, {200}), Cmd(45, {300}), Cmd(30, {4})}, 1));
+  EXPECT_EQ(c.moveSpeed, 6) << "speeds clamp to the table";
+  EXPECT_EQ(c.animSpeed, 6);
+  EXPECT_EQ(c.opacity, 255);
+  EXPECT_EQ(c.routeIndex, 0) << "repeats from the start, in the next frame";
+  c.opacity = 7;
+  c.Update();
+  EXPECT_EQ(c.opacity, 255);
+
+  c.ForceMoveRoute(Route({Cmd(45, {-5})}));
+  EXPECT_EQ(c.opacity, 0);
+  EXPECT_FALSE(c.forcedRoute) << "a nested route returns to the route before both";
+  EXPECT_EQ(c.moveRoute, Route({Cmd(42)}));
+
+  Game_Character w;
+  w.id = 2;
+  w.x = 18;
+  w.y = 6;
+  Rest(w);
+  w.ForceMoveRoute(Route({Cmd(2), Cmd(45, {9})}));
+  w.Update();
+  EXPECT_EQ(w.routeIndex, 0) << "a blocked step is retried";
+  w.ForceMoveRoute(Route({Cmd(2), Cmd(45, {9})}, 2));
+  w.Update();
+  EXPECT_EQ(w.opacity, 9) << "or skipped with the flag";
+
+  Game_Character j;
+  j.x = j.y = 2;
+  Rest(j);
+  j.ForceMoveRoute(Route({Cmd(62, {3, 4})}));
+  EXPECT_EQ(j.x, 6);
+  EXPECT_EQ(j.y, 8);
+}
+
+TEST_F(CharacterTest, SelfVariableOnThePlayerIsReportedAndReadsZero) {
+  ReportWatch watch;
+  GamePlayer.ForceMoveRoute(Route({Cmd(58, {1100003})}));
+  EXPECT_TRUE(watch.Reported()) << watch.Text();
+  EXPECT_EQ(GamePlayer.altitude, 0);
+}
+
+TEST_F(CharacterTest, FrameUpdateGlidesAnimatesAndShakes) {
+  Game_Character c;
+  c.id = 1;
+  c.x = 6;
+  c.y = 6;
+  Rest(c);
+  c.MoveRight(true);
+  int frames = 0;
+  while (c.UpdateMovingFlag() && frames < 100) {
+    c.Update();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 8);
+
+  Game_Character d;
+  d.id = 2;
+  d.x = d.y = 6;
+  Rest(d);
+  d.x = 7;
+  d.y = 7;
+  d.Update();
+  EXPECT_EQ(d.realY, 6 * 64 + 1) << "catch-up 0 gives 1 per frame while both axes move";
+  EXPECT_EQ(d.realX, 6 * 64 + 1);
+  d.y = 6;
+  d.realX = 7 * 64;
+  d.Update();
+  EXPECT_EQ(d.realY, 6 * 64) << "the straight axis at full speed";
+
+  Game_Character s;
+  s.stepAnimation = true;
+  s.walkAnimation = false;
+  s.animSpeed = 1;  // interval 6: a pattern every 8 frames at 0.75
+  int changes = 0, last = s.pattern;
+  for (int i = 0; i < 27; ++i) {  // the timer passes 6 every ninth frame
+    s.Update();
+    if (s.pattern != last) ++changes, last = s.pattern;
+  }
+  EXPECT_EQ(changes, 3);
+
+  Game_Character k;
+  k.shakeCount = 100001;
+  k.shakePeriod = 1;
+  k.shakeAmplitudeX = 4;
+  for (int i = 0; i < 10; ++i) {
+    k.Update();
+    EXPECT_GE(k.shakeCount, 100000);
+  }
+}
+
+TEST_F(CharacterTest, PixelPushes) {
+  Game_Character c;
+  c.id = 1;
+  c.x = c.y = 6;
+  Rest(c);
+  c.MoveByPixels(20, 0);
+  EXPECT_EQ(c.x, 7);
+  EXPECT_EQ(c.pendingStepX, 4);
+  EXPECT_EQ(c.realX, 6 * 64 + 80);
+
+  SetTile(4, 3, kBaseChip + 1);
+  GameMap.chipAttributes[kBaseChip + 1] = kChipWall;
+  c.MoveByPixels(4, 0);
+  EXPECT_EQ(c.pendingStepX, 0) << "a push into a wall snaps back";
+  EXPECT_EQ(c.realX, 7 * 64);
+
+  GameMap.loopHorizontal = true;
+  Game_Character far;
+  far.id = 2;
+  far.y = 2;
+  far.MoveByPixels(2000000000, 0);  // at most one map length per call
+  EXPECT_GE(far.x, 0);
+  EXPECT_LE(far.x, 20);
+}
+
+TEST_F(CharacterTest, AnimationIntervalsFollowThePatternCount) {
+  EXPECT_EQ(AnimationInterval(4), 24);
+  EXPECT_EQ(AnimationInterval(99), 84);
+  SetByte(kSettingWalkPatterns, 5);
+  EXPECT_EQ(AnimationInterval(4), 12);
+  EXPECT_EQ(AnimationInterval(5), 40);
+  EXPECT_EQ(AnimationInterval(6), 63);
+  SetByte(kSettingWalkPatterns, 3);
+  EXPECT_EQ(AnimationInterval(4), 24) << "no change left behind";
+}
+
+}  // namespace
+
+namespace {
+
+class CharacterSaveTest : public CharacterTest {
+ protected:
+  std::vector<uint8_t> Write(const Game_Player& p) {
+    SaveBuffer = SaveBufferState();
+    SaveBuffer.countOnly = true;
+    p.WriteState();
+    std::vector<uint8_t> bytes(SaveBuffer.position);
+    SaveBuffer = SaveBufferState();
+    SaveBuffer.data = bytes.data();
+    SaveBuffer.size = bytes.size();
+    p.WriteState();
+    return bytes;
+  }
+  bool Read(std::vector<uint8_t>& bytes, Game_Player& p, int format = 152) {
+    SaveBuffer = SaveBufferState();
+    SaveBuffer.data = bytes.data();
+    SaveBuffer.size = bytes.size();
+    SaveFormatVersion = format;
+    SaveTextIsUtf8 = 1;
+    const bool ok = p.ReadState();
+    return ok && !SaveBuffer.overrun;
+  }
+};
+
+TEST_F(CharacterSaveTest, RoundTripAndDamagedBuffers) {
+  GameDataVersion = 340;
+  Game_Player p;
+  p.id = -2;
+  p.x = 7;
+  p.y = 9;
+  p.pendingStepX = 3;
+  p.SetGraphic("hero.png");
+  p.SetGraphicByName(2, "hat.png");
+  p.routeVariables = {1, 2, 3};
+  p.moveRoute = Route({Cmd(2), Cmd(45, {9})}, 1);
+  p.flashPeriod = 4;
+  p.effectValue = 6;
+  p.BindPicture(5, 1, 9);
+  p.directionBeforeEvent = 4;
+  p.pageFlags = {17};
+  p.party[3].x = 44;
+  p.partyLockstep = true;
+  p.stepHistory = {2, 4, 6};
+  p.pixelHistoryX = {1, 2};
+  p.pixelHistoryY = {3, 4};
+  std::vector<uint8_t> bytes = Write(p);
+
+  Game_Player r;
+  ASSERT_TRUE(Read(bytes, r));
+  EXPECT_EQ(r.x, 7);
+  EXPECT_EQ(r.realX, 7 * 64 + 12);
+  EXPECT_EQ(r.layerGraphics, p.layerGraphics);
+  EXPECT_EQ(r.routeVariables, p.routeVariables);
+  EXPECT_EQ(r.moveRoute, p.moveRoute);
+  EXPECT_EQ(r.flashPeriod, 4);
+  EXPECT_EQ(r.effectValue, 6);
+  EXPECT_EQ(r.pictureLinks, p.pictureLinks);
+  EXPECT_EQ(r.directionBeforeEvent, 4);
+  EXPECT_EQ(r.pageFlags, p.pageFlags);
+  EXPECT_EQ(r.party.size(), 5u);
+  EXPECT_EQ(r.party[3].x, 44);
+  EXPECT_TRUE(r.partyLockstep);
+  EXPECT_EQ(r.stepHistory, p.stepHistory);
+  EXPECT_EQ(r.pixelHistoryY, p.pixelHistoryY);
+
+
+  for (size_t cut : {size_t{3}, bytes.size() / 2, bytes.size() - 1}) {
+    std::vector<uint8_t> shortBytes(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+    Game_Player t;
+    EXPECT_FALSE(Read(shortBytes, t)) << cut;
+  }
+  // A party count of a million is refused before anything is read into the party.
+  std::vector<uint8_t> oversized = bytes;
+  SaveBuffer = SaveBufferState();
+  SaveBuffer.countOnly = true;
+  static_cast<const Game_Character&>(p).WriteState();
+  const size_t at = SaveBuffer.position;
+  const int32_t huge = 1000000;
+  std::memcpy(oversized.data() + at, &huge, 4);
+  Game_Player v;
+  EXPECT_FALSE(Read(oversized, v));
+  EXPECT_EQ(v.party.size(), 5u);
+}
+
+}  // namespace
