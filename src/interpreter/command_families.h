@@ -8,6 +8,7 @@ void RegisterFlowCommands();  // commands_flow.cpp: loops, labels, branch marker
 void RegisterCallCommands();  // commands_call.cpp: event calls and reservations
 void RegisterSoundCommands(); // commands_sound.cpp: sounds by number or file name, the retired speech
 void RegisterInputCommands();  // commands_input.cpp: key input, simulated input, input switches
+void RegisterMapCommands();    // commands_map.cpp: movement during events, chip attributes, tile sets, map chips
 
 struct Game_EventInterpreter;
 // One frame of a key-input command's wait (the run loop calls it while `waitInput` is set).
