@@ -35,10 +35,10 @@ int32_t ReadCharacterInfo(const Game_Character& c, int k) {
     case 2: return c.x;
     case 3: return c.y;
     case 4: return c.altitude;
-    case 5: return c.imageNumbers.empty() ? 255 : c.imageNumbers[0];
+    case 5: return c.pageFlags.empty() ? 255 : c.pageFlags[0];
     case 6: return c.direction;
-    case 7: return c.pixelOffsetX;
-    case 8: return c.pixelOffsetY;
+    case 7: return c.pendingStepX;
+    case 8: return c.pendingStepY;
     default: return 0;
   }
 }
@@ -54,8 +54,8 @@ void WriteCharacterInfo(Game_Character& c, int k, int32_t value, int partyIndex)
     case 4: c.altitude = value; break;
     case 5:
       if (isEvent && GameDataVersion >= 317) c.RefreshPage(1);
-      if (c.imageNumbers.empty()) c.imageNumbers.resize(1);
-      c.imageNumbers[0] = static_cast<uint8_t>(value & 0xFF);
+      if (c.pageFlags.empty()) c.pageFlags.resize(1);
+      c.pageFlags[0] = static_cast<uint8_t>(value & 0xFF);
       if (partyIndex == 0) {
         LiveScreenSound.playerImageNumber = static_cast<int16_t>(value);
       } else if (partyIndex > 0) {
@@ -67,7 +67,7 @@ void WriteCharacterInfo(Game_Character& c, int k, int32_t value, int partyIndex)
     case 6: {
       if (isEvent && GameDataVersion >= 317) c.RefreshPage(1);
       int facing = std::clamp<int32_t>(value, 1, 9);
-      if (!c.eightDirections) {
+      if (!c.eightWayFacing) {
         if (facing % 2 == 1) facing = isEvent ? 2 : (facing < 7 ? 2 : 8);
       } else if (facing == 5) {
         facing = 2;
@@ -75,8 +75,8 @@ void WriteCharacterInfo(Game_Character& c, int k, int32_t value, int partyIndex)
       c.direction = static_cast<int16_t>(facing);
       break;
     }
-    case 7: c.MoveByPixels(ClampToInt(int64_t{value} - c.pixelOffsetX), 0); break;
-    case 8: c.MoveByPixels(0, ClampToInt(int64_t{value} - c.pixelOffsetY)); break;
+    case 7: c.MoveByPixels(ClampToInt(int64_t{value} - c.pendingStepX), 0); break;
+    case 8: c.MoveByPixels(0, ClampToInt(int64_t{value} - c.pendingStepY)); break;
     default: break;
   }
 }

@@ -25,6 +25,8 @@ class VariablesTest : public ::testing::Test {
     e.x = 7;
     e.y = -3;
     e.graphicName = "event.png";
+    e.eightWayFacing = false;  // graphics facing four ways
+    GamePlayer.eightWayFacing = false;
     GamePlayer.x = 9;
     GamePlayer.party[4].x = 13;
   }
@@ -85,7 +87,7 @@ TEST_F(VariablesTest, AddressRangesReadWriteAndRefuse) {
        [] { EXPECT_EQ(GetVariable(9100000 + 1 * 10 + 7), 12); }},
       {"player image byte", Op::set, 9180000 + 5, 300, nullptr,
        [] {
-         EXPECT_EQ(GamePlayer.imageNumbers[0], 300 & 0xFF);
+         EXPECT_EQ(GamePlayer.pageFlags[0], 300 & 0xFF);
          EXPECT_EQ(LiveScreenSound.playerImageNumber, 300);
        }},
       {"party member 2 image", Op::set, 9180000 + 2 * 10 + 5, 7, nullptr,
@@ -195,7 +197,7 @@ TEST_F(VariablesTest, RandomVariablesStayInRange) {
 }
 
 TEST_F(VariablesTest, EightDirectionFacings) {
-  GamePlayer.eightDirections = 1;
+  GamePlayer.eightWayFacing = true;
   SetVariable(9180000 + 6, 5);
   EXPECT_EQ(GamePlayer.direction, 2);
   SetVariable(9180000 + 6, 7);
