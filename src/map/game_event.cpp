@@ -31,6 +31,7 @@ bool RunsList(const Game_EventInterpreter& in, const EventCommandList* list) {
 }  // namespace
 
 Game_Event::Game_Event(int32_t map, const MapEventData& stored) : eventId(stored.id), mapId(map), data(stored) {
+  id = stored.id;
   x = stored.x * 2;
   y = stored.y * 2;
   RefreshPage(0);

@@ -20,7 +20,6 @@ struct Game_Event : Game_Character {
   EventPage page;            // copy of the selected page
   int32_t trigger = kNoTrigger;  // 0 decide, 1 auto-run, 2 parallel, 3/4 touch, 10 no page
   bool startFlag = false;
-  bool erased = false;
   MapEventData data;         // the event as the map file stores it (name, ID, pages)
   // The page's list plus an end command. Shared and never changed in place: an interpreter
   // running a list the page has since replaced keeps running it, and retiredCommands holds
