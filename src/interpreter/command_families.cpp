@@ -9,4 +9,5 @@ void RegisterCommandFamilies() {
   RegisterVariableCommands();
   RegisterFastForms();
   RegisterMessageCommands();
+  RegisterMapCommands();
 }

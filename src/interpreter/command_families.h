@@ -12,6 +12,7 @@ void RegisterInputCommands();  // commands_input.cpp: key input, simulated input
 void RegisterConditionCommands();  // commands_condition.cpp: conditions on numbers and texts
 void RegisterVariableCommands();   // commands_variable.cpp: the variable command
 void RegisterFastForms();          // speedup.cpp: the fast forms of the common-event speed-up pass
+void RegisterMapCommands();    // commands_map.cpp: movement during events, chip attributes, tile sets, map chips
 
 struct Game_EventInterpreter;
 // One frame of a key-input command's wait (the run loop calls it while `waitInput` is set).

@@ -1,6 +1,7 @@
 // The player and the party members who follow the player.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "map/game_character.h"
@@ -19,3 +20,12 @@ struct Game_Player : Game_Character {
 };
 
 extern Game_Player GamePlayer;
+
+// Map events and the player keep moving on their own while an event runs.
+extern bool MoveDuringEvents;
+// Party members follow the player and take its speed.
+extern bool PartyFollowing;
+// Step-history entries between two followers; below 1 counts as 1.
+extern int16_t PartySpacing;
+// Bit 1: the view does not follow the player horizontally; bit 2: vertically.
+extern int32_t ScrollLock;

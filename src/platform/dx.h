@@ -138,6 +138,11 @@ constexpr int DX_FILTER_HSB = 5;     // p1 hue mode (0 shift, 1 set), p2 hue, p3
 constexpr int DX_FILTER_INVERT = 6;
 constexpr int DX_FILTER_LEVEL = 7;   // p1 in min, p2 in max, p3 gamma x 100, p4 out min, p5 out max
 int DxApplyImageFilter(int image, int filter, int p1 = 0, int p2 = 0, int p3 = 0, int p4 = 0, int p5 = 0);
+// The same filters over a soft image's pixels in memory, plus the down-scale: p1 the divisor
+// (2 or more); the reduced picture (each pixel the mean of a p1 x p1 block) fills the
+// top-left part and the rest turns transparent. 0 ok, -1 for a bad handle or filter.
+constexpr int DX_FILTER_DOWNSCALE = 2;
+int DxApplySoftImageFilter(int soft, int filter, int p1 = 0, int p2 = 0, int p3 = 0, int p4 = 0, int p5 = 0);
 
 // ---- Soft images (ARGB8888 in memory) ------------------------------------------
 int DxLoadSoftImage(const void* bytes, size_t size);

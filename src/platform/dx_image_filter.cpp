@@ -116,7 +116,55 @@ void FilterGauss(std::vector<uint32_t>& px, int w, int h, int width, int strengt
   }
 }
 
+// Down-scale by d: each d x d block becomes one pixel (premultiplied mean) at the top left;
+// everything outside the reduced picture becomes transparent.
+void FilterDownscale(std::vector<uint32_t>& px, int w, int h, int d) {
+  if (d < 2) return;
+  const int rw = w / d, rh = h / d;
+  std::vector<uint32_t> out(px.size(), 0);
+  for (int y = 0; y < rh; ++y)
+    for (int x = 0; x < rw; ++x) {
+      double r = 0, g = 0, b = 0, a = 0;
+      for (int j = 0; j < d; ++j)
+        for (int i = 0; i < d; ++i) {
+          const uint32_t p = px[static_cast<size_t>(y * d + j) * w + (x * d + i)];
+          const double pa = (p >> 24) / 255.0;
+          r += ((p >> 16) & 255) * pa, g += ((p >> 8) & 255) * pa, b += (p & 255) * pa, a += pa;
+        }
+      const double n = static_cast<double>(d) * d;
+      out[static_cast<size_t>(y) * w + x] =
+          a > 0 ? Pack(ToByte(a * 255 / n), ToByte(r / a), ToByte(g / a), ToByte(b / a)) : 0;
+    }
+  px.swap(out);
+}
+
 }  // namespace
+
+int DxApplySoftImageFilter(int soft, int filter, int p1, int p2, int p3, int p4, int p5) {
+  if (filter != DX_FILTER_GAUSS && filter != DX_FILTER_HSB && filter != DX_FILTER_INVERT &&
+      filter != DX_FILTER_LEVEL && filter != DX_FILTER_DOWNSCALE)
+    return -1;
+  dxi::SoftImage* image = dxi::SoftImages().Find(soft);
+  if (!image || !image->surface) return -1;
+  SDL_Surface* s = image->surface;
+  const int w = s->w, h = s->h;
+  if (w <= 0 || h <= 0) return -1;
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    std::copy_n(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch), w,
+                px.data() + static_cast<size_t>(y) * w);
+  switch (filter) {
+    case DX_FILTER_GAUSS: FilterGauss(px, w, h, p1, p2); break;
+    case DX_FILTER_HSB: FilterHsb(px, p1, p2, p3, p4); break;
+    case DX_FILTER_INVERT: FilterInvert(px); break;
+    case DX_FILTER_DOWNSCALE: FilterDownscale(px, w, h, p1); break;
+    default: FilterLevel(px, p1, p2, p3, p4, p5); break;
+  }
+  for (int y = 0; y < h; ++y)
+    std::copy_n(px.data() + static_cast<size_t>(y) * w, w,
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch));
+  return 0;
+}
 
 int DxApplyImageFilter(int image, int filter, int p1, int p2, int p3, int p4, int p5) {
   if (filter != DX_FILTER_GAUSS && filter != DX_FILTER_HSB && filter != DX_FILTER_INVERT &&

@@ -162,23 +162,31 @@ TEST_F(MapLoadTest, MapSettings) {
 }
 
 // A load from a parallel event's own command: its interpreter lives until the next update.
+// The map's own parallel pages get fresh interpreters.
 TEST_F(MapLoadTest, LoadFromAParallelEventEndsItBetweenCommands) {
   GameMap.Load(0);
+  auto fresh = [] {
+    for (const auto& [id, group] : GameMap.eventInterpreters)
+      for (const Game_EventInterpreter& in : group)
+        if (in.line != 0 || in.Running()) return false;
+    return true;
+  };
   GameMap.eventInterpreters[1].emplace_back();
   GameMap.eventInterpreters[2].emplace_back();
   Game_EventInterpreter& running = GameMap.eventInterpreters[1].front();
   running.line = 4;
   CurrentInterpreter = &running;
   GameMap.Load(0);
-  EXPECT_TRUE(GameMap.eventInterpreters.empty());
+  EXPECT_TRUE(fresh());
   EXPECT_EQ(running.line, 4);  // still alive: its command is returning
   CurrentInterpreter = nullptr;
   GameMap.Update();
+  CurrentInterpreter = nullptr;  // outside event processing again
   EXPECT_TRUE(GameMap.endedEventInterpreters.empty());
 
-  GameMap.eventInterpreters[1].emplace_back();
+  GameMap.eventInterpreters[7].emplace_back();
   GameMap.Load(0);  // nothing runs: they end at once
-  EXPECT_TRUE(GameMap.eventInterpreters.empty());
+  EXPECT_TRUE(GameMap.eventInterpreters.find(7) == GameMap.eventInterpreters.end());
   EXPECT_TRUE(GameMap.endedEventInterpreters.empty());
 }
 

@@ -1,4 +1,6 @@
 // Image filters on off-screen targets, checked in pixels.
+#include <array>
+
 #include "kit_fixture.h"
 
 namespace {
@@ -79,6 +81,32 @@ TEST_F(ImageFilterTest, RefusesWhatIsNotATarget) {
   EXPECT_EQ(DxGetRenderTarget(), 0);
   DxCloseHandle(image);
   DxCloseHandle(target);
+}
+
+TEST_F(ImageFilterTest, SoftImageFiltersWorkInMemory) {
+  // 4 x 2: left half red, right half blue, all opaque.
+  const int soft = DxCreateSoftImage(4, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) DxSetSoftImagePixel(soft, x, y, x < 2 ? 255 : 0, 0, x < 2 ? 0 : 255, 255);
+  int r, g, b, a;
+  ASSERT_EQ(DxApplySoftImageFilter(soft, DX_FILTER_DOWNSCALE, 2), 0);
+  DxGetSoftImagePixel(soft, 0, 0, &r, &g, &b, &a);
+  EXPECT_EQ((std::array<int, 4>{r, g, b, a}), (std::array<int, 4>{255, 0, 0, 255}));
+  DxGetSoftImagePixel(soft, 1, 0, &r, &g, &b, &a);
+  EXPECT_EQ((std::array<int, 4>{r, g, b, a}), (std::array<int, 4>{0, 0, 255, 255}));
+  DxGetSoftImagePixel(soft, 2, 0, &r, &g, &b, &a);
+  EXPECT_EQ(a, 0);  // outside the reduced picture
+  DxGetSoftImagePixel(soft, 0, 1, &r, &g, &b, &a);
+  EXPECT_EQ(a, 0);
+  ASSERT_EQ(DxApplySoftImageFilter(soft, DX_FILTER_HSB, 0, 120), 0);  // red turns green
+  DxGetSoftImagePixel(soft, 0, 0, &r, &g, &b, &a);
+  EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{0, 255, 0}));
+  ASSERT_EQ(DxApplySoftImageFilter(soft, DX_FILTER_LEVEL, 0, 5, 50, 0, 255), 0);
+  DxGetSoftImagePixel(soft, 1, 0, &r, &g, &b, &a);  // blue turned red, then levelled
+  EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(DxApplySoftImageFilter(soft, 99), -1);
+  EXPECT_EQ(DxApplySoftImageFilter(-5, DX_FILTER_INVERT), -1);
+  DxDeleteSoftImage(soft);
 }
 
 }  // namespace

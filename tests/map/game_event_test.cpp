@@ -1,0 +1,126 @@
+// Map events: pages applied, the erase fade, parallel lists, contact starts.
+#include <gtest/gtest.h>
+
+#include "gamedata/variables.h"
+#include "interpreter/command_dispatch.h"
+#include "display/game_screen_sound.h"
+#include "map/game_event.h"
+#include "support/event_world.h"
+
+namespace {
+
+using testsupport::Commands;
+using testsupport::Var;
+
+EventPage Page(uint8_t trigger, EventCommandList list, uint8_t op = 0, int32_t left = 0, int32_t right = 0) {
+  EventPage p;
+  p.trigger = trigger;
+  p.commands = std::move(list);
+  p.conditionOps = {op, 0, 0, 0};
+  p.conditionLeft = {left, 0, 0, 0};
+  p.conditionRight = {right, 0, 0, 0};
+  return p;
+}
+
+// Adds args[2] to variable args[1]: a stand-in for the variable command in these lists.
+bool AddToVariable(Game_EventInterpreter& in) {
+  in.SetVariable(in.Arg(1), in.GetVariable(in.Arg(1)) + in.Arg(2));
+  return true;
+}
+
+class GameEventTest : public EventWorldTest {
+ protected:
+  void SetUp() override {
+    EventWorldTest::SetUp();
+    RegisterCommandHandler(121, AddToVariable);
+    GameMap.mapData.header.width = 20;
+    GameMap.mapData.header.height = 15;
+    GameMap.mapData.layerCount = 1;
+    GameMap.mapData.layers.assign(1, IntTable(20, IntList(15, 100000)));
+    GameMap.chipAttributes.assign(64, 0);
+    GameMap.chipTags.assign(64, 0);
+  }
+  Game_Event& Place(int id, std::vector<EventPage> pages, int tx, int ty) {
+    MapEventData d;
+    d.id = id;
+    d.x = tx;
+    d.y = ty;
+    d.pages = std::move(pages);
+    GameMap.eventIndexById[id] = static_cast<int>(GameMap.events.size());
+    GameMap.events.emplace_back(GameMap.mapId, d);
+    return GameMap.events.back();
+  }
+};
+
+TEST_F(GameEventTest, PageSwitchAppliesGraphicTriggerAndList) {
+  EventPage second = Page(3, Commands().Add({121, Var(1), 1}).List(), 0x21, Var(2), 1);
+  second.graphicName = "hero.png";
+  second.facing = 6;
+  Game_Event& e = Place(5, {Page(0, Commands().List()), second}, 2, 3);
+  EXPECT_EQ(e.pageIndex, 0);
+  EXPECT_EQ(e.x, 4);
+  EXPECT_EQ(e.pageRefreshCount, 0);
+  ::SetVariable(Var(2), 1);
+  e.RefreshPage(0);
+  EXPECT_EQ(e.pageIndex, 1);
+  EXPECT_EQ(e.trigger, 3);
+  EXPECT_EQ(e.graphicName, "hero.png");
+  EXPECT_EQ(e.direction, 6);
+  ASSERT_EQ(e.commands->size(), 3u);  // the page's two commands and the end
+  EXPECT_EQ(e.commands->back().args[0], kEndOfListCode);
+}
+
+TEST_F(GameEventTest, EraseFadePinsThePage) {
+  GameDataVersion = 323;
+  Game_Event& e = Place(5, {Page(0, {}), Page(0, {}, 0x21, Var(2), 1)}, 2, 3);
+  e.eraseFadeLeft = 10;
+  e.eraseFadeTotal = 10;
+  ::SetVariable(Var(2), 1);
+  e.RefreshPage(0);
+  EXPECT_EQ(e.pageIndex, 0);
+  GameDataVersion = 322;
+  e.RefreshPage(0);
+  EXPECT_EQ(e.pageIndex, 1);
+}
+
+TEST_F(GameEventTest, ParallelPageRestartsAtLineZeroAfterAPageChange) {
+  const EventCommandList list = Commands().Add({121, Var(1), 1}).Add({180, 600}).List();
+  StartWorld();
+  Game_Event& e = Place(5, {Page(2, list), Page(2, list, 0x21, Var(2), 1)}, 2, 3);
+  e.Update();
+
+  EXPECT_EQ(::GetVariable(Var(1)), 1);
+  ::SetVariable(Var(1), 0);
+  e.Update();  // waiting
+  EXPECT_EQ(::GetVariable(Var(1)), 0);
+  ::SetVariable(Var(2), 1);
+  e.RefreshPage(0);
+  e.Update();  // a fresh interpreter runs line 0 again
+  EXPECT_EQ(::GetVariable(Var(1)), 1);
+}
+
+TEST_F(GameEventTest, AnAutoRunPageSetsTheStartFlagAndAnEmptyOneDoesNot) {
+  Game_Event& e = Place(5, {Page(1, Commands().Add({121, Var(1), 1}).List())}, 1, 1);
+  EXPECT_TRUE(e.startFlag);
+  Game_Event& empty = Place(6, {Page(1, {})}, 1, 1);
+  EXPECT_FALSE(empty.startFlag);
+}
+
+TEST_F(GameEventTest, AListReplacedWhileRunningStaysAlive) {
+  Game_Event& e = Place(5, {Page(0, Commands().Add({180, 600}).List()), Page(0, {}, 0x21, Var(2), 1)}, 1, 1);
+  StartWorld();
+  Game_EventInterpreter& root = LiveScreenSound.rootInterpreter;
+  root.Start(*e.commands, 5, -1, 5, 0);
+  const EventCommandList* running = e.commands.get();
+  ::SetVariable(Var(2), 1);
+  e.RefreshPage(0);
+  EXPECT_NE(e.commands.get(), running);
+  e.Update();
+  ASSERT_EQ(e.retiredCommands.size(), 1u);  // the root still runs it
+  EXPECT_EQ(e.retiredCommands[0].get(), running);
+  root.EndEvent();
+  e.Update();
+  EXPECT_TRUE(e.retiredCommands.empty());
+}
+
+}  // namespace
