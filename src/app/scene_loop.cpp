@@ -11,6 +11,7 @@
 #include "foundation/save_buffer.h"
 #include "sound_input/input.h"
 #include "platform/dx.h"
+#include "save/save_apply.h"
 #include "app/audio_capture.h"
 #include "sound_input/ggs4.h"
 #include "sound_input/sound_manager.h"
@@ -42,6 +43,8 @@ void TitleFrame(const SceneLoopOptions& o, int frame) {
 }
 
 void MapFrame(const SceneLoopOptions& o, int frame) {
+  // The reload block: a save applied in the last frame is completed before this one runs.
+  if (Screen.reloadPending) CompleteLoadedSave();
   // Lead: the map scene's frame (update and draw) goes here. Until it lands the events
   // run here, in the map-scene frame's order.
   RunEventFrame();

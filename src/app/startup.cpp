@@ -26,6 +26,7 @@
 #include "map/game_map.h"
 #include "map/map_units.h"
 #include "platform/dx.h"
+#include "save/save_manager.h"
 #include "text/game_fonts.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
@@ -78,6 +79,11 @@ bool StepSettings(const PlayerOptions&) {
 bool StepPictures(const PlayerOptions&) {
   // No picture and no picture image survives from an earlier game in this process.
   GamePictures.Clear(true);
+  return true;
+}
+
+bool StepSaves(const PlayerOptions&) {
+  StartSaveManager();
   return true;
 }
 
@@ -243,6 +249,7 @@ std::vector<StartupStep> StartupSteps() {
       {"map", StepMap},
       {"interpreters", StepInterpreters},
       {"sound", StepSound},
+      {"saves", StepSaves},
       {"text", StepText},
       {"start screen", StepStartScreen},
       {"pictures", StepPictures},

@@ -5,4 +5,6 @@ void RegisterCommandFamilies() {
   RegisterCallCommands();
   RegisterInputCommands();
   RegisterSoundCommands();
+  RegisterSaveCommands();
+  RegisterPictureCommands();
 }

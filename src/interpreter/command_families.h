@@ -8,6 +8,8 @@ void RegisterFlowCommands();  // commands_flow.cpp: loops, labels, branch marker
 void RegisterCallCommands();  // commands_call.cpp: event calls and reservations
 void RegisterSoundCommands(); // commands_sound.cpp: sounds by number or file name, the retired speech
 void RegisterInputCommands();  // commands_input.cpp: key input, simulated input, input switches
+void RegisterSaveCommands();   // commands_save.cpp: save and load, single variables of save files
+void RegisterPictureCommands();  // commands_picture.cpp: show, move, erase pictures
 
 struct Game_EventInterpreter;
 // One frame of a key-input command's wait (the run loop calls it while `waitInput` is set).

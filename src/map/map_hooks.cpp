@@ -1,4 +1,5 @@
 #include "map/map_hooks.h"
+#include "map/map_save.h"
 
 #include <algorithm>
 #include <climits>
@@ -111,4 +112,5 @@ void SetGraphic(CharacterRef who, const std::string& name) {
 
 void RegisterMapHooks() {
   SetMapVariableHooks({CurrentMapNumber, CharacterExists, ReadInfo, WriteInfo, Graphic, SetGraphic});
+  RegisterMapSavePart();
 }

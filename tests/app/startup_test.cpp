@@ -79,8 +79,8 @@ TEST(StartupSteps, RunInTheirOrder) {
   // The window's size comes from the basic data, so the game data is read first.
   const std::vector<std::string> want = {"game folder", "foundation",   "settings", "game data",
                                          "window",      "databases",    "variables", "map",
-                                         "interpreters", "sound",       "text",      "start screen",
-                                         "pictures"};
+                                         "interpreters", "sound",       "saves",     "text",
+                                         "start screen", "pictures"};
   EXPECT_EQ(names, want);
 }
 
