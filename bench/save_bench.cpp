@@ -1,5 +1,13 @@
 // Writing and loading a save of a mid-sized game state: 2000 variables, 200 strings,
-// a 100 x 100 XY array and the database section, through the whole file path.
+// a 100 x 100 XY array, the database section, a 40 x 30 map of three layers and 50
+// pictures, through the whole file path (snapshot, encoding, the safe write, the read
+// and the check).
+//
+// The safe write flushes the temporary file and its folder to the disk before and after
+// the rename. On a disk that flush is most of the wall time, and it is the disk's, not
+// the program's: the same benchmark runs once with the save folder on the disk and once
+// on a memory file system (/dev/shm), where the flushes return at once. Compare the two
+// wall times, and the CPU time, which the disk does not change.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -7,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/subsystem_hooks.h"
+#include "display/picture_list.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_state_reset.h"
@@ -14,15 +23,33 @@
 #include "gamedata/database.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
+#include "map/game_map.h"
 #include "save/save_manager.h"
 
 namespace {
 
-void SaveWriteAndRead(benchmark::State& state) {
+void MakeGameState() {
+  VariableDatabase.kind = kVariableDatabaseKind;
+  LiveVariables.variableSets[0].assign(2000, 0);
+  for (int i = 0; i < 2000; ++i) SetVariable(2000000 + i, i * 7);
+  for (int i = 0; i < 200; ++i) SetStringVariable(3000000 + i, "string number " + std::to_string(i));
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) SetXYCellByNumber(1, y, x, x * y, 0);
+  GameMap.mapId = 1;
+  GameMap.mapData.header.width = 40;
+  GameMap.mapData.header.height = 30;
+  GameMap.mapData.layerCount = 3;
+  GameMap.mapData.layers.assign(3, IntTable(40, IntList(30, 5)));
+  PictureShowRequest show;
+  show.source = "Picture/cell.png";
+  show.args = {1, 1, 10, 20, 1, 255, 0, 0, 100, 100, 0, 0, 100 * 65536 + 100 * 256 + 100};
+  GamePictures.Show(1, 50, show, false);
+}
+
+void SaveWriteAndRead(benchmark::State& state, const std::filesystem::path& root) {
   RegisterSubsystemHooks();
   ResetGameState();
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("save_bench_" + std::to_string(::getpid()));
+  const std::filesystem::path folder = root / ("save_bench_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   GameFolder = folder.string() + "/";
   *GameBasicSettings.GameTitle = "Bench";
@@ -37,11 +64,7 @@ void SaveWriteAndRead(benchmark::State& state) {
   std::ofstream(folder / "Data/BasicData/CDataBase.project", std::ios::binary)
       .write(reinterpret_cast<const char*>(project.data()), static_cast<std::streamsize>(project.size()));
   VariableDatabase = layout;
-  LiveVariables.variableSets[0].assign(2000, 0);
-  for (int i = 0; i < 2000; ++i) SetVariable(2000000 + i, i * 7);
-  for (int i = 0; i < 200; ++i) SetStringVariable(3000000 + i, "string number " + std::to_string(i));
-  for (int y = 0; y < 100; ++y)
-    for (int x = 0; x < 100; ++x) SetXYCellByNumber(1, y, x, x * y, 0);
+  MakeGameState();
   for (auto _ : state) {
     LiveSaveManager.Clear();
     benchmark::DoNotOptimize(SaveGame(1, "Save/SaveData"));
@@ -49,9 +72,21 @@ void SaveWriteAndRead(benchmark::State& state) {
     if (!LoadGame(1, false, false, "Save/SaveData")) state.SkipWithError("the save did not load");
   }
   std::error_code ec;
+  state.counters["file_bytes"] =
+      static_cast<double>(std::filesystem::file_size(folder / "Save/SaveData01.sav", ec));
   std::filesystem::remove_all(folder, ec);
   ResetGameState();
 }
-BENCHMARK(SaveWriteAndRead)->Unit(benchmark::kMillisecond);
+
+void OnDisk(benchmark::State& state) { SaveWriteAndRead(state, std::filesystem::temp_directory_path()); }
+void InMemoryFileSystem(benchmark::State& state) {
+  if (!std::filesystem::is_directory("/dev/shm")) {
+    state.SkipWithError("no /dev/shm");
+    return;
+  }
+  SaveWriteAndRead(state, "/dev/shm");
+}
+BENCHMARK(OnDisk)->Name("SaveWriteAndRead/disk")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(InMemoryFileSystem)->Name("SaveWriteAndRead/memory_fs")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

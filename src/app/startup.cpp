@@ -27,6 +27,7 @@
 #include "map/game_map.h"
 #include "map/map_units.h"
 #include "platform/dx.h"
+#include "save/save_manager.h"
 #include "text/game_fonts.h"
 #include "text/choice_window.h"
 #include "text/message_window.h"
@@ -81,6 +82,11 @@ bool StepSettings(const PlayerOptions&) {
 bool StepPictures(const PlayerOptions&) {
   // No picture and no picture image survives from an earlier game in this process.
   GamePictures.Clear(true);
+  return true;
+}
+
+bool StepSaves(const PlayerOptions&) {
+  StartSaveManager();
   return true;
 }
 
@@ -265,6 +271,7 @@ std::vector<StartupStep> StartupSteps() {
       {"map", StepMap},
       {"interpreters", StepInterpreters},
       {"sound", StepSound},
+      {"saves", StepSaves},
       {"text", StepText},
       {"window images", StepWindowImages},
       {"pictures", StepPictures},

@@ -5,6 +5,7 @@
 #include "display/error_box.h"
 #include "display/game_screen_sound.h"
 #include "display/picture_image_cache.h"
+#include "display/picture_list.h"
 #include "display/screen.h"
 #include "display/system_value_effects.h"
 #include "foundation/debug_window.h"
@@ -31,6 +32,7 @@ void RegisterDisplayHooks() {
   };
   ReportHooks.presentBox = &PresentErrorBox;
   ReportHooks.waitForKey = &WaitForErrorBoxKey;
+  RegisterPictureSavePart();
 
   SetDebugWindowScreenArea([](int* width, int* height, int* desktopWidth) {
     *width = ScreenWidth;

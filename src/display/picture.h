@@ -225,7 +225,10 @@ struct Game_Picture : PictureFields {
   // (picture_setup_pending.cpp holds their present bodies).
   // Show arguments 0..12: divisions X and Y (the size of a sized picture), x, y, pattern,
   // opacity, option word (bits 0-3 blend type, 0x100 scroll-linked, 0x200 tiled edges),
-  // frames, zoom X, zoom Y, angle, anchor, colour word.
+  // frames, zoom X, zoom Y, angle, anchor, colour word. Corner arguments 0..18: divisions X
+  // and Y, corners 1 to 4 as X, Y pairs, pattern, opacity, option word, frames, zoom X,
+  // zoom Y, angle, anchor, colour word. Text arguments 0..10: x, y, pattern, opacity,
+  // option word, frames, zoom X, zoom Y, angle, anchor, colour word.
   void Setup(const std::string& source, const std::vector<int32_t>& args, int32_t delay,
              bool relative, int32_t displayType);
   void SetupCorners(const std::string& source, const std::vector<int32_t>& args, int32_t delay,

@@ -72,6 +72,8 @@ std::vector<int32_t> PictureIdsOfGroup(const Game_PictureList& list, int32_t gro
 bool ComparePictureDrawOrder(const Game_Picture& a, const Game_Picture& b);
 
 extern Game_PictureList GamePictures;
+// Plugs the live pictures into the save (the display's hook registration calls it).
+void RegisterPictureSavePart();
 extern std::vector<int32_t> PictureDrawOrder;  // picture IDs, meaningful while priorities are used
 extern bool PicturePriorityUsed;
 extern bool PictureDrawOrderDirty;

@@ -11,6 +11,7 @@
 #include "foundation/error_report.h"
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
+#include "save/save_parts.h"
 
 namespace {
 
@@ -317,4 +318,28 @@ void Game_PictureList::WriteToSave() const {
     if (written++ >= static_cast<size_t>(kMaxPictureCount)) break;
     p.WriteToSave();
   }
+}
+
+namespace {
+
+void WriteLivePicturePart() { GamePictures.WriteToSave(); }
+
+void ReadPicturePart(bool intoLive) {
+  if (intoLive) {
+    GamePictures.Clear(false);
+    if (!GamePictures.ReadFromSave(true)) SaveBuffer.overrun = true;
+    return;
+  }
+  // A snapshot keeps the section as bytes: the records are read to check and pass them.
+  Game_PictureList walked;
+  if (!walked.ReadFromSave(false)) SaveBuffer.overrun = true;
+}
+
+}  // namespace
+
+void RegisterPictureSavePart() {
+  SaveStateParts parts = CurrentSaveStateParts();
+  parts.writeLivePictures = WriteLivePicturePart;
+  parts.readPictures = ReadPicturePart;
+  SetSaveStateParts(parts);
 }

@@ -87,9 +87,10 @@ void Game_Picture::SetupCorners(const std::string& source, const std::vector<int
   TakeName(*this, source);
   std::vector<int32_t> a(args);
   a.resize(19, 0);
+  // Arguments 0 and 1 are the divisions; the corners follow.
   for (int i = 0; i < 4; ++i) {
-    cornerX[i] = cornerXFrom[i] = a[2 * i];
-    cornerY[i] = cornerYFrom[i] = a[2 * i + 1];
+    cornerX[i] = cornerXFrom[i] = a[2 + 2 * i];
+    cornerY[i] = cornerYFrom[i] = a[3 + 2 * i];
   }
   fourCorner = true;
   erased = erasing = false;

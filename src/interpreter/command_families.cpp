@@ -10,4 +10,6 @@ void RegisterCommandFamilies() {
   RegisterFastForms();
   RegisterMessageCommands();
   RegisterMapCommands();
+  RegisterSaveCommands();
+  RegisterPictureCommands();
 }

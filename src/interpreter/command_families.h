@@ -13,6 +13,8 @@ void RegisterConditionCommands();  // commands_condition.cpp: conditions on numb
 void RegisterVariableCommands();   // commands_variable.cpp: the variable command
 void RegisterFastForms();          // speedup.cpp: the fast forms of the common-event speed-up pass
 void RegisterMapCommands();    // commands_map.cpp: movement during events, chip attributes, tile sets, map chips
+void RegisterSaveCommands();   // commands_save.cpp: save and load, single variables of save files
+void RegisterPictureCommands();  // commands_picture.cpp: show, move, erase pictures
 
 struct Game_EventInterpreter;
 // One frame of a key-input command's wait (the run loop calls it while `waitInput` is set).

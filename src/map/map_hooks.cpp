@@ -1,4 +1,5 @@
 #include "map/map_hooks.h"
+#include "map/map_save.h"
 
 #include <algorithm>
 #include <climits>
@@ -116,4 +117,5 @@ void RegisterMapHooks() {
   parts.writePlayer = [](const Game_Player& player) { player.WriteState(); };
   parts.readPlayer = [](Game_Player& player) { player.ReadState(); };
   SetSaveStateParts(parts);
+  RegisterMapSavePart();
 }

@@ -13,6 +13,7 @@
 #include "map/map_units.h"
 #include "map/map_save.h"
 #include "messages/message_table.h"
+#include "save/save_parts.h"
 
 bool MapTilesNotSaved = false;
 
@@ -99,7 +100,8 @@ bool Game_Map::ReadState(bool apply) {
   const int format = SaveFormatVersion;
   mapData.layerCount = 3;
   if (!SaveBuffer.ReadInt32(mapId)) return false;
-  if (apply) Load(mapId);
+  // A game saved before any map was loaded (-1) has no map file to read.
+  if (apply && mapId >= 0) Load(mapId);
   ++loadCount;
   if (!SaveBuffer.ReadInt32(displayX) || !SaveBuffer.ReadInt32(displayY)) return false;
 
@@ -216,4 +218,22 @@ bool Game_Map::ReadState(bool apply) {
   }
   if (apply) RebuildEventIndexes();
   return true;
+}
+
+namespace {
+
+void WriteMapPart(const Game_Map& map) { map.WriteState(); }
+
+void ReadMapPart(Game_Map& map, bool intoLive) {
+  // Every failure of the reader is damage, whether or not it ran past the end.
+  if (!map.ReadState(intoLive)) SaveBuffer.overrun = true;
+}
+
+}  // namespace
+
+void RegisterMapSavePart() {
+  SaveStateParts parts = CurrentSaveStateParts();
+  parts.writeMap = WriteMapPart;
+  parts.readMap = ReadMapPart;
+  SetSaveStateParts(parts);
 }

@@ -9,6 +9,7 @@
 #include "gamedata/replay.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
+#include "interpreter/event_interpreter.h"
 #include "map/game_map.h"
 #include "save/save_buffer_scope.h"
 #include "save/save_parts.h"
@@ -16,12 +17,24 @@
 
 namespace {
 
+// The screen-and-sound record made fresh, all but its root interpreter. The load command
+// runs in the root or in a call below it: the root goes idle first, so that its chain is
+// retired (it lives until the command returns) and no list of the old game is looked at
+// again; the reload that completes the load resets the root.
+void FreshScreenSoundKeepingRoot() {
+  Game_EventInterpreter& root = LiveScreenSound.rootInterpreter;
+  root.ClearState();
+  const Game_EventInterpreter kept(root);
+  LiveScreenSound = Game_ScreenSound{};
+  root = kept;
+}
+
 void FreshLiveObjects() {
   const SaveStateParts& parts = CurrentSaveStateParts();
   ClearImageCache();
   Screen.reloadPending = true;
+  FreshScreenSoundKeepingRoot();
   GameMap = Game_Map{};
-  LiveScreenSound = Game_ScreenSound{};
   LiveVariables = Game_Variables{};  // the live store keeps its binding
   GamePlayer = Game_Player{};
   if (parts.readPictures) {
@@ -74,4 +87,11 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
 
   if (parts.applyInputEnables) parts.applyInputEnables(LiveScreenSound);
   SetQualityMode(LiveScreenSound.QualityMode);
+}
+
+void CompleteLoadedSave() {
+  Screen.reloadPending = false;
+  LoadedThisFrame = false;
+  if (GameMap.layersFromMapFile) GameMap.SetMapId(GameMap.mapId);
+  RootInterpreter().Reset(true);
 }

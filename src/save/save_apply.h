@@ -9,3 +9,7 @@
 void ApplySaveToLiveGame(DecodedSave& decoded);
 // The game in play made fresh, as a replay load leaves it.
 void ResetLiveGameForReplay();
+// The save's part of the reload that completes an applied load, between frames of the map
+// scene: the pending flags are cleared, tile layers the save did not hold are read from
+// the map file, and the root interpreter starts afresh for the loaded game.
+void CompleteLoadedSave();

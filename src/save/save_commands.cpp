@@ -42,14 +42,14 @@ bool RunSaveLoadCommand(const SaveLoadRequest& request) {
       return false;
     }
     case kLoadOperation:
+    case kLoadReplayOperation:
       if (request.inParallelEvent) {
         ReportError(true, LookUpMessage(L"【エラー】クラッシュの危険があるため、並列実行イベント内でのロードはできません！"),
                     ProcessingLocation(false), "");
         return false;
       }
-      return LoadGame(request.slot, true, false, request.name);
-    case kLoadReplayOperation:
-      return LoadGame(request.slot, true, true, request.name);
+      if (request.beforeLoad) request.beforeLoad();
+      return LoadGame(request.slot, true, request.operation == kLoadReplayOperation, request.name);
     default:
       return false;
   }

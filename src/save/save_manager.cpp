@@ -142,6 +142,13 @@ bool BuildSavePath(int slot, const std::string& name, SavePath& out) {
   return true;
 }
 
+void StartSaveManager() {
+  SaveManager prepared;
+  LiveSaveManager = std::move(prepared);
+  SaveEncodingSetting = kPlayerSaveEncodingSetting;
+  LastSaveSlot = 0;
+}
+
 SaveSnapshot& SaveManager::Snapshot(const std::string& key) {
   std::unique_ptr<SaveSnapshot>& slot = snapshotCache[key];
   if (!slot) slot = std::make_unique<SaveSnapshot>();

@@ -50,6 +50,13 @@ extern SaveManager LiveSaveManager;
 extern int SaveEncodingSetting;  // 100 to 299: files are written in mode 255, else mode 3
 extern int LastSaveSlot;
 
+// What this player fixes SaveEncodingSetting to: files are written in mode 3, with the
+// check value.
+constexpr int kPlayerSaveEncodingSetting = 0;
+// Start-up: a prepared, empty save manager takes the live one's place, and the encoding
+// setting is fixed.
+void StartSaveManager();
+
 // Free bytes the program may use in a folder. Tests put their own probe in.
 using SaveFreeSpaceFn = uint64_t (*)(const std::string& folder);
 void SetSaveFreeSpaceProbe(SaveFreeSpaceFn fn);  // nullptr: the file system's answer

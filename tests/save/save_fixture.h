@@ -17,6 +17,7 @@
 #include "gamedata/database.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
+#include "map/map_file.h"
 #include "platform/dx.h"
 #include "save/save_manager.h"
 #include "save/save_variables.h"
@@ -43,6 +44,21 @@ inline void AddIntType(Database& db, const std::string& name, int rows) {
   db.typeInfos.push_back(std::move(info));
 }
 
+inline void AddMapSettingsType(Database& db) {
+  DatabaseType t;
+  t.fieldCodes = {2000};
+  t.rows.assign(1, DatabaseRow{});
+  t.rows[0].strings = {"MapData/Save.mps"};
+  t.name = "Maps";
+  DatabaseTypeInfo info;
+  info.typeName = "Maps";
+  info.fieldNames = {"file"};
+  info.fieldDefaults = {0};
+  info.dataNames = {"map0"};
+  db.types.push_back(std::move(t));
+  db.typeInfos.push_back(std::move(info));
+}
+
 class SaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,9 +78,17 @@ class SaveTest : public ::testing::Test {
     WriteDatabase("DataBase", user);
     Database system;
     system.kind = kSystemDatabaseKind;
+    // Type 0 names the map files: map 0 is a small map of this folder, so that an applied
+    // load, which reads the saved map's file, finds it.
+    AddMapSettingsType(system);
     // Types 14 to 23 size the variable sets: 100 normal variables.
-    for (int t = 0; t < 16; ++t) AddIntType(system, "T" + std::to_string(t), t == 14 ? 100 : 1);
+    for (int t = 1; t < 16; ++t) AddIntType(system, "T" + std::to_string(t), t == 14 ? 100 : 1);
     WriteDatabase("SysDataBase", system);
+    MapFileData map;
+    map.header.width = 4;
+    map.header.height = 3;
+    map.layers.assign(3, IntTable(4, IntList(3, kEmptyCell)));
+    WriteBytes("Data/MapData/Save.mps", WriteMapFileData(map, true));
     LoadDatabases(false);
     BuildDatabaseNameIndex();
     LiveVariables = Game_Variables{};

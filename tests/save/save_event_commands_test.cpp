@@ -1,0 +1,178 @@
+// The save and load command and the single-variable commands, run by an interpreter.
+#include <string>
+#include <vector>
+
+#include "display/game_screen_sound.h"
+#include "gamedata/string_variables.h"
+#include "interpreter/command_dispatch.h"
+#include "interpreter/command_families.h"
+#include "interpreter/event_interpreter.h"
+#include "save/save_apply.h"
+#include "save_fixture.h"
+
+using namespace savetest;
+
+namespace {
+
+class SaveEventCommandTest : public SaveTest {
+ protected:
+  void SetUp() override {
+    SaveTest::SetUp();
+    RegisterCommandFamilies();
+    RootInterpreter().Reset(true);
+  }
+  void TearDown() override {
+    Screen.reloadPending = false;
+    LoadedThisFrame = false;
+    SaveTest::TearDown();
+  }
+  // Runs one command in a bare interpreter.
+  void Run(std::vector<int32_t> args) {
+    EventCommand command;
+    command.args = std::move(args);
+    in_.currentCommand = &command;
+    EXPECT_TRUE(FindCommandRow(command.args[0]).handler(in_));
+    in_.currentCommand = nullptr;
+  }
+  // Runs the list in the root interpreter's frame, as the map scene does.
+  static void RunInRoot(EventCommandList list) {
+    Game_EventInterpreter& root = RootInterpreter();
+    root.ownCommands = std::move(list);
+    root.ownCommands.emplace_back().args = {kEndOfListCode};
+    root.Start(root.ownCommands, -1, -1, -1, -1);
+    root.Run();
+  }
+  static EventCommand Command(std::vector<int32_t> args) {
+    EventCommand c;
+    c.args = std::move(args);
+    return c;
+  }
+
+  Game_EventInterpreter in_;
+};
+
+TEST_F(SaveEventCommandTest, SaveBySlotOperandThenLoadFromTheRoot) {
+  MakeLiveState(12);
+  SetVariable(kVar + 1, 3);
+  Run({220, 0, kVar + 1});
+  EXPECT_TRUE(Exists("Save/SaveData03.sav"));
+  EXPECT_FALSE(LoadedThisFrame);
+  MakeLiveState(1);
+
+  RunInRoot({Command({220, 1, 3}), Command({220, 0, 9})});
+  ExpectLiveState(12);
+  EXPECT_TRUE(LoadedThisFrame);
+  EXPECT_TRUE(Screen.reloadPending);
+  // The rest of the list does not run, and the root is idle for the loaded game.
+  EXPECT_FALSE(RootInterpreter().Running());
+  EXPECT_TRUE(RootInterpreter().isRoot);
+  EXPECT_FALSE(Exists("Save/SaveData09.sav"));
+
+  // The reload between frames completes the load: the root starts afresh as the root.
+  CompleteLoadedSave();
+  EXPECT_FALSE(Screen.reloadPending);
+  EXPECT_FALSE(LoadedThisFrame);
+  EXPECT_TRUE(RootInterpreter().isRoot);
+  EXPECT_FALSE(RootInterpreter().Running());
+}
+
+TEST_F(SaveEventCommandTest, ALoadInACalledEventLeavesTheCallerChainWhole) {
+  MakeLiveState(5);
+  Run({220, 0, 2});
+  MakeLiveState(6);
+  Game_EventInterpreter& root = RootInterpreter();
+  root.ownCommands = {Command({300}), Command({kEndOfListCode})};  // stands for the call
+  root.Start(root.ownCommands, -1, -1, -1, -1);
+  Game_EventInterpreter& child = root.CallChild();
+  child.ownCommands = {Command({220, 1, 2}), Command({220, 0, 9}), Command({kEndOfListCode})};
+  child.Start(child.ownCommands, -1, -1, -1, -1);
+  root.Run();  // the child loads while the root waits on it
+  ExpectLiveState(5);
+  EXPECT_TRUE(LoadedThisFrame);
+  EXPECT_EQ(root.child, nullptr);
+  EXPECT_FALSE(root.Running());
+  EXPECT_FALSE(Exists("Save/SaveData09.sav"));  // nothing after the load ran
+}
+
+TEST_F(SaveEventCommandTest, LoadsAreRefusedInParallelEventsAndTheirCalls) {
+  MakeLiveState(7);
+  Run({220, 0, 1});
+  MakeLiveState(8);
+  Game_EventInterpreter parallel;
+  parallel.isParallel = 1;
+  Game_EventInterpreter& called = parallel.CallChild();
+  for (int operation : {1, 2}) {
+    LastErrorText.clear();
+    EventCommand load = Command({220, operation, 1});
+    called.currentCommand = &load;
+    EXPECT_TRUE(FindCommandRow(220).handler(called));
+    EXPECT_TRUE(Reported(M(L"【エラー】クラッシュの危険があるため、並列実行イベント内でのロードはできません！"))) << operation;
+    ExpectLiveState(8);
+    EXPECT_FALSE(LoadedThisFrame);
+  }
+  called.currentCommand = nullptr;
+}
+
+TEST_F(SaveEventCommandTest, FileNamesFromStringVariables) {
+  SetStringVariable(kString + 1, "Save\\\\\\\\Keep.sav");
+  Run({220, 0, kString + 1});
+  EXPECT_TRUE(Exists("Save/Keep.sav"));
+
+  for (const char* outside : {"../outside.sav", "/tmp/outside.sav", "C:\\\\x.sav"}) {
+    LastErrorText.clear();
+    SetStringVariable(kString + 1, outside);
+    Run({220, 0, kString + 1});
+    EXPECT_TRUE(Reported(M(L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"))) << outside;
+    SetVariable(kVar + 4, 5);
+    Run({222, kVar + 4, kString + 1, kVar + 2});
+    Run({221, kVar + 6, kString + 1, kVar + 2});
+    EXPECT_EQ(GetVariable(kVar + 6), 0) << outside;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_.parent_path() / "outside.sav"));
+  FlushSaveFileWrites();
+  EXPECT_EQ(SaveFolderNames(), std::vector<std::string>{"Keep.sav"});
+}
+
+TEST_F(SaveEventCommandTest, SingleVariablesThroughTheCommands) {
+  SetVariable(kVar + 1, 41);
+  SetVariable(kVar + 2, 42);
+  SetStringVariable(kString + 1, "kept text");
+  SetVariable(kVar + 9, kVar + 8);  // a code inside the file, given by a variable
+  CommandsThisFrame = 0;
+  Run({222, kVar + 1, 4, kVar + 7});
+  Run({222, kVar + 2, 4, kVar + 9, 1});
+  Run({222, kString + 1, 4, kString + 3});
+  EXPECT_EQ(CommandsThisFrame, 300);
+  FlushSaveFileWrites();
+  EXPECT_TRUE(Exists("Save/SaveData04.sav"));
+
+  LiveSaveManager.Clear();
+  Run({221, kVar + 20, 4, kVar + 7});
+  Run({221, kVar + 21, 4, kVar + 9, 1});
+  Run({221, kVar + 22, 4, kVar + 9});  // bit 0 clear: kVar + 9 itself, never written
+  Run({221, kString + 5, 4, kString + 3});
+  EXPECT_EQ(GetVariable(kVar + 20), 41);
+  EXPECT_EQ(GetVariable(kVar + 21), 42);
+  EXPECT_EQ(GetVariable(kVar + 22), 0);
+  EXPECT_EQ(GetStringVariable(kString + 5), "kept text");
+
+  // A file named by a string variable.
+  SetStringVariable(kString + 6, "Save\\\\Named.sav");
+  Run({222, kVar + 1, kString + 6, kVar + 3});
+  FlushSaveFileWrites();
+  LiveSaveManager.Clear();
+  Run({221, kVar + 23, kString + 6, kVar + 3});
+  EXPECT_EQ(GetVariable(kVar + 23), 41);
+  EXPECT_TRUE(Exists("Save/Named.sav"));
+}
+
+TEST_F(SaveEventCommandTest, StartUpPutsAnEmptyManagerInPlaceAndFixesTheEncoding) {
+  SaveEncodingSetting = 150;
+  WriteSaveVariable(2, kVar + 1, 5, "Save/SaveData");
+  StartSaveManager();
+  EXPECT_EQ(SaveEncodingSetting, kPlayerSaveEncodingSetting);
+  EXPECT_TRUE(LiveSaveManager.snapshotCache.empty());
+  EXPECT_TRUE(LiveSaveManager.pendingSaveWrites.empty());
+}
+
+}  // namespace

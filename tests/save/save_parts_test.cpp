@@ -1,0 +1,86 @@
+// The map's and the pictures' parts of a save, as their owners register them.
+#include <vector>
+
+#include "display/picture_list.h"
+#include "map/game_map.h"
+#include "save_fixture.h"
+
+using namespace savetest;
+
+namespace {
+
+class SavePartsTest : public SaveTest {
+ protected:
+  void TearDown() override {
+    Screen.reloadPending = false;
+    SaveTest::TearDown();
+  }
+  static void Show(int32_t id, int32_t x) {
+    PictureShowRequest r;
+    r.source = "Picture/p.png";
+    r.args = {1, 1, x, 7, 1, 255, 0, 0, 100, 100, 0, 0, 100 * 65536 + 100 * 256 + 100};
+    GamePictures.Show(id, id, r, false);
+  }
+  static std::vector<int32_t> Ids() {
+    std::vector<int32_t> ids;
+    for (const Game_Picture& p : GamePictures.pictures) ids.push_back(p.id);
+    return ids;
+  }
+};
+
+TEST_F(SavePartsTest, MapAndPicturesComeBackWithAnAppliedLoad) {
+  GameMap.Load(0);
+  ASSERT_EQ(SceneNumber, 1);
+  GameMap.displayX = 64;
+  GameMap.displayY = 32;
+  for (int32_t id : {1, 100000, -5}) Show(id, id == 1 ? 10 : 0);
+  PictureMoveArgs move;
+  move.x = 40;
+  move.frames = 30;
+  GamePictures.Find(1)->Move(move, 0, false);
+  GamePictures.Find(-5)->Erase(0, 20, kColourWordKeep);
+  MakeLiveState(3);
+  ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+
+  GamePictures.Clear(false);
+  Show(7, 0);
+  GameMap.displayX = 0;
+  MakeLiveState(4);
+  ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+  EXPECT_EQ(SceneNumber, 1);
+  ExpectLiveState(3);
+  EXPECT_EQ(GameMap.displayX, 64);
+  EXPECT_EQ(GameMap.displayY, 32);
+  EXPECT_EQ(GameMap.GetWidth(), 4);
+  EXPECT_EQ(Ids(), (std::vector<int32_t>{-5, 1, 100000}));
+  EXPECT_EQ(GamePictures.Find(1)->x, 40);
+  EXPECT_EQ(GamePictures.Find(1)->framesTotal, 30);
+  EXPECT_FALSE(GamePictures.Find(-5)->erased);
+
+  // A snapshot read passes the pictures without touching the live ones.
+  LiveSaveManager.Clear();
+  GamePictures.Clear(false);
+  EXPECT_TRUE(LoadGame(1, false, false, "Save/SaveData"));
+  EXPECT_TRUE(GamePictures.pictures.empty());
+  EXPECT_EQ(SaveFolderNames(), std::vector<std::string>{"SaveData01.sav"});
+}
+
+TEST_F(SavePartsTest, ACutPictureRecordIsDamageAndTheLivePicturesStay) {
+  Show(1, 5);
+  ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+  SavePath path;
+  ASSERT_TRUE(BuildSavePath(1, "Save/SaveData", path));
+  SaveSnapshot& snapshot = LiveSaveManager.Snapshot(path.key);
+  ASSERT_GT(snapshot.pictureSection.size(), 10u);
+  snapshot.pictureSection.resize(10);  // the count says 1, the record ends early
+  ASSERT_TRUE(LiveSaveManager.WriteFile(kSaveReportNone, path.fullPath));
+
+  GamePictures.Clear(false);
+  Show(9, 1);
+  LiveSaveManager.Clear();
+  EXPECT_FALSE(LoadGame(1, true, false, "Save/SaveData"));
+  EXPECT_EQ(Ids(), std::vector<int32_t>{9});
+  EXPECT_EQ(SaveFolderNames(), std::vector<std::string>{"SaveData01.sav.broken"});
+}
+
+}  // namespace
