@@ -85,7 +85,13 @@ bool SetUpChoice(Game_EventInterpreter& in, const EventCommand& command, bool wi
 
 bool CommandMessage(Game_EventInterpreter& in) {
   if (WindowsBusy()) return false;
-  const std::string text = ExpandForWindow(in, in.StringArg(0));
+  // A message is put between system strings 26 and 27, and its leading "@" line sets
+  // system variable 0.
+  const std::string prefix = LiveScreenSound.systemSlots.messageTexts[0];
+  const std::string suffix = LiveScreenSound.systemSlots.messageTexts[1];
+  std::string text = ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, false, true,
+                                     &prefix, &suffix, true);
+  if (RawTextMode()) text = DecodeTextCodes(text);
   ShowMessageText(in, text.empty() ? std::string(" ") : text);
   MessageRequest& mq = Screen.message;
   mq.LastText = text;

@@ -127,6 +127,17 @@ TEST_F(WindowsTest, EmptyMessageShowsOneBlankAndWaits) {
   EXPECT_FALSE(Root().waitMessage);
 }
 
+TEST_F(WindowsTest, MessageTextIsWrappedAndItsAtLineSetsSystemVariableZero) {
+  LiveScreenSound.systemSlots.messageTexts[0] = "<";
+  LiveScreenSound.systemSlots.messageTexts[1] = ">";
+  Commands c;
+  Message(c, "@12\nHi");
+  RunRoot(c.List());
+  Frame();
+  EXPECT_EQ(Screen.message.Text, "<Hi>");
+  EXPECT_EQ(LiveVariables.GetSystemVariable(0), 12);
+}
+
 TEST_F(WindowsTest, PageArrowCycleIsFiveFramesAFrame) {
   WritePng("arrow.png", 8, 16, [](int, int y) { return y < 4 ? 0xFF0000u : 0x0000FFu; });
   WindowImages("arrow.png", 4, "", "", 1);
