@@ -1,6 +1,10 @@
 #include "map/map_scene_seams.h"
 
-// Until their owners land, these do nothing; every call is reported to the spy.
+#include "display/game_screen_sound.h"
+#include "map/music_restore.h"
+#include "sound_input/sound_manager.h"
+
+// Until their owners land, most of these do nothing; every call is reported to the spy.
 
 namespace {
 SeamSpy& Spy() {
@@ -193,7 +197,10 @@ DrawRowInput CollectDrawRowCharacters() {
   return {};
 }
 
-void RestoreSavedMusic() { Note("RestoreSavedMusic"); }
+void RestoreSavedMusic() {
+  Note("RestoreSavedMusic");
+  RestoreMusic(LiveScreenSound.savedMusic, LiveSoundManager);
+}
 
 void ReloadCommonEventsForReload() { Note("ReloadCommonEventsForReload"); }
 
