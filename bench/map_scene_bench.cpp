@@ -1,4 +1,4 @@
-// One map-scene frame (the update and the draw submission, no present) at 640 x 480:
+// One map-scene frame (the update and the draw submission; the present is not timed) at 640 x 480:
 // three filled tile layers of 32-pixel chips, animated autotiles, a panorama and a fog.
 #include <benchmark/benchmark.h>
 
@@ -73,6 +73,11 @@ void BM_MapSceneFrame(benchmark::State& state) {
     SceneTiming.drawThisFrame = true;
     GameMap.displayX += 4;
     UpdateMapScene();
+    // The renderer queues the frame's draws until a present: shown outside the timing,
+    // so that the queue does not grow from frame to frame.
+    state.PauseTiming();
+    DxPresent();
+    state.ResumeTiming();
   }
   MapSceneView().tilemap.reset();
   ClearImageCache();

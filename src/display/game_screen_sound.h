@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "display/saved_music.h"
 #include "display/system_slots.h"
 #include "interpreter/event_interpreter.h"
 
@@ -28,6 +29,7 @@ struct Game_ScreenSound {
   std::array<std::string, 5> FontNames;     // font-name overrides of slots 0..4 (4: keyboard input)
   std::array<int32_t, 5> FontSlotValues{};  // 1 set, 0 cleared, -1 name missing on older game data
   std::string DefaultFontName;              // the keyboard input's font
+  SavedMusic savedMusic;         // what the reload after a load plays again
   int32_t panoramaParallax = 0;  // 0 the panorama stays put; d moves it by the view / d
 };
 extern Game_ScreenSound LiveScreenSound;

@@ -1,7 +1,13 @@
 #include "interpreter/save_command_seams.h"
 
-// The windows subsystem replaces this: no window is open yet to close.
-void CloseWindowsBeforeLoad() {}
+#include "text/choice_window.h"
+#include "text/message_window.h"
+
+// A load replaces the game under the windows: both close first.
+void CloseWindowsBeforeLoad() {
+  LiveChoiceWindow.Close();
+  LiveMessageWindow.Close();
+}
 
 // The screen subsystem replaces this with the transition command's start.
 void StartTransitionAfterLoad(Game_EventInterpreter&) {}

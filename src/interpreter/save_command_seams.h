@@ -3,7 +3,7 @@
 
 struct Game_EventInterpreter;
 
-// Closes the message window and the choice window before a load (the windows fill it).
+// Closes the message window and the choice window before a load.
 void CloseWindowsBeforeLoad();
 // Starts the screen transition the transition command starts, after a load (the screen
 // fills it).

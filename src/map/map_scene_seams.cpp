@@ -1,5 +1,8 @@
 #include "map/map_scene_seams.h"
 
+#include "display/game_screen_sound.h"
+#include "map/music_restore.h"
+#include "sound_input/sound_manager.h"
 #include "text/choice_window.h"
 #include "text/message_window.h"
 
@@ -204,7 +207,10 @@ DrawRowInput CollectDrawRowCharacters() {
   return {};
 }
 
-void RestoreSavedMusic() { Note("RestoreSavedMusic"); }
+void RestoreSavedMusic() {
+  Note("RestoreSavedMusic");
+  RestoreMusic(LiveScreenSound.savedMusic, LiveSoundManager);
+}
 
 void ReloadCommonEventsForReload() { Note("ReloadCommonEventsForReload"); }
 

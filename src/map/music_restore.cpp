@@ -1,0 +1,50 @@
+#include "map/music_restore.h"
+
+#include "foundation/text_encoding.h"
+#include "gamedata/basic_settings.h"
+#include "gamedata/database.h"
+#include "sound_input/sound_manager.h"
+
+namespace {
+
+int32_t ListCount(int kind) {
+  return kind == kSoundBgm ? GameRuntimeSettings.bgmListCount : GameRuntimeSettings.bgsListCount;
+}
+
+// The number the saved sound plays under: its own, or the spare entry `spare` it is
+// written into; -1 for silence.
+int32_t TakeNumber(SavedSound& saved, int kind, int channel, int32_t spare, SoundManager& sound,
+                   bool* renumbered) {
+  int32_t number = saved.number;
+  saved.number = -100;
+  *renumbered = false;
+  if (number != -3 && number < ListCount(kind)) return number;
+  if (saved.name.empty()) return -1;
+  int type = kind + 1;
+  if (spare < 0 || spare >= SystemDatabase.DataCount(type)) return -1;  // no such entry
+  SystemDatabase.WriteString(type, spare, 0, saved.name);
+  for (int field = 0; field < 3; ++field) SystemDatabase.WriteInt(type, spare, field + 1, saved.values[size_t(field)]);
+  sound.LoadFile(kind, spare, channel, saved.name);
+  std::string key = DataFolderName + saved.name;
+  if (kind == kSoundBgs) key += "/ch" + std::to_string(channel);
+  auto found = sound.nameCache[0].find(key);
+  sound.handleByNumber[kind][spare] = found == sound.nameCache[0].end() ? 0 : found->second;
+  int32_t& byName = GameRuntimeSettings.soundListExtras[size_t(kind)];
+  byName = (byName + 1) % 10;
+  *renumbered = true;
+  return spare;
+}
+
+}  // namespace
+
+void RestoreMusic(SavedMusic& saved, SoundManager& sound) {
+  bool renumbered = false;
+  int32_t bgm = TakeNumber(saved.bgm, kSoundBgm, 0, ListCount(kSoundBgm), sound, &renumbered);
+  sound.Play(kSoundBgm, bgm, 20, 0, 0, saved.bgm.position);
+  int32_t k = 0;
+  for (auto& [channel, bgs] : saved.bgs) {
+    int32_t number = TakeNumber(bgs, kSoundBgs, channel, ListCount(kSoundBgs) + k, sound, &renumbered);
+    if (renumbered) ++k;
+    sound.Play(kSoundBgs, number, 20, 0, channel, bgs.position);
+  }
+}

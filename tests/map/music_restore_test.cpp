@@ -1,0 +1,144 @@
+// The reload after a load plays the saved music again, on the loopback sound device.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "foundation/foundation_startup.h"
+#include "gamedata/basic_settings.h"
+#include "gamedata/database.h"
+#include "map/music_restore.h"
+#include "platform/dx_sound.h"
+#include "sound_input/game_ini_settings.h"
+#include "sound_input/sound_manager.h"
+#include "support/game_state_fixture.h"
+#include "support/sound_samples.h"
+
+using namespace soundtest;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+void AddSoundType(Database& db, int rows) {
+  DatabaseType t;
+  DatabaseTypeInfo info;
+  t.fieldCodes = {2000, 1000, 1001, 1002};
+  info.fieldNames = {"file", "volume", "tempo", "loop"};
+  info.fieldDefaults = {0, 0, 0, 0};
+  t.rows.assign(size_t(rows), DatabaseRow{});
+  for (DatabaseRow& r : t.rows) {
+    r.ints.assign(3, 0);
+    r.strings.assign(1, std::string());
+  }
+  for (int d = 0; d < rows; ++d) info.dataNames.push_back("d" + std::to_string(d));
+  db.types.push_back(std::move(t));
+  db.typeInfos.push_back(std::move(info));
+}
+
+// Lists of 2 BGM and 2 BGS, each with the 10 spare entries after them.
+class MusicRestoreTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    ASSERT_EQ(DxOpenLoopbackSoundDevice(kRate), 0);
+  }
+  static void TearDownTestSuite() { DxCloseSoundDevice(); }
+
+  void SetUp() override {
+    testsupport::ResetWorld();
+    folder_ = testsupport::MakeScratchFolder("music_restore");
+    FoundationOptions o;
+    o.gameFolder = folder_.string();
+    ASSERT_TRUE(StartFoundation(o));
+    SceneNumber = 1;
+    GameBasicSettings.GameDataVersion = &version_;
+    SystemDatabase = Database();
+    AddSoundType(SystemDatabase, 1);
+    for (int t = 1; t <= 3; ++t) AddSoundType(SystemDatabase, 12);
+    GameRuntimeSettings.InitSoundListCounts();
+    GameIni.SEandBGM = 3;
+    Write("Data/music.wav");
+    Write("Data/wind.wav");
+    SystemDatabase.WriteString(1, 0, 0, "music.wav");
+    SystemDatabase.WriteString(2, 0, 0, "wind.wav");
+    sm.ResizeLists();
+    ASSERT_GT(ProbeDirectSound(), 0);
+  }
+  void TearDown() override {
+    sm.ResetAll();
+    GameBasicSettings.GameDataVersion = nullptr;
+    testsupport::ResetWorld();
+    testsupport::RemoveScratchFolder(folder_);
+  }
+  void Write(const std::string& rel) {
+    std::filesystem::path p = folder_ / rel;
+    std::filesystem::create_directories(p.parent_path());
+    auto bytes = WavBytes(1, kRate, Sine(300, kRate, kRate));
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  }
+  static SavedSound Saved(int32_t number, std::string name = "") {
+    SavedSound s;
+    s.number = number;
+    s.name = std::move(name);
+    s.values = {70, 90, 0};
+    return s;
+  }
+
+  std::filesystem::path folder_;
+  int16_t version_ = 231;
+  SoundManager& sm = LiveSoundManager;
+};
+
+TEST_F(MusicRestoreTest, ListNumbersPlayAgainAndAreTaken) {
+  SavedMusic saved;
+  saved.bgm = Saved(0);
+  saved.bgs[0] = Saved(0);
+  RestoreMusic(saved, sm);
+  EXPECT_EQ(sm.bgmNumber, 0);
+  EXPECT_EQ(LiveScreenSound.systemSlots.bgsNumbers[0], 0);
+  EXPECT_GT(sm.currentBgmHandle, 0);
+  EXPECT_EQ(saved.bgm.number, -100);
+  EXPECT_EQ(saved.bgs[0].number, -100);
+  EXPECT_EQ(SystemDatabase.ReadString(1, 2, 0), "") << "no spare entry used";
+}
+
+TEST_F(MusicRestoreTest, SoundsPlayedByNameTakeTheSpareEntries) {
+  SavedMusic saved;
+  saved.bgm = Saved(-3, "wind.wav");
+  saved.bgs[0] = Saved(-3, "music.wav");
+  saved.bgs[3] = Saved(0);
+  saved.bgs[5] = Saved(7, "wind.wav");  // beyond the list: by name as well
+  saved.bgs[6] = Saved(-3);             // no name: silent
+  RestoreMusic(saved, sm);
+  EXPECT_EQ(sm.bgmNumber, 2);
+  EXPECT_EQ(SystemDatabase.ReadString(1, 2, 0), "wind.wav");
+  EXPECT_EQ(SystemDatabase.ReadInt(1, 2, 1), 70);
+  EXPECT_EQ(SystemDatabase.ReadInt(1, 2, 2), 90);
+  EXPECT_GT(sm.handleByNumber[kSoundBgm][2], 0);
+  EXPECT_EQ(GameRuntimeSettings.soundListExtras[0], 1);
+  auto& numbers = LiveScreenSound.systemSlots.bgsNumbers;
+  EXPECT_EQ(numbers[0], 2);
+  EXPECT_EQ(numbers[3], 0);
+  EXPECT_EQ(numbers[5], 3) << "the second renumbered channel takes the next spare entry";
+  EXPECT_FALSE(sm.bgsHandle.count(6) && sm.bgsHandle[6] != 0) << "silent";
+  EXPECT_EQ(SystemDatabase.ReadString(2, 3, 0), "wind.wav");
+  EXPECT_GT(sm.handleByNumber[kSoundBgs][3], 0);
+  EXPECT_EQ(GameRuntimeSettings.soundListExtras[1], 2);
+}
+
+TEST_F(MusicRestoreTest, ChannelsPastTheSpareEntriesStaySilentAndWriteNothing) {
+  SavedMusic saved;
+  for (int c = 0; c < 12; ++c) saved.bgs[c] = Saved(-3, "wind.wav");
+  RestoreMusic(saved, sm);
+  EXPECT_EQ(SystemDatabase.DataCount(2), 12) << "no entry added";
+  auto& numbers = LiveScreenSound.systemSlots.bgsNumbers;
+  EXPECT_EQ(numbers[9], 11);
+  for (int c : {10, 11}) EXPECT_FALSE(sm.bgsHandle.count(c) && sm.bgsHandle[c] != 0) << c << " silent";
+  for (auto& [c, s] : saved.bgs) EXPECT_EQ(s.number, -100) << c;
+}
+
+}  // namespace
