@@ -21,7 +21,6 @@
 #include "platform/dx.h"
 #include "sound_input/sound_manager.h"
 
-bool TilesetChanged = false;
 int SceneViewX = 0;
 int SceneViewY = 0;
 
@@ -229,9 +228,9 @@ void UpdateMapScene() {
     view.tilemap->BuildAttributes();
     GameMap.BuildPassageGrid(false, 0, 0, kWholeMap, kWholeMap);
   }
-  if (Screen.reloadCharacterGraphics) {
+  if (ReloadSprites) {
     RebuildCharacterSprites();
-    Screen.reloadCharacterGraphics = 0;
+    ReloadSprites = false;
   }
   ClearPictureFrameLists();
   FrameStartTime = DxGetTickUs();
@@ -305,7 +304,6 @@ int GameFrameCounter() { return g_gameFrameCounter; }
 
 namespace {
 const GameStateRegistrar kMapSceneReset{"map scene", [] {
-  TilesetChanged = false;
   SceneViewX = SceneViewY = 0;
   g_gameFrameCounter = 0;
   // The view's cache entries go with the image cache.

@@ -7,6 +7,7 @@
 
 #include "map/background.h"
 #include "map/draw_rows.h"
+#include "map/map_change_flags.h"
 #include "map/tilemap.h"
 
 struct MapView {
@@ -21,8 +22,6 @@ struct MapView {
 // The one map view; created on first use.
 MapView& MapSceneView();
 
-// Set by the tile-set commands: the next frame rebuilds the tile data.
-extern bool TilesetChanged;
 // The view position in pixels the background layers read (set every update).
 extern int SceneViewX;
 extern int SceneViewY;
