@@ -35,6 +35,7 @@ void BM_CountedLoopFrameByFrame(benchmark::State& state) {
     ResetGameState();
     GameFolder = folder.string() + "/";
     SceneNumber = 1;
+    LiveVariables.variableSets[0].resize(10);  // the normal variables the body adds to
     GameMap.mapId = 1;
     GameMap.eventIndexById = {{0, 0}};
     GameMap.events.emplace_back();
@@ -69,6 +70,8 @@ void BM_CountedLoopPrecompiled(benchmark::State& state) {
     ResetGameState();
     GameCommonEvents.SetCount(2);
     ResetVariableStore();
+    LiveVariables.variableSets[0].resize(10);
+    SceneNumber = 1;
     GameCommonEvents.events[1].commands = {Command({179, 5000}, 0), Command({179, 1000}, 1),
                                            Command({121, 2000001, 2000001, 1, 0}, 2), Command({498}, 1),
                                            Command({498}, 0), Command({kEndOfListCode}, 0)};
@@ -95,6 +98,7 @@ void BM_SpeedupPass(benchmark::State& state) {
   ResetGameState();
   GameCommonEvents.SetCount(1000);
   ResetVariableStore();
+  LiveVariables.variableSets[0].resize(10);
   EventCommandList list;
   for (int block = 0; block < 14; ++block) {
     list.push_back(Command({179, 10}, 0));

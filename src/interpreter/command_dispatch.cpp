@@ -6,6 +6,7 @@
 #include "display/screen.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/speedup.h"
 
 namespace {
 
@@ -206,6 +207,12 @@ bool Game_EventInterpreter::ExecuteCommand() {
     }
     currentCommand = &(*list)[line];
     const int32_t code = currentCommand->args.empty() ? 0 : currentCommand->args[0];
+    if (code >= 103000 && IsFastFormCode(code)) {
+      // A run of the speed-up pass's forms: performed back to back without the table.
+      RunFastForms(*this, *list);
+      if (CommandsThisFrame >= kFrameCommandLimit) return true;
+      continue;
+    }
     const CommandRow& row = FindCommandRow(code);
     switch (row.kind) {
       case CommandKind::kReturning:

@@ -13,6 +13,7 @@
 
 #include "foundation/game_files.h"
 #include "gamedata/basic_settings.h"
+#include "gamedata/database.h"
 #include "gamedata/records.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
@@ -330,6 +331,43 @@ void PrecomputeVariable(EventCommand& c, int commonEventIndex) {
   }
 }
 
+// The database command's names given as texts become numbers (type, data, field), looked
+// up in the name indexes of the database the command names. A field or data name that is
+// not found leaves the rest of the command alone; names still needed at run time (an
+// argument of -3 asks for a name-to-number read) keep their flags, and a -3 itself is
+// never overwritten, so that the read still happens and a second pass changes nothing.
+void ResolveDatabaseNames(EventCommand& c) {
+  if (c.args.size() < 5) return;
+  const int slot = (c.args[4] >> 8) & 0xF;
+  if (slot > kUserNameSlot) return;
+  constexpr int32_t kTypeByName = 1 << 16;
+  constexpr int32_t kDataByName = 1 << 17;
+  constexpr int32_t kFieldByName = 1 << 18;
+  if ((c.args[4] & kTypeByName) && c.strings.size() >= 2) {
+    const auto found = TypeNameIndex[slot].find(c.strings[1]);
+    if (found != TypeNameIndex[slot].end()) {
+      c.args[1] = found->second;
+      if (c.args[2] != -3 && c.args[3] != -3) c.args[4] &= ~kTypeByName;
+    }
+  }
+  const int32_t type = c.args[1];
+  if (type < 0 || type > 999999) return;
+  const size_t t = static_cast<size_t>(type);
+  if ((c.args[4] & kDataByName) && c.args[2] != -3 && slot != kVariableNameSlot && c.strings.size() >= 3 &&
+      t < DataNameIndex[slot].size()) {
+    const auto found = DataNameIndex[slot][t].find(c.strings[2]);
+    if (found == DataNameIndex[slot][t].end()) return;
+    c.args[2] = found->second;
+    if (c.args[3] != -3) c.args[4] &= ~kDataByName;
+  }
+  if ((c.args[4] & kFieldByName) && c.args[3] != -3 && c.strings.size() >= 4 && t < FieldNameIndex[slot].size()) {
+    const auto found = FieldNameIndex[slot][t].find(c.strings[3]);
+    if (found == FieldNameIndex[slot][t].end()) return;
+    c.args[3] = found->second;
+    if (c.args[2] != -3) c.args[4] &= ~kFieldByName;
+  }
+}
+
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Pass 4; false when a value-watch debug text switches the pass off.
@@ -363,6 +401,7 @@ bool RewriteCommands(EventCommandList& list, int commonEventIndex) {
         break;
       case 111: PrecomputeCondition(list, i, commonEventIndex); break;
       case 121: PrecomputeVariable(c, commonEventIndex); break;
+      case 250: ResolveDatabaseNames(c); break;
       default: break;
     }
   }
@@ -481,6 +520,21 @@ bool ExecuteFastForm(Game_EventInterpreter& in) {
     in.line = holds ? jt[6] : jt[10];
   }
   return true;
+}
+
+void RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
+  const int size = static_cast<int>(list.size());
+  for (;;) {
+    in.currentCommand = &list[static_cast<size_t>(in.line)];
+    ExecuteFastForm(in);
+    if (++CommandsThisFrame >= kFrameCommandLimit) return;
+    const int next = in.line + 1;
+    if (next < 0 || next >= size) return;
+    const EventCommand& c = list[static_cast<size_t>(next)];
+    if (c.args.empty() || !IsFastFormCode(c.args[0])) return;
+    in.line = next;
+    ProcessingLine = next;
+  }
 }
 
 bool PrecompileCommandList(EventCommandList& list, int commonEventIndex) {

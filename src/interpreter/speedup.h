@@ -44,6 +44,19 @@ inline int32_t ReadOperand(int32_t handle) {
   return cell ? *cell : 0;
 }
 
+// The codes the pass writes that ExecuteFastForm performs.
+inline bool IsFastFormCode(int32_t code) {
+  if (code < 103000) return false;
+  return code == 103000 || (code >= 111000 && code <= 111006) || code == 171000 || code == 176000 ||
+         code == 179000 || (code >= 210000 && code <= 210041) || code == 420000 || code == 498000 ||
+         code == 498001;
+}
+// Performs the fast form at `line` of the list and the fast forms that follow it, as the
+// dispatch loop would, counting each in CommandsThisFrame. Leaves `line` at the last one
+// performed (or where it jumped), for the loop to step on from. Stops at the frame limit,
+// at the list's end and before a command that is not a fast form.
+void RunFastForms(Game_EventInterpreter& in, const EventCommandList& list);
+
 // Performs a fast form at the interpreter's current command (codes 103000 and above that
 // the pass writes). Registered as the handler of every fast code.
 bool ExecuteFastForm(Game_EventInterpreter& in);

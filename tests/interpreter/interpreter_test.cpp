@@ -27,6 +27,7 @@ class InterpreterTest : public EventWorldTest {
  protected:
   void SetUp() override {
     EventWorldTest::SetUp();
+    FindCommandRow(0);  // the families register first, so that the stand-ins below stay
     ASSERT_TRUE(RegisterCommandHandler(121, AddToVariable));
     ASSERT_TRUE(RegisterCommandHandler(111, SetBranch));
   }

@@ -153,6 +153,24 @@ TEST_F(SpeedupTest, TheRewrittenForms) {
   EXPECT_TRUE(list[11].jumpTargets.empty());
 }
 
+TEST_F(SpeedupTest, DatabaseNamesBecomeNumbers) {
+  TypeNameIndex[kSystemNameSlot]["items"] = 4;
+  DataNameIndex[kSystemNameSlot].resize(5);
+  FieldNameIndex[kSystemNameSlot].resize(5);
+  DataNameIndex[kSystemNameSlot][4]["potion"] = 2;
+  FieldNameIndex[kSystemNameSlot][4]["price"] = 1;
+  const int32_t byName = (1 << 16) | (1 << 17) | (1 << 18) | (1 << 8);
+  const EventCommandList list = Pass(Commands()
+                                         .Add({250, 0, 0, 0, byName, V(0)}, 0, {"", "items", "potion", "price"})
+                                         .Add({250, 0, 0, 0, byName, V(0)}, 0, {"", "items", "elixir", "price"})
+                                         .Add({250, 0, -3, 0, byName, V(0)}, 0, {"", "items", "potion", "price"})
+                                         .List());
+  EXPECT_EQ(list[0].args, (IntList{250, 4, 2, 1, 1 << 8, V(0)}));
+  EXPECT_EQ(list[1].args, (IntList{250, 4, 0, 0, (1 << 17) | (1 << 18) | (1 << 8), V(0)}));  // data not found
+  EXPECT_EQ(list[2].args, (IntList{250, 4, -3, 1, byName, V(0)}));  // a field read: -3 and the names stay
+  EXPECT_EQ(Pass(list), list);
+}
+
 TEST_F(SpeedupTest, ThePassRunTwiceEqualsThePassRunOnce) {
   for (const EventCommandList& list : DifferentialLists()) {
     const EventCommandList once = Pass(list);
