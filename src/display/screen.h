@@ -13,8 +13,15 @@ struct ScreenRecord {
   int reloadCharacterGraphics = 0;  // character sprites reload their graphics
   int modalDepth = 0;           // modal screens (error box, debug pages, notices) now open
   ScreenSystemFields sys;       // values that the system variables and strings reach
+  // Games made with data of version 202 or older keep the text layout of their time:
+  // oldTextLayout 1 spaces lines at the unscaled factor; oldTextMode -1 marks such data.
+  int oldTextLayout = 0;
+  int oldTextMode = 0;
 };
 extern ScreenRecord Screen;
+// Sets the old-text flags from the game-data version (start-up, after the data is read,
+// and every reset of the record).
+void ApplyOldTextFlags();
 
 // The mask layer's state as far as others need it.
 struct ScreenMaskState {
