@@ -71,12 +71,37 @@ void BM_LongMessageFrame(benchmark::State& state) {
   r.Instant = 1;
   Frame(r);  // glyphs cached
   for (auto _ : state) {
+    // The driver's share (presenting the last frame) is left out: see the presented variant.
+    state.PauseTiming();
+    DxPresent();
     DxClearDrawScreen();
+    state.ResumeTiming();
     Frame(r);
   }
   state.SetItemsProcessed(state.iterations() * 2000);
 }
 BENCHMARK(BM_LongMessageFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame carried through to the window: what the GL driver does with the batch (on
+// the headless kit a software rasterizer, so on the CPU) counts too.
+void BM_LongMessageFramePresented(benchmark::State& state) {
+  if (!StartWorld()) {
+    state.SkipWithError("kit did not start");
+    return;
+  }
+  TextRenderer r;
+  r.SourceText = LongMessage();
+  r.Instant = 1;
+  Frame(r);
+  DxPresent();
+  for (auto _ : state) {
+    DxClearDrawScreen();
+    Frame(r);
+    DxPresent();
+  }
+  state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_LongMessageFramePresented)->Unit(benchmark::kMillisecond);
 
 void BM_LongMessageFirstFrame(benchmark::State& state) {
   if (!StartWorld()) {

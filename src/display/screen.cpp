@@ -4,6 +4,7 @@
 #include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
 #include "gamedata/basic_settings.h"
+#include "gamedata/game_data_version.h"
 #include "interpreter/event_interpreter.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
@@ -68,10 +69,17 @@ bool ResetOrReloadPending() {
   return Screen.reloadPending || Screen.resetRequested != 0 || Screen.reloadRequested != 0;
 }
 
+void ApplyOldTextFlags() {
+  const bool old = GameDataVersion > 0 && GameDataVersion <= 202;
+  Screen.oldTextLayout = old ? 1 : 0;
+  Screen.oldTextMode = old ? -1 : 0;
+}
+
 namespace {
 const GameStateRegistrar kScreenReset{"screen", [] {
   SceneNumber = 0;
   Screen = ScreenRecord{};
+  ApplyOldTextFlags();
   ScreenMask = ScreenMaskState{};
 }};
 // The game screen's size: start-up sets it from the basic settings.

@@ -24,8 +24,15 @@ struct ScreenRecord {
   // The message and choice windows' requests (text/window_requests.h).
   MessageRequest message;
   ChoiceRequest choice;
+  // Games made with data of version 202 or older keep the text layout of their time:
+  // oldTextLayout 1 spaces lines at the unscaled factor; oldTextMode -1 marks such data.
+  int oldTextLayout = 0;
+  int oldTextMode = 0;
 };
 extern ScreenRecord Screen;
+// Sets the old-text flags from the game-data version (start-up, after the data is read,
+// and every reset of the record).
+void ApplyOldTextFlags();
 
 // The mask layer's state as far as others need it.
 struct ScreenMaskState {

@@ -49,6 +49,7 @@ struct ScreenSystemFields {
   int timeOffsetSeconds = 0;      // added to the clock (system variable 83)
   int lastBgmVolume = 0;          // the BGM volume last given, in percent
   std::map<int32_t, int32_t> lastBgsVolumes;  // per BGS channel
+  int lastByNameVolume = 100;     // the volume last given to the sound manager's play by name
   int cursorLockOption = 0;       // nonzero when F9 may lock the cursor (69)
   int cursorLockState = 0;        // 0 or 1 (70)
   int downloadValue = 0;          // system variable 51

@@ -280,11 +280,13 @@ void ClearArchiveCache() {
   cache.clear();
 }
 
-bool ReadArchivedFile(const std::string& relative, std::vector<uint8_t>& out) {
+namespace {
+
+// The path's segments ("\\" and "/" separate them); false when one leaves the game folder.
+bool GameSegments(const std::string& relative, std::vector<std::string>& parts) {
   std::string path = relative;
   for (char& c : path)
     if (c == '\\') c = '/';
-  std::vector<std::string> parts;
   size_t start = 0;
   while (start <= path.size()) {
     size_t slash = path.find('/', start);
@@ -294,34 +296,71 @@ bool ReadArchivedFile(const std::string& relative, std::vector<uint8_t>& out) {
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
+  return true;
+}
+
+// The index of the archive file, read once and kept; null when it is absent or damaged.
+std::shared_ptr<const ArchiveIndex> CachedIndex(const std::string& archive) {
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  auto it = cache.find(archive);
+  if (it == cache.end()) {
+    struct stat st {};
+    if (::stat(archive.c_str(), &st) != 0) return nullptr;  // absent archives are not cached: they may appear later
+    CachedArchive c;
+    auto read = std::make_shared<ArchiveIndex>();
+    c.valid = ReadArchiveIndexFromFile(archive, *read);
+    read->BuildLookup();
+    c.index = std::move(read);
+    it = cache.emplace(archive, std::move(c)).first;
+  }
+  return it->second.valid ? it->second.index : nullptr;
+}
+
+// The archive standing for parts[0..k] and the path of the rest inside it.
+void ArchiveAndEntry(const std::vector<std::string>& parts, size_t k, std::string& archive, std::string& entry) {
+  archive = GameFolder;
+  for (size_t i = 0; i <= k; ++i) archive += (i ? "/" : "") + parts[i];
+  archive += ".fenx";
+  entry.clear();
+  for (size_t i = k + 1; i < parts.size(); ++i) entry += (i > k + 1 ? "/" : "") + parts[i];
+}
+
+}  // namespace
+
+bool ReadArchivedFile(const std::string& relative, std::vector<uint8_t>& out) {
+  std::vector<std::string> parts;
+  if (!GameSegments(relative, parts)) return false;
   if (parts.size() < 2 || GameFolder.empty()) return false;
   // The deepest archive first: "Data/BasicData.fenx" before "Data.fenx".
   for (size_t k = parts.size() - 1; k-- > 0;) {
-    std::string archive = GameFolder;
-    for (size_t i = 0; i <= k; ++i) archive += (i ? "/" : "") + parts[i];
-    archive += ".fenx";
-    std::string entry;
-    for (size_t i = k + 1; i < parts.size(); ++i) entry += (i > k + 1 ? "/" : "") + parts[i];
-    std::shared_ptr<const ArchiveIndex> index;
-    {
-      std::lock_guard<std::mutex> lock(cacheMutex);
-      auto it = cache.find(archive);
-      if (it == cache.end()) {
-        struct stat st {};
-        if (::stat(archive.c_str(), &st) != 0) continue;  // absent archives are not cached: they may appear later
-        CachedArchive c;
-        auto read = std::make_shared<ArchiveIndex>();
-        c.valid = ReadArchiveIndexFromFile(archive, *read);
-        read->BuildLookup();
-        c.index = std::move(read);
-        it = cache.emplace(archive, std::move(c)).first;
-      }
-      if (!it->second.valid) continue;
-      index = it->second.index;
-    }
+    std::string archive, entry;
+    ArchiveAndEntry(parts, k, archive, entry);
+    std::shared_ptr<const ArchiveIndex> index = CachedIndex(archive);
+    if (!index) continue;
     int i = index->Find(entry);
     if (i < 0) continue;
     return ReadArchiveEntryFromFile(archive, *index, static_cast<size_t>(i), out);
   }
   return false;
+}
+
+std::vector<std::string> ListArchivedFiles(const std::string& folderRelativeToGameFolder) {
+  std::vector<std::string> names;
+  std::vector<std::string> parts;
+  if (!GameSegments(folderRelativeToGameFolder, parts) || parts.empty() || GameFolder.empty()) return names;
+  // "Data/Icon/" may be packed as "Data/Icon.fenx" (entries at its top) or inside "Data.fenx".
+  for (size_t k = parts.size(); k-- > 0;) {
+    std::string archive, prefix;
+    ArchiveAndEntry(parts, k, archive, prefix);
+    std::shared_ptr<const ArchiveIndex> index = CachedIndex(archive);
+    if (!index) continue;
+    if (!prefix.empty()) prefix = ToLowerAscii(prefix) + "/";
+    for (const ArchiveEntry& e : index->entries) {
+      if (e.name.size() <= prefix.size()) continue;
+      if (ToLowerAscii(e.name.substr(0, prefix.size())) != prefix) continue;
+      const std::string rest = e.name.substr(prefix.size());
+      if (rest.find('/') == std::string::npos) names.push_back(rest);
+    }
+  }
+  return names;
 }

@@ -62,5 +62,8 @@ std::vector<uint8_t> BuildArchive(const std::vector<ArchiveInput>& inputs,
 // path relative to the game folder ("Data/BasicData/Game.dat"); tries every archive
 // that could hold it ("Data/BasicData.fenx", then "Data.fenx") under GameFolder.
 bool ReadArchivedFile(const std::string& pathRelativeToGameFolder, std::vector<uint8_t>& out);
+// The names of the archived files directly inside a folder (relative to the game folder,
+// "Data/Icon/"), from every archive that could hold them; duplicates are possible.
+std::vector<std::string> ListArchivedFiles(const std::string& folderRelativeToGameFolder);
 // Forgets the cached archive indexes (after the archives change on disk).
 void ClearArchiveCache();

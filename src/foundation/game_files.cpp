@@ -24,6 +24,7 @@ ImageCacheStore ImageCache;
 namespace {
 
 ArchiveLookupFn archiveLookup = nullptr;
+ArchiveListingFn archiveListing = nullptr;
 
 std::string Root() { return GameFolder.empty() ? std::string("./") : GameFolder; }
 
@@ -139,6 +140,35 @@ void AppendCells(std::vector<int>& handles, int image, int w, int h, int columns
 }  // namespace
 
 void SetArchiveLookup(ArchiveLookupFn fn) { archiveLookup = fn; }
+void SetArchiveListing(ArchiveListingFn fn) { archiveListing = fn; }
+
+std::vector<std::string> ListGameFolderFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  const std::string disk = ResolveGameFilePath(folder);
+  if (!disk.empty()) {
+    if (DIR* d = opendir(disk.c_str())) {
+      while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != ".." && IsRegularFile(disk + "/" + name)) names.push_back(name);
+      }
+      closedir(d);
+    }
+  }
+  std::string relative;
+  if (archiveListing && GamePathRelative(folder, relative) && !relative.empty()) {
+    for (std::string& name : archiveListing(relative)) names.push_back(std::move(name));
+  }
+  std::vector<std::string> unique;
+  std::vector<std::string> seen;
+  for (const std::string& name : names) {
+    const std::string folded = ToLowerAscii(name);
+    if (std::find(seen.begin(), seen.end(), folded) != seen.end()) continue;
+    seen.push_back(folded);
+    unique.push_back(name);
+  }
+  std::sort(unique.begin(), unique.end());
+  return unique;
+}
 
 void ClearFolderListingCache() { Listings().clear(); }
 
@@ -350,5 +380,6 @@ const GameStateRegistrar kGameFilesReset{"game files", [] {
   ClearImageCache();
   ClearFolderListingCache();
   SetArchiveLookup(nullptr);
+  SetArchiveListing(nullptr);
 }, game_state::Scope::kGameData};
 }  // namespace

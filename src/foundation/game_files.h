@@ -29,6 +29,14 @@ bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uin
 // game folder ("Data/Picture/a.png", always "/"). Registered by the archive reader.
 using ArchiveLookupFn = bool (*)(const std::string& pathRelativeToGameFolder, std::vector<uint8_t>& out);
 void SetArchiveLookup(ArchiveLookupFn fn);
+// The archives' side of a folder listing: the names of the archived files directly inside a
+// folder given relative to the game folder. Registered beside the lookup.
+using ArchiveListingFn = std::vector<std::string> (*)(const std::string& folderRelativeToGameFolder);
+void SetArchiveListing(ArchiveListingFn fn);
+// The file names directly inside a game folder ("Data/Font/"): the folder's regular files and
+// the archived ones, sorted, each once (a name differing only in case counts once, the
+// folder's spelling kept).
+std::vector<std::string> ListGameFolderFiles(const std::string& folder);
 
 // The file on disk that a game path names (exact name first, then each segment without
 // regard to case), as an absolute path; empty when there is none or the name is refused.

@@ -36,6 +36,7 @@ void RegisterGameDataArchives() {
   // game-data loaders read through the open routine (folder, case rules, archives).
   ClearArchiveCache();
   SetArchiveLookup(&ReadArchivedFile);
+  SetArchiveListing(&ListArchivedFiles);
   ReadGameDataFile = &ReadGameFile;
   CurrentDataFolderPath = &GameDataFolderPath;
 }

@@ -17,8 +17,8 @@
 #include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
 #include "messages/message_table.h"
-#include "sound_input/map_sound_seams.h"
 #include "sound_input/sound_manager.h"
+#include "text/game_fonts.h"
 
 Game_Map GameMap;
 
@@ -243,32 +243,35 @@ void Game_Map::RefreshAllEvents() {
 }
 
 void Game_Map::PlayMapSounds() {
+  // A setting of -3 plays the file the settings name; -2 keeps what plays.
+  auto byName = [](int kind, int channel, const std::string& file) {
+    const int number = LiveSoundManager.PlayByName(kind, kMapSoundFade, 0, 100, 100, 0, 0, channel, file);
+    if (number == -10) return;
+    LiveSoundManager.Play(kind, number, kMapSoundFade, 0, kind == kSoundBgm ? -1 : channel, 0);
+    if (number >= 0) LiveSoundManager.TakeByNameVolume(kind, channel);
+  };
   const int fields = MapSettingsFieldCount();
   const int bgm = SystemDatabase.ReadInt(kMapSettingsType, mapId, kFieldBgm);
-  int byName = 0;
   if (bgm == kByName && fields >= 6) {
-    byName = PlayMapSoundByName(
-        0, SystemDatabase.ReadString(kMapSettingsType, mapId, kFieldBgmFileName), kMapSoundFade);
-    if (byName != -10) PlayMapSound(0, byName, kMapSoundFade, -1);
+    byName(kSoundBgm, 0, SystemDatabase.ReadString(kMapSettingsType, mapId, kFieldBgmFileName));
   } else if (bgm >= -1) {
-    PlayMapSound(0, bgm, kMapSoundFade, -1);
+    LiveSoundManager.Play(kSoundBgm, bgm, kMapSoundFade, 0, -1, 0);
   }
-  if (bgm != kKeep && byName != kKeep) RestartMapSoundVolume(0, -1);
 
   const int bgs = SystemDatabase.ReadInt(kMapSettingsType, mapId, kFieldBgs);
   const bool bgsByName = bgs == kByName && fields >= 7;
-  byName = 0;
   if (bgsByName || bgs >= -1) {
-    for (int channel : OtherBgsChannels()) PlayMapSound(1, -1, kMapSoundFade, channel);
+    // A new map's ambient sound plays on channel 0 alone.
+    std::vector<int> others;
+    for (const auto& [channel, handle] : LiveSoundManager.bgsHandle)
+      if (channel != 0) others.push_back(channel);
+    for (int channel : others) LiveSoundManager.Play(kSoundBgs, -1, kMapSoundFade, 0, channel, 0);
   }
   if (bgsByName) {
-    byName = PlayMapSoundByName(
-        1, SystemDatabase.ReadString(kMapSettingsType, mapId, kFieldBgsFileName), kMapSoundFade);
-    if (byName != -10) PlayMapSound(1, byName, kMapSoundFade, 0);
+    byName(kSoundBgs, 0, SystemDatabase.ReadString(kMapSettingsType, mapId, kFieldBgsFileName));
   } else if (bgs >= -1) {
-    PlayMapSound(1, bgs, kMapSoundFade, 0);
+    LiveSoundManager.Play(kSoundBgs, bgs, kMapSoundFade, 0, 0, 0);
   }
-  if (bgs != kKeep && byName != kKeep) RestartMapSoundVolume(1, 0);
 }
 
 void ReloadGameData() {
@@ -279,6 +282,7 @@ void ReloadGameData() {
   LoadDatabases(true);
   BuildDatabaseNameIndex();
   LoadTilesetData(GameTilesets, BasicDataPath("TileSetData.dat"));
+  ReloadTextResources();  // fonts made again, icons read again
   LiveSoundManager.Reset();
   GameMap.parallelCommonEvents.clear();
   GameMap.Load(GameMap.mapId);

@@ -30,7 +30,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // The decoded or encoded data a sound and its duplicates share.
 struct SoundData {
-  SoundBytes bytes;          // streamed sounds decode from these
+  SoundBytes bytes;          // the file's bytes: streamed sounds decode from these
   bool streamed = false;
   ALuint buffer = 0;         // whole sounds: the decoded samples
   int channels = 0;
@@ -307,6 +307,25 @@ int NewSound(std::shared_ptr<SoundData> data, std::unique_ptr<SoundDecoder> deco
   return h;
 }
 
+// Turns a whole sound into a streamed one decoding its own bytes; false when it cannot.
+bool StreamWholeSound(Sound& s) {
+  if (s.stream) return true;
+  if (!s.data->bytes) return false;
+  std::unique_ptr<SoundDecoder> decoder = OpenSoundDecoder(s.data->bytes);
+  if (!decoder) return false;
+  auto stream = std::make_unique<Stream>();
+  alGetError();
+  alGenBuffers(kStreamBuffers, stream->buffers);
+  if (alGetError() != AL_NO_ERROR) return false;
+  alSourceStop(s.source);
+  alSourcei(s.source, AL_LOOPING, AL_FALSE);
+  alSourcei(s.source, AL_BUFFER, 0);
+  stream->decoder = std::move(decoder);
+  stream->idle.assign(stream->buffers, stream->buffers + kStreamBuffers);
+  s.stream = std::move(stream);
+  return true;
+}
+
 int64_t PositionFrames(Sound& s) {
   if (!s.stream) {
     ALint offset = 0;
@@ -448,9 +467,9 @@ int DxLoadSound(const void* bytes, size_t size) {
   data->rate = decoder->rate();
   data->frames = decoder->frames();
   data->streamed = Dev().storageMode == 2;
-  if (data->streamed) {
-    data->bytes = shared;
-  } else {
+  // Whole sounds keep the bytes as well: looping from a loop point streams them (below).
+  data->bytes = shared;
+  if (!data->streamed) {
     // Decode whole; the announced length only sizes the first guess.
     std::vector<int16_t> pcm;
     std::vector<int16_t> chunk(size_t(kStreamChunkFrames) * data->channels);
@@ -539,6 +558,18 @@ int DxPlaySound(int handle, int loop, int fromTop) {
     s->hasNextPan = false;
   }
   s->looping = loop != 0;
+  // A whole sound's buffer loops only whole: looping from a loop start or to a loop end, the
+  // sound goes on as a stream of its own bytes (its duplicates keep the shared buffer).
+  if (!s->stream && s->looping && (s->loopStart > 0 || s->loopEnd > 0)) {
+    const int64_t at = fromTop ? 0 : PositionFrames(*s);
+    if (StreamWholeSound(*s)) {
+      RestartStream(*s, at);
+      s->wantPlaying = true;
+      QueueChunks(*s);
+      alSourcePlay(s->source);
+      return 0;
+    }
+  }
   ALint state = 0;
   alGetSourcei(s->source, AL_SOURCE_STATE, &state);
   if (!s->stream) {

@@ -235,22 +235,22 @@ bool SoundManager::Release(int kind, int number) {
 bool SoundManager::ReleaseUnused(bool all) {
   for (int kind = 0; kind < 3; ++kind) {
     auto& handles = handleByNumber[kind];
-    int limit = std::min<int>(SystemDatabase.DataCount(kind + 1), int(handles.size()));
-    for (int i = 0; i < limit; ++i) {
-      auto found = handles.find(i);
-      int32_t h = found == handles.end() ? 0 : found->second;
-      if (h == 0) continue;
+    // Every number of the list that holds a handle (the map holds only the numbers used).
+    const int count = SystemDatabase.DataCount(kind + 1);
+    for (auto& entry : handles) {
+      const int32_t deleted = entry.second;
+      if (entry.first < 0 || entry.first >= count || deleted == 0) continue;
       if (!all) {
-        if (DxIsSoundPlaying(h) != 0) continue;
-        if (kind == kSoundSe &&
-            std::any_of(seQueue.begin(), seQueue.end(), [h](const SeQueueEntry& e) { return e.handle == h; }))
+        if (DxIsSoundPlaying(deleted) != 0) continue;
+        if (kind == kSoundSe && std::any_of(seQueue.begin(), seQueue.end(),
+                                            [deleted](const SeQueueEntry& e) { return e.handle == deleted; }))
           continue;
       }
-      DxDeleteSound(h);
-      baseFrequency[h] = 0;
-      handles[i] = 0;
+      DxDeleteSound(deleted);
+      baseFrequency[deleted] = 0;
+      entry.second = 0;
       auto& cache = nameCache[kind / 2];
-      std::erase_if(cache, [h](const auto& entry) { return entry.second == h; });
+      std::erase_if(cache, [deleted](const auto& entry) { return entry.second == deleted; });
     }
   }
   if (all) {
@@ -369,6 +369,7 @@ int SoundManager::PlayByName(int kind, int fade, int loopMs, int volume, int tem
   if (lines.size() >= 2) volume = number(lines[1]);
   if (lines.size() >= 3) tempo = number(lines[2]);
   if (lines.size() >= 4) loopMs = number(lines[3]);
+  Screen.sys.lastByNameVolume = volume;
   LoadFile(kind, n, channel, name);
   std::string key = DataFolderName + name;
   if (kind == kSoundBgs) key += "/ch" + std::to_string(channel);

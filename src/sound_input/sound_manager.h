@@ -96,6 +96,9 @@ struct SoundManager {
   int PlayByName(int kind, int fade, int loopMs, int volume, int tempo, int startMs, int pan,
                  int channel, const std::string& text);
   void LoadFile(int kind, int number, int channel, const std::string& name);
+  // After the map started its BGM (kind 0) or a BGS channel by name: the volume last given by
+  // name becomes the channel's last database volume and its target, reached at once.
+  void TakeByNameVolume(int kind, int channel);
   void ReadLoopTags(int32_t handle, const std::vector<uint8_t>& bytes);
   void ScanSoundLists();
   void DropHandle(int kind, int32_t handle);

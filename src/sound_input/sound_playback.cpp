@@ -472,3 +472,20 @@ void SoundManager::Update(int frameStep) {
     ++i;
   }
 }
+
+void SoundManager::TakeByNameVolume(int kind, int channel) {
+  const int32_t v = Screen.sys.lastByNameVolume;
+  if (kind == kSoundBgm) {
+    Screen.sys.lastBgmVolume = v;
+    Slots().value[95] = v;
+    bgmTargetVolume = v * MasterVolume(kind) / 100;
+    bgmFadeFramesTotal = 1;
+    bgmFadeFramesLeft = 0;
+  } else if (kind == kSoundBgs) {
+    Screen.sys.lastBgsVolumes[channel] = v;
+    Slots().bgsVolumes[channel] = v;
+    bgsTargetVolume[channel] = v * MasterVolume(kind) / 100;
+    bgsFadeFramesTotal[channel] = 1;
+    bgsFadeFramesLeft[channel] = 0;
+  }
+}

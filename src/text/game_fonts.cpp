@@ -1,8 +1,8 @@
 #include "text/game_fonts.h"
 
 #include <algorithm>
-#include <filesystem>
 
+#include "display/screen.h"
 #include "foundation/game_files.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_encoding.h"
@@ -27,21 +27,28 @@ bool FontFileName(const std::string& name) {
 
 void RegisterGameFonts() {
   DetectedFontNames.clear();
-  const std::string folder = ResolveGameFilePath(DataFolderPath + "Font/");
-  if (folder.empty()) return;
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-    if (e.is_regular_file(ec) && FontFileName(e.path().filename().string())) files.push_back(e.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  for (const std::string& file : files) {
-    if (DxAddFontFile(file) != 0) continue;
-    for (const std::wstring& name : ReadFontFamilyNames(file)) {
+  const std::string folder = DataFolderPath + "Font/";
+  auto detected = [](const std::vector<std::wstring>& names) {
+    for (const std::wstring& name : names) {
       const std::string utf8 = WstringToUtf8Safe(name);
       if (std::find(DetectedFontNames.begin(), DetectedFontNames.end(), utf8) == DetectedFontNames.end())
         DetectedFontNames.push_back(utf8);
     }
+  };
+  for (const std::string& name : ListGameFolderFiles(folder)) {
+    if (!FontFileName(name)) continue;
+    const std::string onDisk = ResolveGameFilePath(folder + name);
+    if (!onDisk.empty()) {
+      if (DxAddFontFile(onDisk) == 0) detected(ReadFontFamilyNames(onDisk));
+      continue;
+    }
+    // A packed game's font: held in memory under the family names its name table gives.
+    std::vector<uint8_t> bytes;
+    if (!ReadGameFile(folder + name, bytes) || bytes.empty()) continue;
+    const std::vector<std::wstring> families = FamilyNamesFromData(bytes.data(), bytes.size());
+    std::vector<std::string> utf8;
+    for (const std::wstring& family : families) utf8.push_back(WstringToUtf8Safe(family));
+    if (DxAddFontFromMemory(std::move(bytes), utf8) == 0) detected(families);
   }
 }
 
@@ -57,6 +64,7 @@ void ReloadTextResources() {
 }
 
 void StartTextSubsystem() {
+  ApplyOldTextFlags();  // the data's version is known now
   RegisterGameFonts();
   SetupFontsForLanguage();
   IconFolderPath = "Icon/";

@@ -1,7 +1,6 @@
 #include "text/icon_list.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "display/screen.h"
 #include "foundation/error_report.h"
@@ -97,15 +96,8 @@ void LoadIconList() {
     }
   } else {
     // The folder's files, three-digit names first.
-    std::vector<std::string> names;
-    std::error_code ec;
-    const std::string disk = ResolveGameFilePath(DataFolderPath + IconFolderPath);
-    if (!disk.empty()) {
-      for (const auto& e : std::filesystem::directory_iterator(disk, ec)) {
-        if (e.is_regular_file(ec)) names.push_back(e.path().filename().string());
-      }
-    }
-    std::sort(names.begin(), names.end());
+    // The folder's files and the archived ones: a packed game's icons are found too.
+    const std::vector<std::string> names = ListGameFolderFiles(DataFolderPath + IconFolderPath);
     for (const std::string& name : names)
       if (MatchesPattern(name, 3)) {
         const int n = Digits(name, 4, 3);

@@ -15,7 +15,7 @@
 #include "messages/message_table.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
-#include "sound_input/text_sound_seams.h"
+#include "sound_input/sound_manager.h"
 #include "text/font_settings.h"
 #include "text/glyph_cache.h"
 #include "text/icon_list.h"
@@ -52,7 +52,17 @@ int LeadingNumber(const std::string& s, size_t from, size_t limit = std::string:
 
 }  // namespace
 
-TextSoundCalls TextSound{SoundPlayByName, SoundPlay};
+namespace {
+int ManagerPlayByName(int kind, int fade, int loopMs, int volume, int tempo, int startMs, int pan, int channel,
+                      const std::string& name) {
+  return LiveSoundManager.PlayByName(kind, fade, loopMs, volume, tempo, startMs, pan, channel, name);
+}
+void ManagerPlay(int kind, int number, int fade, int startMs, int channel, int pan) {
+  LiveSoundManager.Play(kind, number, fade, startMs, channel, pan);
+}
+}  // namespace
+
+TextSoundCalls TextSound{ManagerPlayByName, ManagerPlay};
 
 struct TextRenderer::Pass {
   bool draw = false;
@@ -217,7 +227,7 @@ void TextRenderer::Draw(double scaleX, double scaleY, bool draw, double angle) {
   PenX = PenY = LineIndex = 0;
   HiddenBytes = 0;
   LayoutScale2 = 2 * p.screenScale;
-  p.lineFactor = LayoutScale2;  // the old-text layout flag (2) is not kept by the screen record yet
+  p.lineFactor = Screen.oldTextLayout == 1 ? 2 : LayoutScale2;
   if (p.textScale == 200) {
     LayoutScale2 = std::max(1, LayoutScale2 / 2);
     p.lineFactor = std::max(1, p.lineFactor / 2);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "foundation/archive.h"
 #include "foundation/cipher.h"
 #include "foundation/error_report.h"
+#include "foundation/game_files.h"
 
 static std::string Hex(const uint8_t* p, size_t n) {
   static const char* d = "0123456789abcdef";
@@ -181,6 +183,41 @@ TEST(ArchiveTest, OnlyRegularFilesAreRead) {
   for (const char* name : {"Data/BasicData/Game.dat", "Data/Folder/Game.dat"}) {
     EXPECT_FALSE(ReadArchivedFile(name, out)) << name;
   }
+  ClearArchiveCache();
+  GameFolder = saved;
+  std::filesystem::remove_all(folder);
+}
+
+// A folder lists its own files and the archived ones: "Data/Icon/" may be packed as
+// "Data/Icon.fenx" or inside "Data.fenx"; a name in both counts once.
+TEST(ArchiveTest, FolderListingsTakeInArchivedFiles) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("archive_list_test_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "Data" / "Icon");
+  std::FILE* f = std::fopen((folder / "Data" / "Icon" / "icon001.png").string().c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  auto write = [&](const std::string& rel, const std::vector<ArchiveInput>& inputs) {
+    const std::vector<uint8_t> bytes = BuildArchive(inputs, {});
+    std::FILE* out = std::fopen((folder / rel).string().c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  };
+  write("Data/Icon.fenx", {{"icon003.png", {1}}, {"ICON001.PNG", {2}}, {"sub/icon004.png", {3}}});
+  write("Data.fenx", {{"Icon/icon1000.png", {4}}, {"Icon2/icon005.png", {5}}, {"Font/a.ttf", {6}}});
+  const std::string saved = GameFolder;
+  GameFolder = folder.string() + "/";
+  ClearArchiveCache();
+  ClearFolderListingCache();
+  SetArchiveListing(&ListArchivedFiles);
+  EXPECT_EQ(ListGameFolderFiles("Data/Icon/"), (std::vector<std::string>{"icon001.png", "icon003.png", "icon1000.png"}));
+  EXPECT_EQ(ListGameFolderFiles("Data\\Font"), (std::vector<std::string>{"a.ttf"}));
+  EXPECT_TRUE(ListGameFolderFiles("Data/None/").empty());
+  EXPECT_TRUE(ListGameFolderFiles("../outside/").empty());
+  SetArchiveListing(nullptr);
+  EXPECT_EQ(ListGameFolderFiles("Data/Icon/"), (std::vector<std::string>{"icon001.png"}));
   ClearArchiveCache();
   GameFolder = saved;
   std::filesystem::remove_all(folder);

@@ -10,7 +10,7 @@
 #include "gamedata/database.h"
 #include "gamedata/tilesets.h"
 #include "map/map_test_support.h"
-#include "sound_input/map_sound_seams.h"
+#include "sound_input/sound_manager.h"
 
 namespace {
 
@@ -151,14 +151,21 @@ TEST_F(MapLoadTest, MapSettings) {
   // BGM -2 keeps the BGM and its volume; BGS -2 likewise.
   SystemDatabase.WriteInt(0, 0, 1, -2);
   SystemDatabase.WriteInt(0, 0, 2, -2);
-  MapSoundRequests().clear();
+  LiveSoundManager.bgmNumber = 4;
+  LiveScreenSound.systemSlots.bgmFileName = "field.ogg";
+  LiveSoundManager.bgsHandle[3] = 0;
+  LiveScreenSound.systemSlots.bgsNumbers[3] = 2;
   GameMap.PlayMapSounds();
-  EXPECT_TRUE(MapSoundRequests().empty());
-  SystemDatabase.WriteInt(0, 0, 1, 4);
+  EXPECT_EQ(LiveSoundManager.bgmNumber, 4);
+  EXPECT_EQ(LiveScreenSound.systemSlots.bgmFileName, "field.ogg");
+  EXPECT_EQ(LiveScreenSound.systemSlots.bgsNumbers[3], 2);
+  // -1 stops the BGM and leaves only BGS channel 0.
+  SystemDatabase.WriteInt(0, 0, 1, -1);
+  SystemDatabase.WriteInt(0, 0, 2, -1);
   GameMap.PlayMapSounds();
-  ASSERT_EQ(MapSoundRequests().size(), 2u);
-  EXPECT_EQ(MapSoundRequests()[0].number, 4);
-  EXPECT_EQ(MapSoundRequests()[1].action, MapSoundRequest::kRestartVolume);
+  EXPECT_EQ(LiveSoundManager.bgmNumber, -1);
+  EXPECT_EQ(LiveScreenSound.systemSlots.bgmFileName, "");
+  EXPECT_EQ(LiveScreenSound.systemSlots.bgsNumbers.count(3), 0u) << "channel 3 is stopped";
 }
 
 // A load from a parallel event's own command: its interpreter lives until the next update.

@@ -81,14 +81,17 @@ TEST_F(SoundKitTest, LengthRateAndPosition) {
   EXPECT_EQ(DxIsSoundPlaying(h), 0);
 }
 
-// A looping stream wraps from its loop end to its loop start, sample for sample.
-TEST_F(SoundKitTest, StreamWrapsAtTheLoopEndToTheLoopStart) {
+// A looping sound wraps from its loop end to its loop start, sample for sample, streamed or
+// decoded whole (an effect with a loop start).
+TEST_F(SoundKitTest, LoopingWrapsAtTheLoopEndToTheLoopStart) {
   struct Case {
     int64_t loopStart, loopEnd, wrapAt;
-  } cases[] = {{1000, 0, 5000}, {1000, 3000, 3000}, {0, 0, 5000}, {6000, 0, 5000}};
+    bool streamed;
+  } cases[] = {{1000, 0, 5000, true},   {1000, 3000, 3000, true},  {0, 0, 5000, true},   {6000, 0, 5000, true},
+               {1000, 0, 5000, false},  {1000, 3000, 3000, false}, {0, 0, 5000, false}};
   for (const Case& c : cases) {
     DxDeleteAllSounds();
-    int h = Load(WavBytes(1, kRate, Ramp(5000)), true);
+    int h = Load(WavBytes(1, kRate, Ramp(5000)), c.streamed);
     ASSERT_GT(h, 0);
     DxSetSoundLoopStartSamples(h, c.loopStart);
     DxSetSoundLoopEndSamples(h, c.loopEnd);
@@ -100,7 +103,7 @@ TEST_F(SoundKitTest, StreamWrapsAtTheLoopEndToTheLoopStart) {
     for (int k : {-2, -1}) EXPECT_NEAR(left[size_t(c.wrapAt + k)] / gain * 32768 / 4, double(c.wrapAt + k), 0.05);
     for (int k : {0, 1, 2, 1500}) {
       EXPECT_NEAR(left[size_t(c.wrapAt + k)] / gain * 32768 / 4, double(start + k), 0.05)
-          << "loop " << c.loopStart << ".." << c.loopEnd << " frame " << c.wrapAt + k;
+          << "loop " << c.loopStart << ".." << c.loopEnd << " frame " << c.wrapAt + k << " streamed " << c.streamed;
     }
   }
 }

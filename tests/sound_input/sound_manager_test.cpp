@@ -12,6 +12,11 @@
 #include "foundation/foundation_startup.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
+#include "gamedata/records.h"
+#include "gamedata/variables.h"
+#include "interpreter/command_dispatch.h"
+#include "interpreter/event_interpreter.h"
+#include "messages/message_table.h"
 #include "platform/dx_sound.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/sound_manager.h"
@@ -342,6 +347,94 @@ TEST_F(SoundManagerTest, OggLoopStartFromTheFileComments) {
   ASSERT_GT(h, 0);
   Render(2 * kRate + 500);
   EXPECT_EQ(DxGetSoundPositionSamples(h), kRate + 500);
+}
+
+
+// The sound command as the interpreter runs it, over the same lists and files.
+class SoundCommandTest : public SoundManagerTest {
+ protected:
+  static constexpr int32_t kVariable = 2000005;  // normal variable 5
+  void SetUp() override {
+    SoundManagerTest::SetUp();
+    ResetVariableStore();
+    if (LiveVariables.variableSets.empty()) LiveVariables.variableSets.resize(1);
+    if (LiveVariables.variableSets[0].size() < 10) LiveVariables.variableSets[0].resize(10);
+  }
+  // Runs one command's handler as the dispatcher would.
+  void Run(const std::vector<int32_t>& args, std::vector<std::string> strings = {}) {
+    list_.assign(1, EventCommand{});
+    list_[0].args = args;
+    list_[0].strings = std::move(strings);
+    in_.Start(list_, -1, -1, -1, -1);
+    in_.line = 0;
+    in_.currentCommand = &list_[0];
+    EXPECT_TRUE(FindCommandRow(args[0]).handler(in_));
+  }
+  // The flag argument: operation, kind, number, and where the number comes from.
+  static int32_t Flags(int operation, int kind, int number = 0, int source = 0) {
+    return int32_t(uint32_t(operation) | uint32_t(kind) << 4 | (uint32_t(number) & 0xFFFF) << 8 | uint32_t(source) << 24);
+  }
+  EventCommandList list_;
+  Game_EventInterpreter in_;
+};
+
+TEST_F(SoundCommandTest, PlaysAndStopsByNumberAndByVariable) {
+  Run({140, Flags(0, kSoundBgm, 0)});
+  const int h = sm.currentBgmHandle;
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(sm.bgmNumber, 0);
+  // -2 from a variable plays nothing: the BGM goes on.
+  SetVariable(kVariable, -2);
+  Run({140, Flags(0, kSoundBgm, 0, 1), 0, kVariable});
+  EXPECT_EQ(sm.currentBgmHandle, h);
+  EXPECT_EQ(sm.bgmNumber, 0);
+  // 65535 is the stop.
+  Run({140, Flags(0, kSoundBgm, 65535)});
+  EXPECT_EQ(sm.bgmNumber, -1);
+  EXPECT_EQ(sm.currentBgmHandle, 0);
+  // A BGS on the channel of argument 9.
+  Run({140, Flags(0, kSoundBgs, 1), 0, 0, 0, 0, 0, 0, 0, 2});
+  EXPECT_EQ(LiveScreenSound.systemSlots.bgsNumbers[2], 1);
+  EXPECT_GT(sm.bgsHandle[2], 0);
+}
+
+TEST_F(SoundCommandTest, ReleasesByVariableAndReleaseOfEverythingIgnoresTheKind) {
+  ASSERT_TRUE(sm.Load(kSoundSe, 0));
+  ASSERT_TRUE(sm.Load(kSoundBgm, 1));
+  // A release by a variable holding -1 does nothing.
+  SetVariable(kVariable, -1);
+  Run({140, Flags(2, kSoundSe, 0, 1), 0, kVariable});
+  EXPECT_NE(sm.handleByNumber[kSoundSe][0], 0);
+  SetVariable(kVariable, 0);
+  Run({140, Flags(2, kSoundSe, 0, 1), 0, kVariable});
+  EXPECT_EQ(sm.handleByNumber[kSoundSe][0], 0);
+  // Operation 3 under the BGS kind still releases the unused BGM.
+  Run({140, Flags(3, kSoundBgs)});
+  EXPECT_EQ(sm.handleByNumber[kSoundBgm][1], 0);
+  // Preload by number.
+  Run({140, Flags(1, kSoundSe, 0)});
+  EXPECT_NE(sm.handleByNumber[kSoundSe][0], 0);
+}
+
+TEST_F(SoundCommandTest, PlaysAnEffectByFileName) {
+  Run({140, Flags(0, kSoundSe, 0, 2), 0, 0, 0, 50, 0, 0, 0}, {"step.wav"});
+  ASSERT_EQ(sm.seQueue.size(), 1u);
+  const int ring = GameRuntimeSettings.seListCount;
+  EXPECT_EQ(SystemDatabase.ReadString(3, ring, 0), "step.wav");
+  EXPECT_EQ(SystemDatabase.ReadInt(3, ring, 1), 50);
+  Frames(1);
+  EXPECT_EQ(DxIsSoundPlaying(sm.seQueue[0].handle), 1);
+  // "INITIALIZE" stops everything and plays nothing.
+  Run({140, Flags(0, kSoundBgm, 0, 2)}, {"INITIALIZE"});
+  EXPECT_EQ(sm.currentBgmHandle, 0);
+}
+
+TEST_F(SoundCommandTest, TheRetiredSpeechCommandReports) {
+  LastErrorText.clear();
+  Run({141});
+  const std::string message =
+      GetMessageText(L"【合成音声】＜エラー＞ FENX RPGエディターVer2.00より、合成音声機能は使用できなくなりました。");
+  EXPECT_NE(LastErrorText.find(message), std::string::npos) << LastErrorText;
 }
 
 }  // namespace

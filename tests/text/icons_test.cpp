@@ -1,7 +1,10 @@
 // The icon list read from a game folder, and icons and images inside a text.
 #include <fstream>
+#include "foundation/archive.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
+#include "text/font_settings.h"
+#include "text/game_fonts.h"
 #include "text/icon_list.h"
 #include "text/text_renderer.h"
 #include "text_fixture.h"
@@ -164,6 +167,39 @@ TEST_F(IconsTest, NearestFormsRestoreOrKeepTheSampling) {
     EXPECT_EQ(DxGetSampling(), c.after) << c.nearestText;
   }
   DxSetSampling(0);
+}
+
+}  // namespace
+
+namespace {
+
+// A packed game: its icons and fonts live only in "Data.fenx".
+TEST_F(IconsTest, PackedGamesIconsAndFontsComeOutOfTheArchive) {
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(dejavu)) GTEST_SKIP() << "fonts-dejavu is not installed";
+  Png("Icon/icon005.png", 8, 4);
+  std::vector<uint8_t> png, font;
+  ASSERT_TRUE(ReadRegularFile((folder_ / "Data" / "Icon" / "icon005.png").string(), 1 << 20, png));
+  ASSERT_TRUE(ReadRegularFile(dejavu, 64 << 20, font));
+  std::filesystem::remove_all(folder_ / "Data");
+  const std::vector<uint8_t> archive = BuildArchive({{"Icon/icon005.png", png}, {"Font/game.ttf", font}}, {});
+  std::ofstream((folder_ / "Data.fenx").string(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+  ClearArchiveCache();
+  ClearFolderListingCache();
+  SetArchiveLookup(&ReadArchivedFile);
+  SetArchiveListing(&ListArchivedFiles);
+
+  LoadIconList();
+  ASSERT_GT(Icon(5), 0);
+  EXPECT_EQ(IconList.IconWidths[5], 8);
+  EXPECT_EQ(IconList.IconHeights[5], 4);
+
+  RegisterGameFonts();
+  EXPECT_EQ(DetectedFontNames, std::vector<std::string>{"DejaVu Sans"});
+  RemoveGameFonts();
+  EXPECT_TRUE(DetectedFontNames.empty());
+  ClearArchiveCache();
 }
 
 }  // namespace

@@ -306,6 +306,17 @@ TEST_F(TextRendererTest, FaultsAreReportedOncePerText) {
   EXPECT_EQ(reports, 1);
 }
 
+// Data of version 202 or older keeps the old line spacing; the return to the title keeps it.
+TEST_F(TextRendererTest, OldTextFlagsFollowTheDataVersion) {
+  const struct { int version, layout, mode; } cases[] = {{202, 1, -1}, {1, 1, -1}, {203, 0, 0}, {0, 0, 0}};
+  for (const auto& c : cases) {
+    GameDataVersion = c.version;
+    ResetGameState(true);
+    EXPECT_EQ(Screen.oldTextLayout, c.layout) << c.version;
+    EXPECT_EQ(Screen.oldTextMode, c.mode) << c.version;
+  }
+}
+
 TEST_F(TextRendererTest, FontSizeRules) {
   struct Case {
     int scale, version, size, want;
