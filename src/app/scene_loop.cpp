@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "app/title_scene.h"
 #include "interpreter/event_frame.h"
+#include "display/game_screen_sound.h"
 #include "display/picture_list.h"
 #include "display/screen.h"
 #include "foundation/debug_text.h"
@@ -48,7 +49,15 @@ void MapFrame(const SceneLoopOptions& o, int frame) {
   // The pictures follow the message and choice windows in the update.
   GamePictures.Update();
   FlushSaveFileWrites();  // the update's end: each save changed this frame is written once
+  // The screen's tone, flash and transition, until the map scene draws them in its frame.
+  LiveScreenSound.UpdateEffects();
+  Screen.UpdateTransition();
   DxClearDrawScreen();
+  LiveScreenSound.ApplyTone(true, false);
+  LiveScreenSound.ApplyTone(false, true);
+  DxSetBlendMode(0, 255);
+  LiveScreenSound.DrawFlash();
+  Screen.DrawTransition();
 }
 
 }  // namespace

@@ -23,5 +23,7 @@ void ShutdownPlayer() {
   ReleaseStartScreen();
   RemoveGameFonts();
   StopSoundDevice();
+  // The screen's buffers are let go, never made again on the way out.
+  Screen.ReleaseBuffers();
   DxShutdown();
 }

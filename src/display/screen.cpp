@@ -10,7 +10,6 @@
 
 int SceneNumber = 0;
 ScreenRecord Screen;
-ScreenMaskState ScreenMask;
 int ScreenWidth = 640;
 int ScreenHeight = 480;
 int ScreenScale = 1;
@@ -72,7 +71,6 @@ namespace {
 const GameStateRegistrar kScreenReset{"screen", [] {
   SceneNumber = 0;
   Screen = ScreenRecord{};
-  ScreenMask = ScreenMaskState{};
 }};
 // The game screen's size: start-up sets it from the basic settings.
 const GameStateRegistrar kScreenSizeReset{"screen size", [] {

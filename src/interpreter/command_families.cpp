@@ -5,4 +5,5 @@ void RegisterCommandFamilies() {
   RegisterCallCommands();
   RegisterInputCommands();
   RegisterSoundCommands();
+  RegisterScreenCommands();
 }

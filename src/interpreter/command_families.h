@@ -7,7 +7,8 @@
 void RegisterFlowCommands();  // commands_flow.cpp: loops, labels, branch markers, stop, wait, routes
 void RegisterCallCommands();  // commands_call.cpp: event calls and reservations
 void RegisterSoundCommands(); // commands_sound.cpp: sounds by number or file name, the retired speech
-void RegisterInputCommands();  // commands_input.cpp: key input, simulated input, input switches
+void RegisterInputCommands();
+void RegisterScreenCommands();  // commands_screen.cpp: tone, flash, transitions, shake, scroll, effects  // commands_input.cpp: key input, simulated input, input switches
 
 struct Game_EventInterpreter;
 // One frame of a key-input command's wait (the run loop calls it while `waitInput` is set).
