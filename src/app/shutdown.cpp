@@ -21,5 +21,7 @@ void ShutdownPlayer() {
   ShutdownFoundation();
   RemoveGameFonts();
   StopSoundDevice();
+  // The screen's buffers are let go, never made again on the way out.
+  Screen.ReleaseBuffers();
   DxShutdown();
 }

@@ -10,6 +10,7 @@
 #include "display/game_screen_sound.h"
 #include "display/picture_list.h"
 #include "display/screen.h"
+#include "display/screen_mask.h"
 #include "foundation/error_report.h"
 #include "foundation/foundation_startup.h"
 #include "foundation/frame_counters.h"
@@ -119,6 +120,9 @@ bool StepWindow(const PlayerOptions& o) {
   DesktopWidth = dw;
   DxSetRunWhileInactive(FunctionKeySettings.RunWhileInactive);
   SetQualityMode(FunctionKeySettings.FrameSkip);
+  // The screen's transition and freeze buffers; the mask starts empty.
+  Screen.CreateBuffers();
+  ScreenMask.ReleaseAll();
   return true;
 }
 
@@ -135,10 +139,6 @@ bool StepDatabases(const PlayerOptions&) {
 bool StepVariables(const PlayerOptions&) {
   // After the databases and the common events: the store sizes its sets from them.
   ResetVariableStore();
-  const int tile = GameBasicSettings.TileSize ? *GameBasicSettings.TileSize : 16;
-  const int layoutByte = GameBasicSettings.byteFields[35] ? *GameBasicSettings.byteFields[35] : 0;
-  LiveScreenSound.systemSlots.SetLayoutDefaults(ScreenWidth, ScreenHeight, ScreenScale, tile,
-                                                layoutByte, GameDataVersion);
   return true;
 }
 
@@ -151,6 +151,8 @@ bool StepMap(const PlayerOptions&) {
   // The player and the party were built before the basic settings were read.
   GamePlayer.ApplyMovementSettings();
   for (Game_Character& member : GamePlayer.party) member.ApplyMovementSettings();
+  // The screen-and-sound defaults that follow the screen, the chip size and the settings.
+  LiveScreenSound.SetDefaults();
   return true;
 }
 

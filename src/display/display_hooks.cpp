@@ -7,6 +7,7 @@
 #include "display/picture_image_cache.h"
 #include "display/picture_list.h"
 #include "display/screen.h"
+#include "display/screen_mask.h"
 #include "display/system_value_effects.h"
 #include "foundation/debug_window.h"
 #include "foundation/error_report.h"
@@ -28,7 +29,7 @@ void RegisterDisplayHooks() {
   ReportHooks.gameEnding = [] { return SceneNumber == -1; };
   ReportHooks.endGame = &EndGameFromModal;
   ReportHooks.disableMask = [] {
-    if (ScreenMask.screenCreated == 1) DxEnableMask(0);
+    if (ScreenMask.MaskLayerCreated == 1) DxEnableMask(0);
   };
   ReportHooks.presentBox = &PresentErrorBox;
   ReportHooks.waitForKey = &WaitForErrorBoxKey;
@@ -54,4 +55,6 @@ void RegisterDisplayHooks() {
   SetDatabaseFailureHooks({EndScene, nullptr});
   // "\pic[" in texts names a picture's file.
   SetTextExpandHooks({GetPictureFileName});
+  // The screen-and-sound record's part of a save.
+  RegisterScreenSoundSaveParts();
 }

@@ -1,35 +1,154 @@
-// The game-wide screen-and-sound state saved with every snapshot. Subsystems add
-// the fields they own as they land.
+// The game-wide screen-and-sound state saved with every snapshot: the root interpreter,
+// the music and ambient sounds that play, the screen tone and flash, the screen
+// transition chosen by the events, panorama and fog, the key configuration, window
+// layout values, font names and the system-value slots (display/system_slots.h).
+//
+// The live record is LiveScreenSound; every save snapshot holds a copy. A copy carries
+// every saved field but none of the kit handles (captures, ScreenGraph): those belong to
+// the record that made them, so a copy starts with -1 and destroying a copy never
+// touches the live captures.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "display/saved_music.h"
 #include "display/system_slots.h"
 #include "interpreter/event_interpreter.h"
 
+// An RGB triple of the tone or the flash.
+using ToneRgb = std::array<int16_t, 3>;
+
+// The kit handles of the two screen captures and the screen-sized draw target. Never
+// saved, never copied: a copy or an assignment leaves the target's own handles as they
+// are (a new record holds -1). The owner deletes the capture soft images.
+struct ScreenCaptureHandles {
+  int32_t MapCaptureSoftImage = -1;
+  int32_t ScreenCaptureSoftImage = -1;
+  int32_t MapCaptureImage = -1;
+  int32_t ScreenCaptureImage = -1;
+  int32_t ScreenGraph = -1;
+
+  ScreenCaptureHandles() = default;
+  ScreenCaptureHandles(const ScreenCaptureHandles&) {}
+  ScreenCaptureHandles& operator=(const ScreenCaptureHandles&) { return *this; }
+  ~ScreenCaptureHandles();
+};
+
 struct Game_ScreenSound {
+  Game_ScreenSound();
+  // The defaults that follow the screen size, the chip size, the basic settings and the
+  // quality mode; the constructor runs it and start-up runs it again once those are known.
+  void SetDefaults();
+
+  // ---- Head ------------------------------------------------------------------------
   float QualityFactor = 1.0f;  // share of frames drawn: 1.0, 0.5 or 0.25
   int QualityMode = 0;
-  int ElapsedSeconds = 0;
-  int InternalFps = 0;   // 0 until the first half-second window closes
+  Game_EventInterpreter rootInterpreter;  // not saved; reset as root once the common events are read
+  uint8_t SpareByte1 = 0;
+  uint8_t SpareByte2 = 0;
+  int ElapsedSeconds = 0;  // the whole-second play clock (system variable 29)
+  int32_t SpareInt1 = 0;
+  int InternalFps = 0;     // 0 until the first half-second window closes
   int DrawnFps = 60;
+
+  // ---- Music that plays (the sound manager records it here) ------------------------
+  int32_t BgmNumber = -1;      // -1 none, -3 played by file name
+  int32_t BgmFrequency = 100;  // tempo percent
+  int32_t BgmField3 = 0;       // the sound list entry's field 3
+  std::map<int32_t, int32_t> BgsFrequencies;  // per BGS channel
+  std::map<int32_t, int32_t> BgsField3;       // per BGS channel
+
+  // ---- Screen tone and flash ---------------------------------------------------------
+  ToneRgb ToneCurrent{};   // each -255..255: below 0 darkens, above 0 lightens
+  ToneRgb ToneTarget{};
+  ToneRgb ToneStart{};
+  int16_t ToneFramesLeft = -1;   // -1: no tone change runs
+  int16_t ToneFramesTotal = -1;
+  ToneRgb FlashColour{};   // each 0..255
+  int16_t FlashFramesLeft = -1;  // 0 or less: no flash
+  int16_t FlashFramesTotal = -1;
+
+  // ---- Screen transition chosen by the events ----------------------------------------
+  int32_t TransitionImageNumber = -1;  // -1 a plain fade, else the image's list number
+  int32_t TransitionFrames = 20;
+  uint8_t TransitionByImage = 0;
+
+  // ---- Other saved state -------------------------------------------------------------
   int messageFontSize = 18;
-  int16_t playerImageNumber = 0;                     // system variable 36
+  int16_t playerImageNumber = 0;  // system variable 36
   std::vector<int32_t> partyImageNumbers = std::vector<int32_t>(5, 0);  // 87 to 91
   SystemSlots systemSlots;  // the system-variable slots
+  uint8_t MoveDuringEvents = 0;  // characters keep moving while an event runs
+  int32_t ScrollMode = 0;
+  std::vector<std::string> PartyGraphicNames;
+  std::vector<std::map<int32_t, std::string>> PartyGraphicTables;
+  int32_t PanoramaFollow = 0;
+  int32_t FogFollow = 0;
+  std::string SpareText1, SpareText2, SpareText3, SpareText4;
+  uint8_t PartyOption = 1;
+  int32_t DrawRowSetting = 0;
+  int32_t EffectMode = 0;
+  int32_t EffectValue1 = 0;
+  int32_t EffectValue2 = 0;
+  std::array<std::array<int32_t, 12>, 2> EffectChannels{};  // channel 0 entries 4, 5, 10, 11 are timers
+  int32_t MapEffectSetting = 0;
+  int32_t SavedLanguage = -1;  // the language to restore on load; -1 none
+  std::array<uint8_t, 272> LoadPartFlags;  // the input enables kept with the game (14 + 256 + 2)
+  std::vector<int32_t> ExtraValues;
   // A decide or cancel key held through a key-input wait answers again at each repeat pulse
   // (no system value sets them yet: off).
   uint8_t DecideKeyRepeats = 0;
   uint8_t CancelKeyRepeats = 0;
-  Game_EventInterpreter rootInterpreter;  // not saved; reset as root once the common events are read
   std::array<std::string, 5> FontNames;     // font-name overrides of slots 0..4 (4: keyboard input)
   std::array<int32_t, 5> FontSlotValues{};  // 1 set, 0 cleared, -1 name missing on older game data
   std::string DefaultFontName;              // the keyboard input's font
   SavedMusic savedMusic;         // what the reload after a load plays again
   int32_t panoramaParallax = 0;  // 0 the panorama stays put; d moves it by the view / d
+
+  // ---- Not saved -----------------------------------------------------------------------
+  int32_t HasData = 0;  // 1 in a snapshot copy that holds a saved game
+  int32_t MapCaptureRequested = 0;     // a picture shows the capture and wants it fresh
+  int32_t ScreenCaptureRequested = 0;
+  int32_t MapCapturedThisFrame = 0;
+  int32_t ScreenCapturedThisFrame = 0;
+  ScreenCaptureHandles captures;
+
+  // ---- Per frame (game_screen_sound_effects.cpp) ---------------------------------------
+  // Advances the tone change by FrameStep, lowers the flash, runs the effect timers and
+  // clears the captured-this-frame flags.
+  void UpdateEffects();
+  // The tone's drawing: reset sets the tint back to white; additive draws the lightening
+  // rectangle (the blend is left additive); otherwise sets the darkening tint before the
+  // map is drawn and stores it in tintOut when given.
+  void ApplyTone(bool additive, bool reset, int* tintOut = nullptr) const;
+  // The flash's rectangle over the screen, while a flash runs.
+  void DrawFlash() const;
+  // Kind 1 the map capture, 2 the screen capture: 1 when one was taken now. Kind 99
+  // makes both images again from their soft images (after the kit lost its images).
+  int CaptureScreen(int kind);
+  void EnsureScreenGraph();
+
+  // ---- The save part (game_screen_sound_save.cpp) --------------------------------------
+  bool WriteToSave() const;
+  // False when the body ends early (the buffer's overrun flag is set; the fields read so
+  // far keep their new values). apply: the record read is the live game's.
+  bool ReadFromSave(bool apply);
 };
 extern Game_ScreenSound LiveScreenSound;
+
+// Texts the start-up fills; saved with the screen-and-sound record.
+extern std::unordered_map<std::string, std::string> TextDictionary;
+
+// Clamps for the operands of the screen commands.
+int16_t ClampTone(int64_t v);        // -255..255
+int16_t ClampFlash(int64_t v);       // 0..510
+int16_t ClampFrames(int64_t v);      // 0..32766
+int32_t ClampTransition(int64_t v);  // 0..65535
+
+// Plugs the record's save part into the save subsystem's table.
+void RegisterScreenSoundSaveParts();

@@ -8,6 +8,7 @@
 #include "display/picture.h"
 #include "display/picture_image_cache.h"
 #include "display/picture_list.h"
+#include "display/screen_mask.h"
 #include "foundation/error_report.h"
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
@@ -295,7 +296,9 @@ bool Game_PictureList::ReadFromSave(bool reload) {
   }
   pictures.resize(static_cast<size_t>(n));
   for (Game_Picture& p : pictures) p.ReadFromSave(reload);
-  // The screen-mask log (formats 147 on) comes with the screen mask.
+  // The screen-mask log follows the pictures (formats 147 on); a read into the live game
+  // replays it.
+  if (!SaveBuffer.overrun) ScreenMask.ReadFromSave(reload);
   std::erase_if(pictures, [](const Game_Picture& p) { return p.erased; });
   // A damaged save may hold an ID twice or out of order: keep the list sorted and unique.
   std::stable_sort(pictures.begin(), pictures.end(),
@@ -318,6 +321,7 @@ void Game_PictureList::WriteToSave() const {
     if (written++ >= static_cast<size_t>(kMaxPictureCount)) break;
     p.WriteToSave();
   }
+  ScreenMask.WriteToSave();
 }
 
 namespace {

@@ -11,7 +11,6 @@
 
 int SceneNumber = 0;
 ScreenRecord Screen;
-ScreenMaskState ScreenMask;
 int ScreenWidth = 640;
 int ScreenHeight = 480;
 int ScreenScale = 1;
@@ -80,7 +79,6 @@ const GameStateRegistrar kScreenReset{"screen", [] {
   SceneNumber = 0;
   Screen = ScreenRecord{};
   ApplyOldTextFlags();
-  ScreenMask = ScreenMaskState{};
 }};
 // The game screen's size: start-up sets it from the basic settings.
 const GameStateRegistrar kScreenSizeReset{"screen size", [] {

@@ -2,6 +2,9 @@
 // Other subsystems fill in more of it as they land.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "display/system_slots.h"
 #include "text/window_requests.h"
 
@@ -28,17 +31,53 @@ struct ScreenRecord {
   // oldTextLayout 1 spaces lines at the unscaled factor; oldTextMode -1 marks such data.
   int oldTextLayout = 0;
   int oldTextMode = 0;
+
+  // ---- Screen transitions and the two screen buffers (display/screen_transition.cpp) ----
+  // The transition chosen by command 160: a plain fade, or a rule image along whose
+  // brightness the old screen gives way. The old screen is kept in PreviousScreenImage.
+  std::string TransitionImagePath;     // the chosen rule image's path; "" a plain fade
+  uint8_t TransitionPrepared = 0;      // the screen was kept for the next transition
+  uint8_t TransitionFlag = 0;          // the flag given with command 160
+  uint8_t TransitionPlainFade = 1;
+  uint8_t TransitionRunning = 0;
+  uint8_t TransitionStartPending = 0;  // a transition starts with the next drawn frame
+  int32_t TransitionCounter = 20;      // frames of the running transition, counted down
+  int32_t TransitionFrames = 20;       // frames chosen by command 160
+  int32_t TransitionRuleImage = 0;     // the chosen rule image; 0 none
+  int32_t ActivePlainFade = -1;        // not 0: the running transition is a plain fade
+  int32_t ActiveRuleImage = -1;        // the running transition's rule image
+  int32_t TransitionFramesLeft = -1;
+  int32_t TransitionFramesTotal = -1;
+  int32_t PreviousScreenImage = 0;     // the screen the transition starts from
+  int32_t FrozenScreenImage = 0;       // the screen kept while the screen is frozen
+  int32_t MouseClipOption = 1;         // confine the mouse to the window (0 or 1)
+  int32_t MouseClipAllowed = 0;        // the window state allows it (the function keys set it)
+
+  // (Re)creates the two screen-sized buffers, at a whole multiple of the pixel scale.
+  void CreateBuffers();
+  // Closes the buffers and the rule images (the end of the program).
+  void ReleaseBuffers();
+  // Chooses the transition: imageNumber >= 0 a rule image of the system database's list,
+  // -2 loads the chosen path again (after a load; nothing else changes), another negative
+  // number a plain fade. Answers 1 when a rule image was asked for and loaded, else 0.
+  int SetTransition(int imageNumber, int frames, bool flag);
+  // Keeps the screen drawn so far as the old screen (the prepare command).
+  void PrepareTransition();
+  // Starts the chosen transition from the kept screen (preparing first when needed).
+  void StartTransition();
+  // One map-scene update: the running transition's counters by FrameStep.
+  void UpdateTransition();
+  // Once per drawn frame, after everything else: the old screen over the new one.
+  void DrawTransition();
+  // Confines the mouse to the window when the option and the window allow it; -1 keeps
+  // the option, another value sets it (clamped to 0..1). Answers the kit's result.
+  int ClipMouse(int option);
 };
 extern ScreenRecord Screen;
 // Sets the old-text flags from the game-data version (start-up, after the data is read,
 // and every reset of the record).
 void ApplyOldTextFlags();
 
-// The mask layer's state as far as others need it.
-struct ScreenMaskState {
-  int screenCreated = 0;        // 1 once the mask screen exists; the error box switches mask use off
-};
-extern ScreenMaskState ScreenMask;
 
 extern int ScreenWidth;    // the game screen's working size in pixels
 extern int ScreenHeight;

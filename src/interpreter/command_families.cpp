@@ -12,4 +12,5 @@ void RegisterCommandFamilies() {
   RegisterMapCommands();
   RegisterSaveCommands();
   RegisterPictureCommands();
+  RegisterScreenCommands();
 }

@@ -15,6 +15,8 @@ void RegisterFastForms();          // speedup.cpp: the fast forms of the common-
 void RegisterMapCommands();    // commands_map.cpp: movement during events, chip attributes, tile sets, map chips
 void RegisterSaveCommands();   // commands_save.cpp: save and load, single variables of save files
 void RegisterPictureCommands();  // commands_picture.cpp: show, move, erase pictures
+void RegisterInputCommands();
+void RegisterScreenCommands();  // commands_screen.cpp: tone, flash, transitions, shake, scroll, effects  // commands_input.cpp: key input, simulated input, input switches
 
 struct Game_EventInterpreter;
 // One frame of a key-input command's wait (the run loop calls it while `waitInput` is set).

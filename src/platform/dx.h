@@ -26,6 +26,11 @@ void DxSetRunWhileInactive(int on);
 void DxSetWindowTitle(const std::string& utf8);
 int DxSetWindowScale(double scale);         // the window's magnification (both axes)
 void DxGetWindowScale(double* sx, double* sy);
+// Keeps the pointer inside the window's client area from its top-left, w x h pixels
+// (on 0: free again). 1 when the window took the rectangle.
+int DxConfineMouse(int on, int w, int h);
+// 1 while the pointer is confined, with the rectangle's size.
+int DxGetMouseConfine(int* w, int* h);
 int DxSetWindowStyle(int style);            // 7: a plain resizable frame; others a fixed frame
 int DxSetWindowedMode(int windowed);        // 1 window, 0 full screen
 void DxGetScreenSize(int* w, int* h);       // the game screen size
@@ -63,7 +68,15 @@ void DxSetBlendMode(int mode, int param);   // param 0-255 (opacity / strength)
 void DxGetBlendMode(int* mode, int* param);
 void DxSetDrawTint(int r, int g, int b);    // 0-255 each; 255,255,255 is no tint
 void DxResetDrawTint();
-void DxEnableMask(int on);                  // mask layer use (no mask layer yet: recorded only)
+// The mask layer (dx_mask.cpp; docs/platform.md): a screen-sized layer of 0 and 1. Draws
+// made while the mask is enabled show only where the mask is 0.
+int DxCreateMaskLayer();                    // once; later calls keep the layer
+void DxDeleteMaskLayer();
+int DxFillMask(int value);                  // 0 clears the mask, 1 sets it fully
+// Stamps an image into the mask at (x, y): its pixels are 1 where bright (128 or more).
+// Mode 0 writes the image's 0 pixels, mode 1 its 1 pixels.
+int DxDrawMaskImage(int x, int y, int image, int mode);
+void DxEnableMask(int on);                  // no layer: recorded only
 int DxGetMaskEnabled();
 void DxSetSampling(int mode);               // 0 nearest pixel, otherwise linear (scaled draws)
 int DxGetSampling();
@@ -129,6 +142,11 @@ int DxReadDrawScreenRect(int x, int y, int w, int h, std::vector<uint32_t>* argb
 // left out). Pictures show them through DxCreateImageFromSoftImage.
 int DxCreateScreenSoftImage();
 int DxCaptureScreenToSoftImage(int soft);
+// Copies the current target into an off-screen target image from the top-left corner.
+int DxCopyScreenToImage(int image);
+// Draws the image at (0, 0) only where the rule image (stretched to the image's size) is
+// brighter than border (0..255), with a hard edge; docs/platform.md gives the arithmetic.
+int DxDrawImageThroughPattern(int image, int rule, int border);
 int DxCloseHandle(int handle);                              // image, font or file handle; 0 ignored
 // Image filters on an off-screen target (DxMakeScreen), computed on the CPU over its pixels
 // read back; docs/platform.md gives the arithmetic. 0 ok, -1 when the image is not a target

@@ -741,3 +741,21 @@ void ClearWindowClose() {
   S().closing = false;
 }
 }  // namespace dxtest
+
+// ---- Mouse confinement ----------------------------------------------------------------
+
+int DxConfineMouse(int on, int w, int h) {
+  auto& s = dxi::S();
+  if (!s.window) return 0;
+  if (on == 0 || w <= 0 || h <= 0) return SDL_SetWindowMouseRect(s.window, nullptr) == 0 ? 1 : 0;
+  const SDL_Rect rect{0, 0, w, h};
+  return SDL_SetWindowMouseRect(s.window, &rect) == 0 ? 1 : 0;
+}
+
+int DxGetMouseConfine(int* w, int* h) {
+  auto& s = dxi::S();
+  const SDL_Rect* rect = s.window ? SDL_GetWindowMouseRect(s.window) : nullptr;
+  if (w) *w = rect ? rect->w : 0;
+  if (h) *h = rect ? rect->h : 0;
+  return rect ? 1 : 0;
+}

@@ -254,7 +254,8 @@ BlendChoice ChooseBlend(int kitMode, bool plainUsesAlpha) {
     case DX_BLEND_NONE: return {plainUsesAlpha ? g_pmAlpha : SDL_BLENDMODE_NONE, false};
     case DX_BLEND_ADD:
     case DX_BLEND_ADD_ALT: return {g_pmAdd, true};
-    case DX_BLEND_SUB: return {g_pmSub, true};
+    // Masked, a subtraction gathers in the mask's work target and is subtracted when composed.
+    case DX_BLEND_SUB: return {MaskDrawing() ? g_pmAdd : g_pmSub, true};
     case DX_BLEND_MUL:
     case DX_BLEND_MUL_PLAIN: return {g_pmMul, true};
     default: return {g_pmAlpha, true};  // alpha, inverse and unknown modes
@@ -448,6 +449,8 @@ bool DrawInit() {
 
 void DrawShutdown() {
   auto& s = S();
+  TransitionShutdown();
+  MaskShutdown();
   if (s.backScreen && s.renderer) SDL_DestroyTexture(s.backScreen);
   s.backScreen = nullptr;
   Cache() = PixelCache{};
@@ -509,6 +512,16 @@ bool ReadTarget(std::vector<uint32_t>* argb, int* w, int* h) {
 }
 
 SDL_Texture* TextureForDraw(SharedTexture& t, int useAlpha) { return PrepareTexture(t, useAlpha); }
+SDL_Texture* TargetTexture() { return CurrentTargetTexture(); }
+void TargetDrawn() { MarkTargetDrawn(); }
+void ImageDrawn(SharedTexture& t) {
+  ++g_drawEpoch;
+  t.invertedDirty = t.opaqueDirty = t.invertedOpaqueDirty = true;
+}
+void ClipOff() { SuspendClip(); }
+void ClipOn() { ApplyClip(); }
+Image* ImageOf(int handle) { return FindImage(handle); }
+SDL_BlendMode PremultipliedAlphaBlend() { return g_pmAlpha; }
 int ImageFromStraightSurface(SDL_Surface* surface) { return ImageFromSurface(surface); }
 
 }  // namespace dxi
@@ -534,8 +547,6 @@ void DxSetDrawTint(int r, int g, int b) {
 }
 
 void DxResetDrawTint() { DxSetDrawTint(255, 255, 255); }
-void DxEnableMask(int on) { S().mask = on != 0; }
-int DxGetMaskEnabled() { return S().mask ? 1 : 0; }
 
 void DxSetSampling(int mode) {
   dxi::FlushGlyphBatch();

@@ -147,6 +147,23 @@ bool CloseImage(int handle);
 bool CloseSoftImage(int handle);
 // Sets blend mode, tint and sampling on the texture for one draw; nullptr: draw nothing.
 SDL_Texture* TextureForDraw(SharedTexture& t, int useAlpha);
+// For the layer's other drawing files (screen copies, rule transitions, the mask): the
+// current target, marking a target drawn (its derived copies and read-backs are stale),
+// the clip rectangle off for work copies and on again, an image by handle, and the
+// premultiplied alpha blend.
+SDL_Texture* TargetTexture();
+void TargetDrawn();
+void ImageDrawn(SharedTexture& t);
+void ClipOff();
+void ClipOn();
+Image* ImageOf(int handle);
+SDL_BlendMode PremultipliedAlphaBlend();
+// Drops the transition file's work textures (the renderer goes).
+void TransitionShutdown();
+// Drops the mask layer's textures (the renderer goes).
+void MaskShutdown();
+// True while masked draws gather in the mask's work target.
+bool MaskDrawing();
 // A straight-alpha surface becomes a new image handle (premultiplied texture), -1 on failure.
 int ImageFromStraightSurface(SDL_Surface* surface);
 // The current draw target's pixels as stored (premultiplied ARGB).

@@ -87,6 +87,10 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
 
   if (parts.applyInputEnables) parts.applyInputEnables(LiveScreenSound);
   SetQualityMode(LiveScreenSound.QualityMode);
+  // The screen's buffers again, and the transition the saved game had chosen.
+  Screen.CreateBuffers();
+  Screen.SetTransition(LiveScreenSound.TransitionImageNumber, LiveScreenSound.TransitionFrames,
+                       LiveScreenSound.TransitionByImage != 0);
 }
 
 void CompleteLoadedSave() {

@@ -46,6 +46,8 @@ std::string FileField(int kind, int number) {
 }
 
 int32_t MasterVolume(int kind) { return LiveScreenSound.systemSlots.value[size_t(100 + kind)]; }
+// What plays is recorded in the live screen-and-sound record, which saves it.
+Game_ScreenSound& Rec() { return LiveScreenSound; }
 
 
 bool SoundsAllowed(int kind) {
@@ -166,6 +168,13 @@ bool SoundManager::Reset() {
 void SoundManager::ResetAll() {
   DxDeleteAllSounds();
   *this = SoundManager();
+  // Nothing plays any more.
+  Game_ScreenSound& rec = Rec();
+  rec.BgmNumber = -1;
+  rec.BgmFrequency = 100;
+  rec.BgmField3 = 0;
+  rec.BgsFrequencies.clear();
+  rec.BgsField3.clear();
 }
 
 bool SoundManager::Load(int kind, int number) {
@@ -397,7 +406,7 @@ int SoundManager::PlayByName(int kind, int fade, int loopMs, int volume, int tem
       bgmPan = pan;
     }
     LiveScreenSound.systemSlots.value[95] = volume;
-    bgmFrequency = tempo;
+    Rec().BgmFrequency = tempo;
     LiveScreenSound.systemSlots.value[93] = bgmPan;
     return -10;
   }
@@ -412,7 +421,7 @@ int SoundManager::PlayByName(int kind, int fade, int loopMs, int volume, int tem
     bgsPreviousPan[channel] = bgsPan[channel];
     bgsPan[channel] = pan;
     LiveScreenSound.systemSlots.bgsVolumes[channel] = volume;
-    bgsFrequencies[channel] = tempo;
+    Rec().BgsFrequencies[channel] = tempo;
     LiveScreenSound.systemSlots.bgsPans[channel] = pan;
     return -10;
   }

@@ -67,12 +67,8 @@ struct SoundManager {
   std::map<int32_t, int32_t> bgsTargetVolume{{0, 100}};
   std::map<int32_t, int32_t> bgsTempo{{0, 100}};
 
-  // ---- What plays, for the screen-and-sound record -----------------------------------
-  int32_t bgmNumber = -1;
-  int32_t bgmFrequency = 100;  // tempo percent
-  int32_t bgmField3 = 0;
-  std::map<int32_t, int32_t> bgsFrequencies;
-  std::map<int32_t, int32_t> bgsField3;
+  // What plays (number, tempo, field 3 of the BGM and of each BGS channel) is kept in
+  // the live screen-and-sound record (display/game_screen_sound.h), which saves it.
 
   // Kept for the system values: applied at once to the kit and recorded.
   std::unordered_map<int32_t, int32_t> appliedPan;        // handle -> pan

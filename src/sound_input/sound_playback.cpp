@@ -22,6 +22,8 @@ std::string FileField(int kind, int number) {
 int32_t Or100(int32_t v) { return v == 0 ? 100 : v; }
 int32_t GameVersion() { return GameBasicSettings.GameDataVersion ? *GameBasicSettings.GameDataVersion : 0; }
 SystemSlots& Slots() { return LiveScreenSound.systemSlots; }
+// What plays is recorded in the live screen-and-sound record, which saves it.
+Game_ScreenSound& Rec() { return LiveScreenSound; }
 int32_t MasterVolume(int kind) { return Slots().value[size_t(100 + kind)]; }
 int32_t& At(std::map<int32_t, int32_t>& m, int32_t key, int32_t start = 0) { return m.try_emplace(key, start).first->second; }
 
@@ -59,7 +61,7 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
   int mode = GameIni.SEandBGM;
   bool allowed = kind == kSoundSe ? (mode == 1 || mode == 3) : (mode == 2 || mode == 3);
   if (!allowed) {
-    if (kind == kSoundBgm && number > -2) bgmNumber = number;
+    if (kind == kSoundBgm && number > -2) Rec().BgmNumber = number;
     if (kind == kSoundBgs && number > -2) Slots().bgsNumbers[channel] = std::max(number, -1);
     return;
   }
@@ -68,7 +70,7 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
   Ggs4& midi = Ggs4::Instance();
 
   if (kind == kSoundBgm) {
-    if (number == bgmNumber) {
+    if (number == Rec().BgmNumber) {
       if (number >= 0 && startMs != 0) {
         if (currentBgmIsMidi) {
           midi.Stop();
@@ -96,22 +98,22 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
       bgmPreviousVolume = bgmTargetVolume;
       bgmTargetVolume = 0;
       if (fade == 0) {
-        if (bgmNumber >= 0 && bgmNumber < GameRuntimeSettings.bgmListCount) {
-          int32_t played = handleByNumber[kind][bgmNumber];
+        if (Rec().BgmNumber >= 0 && Rec().BgmNumber < GameRuntimeSettings.bgmListCount) {
+          int32_t played = handleByNumber[kind][Rec().BgmNumber];
           if (played != 0) DxDeleteSound(played);
           if (played == previousBgmHandle) previousBgmHandle = 0;
           baseFrequency[played] = 0;
-          handleByNumber[kind][bgmNumber] = 0;
+          handleByNumber[kind][Rec().BgmNumber] = 0;
         }
       }
-      bgmNumber = -1;
+      Rec().BgmNumber = -1;
       currentBgmHandle = 0;
       bgmFadeFramesLeft = bgmFadeFramesTotal = FadeFrames(fade);
       bgmFadeInStartVolume = 0;
       Slots().bgmFileName.clear();
       return;
     }
-    bgmNumber = number;
+    Rec().BgmNumber = number;
     if (number < 0) return;
     if (size_t(number) < midiFlags.size() && midiFlags[size_t(number)] == 1) {
       if (!MidiAvailable) return;
@@ -136,8 +138,8 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
       }
       Slots().bgmFileName = FileField(kind, number);
       Slots().value[95] = Or100(Field(kind, number, 1));
-      bgmFrequency = bgmTempo;
-      bgmField3 = 0;
+      Rec().BgmFrequency = bgmTempo;
+      Rec().BgmField3 = 0;
       Slots().value[93] = 0;
       return;
     }
@@ -147,14 +149,14 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
       bgmFadeFramesLeft = bgmFadeFramesTotal = FadeFrames(fade);
       bgmTargetVolume = Field(kind, number, 1);
       Slots().value[95] = bgmTargetVolume;
-      bgmFrequency = bgmTempo;
-      bgmField3 = Field(kind, number, 3);
+      Rec().BgmFrequency = bgmTempo;
+      Rec().BgmField3 = Field(kind, number, 3);
       Slots().value[93] = pan;
       return;
     }
     int32_t h = handleByNumber[kind][number];
     if (h == 0) {
-      bgmNumber = -1;
+      Rec().BgmNumber = -1;
       bgmPreviousVolume = bgmTargetVolume;
       bgmTargetVolume = 0;
       currentBgmHandle = 0;
@@ -192,8 +194,8 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
     if (fade <= 0) SetHandlePan(h, pan);
     Slots().bgmFileName = FileField(kind, number);
     Slots().value[95] = Or100(Field(kind, number, 1));
-    bgmFrequency = bgmTempo;
-    bgmField3 = field3;
+    Rec().BgmFrequency = bgmTempo;
+    Rec().BgmField3 = field3;
     Slots().value[93] = pan;
     return;
   }
@@ -224,8 +226,8 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
         bgsFadeFramesLeft[channel] = bgsFadeFramesTotal[channel] = FadeFrames(fade);
         bgsTargetVolume[channel] = Or100(Field(kind, number, 1));
         Slots().bgsVolumes[channel] = bgsTargetVolume[channel];
-        bgsFrequencies[channel] = At(bgsTempo, channel, 100);
-        bgsField3[channel] = Field(kind, number, 3);
+        Rec().BgsFrequencies[channel] = At(bgsTempo, channel, 100);
+        Rec().BgsField3[channel] = Field(kind, number, 3);
         Slots().bgsPans[channel] = pan;
         return;
       }
@@ -270,8 +272,8 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
       SetHandlePan(h, pan);
       Slots().bgsFileNames[channel] = FileField(kind, number);
       Slots().bgsVolumes[channel] = bgsTargetVolume[channel];
-      bgsFrequencies[channel] = bgsTempo[channel];
-      bgsField3[channel] = field3;
+      Rec().BgsFrequencies[channel] = bgsTempo[channel];
+      Rec().BgsField3[channel] = field3;
       Slots().bgsPans[channel] = pan;
       return;
     }
@@ -378,7 +380,7 @@ void SoundManager::Update(int frameStep) {
     int32_t R = bgmFadeFramesLeft;
     int32_t T = std::max(bgmFadeFramesTotal, 1);
     R = std::min(R, T);
-    if (bgmNumber == -1) {
+    if (Rec().BgmNumber == -1) {
       if (previousBgmWasMidi) {
         fadeOutMidi(R, T);
       } else if (previousBgmHandle != 0) {

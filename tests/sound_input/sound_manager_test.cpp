@@ -156,7 +156,7 @@ TEST_F(SoundManagerTest, SeAndBgmSettingGatesPlaying) {
     sm.Play(kSoundBgm, 0, 0, 0, 0, 0);
     sm.Play(kSoundSe, 0, 0, 0, 0, 0);
     sm.Update();
-    EXPECT_EQ(sm.bgmNumber, 0) << "the number is recorded either way";
+    EXPECT_EQ(LiveScreenSound.BgmNumber, 0) << "the number is recorded either way";
     EXPECT_EQ(sm.currentBgmHandle != 0, c.bgmPlays) << c.setting;
     EXPECT_EQ(!sm.seQueue.empty(), c.sePlays) << c.setting;
   }
@@ -169,7 +169,7 @@ TEST_F(SoundManagerTest, BgmStopFadesOutAndANegativeFadeCountsAsZero) {
     sm.Play(kSoundBgm, 0, 0, 0, 0, 0);
     Frames(2);
     sm.Play(kSoundBgm, 65535, fade, 0, 0, 0);
-    EXPECT_EQ(sm.bgmNumber, -1);
+    EXPECT_EQ(LiveScreenSound.BgmNumber, -1);
     EXPECT_EQ(sm.bgmFadeFramesTotal, std::max(fade, 0) + 1);
     Frames(std::max(fade, 0) + 2);
     EXPECT_EQ(sm.previousBgmHandle, 0) << fade;

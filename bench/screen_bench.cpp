@@ -1,0 +1,86 @@
+// The screen's effects at 640 x 480, one frame per iteration; a one-pixel read-back at the
+// end of each frame waits for the renderer to finish it.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/dx.h"
+
+namespace {
+
+bool StartKit() {
+  if (DxIsInitialized()) return true;
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  DxInitOptions o;
+  o.hidden = true;
+  return DxInit(o) == 0;
+}
+
+int Pattern(int w, int h, int seed) {
+  const int soft = DxCreateSoftImage(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int v = (x * 7 + y * 3 + seed) % 256;
+      DxSetSoftImagePixel(soft, x, y, v, (v * 5) % 256, 255 - v, 255);
+    }
+  const int image = DxCreateImageFromSoftImage(soft);
+  DxDeleteSoftImage(soft);
+  return image;
+}
+
+void Finish() {
+  std::vector<uint32_t> px;
+  DxReadDrawScreenRect(0, 0, 1, 1, &px);
+}
+
+void BM_RuleTransitionFrame(benchmark::State& state) {
+  if (!StartKit()) {
+    state.SkipWithError("kit did not start");
+    return;
+  }
+  const int old = DxMakeScreen(640, 480, 0);
+  const int rule = Pattern(640, 480, 1);
+  DxSetRenderTarget(-1);
+  int border = 0;
+  for (auto _ : state) {
+    DxClearDrawScreen();
+    DxSetBlendMode(1, 255);
+    DxDrawImageThroughPattern(old, rule, border);
+    border = (border + 13) % 256;  // a new alpha plane every frame
+    Finish();
+  }
+  DxSetBlendMode(0, 255);
+  DxCloseHandle(rule);
+  DxCloseHandle(old);
+}
+BENCHMARK(BM_RuleTransitionFrame)->Unit(benchmark::kMillisecond);
+
+void BM_MaskedFullScreenPicture(benchmark::State& state) {
+  if (!StartKit()) {
+    state.SkipWithError("kit did not start");
+    return;
+  }
+  const int picture = Pattern(640, 480, 2);
+  const int spot = Pattern(128, 128, 3);
+  DxCreateMaskLayer();
+  DxFillMask(1);
+  DxDrawMaskImage(256, 176, spot, 0);
+  DxSetRenderTarget(-1);
+  for (auto _ : state) {
+    DxClearDrawScreen();
+    DxEnableMask(1);
+    DxSetBlendMode(1, 255);
+    DxDrawImage(0, 0, picture, 1);
+    DxEnableMask(0);
+    Finish();
+  }
+  DxSetBlendMode(0, 255);
+  DxDeleteMaskLayer();
+  DxCloseHandle(spot);
+  DxCloseHandle(picture);
+}
+BENCHMARK(BM_MaskedFullScreenPicture)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The mask layer over the game screen. Pictures that use the mask show only where the
+// mask lets them through (mask 0; mask 1 blocks them). Events fill the mask as a whole
+// or stamp mask images into it. The kit's layer cannot be saved, so every change is
+// kept in a log; the log is saved after the pictures and replayed on load.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// One logged operation: a fill (x -9999, y -1, mode the value, no name) or a stamp at
+// (x, y) in screen pixels (x never below -9998) with mode 0 or 1 and the image's name.
+struct MaskLogEntry {
+  int32_t x = 0, y = 0, mode = 0;
+  bool operator==(const MaskLogEntry&) const = default;
+};
+
+struct ScreenMaskState {
+  int32_t MaskLayerCreated = 0;
+  std::unordered_map<std::string, int32_t> MaskImageCache;  // by name as given; -1 failed to load
+  std::vector<MaskLogEntry> MaskLog;
+  std::vector<std::string> MaskLogNames;  // the name of each log entry
+  int32_t MaskLoggingOn = 1;              // operations are logged only above 0
+
+  // code -1: the log becomes the one fill entry; 1: a stamp is appended.
+  void LogOperation(int code, int x, int y, int mode, const std::string& name);
+  void Fill(int value);
+  // Stamps a mask image at (x, y) game pixels (centred: its centre there); mode 0 or 1.
+  void DrawImage(int x, int y, int mode, int centred, const std::string& name);
+  // Closes the cached images and clears the mask.
+  void ReleaseAll();
+  // The log, written after the pictures. The reader leaves a save older than format 147
+  // alone; with apply it replays the log into the mask.
+  void WriteToSave() const;
+  bool ReadFromSave(bool apply);
+
+ private:
+  void EnsureLayer();
+  // A stamp at screen pixels, as logged.
+  void Stamp(int px, int py, int mode, const std::string& name);
+};
+extern ScreenMaskState ScreenMask;

@@ -1,0 +1,4 @@
+#include "display/screen_seams.h"
+
+// The message windows: none shown.
+bool ScreenSeamMessageWindowOpen() { return false; }

@@ -1,0 +1,325 @@
+// The screen-and-sound record: its defaults, its part of a save (round trip, older
+// formats, damaged bodies) and what copies of it share.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "display/system_value_effects.h"
+#include "foundation/save_buffer.h"
+#include "gamedata/basic_settings.h"
+#include "gamedata/database.h"
+#include "gamedata/game_data_version.h"
+#include "gamedata/system_values.h"
+#include "map/map_units.h"
+#include "messages/message_table.h"
+#include "support/game_state_fixture.h"
+
+namespace {
+
+// A body written by hand, item by item.
+struct Body {
+  std::vector<uint8_t> bytes;
+  template <typename T>
+  Body& Put(T v) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    bytes.insert(bytes.end(), p, p + sizeof v);
+    return *this;
+  }
+  Body& U8(uint8_t v) { return Put(v); }
+  Body& I16(int16_t v) { return Put(v); }
+  Body& I32(int32_t v) { return Put(v); }
+  Body& I32s(std::initializer_list<int32_t> vs) {
+    for (int32_t v : vs) I32(v);
+    return *this;
+  }
+  Body& I16s(std::initializer_list<int16_t> vs) {
+    for (int16_t v : vs) I16(v);
+    return *this;
+  }
+  Body& S16(const std::string& t) {
+    I16(static_cast<int16_t>(t.size() + 1));
+    bytes.insert(bytes.end(), t.begin(), t.end());
+    return U8(0);
+  }
+  Body& S32(const std::string& t) {
+    I32(static_cast<int32_t>(t.size() + 1));
+    bytes.insert(bytes.end(), t.begin(), t.end());
+    return U8(0);
+  }
+};
+
+// A body of an older format up to and including the items of that format.
+Body OldBody(int format) {
+  Body b;
+  b.U8(1).U8(2).I32s({7, 8, 3});
+  b.I32(4);  // one BGS number: channel 0's
+  b.Put(0.5f).I32(2);
+  b.I32s({10, 11, 12, 13, 14, 15, 16, 17, 18});
+  b.I16s({-100, 50, 0, 1, 2, 3, 4, 5, 6}).I16s({5, 9});
+  b.I16s({255, 0, 0}).I16s({1, 31});
+  b.I32s({22, 3, 1, 2, 4, 5, 6, 1, 200});
+  b.U8(1).I16(36).I32s({16, 5});
+  b.I16s({320, 137, 150, 400}).I32s({120, 1000000, 1}).U8(1);
+  if (format <= 96) b.I32(0x5eadbeef);
+  b.I32(3);  // scroll mode
+  if (format >= 98) b.I32s({21, 73});
+  if (format < 100) return b;
+  b.I32s({9, 40}).U8(1);
+  b.I32(1).S32("party");
+  b.I32(6).I32s({1, 2, 3, 4, 5, 6});  // six party values: five are kept
+  b.I32s({2, 1, 1, 59, 60});
+  b.I32s({130, 16, 131, 32, 132, 64}).I16(3);
+  b.S16("m26").S16("m27").I32(28).I32s({90, 80, 70});
+  b.S16("bgm.ogg").I32s({95, 110, 1500});
+  b.S16("rain.ogg").I32s({60, 120, 2000});  // channel 0 of formats 108 to 146, no pan
+  b.S16("pano.png").S16("fog.png").U8(0).U8(0);
+  b.S16("t1").S16("t3").S16("t2");
+  b.I32s({49, 2, 50, 7, 121, 1, 6, 1, 1, 90, 80, 5, -5});
+  b.U8(0).U8(1);
+  b.I32s({1, 0, 0, 0});
+  for (int i = 0; i < 24; ++i) b.I32(i);
+  b.I32s({2, 11, 12, 5}).S32("t4");
+  b.I32(2).S32("Gothic").S32("Mincho");
+  for (int i = 0; i < 272; ++i) b.U8(i % 2);
+  b.I32(0);
+  b.I32(1).I32(2).S32("zero").S32("one");  // format 146: entries keyed by their index
+  return b;
+}
+
+bool ReadBody(Game_ScreenSound& rec, std::vector<uint8_t>& bytes, int format, bool apply = false) {
+  SaveBuffer.Reset();
+  SaveBuffer.Attach(bytes.data(), bytes.size());
+  SaveFormatVersion = format;
+  SaveTextIsUtf8 = 1;
+  return rec.ReadFromSave(apply);
+}
+
+std::vector<uint8_t> Written(const Game_ScreenSound& rec) {
+  SaveBuffer.Reset();
+  SaveBuffer.countOnly = true;
+  rec.WriteToSave();
+  std::vector<uint8_t> bytes(SaveBuffer.position);
+  SaveBuffer.Reset();
+  SaveBuffer.Attach(bytes.data(), bytes.size());
+  rec.WriteToSave();
+  EXPECT_EQ(SaveBuffer.position, bytes.size()) << "both passes advance alike";
+  SaveBuffer.Reset();
+  return bytes;
+}
+
+class ScreenSoundTest : public GameStateTest {
+ protected:
+  void SetUp() override {
+    GameStateTest::SetUp();
+    SystemDatabase.SetTypeCount(3);
+    SystemDatabase.SetDataCount(1, 30);
+    SystemDatabase.SetDataCount(2, 30);
+  }
+  void TearDown() override {
+    SaveBuffer.Reset();
+    SaveFormatVersion = kCurrentSaveFormatVersion;
+    GameStateTest::TearDown();
+  }
+};
+
+TEST_F(ScreenSoundTest, DefaultsFollowTheScreenAndTheGameData) {
+  struct Case {
+    int width, version, fontSize, choiceValue;
+  // The layout follows the screen size (the basic settings' default): min(w, h) / 30.
+  } cases[] = {{320, 300, 12, 10}, {640, 300, 22, 16}, {800, 229, 28, -999}};
+  for (const Case& c : cases) {
+    ScreenWidth = c.width;
+    GameDataVersion = c.version;
+    Game_ScreenSound rec;
+    EXPECT_EQ(rec.messageFontSize, c.fontSize) << c.width;
+    EXPECT_EQ(rec.systemSlots.value[26], c.choiceValue) << c.version;
+    WriteSystemValue(rec, 26, 5);
+    EXPECT_EQ(rec.systemSlots.value[26], c.version >= 230 ? 5 : -999) << "writable from 230 on";
+  }
+  ScreenWidth = 640;
+  Game_ScreenSound fresh;
+  EXPECT_TRUE(fresh.systemSlots.bgsNumbers.empty());
+  EXPECT_TRUE(fresh.systemSlots.bgsPans.empty());
+  EXPECT_EQ(fresh.BgmNumber, -1);
+  for (size_t n : {100u, 101u, 102u}) EXPECT_EQ(fresh.systemSlots.value[n], 100);
+  EXPECT_EQ(fresh.systemSlots.value[5], 320);
+  EXPECT_EQ(fresh.systemSlots.value[41], 400);
+}
+
+TEST_F(ScreenSoundTest, EverySavedFieldComesBackAndUnsavedOnesStay) {
+  Game_ScreenSound rec;
+  rec.SpareByte1 = 9;
+  rec.ElapsedSeconds = 1234;
+  rec.BgmNumber = 3;
+  rec.BgmFrequency = 120;
+  rec.systemSlots.bgsNumbers = {{0, 2}, {5, 7}};
+  rec.systemSlots.bgsFileNames[5] = "wind.ogg";
+  rec.systemSlots.bgsPans[5] = -40;
+  rec.BgsField3[5] = 777;
+  rec.ToneCurrent = {-100, 50, 0};
+  rec.ToneFramesLeft = 4;
+  rec.FlashColour = {255, 128, 0};
+  rec.TransitionImageNumber = 11;
+  rec.TransitionFrames = 45;
+  rec.TransitionByImage = 1;
+  rec.PartyGraphicNames = {"a", "b"};
+  rec.PartyGraphicTables = {{{3, "three"}, {-1, "minus"}}, {}};
+  rec.partyImageNumbers = {1, 2, 3, 4, 5};
+  rec.systemSlots.messageTexts[1] = "日本語";
+  rec.SpareText3 = "spare";
+  rec.EffectChannels[1][11] = 99;
+  rec.SavedLanguage = 1;
+  rec.FontNames[4] = "Sans";
+  rec.LoadPartFlags[271] = 0;
+  rec.systemSlots.value[131] = -777;
+  rec.systemSlots.keyboardKeys[2] = 150;
+  rec.captures.ScreenGraph = 42;  // a live handle: never saved
+  TextDictionary = {{"key", "value"}};
+  std::vector<uint8_t> bytes = Written(rec);
+
+  Game_ScreenSound back;
+  back.QualityMode = 2;
+  ASSERT_TRUE(ReadBody(back, bytes, kCurrentSaveFormatVersion, true));
+  EXPECT_EQ(SaveBuffer.position, bytes.size());
+  EXPECT_EQ(back.QualityMode, 2) << "the running quality mode survives a load";
+  EXPECT_EQ(back.captures.ScreenGraph, -1);
+  EXPECT_EQ(back.systemSlots.bgsFileNames[5], "wind.ogg");
+  EXPECT_EQ(back.BgsField3[5], 777);
+  EXPECT_EQ(back.PartyGraphicTables[0][-1], "minus");
+  EXPECT_EQ(TextDictionary.at("key"), "value");
+  back.QualityMode = rec.QualityMode;
+  EXPECT_EQ(Written(back), bytes) << "nothing saved is lost or changed";
+}
+
+TEST_F(ScreenSoundTest, OlderFormatsReadWhatTheyHold) {
+  {  // 96: four obsolete bytes before the scroll mode
+    std::vector<uint8_t> bytes = OldBody(96).bytes;
+    Game_ScreenSound rec;
+    ASSERT_TRUE(ReadBody(rec, bytes, 96));
+    EXPECT_EQ(SaveBuffer.position, bytes.size());
+    EXPECT_EQ(rec.ScrollMode, 3);
+    EXPECT_EQ(rec.systemSlots.value[21], 0);
+    EXPECT_EQ(rec.ToneCurrent, (ToneRgb{-100, 50, 0}));
+    EXPECT_EQ(rec.FlashFramesTotal, 31);
+    EXPECT_EQ(rec.systemSlots.bgsNumbers.at(0), 4);
+    EXPECT_EQ(rec.TransitionFrames, 20) << "not in this format";
+  }
+  {  // 97: neither those bytes nor values 21 and 73
+    std::vector<uint8_t> bytes = OldBody(97).bytes;
+    Game_ScreenSound rec;
+    ASSERT_TRUE(ReadBody(rec, bytes, 97));
+    EXPECT_EQ(SaveBuffer.position, bytes.size());
+    EXPECT_EQ(rec.ScrollMode, 3);
+    EXPECT_EQ(rec.systemSlots.value[73], 0);
+  }
+  {  // 146: one BGS channel without a pan, tables keyed by index, five font and party slots
+    std::vector<uint8_t> bytes = OldBody(146).bytes;
+    Game_ScreenSound rec;
+    ASSERT_TRUE(ReadBody(rec, bytes, 146));
+    EXPECT_EQ(SaveBuffer.position, bytes.size());
+    const SystemSlots& s = rec.systemSlots;
+    EXPECT_EQ(s.bgsNumbers.at(0), 4);
+    EXPECT_EQ(s.bgsFileNames.at(0), "rain.ogg");
+    EXPECT_EQ(s.bgsVolumes.at(0), 60);
+    EXPECT_EQ(rec.BgsFrequencies.at(0), 120);
+    EXPECT_EQ(rec.BgsField3.at(0), 2000);
+    EXPECT_TRUE(s.bgsPans.empty());
+    EXPECT_EQ(rec.partyImageNumbers, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(rec.FontNames[1], "Mincho");
+    EXPECT_EQ(rec.FontNames[4], "");
+    ASSERT_EQ(rec.PartyGraphicTables.size(), 1u);
+    EXPECT_EQ(rec.PartyGraphicTables[0].at(1), "one");
+    EXPECT_EQ(rec.SpareText3, "t3");
+    EXPECT_EQ(s.value[132], -5);
+    EXPECT_EQ(rec.EffectChannels[1][11], 23);
+    EXPECT_EQ(rec.LoadPartFlags[1], 1);
+    EXPECT_EQ(rec.LoadPartFlags[0], 0);
+  }
+}
+
+TEST_F(ScreenSoundTest, SoundNumbersPastTheListAreSavedAsPlayedByName) {
+  struct Case {
+    int types, count, number, saved;
+  } cases[] = {{3, 30, 19, 19}, {3, 30, 20, -3}, {3, 30, -1, -1}, {1, 30, -1, -3}, {3, 5, -1, -3}};
+  for (const Case& c : cases) {
+    SystemDatabase.SetTypeCount(c.types);
+    if (c.types > 1) SystemDatabase.SetDataCount(1, c.count);
+    Game_ScreenSound rec;
+    rec.BgmNumber = c.number;
+    std::vector<uint8_t> bytes = Written(rec);
+    int32_t saved = 0;
+    std::memcpy(&saved, bytes.data() + 2 + 8, 4);
+    EXPECT_EQ(saved, c.saved) << c.types << " " << c.count << " " << c.number;
+  }
+}
+
+TEST_F(ScreenSoundTest, SavedLanguageAndTheDictionaryChangeTheGameOnlyWhenApplied) {
+  struct Case {
+    int32_t saved;
+    int language;
+  } cases[] = {{5, 1}, {-2, 0}, {-1, 1}};
+  for (const Case& c : cases) {
+    Game_ScreenSound rec;
+    rec.SavedLanguage = c.saved;
+    rec.systemSlots.value[74] = 0;
+    std::vector<uint8_t> bytes = Written(rec);
+    SystemLanguage = 1;
+    TextDictionary = {{"kept", "x"}};
+    Game_ScreenSound snapshot;
+    ASSERT_TRUE(ReadBody(snapshot, bytes, kCurrentSaveFormatVersion, false));
+    EXPECT_EQ(SystemLanguage, 1) << "a snapshot read leaves the language";
+    EXPECT_EQ(TextDictionary.size(), 1u) << "and the dictionary";
+    Game_ScreenSound live;
+    ASSERT_TRUE(ReadBody(live, bytes, kCurrentSaveFormatVersion, true));
+    EXPECT_EQ(SystemLanguage, c.language) << c.saved;
+    EXPECT_TRUE(TextDictionary.empty());
+  }
+  SystemLanguage = 0;
+}
+
+TEST_F(ScreenSoundTest, DamagedBodiesStopWithTheOverrunFlag) {
+  Game_ScreenSound rec;
+  rec.PartyGraphicNames = {"x"};
+  rec.FontNames[0] = "font";
+  const std::vector<uint8_t> whole = Written(rec);
+  for (size_t cut : {size_t{0}, size_t{1}, size_t{40}, whole.size() / 2, whole.size() - 1}) {
+    std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    Game_ScreenSound back;
+    EXPECT_FALSE(ReadBody(back, bytes, kCurrentSaveFormatVersion)) << cut;
+    EXPECT_TRUE(SaveBuffer.overrun) << cut;
+  }
+  // A count far past the bytes left is refused before anything is sized by it.
+  Body huge = OldBody(99);
+  huge.I32s({9, 40}).U8(1).I32(0x7fffffff);
+  Game_ScreenSound back;
+  EXPECT_FALSE(ReadBody(back, huge.bytes, 100));
+  EXPECT_TRUE(SaveBuffer.overrun);
+  EXPECT_TRUE(back.PartyGraphicNames.empty());
+}
+
+TEST_F(ScreenSoundTest, CopiesShareNoKitHandles) {
+  Game_ScreenSound live;
+  live.captures.MapCaptureImage = 5;
+  live.captures.ScreenGraph = 6;
+  live.BgmNumber = 2;
+  {
+    Game_ScreenSound copy(live);
+    EXPECT_EQ(copy.BgmNumber, 2);
+    EXPECT_EQ(copy.captures.MapCaptureImage, -1);
+    EXPECT_EQ(copy.captures.ScreenGraph, -1);
+  }
+  Game_ScreenSound other;
+  live = other;
+  EXPECT_EQ(live.captures.MapCaptureImage, 5) << "an assignment keeps the target's own handles";
+}
+
+TEST_F(ScreenSoundTest, OperandClamps) {
+  EXPECT_EQ(ClampTone(-1000), -255);
+  EXPECT_EQ(ClampFlash(int64_t{1} << 40), 510);
+  EXPECT_EQ(ClampFrames(int64_t{2147483647} + 1), 32766);
+  EXPECT_EQ(ClampTransition(-5), 0);
+}
+
+}  // namespace
