@@ -1,4 +1,5 @@
 #include "display/screen_seams.h"
 
-// The message windows: none shown.
-bool ScreenSeamMessageWindowOpen() { return false; }
+#include "text/message_window.h"
+
+bool ScreenSeamMessageWindowOpen() { return LiveMessageWindow.Showing != 0; }

@@ -1,6 +1,8 @@
 #include "map/map_scene_seams.h"
 
+#include "display/display_state.h"
 #include "display/game_screen_sound.h"
+#include "display/screen.h"
 #include "map/music_restore.h"
 #include "sound_input/sound_manager.h"
 #include "text/choice_window.h"
@@ -116,12 +118,14 @@ void UpdatePictureBindings() {
   Note("UpdatePictureBindings");
 }
 
-void SelectDrawTargetKeep(int) {
+void SelectDrawTargetKeep(int stage) {
   Note("SelectDrawTargetKeep");
+  if (stage == 0) GameDisplay.SelectDrawTargetKeep();
 }
 
 void DrawScreenTransition() {
   Note("DrawScreenTransition");
+  Screen.DrawTransition();
 }
 
 bool TransitionCoversMap() {
@@ -139,29 +143,35 @@ int FrozenMapImage() {
   return -1;
 }
 
-void ApplyScreenTone(int, int, int) {
+void ApplyScreenTone(int pass, int reset, int) {
   Note("ApplyScreenTone");
+  LiveScreenSound.ApplyTone(pass == 1, reset != 0);
 }
 
-bool CaptureScreen(int) {
+bool CaptureScreen(int kind) {
   Note("CaptureScreen");
-  return false;
+  return LiveScreenSound.CaptureScreen(kind) == 1;
 }
 
 void UpdateScreenEffects() {
   Note("UpdateScreenEffects");
+  LiveScreenSound.UpdateEffects();
+  Screen.UpdateTransition();
 }
 
-void ClipMouse(int) {
+void ClipMouse(int option) {
   Note("ClipMouse");
+  Screen.ClipMouse(option);
 }
 
 void DrawScreenFlash() {
   Note("DrawScreenFlash");
+  LiveScreenSound.DrawFlash();
 }
 
 void NegativeToneTint() {
   Note("NegativeToneTint");
+  LiveScreenSound.ApplyTone(false, false);
 }
 
 void HandleFunctionKeys(bool) {
