@@ -328,6 +328,11 @@ namespace {
 
 void WriteLivePicturePart() { GamePictures.WriteToSave(); }
 
+void WriteEmptyPicturePart() {
+  SaveBuffer.WriteInt16(0);
+  ScreenMaskState{}.WriteToSave();
+}
+
 void ReadPicturePart(bool intoLive) {
   if (intoLive) {
     GamePictures.Clear(false);
@@ -344,6 +349,7 @@ void ReadPicturePart(bool intoLive) {
 void RegisterPictureSavePart() {
   SaveStateParts parts = CurrentSaveStateParts();
   parts.writeLivePictures = WriteLivePicturePart;
+  parts.writeEmptyPictures = WriteEmptyPicturePart;
   parts.readPictures = ReadPicturePart;
   SetSaveStateParts(parts);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "display/screen.h"
+#include "display/screen_mask.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/game_files.h"
@@ -184,7 +185,7 @@ void Tilemap::DrawCell(int pass, int r, int q, int tx, int ty, int x1, int y1) {
 }
 
 void Tilemap::DrawLayers(int pass, int mapRow) {
-  if (ScreenMask.screenCreated) {
+  if (ScreenMask.MaskLayerCreated == 1) {
     const int mask = TileLayerMaskSetting();
     if (mask == -1 || mask == 0) DxEnableMask(0);
     if (mask == 1) DxEnableMask(1);

@@ -28,6 +28,8 @@ struct SaveStateParts {
   // pictures, then the log. readPictures with intoLive clear only walks the section
   // (snapshots keep it as bytes); with it set it replaces the live pictures.
   void (*writeLivePictures)() = nullptr;
+  // The section of an empty picture list with an empty log (a new save's snapshot).
+  void (*writeEmptyPictures)() = nullptr;
   void (*readPictures)(bool intoLive) = nullptr;
   // Stops the BGM and the BGS before an applied save replaces the game.
   void (*stopMusic)() = nullptr;

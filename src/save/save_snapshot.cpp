@@ -7,7 +7,16 @@
 
 namespace {
 
-std::vector<uint8_t> EmptyPictureSection() { return {0, 0}; }
+std::vector<uint8_t> CaptureSection(void (*writer)());
+
+// What the picture owner writes for no pictures and an empty log; a count of 0 alone
+// while nobody has registered.
+std::vector<uint8_t> EmptyPictureSection() {
+  const SaveStateParts& parts = CurrentSaveStateParts();
+  if (!parts.writeEmptyPictures) return {0, 0};
+  std::vector<uint8_t> bytes = CaptureSection(parts.writeEmptyPictures);
+  return bytes.empty() ? std::vector<uint8_t>{0, 0} : bytes;
+}
 
 void WritePictureSectionOfLive() {
   const SaveStateParts& parts = CurrentSaveStateParts();
@@ -143,14 +152,22 @@ bool ReadSaveHeader(std::string& title, int16_t& version) {
   return true;
 }
 
-std::vector<uint8_t> CaptureLivePictureSection() {
+namespace {
+// Runs a section writer twice, measuring then writing; empty when the two passes differ.
+std::vector<uint8_t> CaptureSection(void (*writer)()) {
   SaveBufferScope scope;
   SaveBuffer.countOnly = true;
-  WritePictureSectionOfLive();
+  writer();
   std::vector<uint8_t> bytes(SaveBuffer.position);
   SaveBuffer.Reset();
   SaveBuffer.Attach(bytes.data(), bytes.size());
-  WritePictureSectionOfLive();
-  if (SaveBuffer.overrun || SaveBuffer.position != bytes.size()) return EmptyPictureSection();
+  writer();
+  if (SaveBuffer.overrun || SaveBuffer.position != bytes.size()) return {};
   return bytes;
+}
+}  // namespace
+
+std::vector<uint8_t> CaptureLivePictureSection() {
+  std::vector<uint8_t> bytes = CaptureSection(WritePictureSectionOfLive);
+  return bytes.empty() ? EmptyPictureSection() : bytes;
 }

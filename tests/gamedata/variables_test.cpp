@@ -83,8 +83,9 @@ TEST_F(VariablesTest, AddressRangesReadWriteAndRefuse) {
        [] { EXPECT_EQ(GameMap.events[0].x, 10); }},
       {"write event X wraps", Op::set, 9100000 + 1 * 10 + 0, INT_MAX, nullptr,
        [] { EXPECT_EQ(GameMap.events[0].x, -2); }},
-      {"event pixel offset moves", Op::set, 9100000 + 1 * 10 + 7, 12, nullptr,
-       [] { EXPECT_EQ(GetVariable(9100000 + 1 * 10 + 7), 12); }},
+      // The write pushes the event by pixels (how far it gets is the map's collision).
+      {"event pixel offset pushes", Op::set, 9100000 + 1 * 10 + 7, 12, nullptr,
+       [] { EXPECT_EQ(GameMap.events[0].pixelMoveX, 12); }},
       {"player image byte", Op::set, 9180000 + 5, 300, nullptr,
        [] {
          EXPECT_EQ(GamePlayer.pageFlags[0], 300 & 0xFF);

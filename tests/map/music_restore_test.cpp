@@ -98,7 +98,7 @@ TEST_F(MusicRestoreTest, ListNumbersPlayAgainAndAreTaken) {
   saved.bgm = Saved(0);
   saved.bgs[0] = Saved(0);
   RestoreMusic(saved, sm);
-  EXPECT_EQ(sm.bgmNumber, 0);
+  EXPECT_EQ(LiveScreenSound.BgmNumber, 0);
   EXPECT_EQ(LiveScreenSound.systemSlots.bgsNumbers[0], 0);
   EXPECT_GT(sm.currentBgmHandle, 0);
   EXPECT_EQ(saved.bgm.number, -100);
@@ -114,7 +114,7 @@ TEST_F(MusicRestoreTest, SoundsPlayedByNameTakeTheSpareEntries) {
   saved.bgs[5] = Saved(7, "wind.wav");  // beyond the list: by name as well
   saved.bgs[6] = Saved(-3);             // no name: silent
   RestoreMusic(saved, sm);
-  EXPECT_EQ(sm.bgmNumber, 2);
+  EXPECT_EQ(LiveScreenSound.BgmNumber, 2);
   EXPECT_EQ(SystemDatabase.ReadString(1, 2, 0), "wind.wav");
   EXPECT_EQ(SystemDatabase.ReadInt(1, 2, 1), 70);
   EXPECT_EQ(SystemDatabase.ReadInt(1, 2, 2), 90);

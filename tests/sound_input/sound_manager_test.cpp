@@ -382,15 +382,15 @@ TEST_F(SoundCommandTest, PlaysAndStopsByNumberAndByVariable) {
   Run({140, Flags(0, kSoundBgm, 0)});
   const int h = sm.currentBgmHandle;
   ASSERT_GT(h, 0);
-  EXPECT_EQ(sm.bgmNumber, 0);
+  EXPECT_EQ(LiveScreenSound.BgmNumber, 0);
   // -2 from a variable plays nothing: the BGM goes on.
   SetVariable(kVariable, -2);
   Run({140, Flags(0, kSoundBgm, 0, 1), 0, kVariable});
   EXPECT_EQ(sm.currentBgmHandle, h);
-  EXPECT_EQ(sm.bgmNumber, 0);
+  EXPECT_EQ(LiveScreenSound.BgmNumber, 0);
   // 65535 is the stop.
   Run({140, Flags(0, kSoundBgm, 65535)});
-  EXPECT_EQ(sm.bgmNumber, -1);
+  EXPECT_EQ(LiveScreenSound.BgmNumber, -1);
   EXPECT_EQ(sm.currentBgmHandle, 0);
   // A BGS on the channel of argument 9.
   Run({140, Flags(0, kSoundBgs, 1), 0, 0, 0, 0, 0, 0, 0, 2});

@@ -40,6 +40,9 @@ class WindowsTest : public EventWorldTest {
     ScreenHeight = 480;
     ScreenScale = 1;
     FrameStep = 1;
+    // The layout defaults (the choice margins among them) follow the screen and the
+    // game-data version set above, as start-up sets them.
+    LiveScreenSound.SetDefaults();
     SetupFontsForLanguage();
     Sys(9) = 1000;   // fast reveal unless a test says otherwise
     Sys(10) = 0;     // no opening delay
