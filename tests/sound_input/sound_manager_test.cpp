@@ -29,23 +29,6 @@ namespace {
 
 constexpr int kRate = 44100;
 
-// Type index t: file name, volume, tempo, field 3; `rows` entries (the last 10 the ring).
-void AddSoundType(Database& db, int rows) {
-  DatabaseType t;
-  DatabaseTypeInfo info;
-  t.fieldCodes = {2000, 1000, 1001, 1002};
-  info.fieldNames = {"file", "volume", "tempo", "loop"};
-  info.fieldDefaults = {0, 0, 0, 0};
-  t.rows.assign(size_t(rows), DatabaseRow{});
-  for (DatabaseRow& r : t.rows) {
-    r.ints.assign(3, 0);
-    r.strings.assign(1, std::string());
-  }
-  for (int d = 0; d < rows; ++d) info.dataNames.push_back("d" + std::to_string(d));
-  db.types.push_back(std::move(t));
-  db.typeInfos.push_back(std::move(info));
-}
-
 class SoundManagerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

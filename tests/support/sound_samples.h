@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/database.h"
 #include "platform/dx_sound.h"
 
 namespace soundtest {
@@ -144,6 +145,23 @@ inline double Frequency(const std::vector<float>& v, int rate) {
   }
   if (crossings < 2) return 0;
   return double(crossings - 1) * rate / double(last - first);
+}
+
+// Adds a sound list type to db: file name, volume, tempo, field 3; `rows` entries.
+inline void AddSoundType(Database& db, int rows) {
+  DatabaseType t;
+  DatabaseTypeInfo info;
+  t.fieldCodes = {2000, 1000, 1001, 1002};
+  info.fieldNames = {"file", "volume", "tempo", "loop"};
+  info.fieldDefaults = {0, 0, 0, 0};
+  t.rows.assign(size_t(rows), DatabaseRow{});
+  for (DatabaseRow& r : t.rows) {
+    r.ints.assign(3, 0);
+    r.strings.assign(1, std::string());
+  }
+  for (int d = 0; d < rows; ++d) info.dataNames.push_back("d" + std::to_string(d));
+  db.types.push_back(std::move(t));
+  db.typeInfos.push_back(std::move(info));
 }
 
 }  // namespace soundtest
