@@ -21,10 +21,14 @@ void DestroyRetiredInterpreters();
 namespace {
 
 // Counts the nesting of Run, so that interpreters retired inside a command are destroyed
-// only once the outermost Run has returned.
+// only once the outermost Run has returned. The interpreter running now goes back to the
+// one whose command called this Run (none after the outermost), so that nothing later
+// takes a finished run for one still going.
 struct RunScope {
+  Game_EventInterpreter* const caller = CurrentInterpreter;
   RunScope() { ++RunDepthCounter(); }
   ~RunScope() {
+    CurrentInterpreter = caller;
     if (--RunDepthCounter() == 0) DestroyRetiredInterpreters();
   }
 };

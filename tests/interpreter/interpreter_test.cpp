@@ -249,6 +249,7 @@ TEST_F(InterpreterTest, CallsPassArgumentsAndReturnNumbersAndTexts) {
   EXPECT_EQ(::GetVariable(Var(8)), 1);   // the caller went on in the same frame
   ::SetStringVariable(15000207, "text back");
   EXPECT_FALSE(RootInterpreter().Running());
+  EXPECT_EQ(CurrentInterpreter, nullptr) << "between frames no interpreter counts as running";
 }
 
 TEST_F(InterpreterTest, CallDepthBeyond500IsRefusedBy210And300) {
