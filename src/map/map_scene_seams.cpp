@@ -3,6 +3,7 @@
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
+#include "map/game_player.h"
 #include "map/music_restore.h"
 #include "sound_input/sound_manager.h"
 #include "text/choice_window.h"
@@ -70,8 +71,9 @@ void GatherParty() {
   Note("GatherParty");
 }
 
-void MovePlayerTo(int, int) {
+void MovePlayerTo(int x, int y) {
   Note("MovePlayerTo");
+  GamePlayer.MoveTo(x, y, 1);
 }
 
 void CenterScreenOn(int, int) {
