@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -78,8 +77,6 @@ struct RuntimeSettings {
   ByteList flags;
   std::array<std::string, 3> names;
   std::array<std::string, 10> texts;
-  std::map<std::string, std::string> textsByKey;
-  std::map<int32_t, int32_t> valuesByKey;
 
   void InitSoundListCounts();
   void CopyAssign(const RuntimeSettings& other) {

@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
