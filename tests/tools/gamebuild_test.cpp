@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "gamedata/common_events.h"
 #include "gamedata/data_file.h"
@@ -22,11 +24,17 @@ class GameBuildTest : public ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
-  int Build(const std::string& json) {
+  // Builds "out" from the description and the parts merged into it, in order.
+  int Build(const std::string& json, const std::vector<std::string>& parts = {}) {
     std::ofstream(dir / "game.json") << json;
     std::string cmd = "'" + std::string(PLAYER_BINARY_DIR) + "/gamebuild' '" +
-                      (dir / "game.json").string() + "' '" + (dir / "out").string() + "' 2>/dev/null";
-    return std::system(cmd.c_str());
+                      (dir / "game.json").string() + "' '" + (dir / "out").string() + "'";
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const fs::path part = dir / ("part" + std::to_string(i) + ".json");
+      std::ofstream(part) << parts[i];
+      cmd += " '" + part.string() + "'";
+    }
+    return std::system((cmd + " 2>/dev/null").c_str());
   }
   std::vector<uint8_t> Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -69,6 +77,59 @@ TEST_F(GameBuildTest, RefusesNamesOutsideTheFolderAndMalformedDescriptions) {
   EXPECT_NE(Build(R"({"commonEvents": [{"commands": [{"code": 1, "args": [)" + args + "]}]}]}"), 0);
   EXPECT_NE(Build("{ not json"), 0);
   EXPECT_FALSE(fs::exists(dir / "x.mps"));
+}
+
+TEST_F(GameBuildTest, PartsAddMapsEventsCommonEventsAndRows) {
+  const std::string base = R"({
+    "maps": [{"file": "a.mps", "width": 2, "height": 2, "layers": [{}],
+              "events": [{"id": 1, "x": 0, "y": 0}]}],
+    "commonEvents": [{"name": "zero"}],
+    "databases": {"system": {"types": [{"id": 0, "name": "t", "fields": [{"kind": "int"}],
+                                        "rows": [{"name": "r0", "values": [5]}]}]}}
+  })";
+  ASSERT_EQ(Build(base, {R"({"maps": [{"file": "a.mps", "events": [{"id": 7, "x": 1, "y": 1}]},
+                                      {"file": "b.mps", "width": 1, "height": 1, "layers": [{}]}],
+                             "commonEvents": [{"id": 3, "name": "three"}],
+                             "databases": {"system": {"types": [{"id": 0, "rows": [{"id": 2, "name": "r2"}]}]}},
+                             "images": [{"file": "p.png", "kind": "solid", "width": 2, "height": 2}]})",
+                         R"({"commonEvents": [{"id": 2, "name": "two"}]})"}),
+            0);
+  MapFileData m;
+  ASSERT_TRUE(ReadMapFileData(Read(dir / "out/Data/a.mps"), m));
+  ASSERT_EQ(m.events.size(), 2u);
+  EXPECT_EQ(m.events[1].id, 7);
+  EXPECT_TRUE(fs::exists(dir / "out/Data/b.mps"));
+  EXPECT_TRUE(fs::exists(dir / "out/Data/p.png"));
+  CommonEventList list;
+  ASSERT_TRUE(ReadCommonEventData(Read(dir / "out/Data/BasicData/CommonEvent.dat"), list));
+  ASSERT_EQ(list.Size(), 4u);
+  EXPECT_EQ(list[0].name, "zero");
+  EXPECT_EQ(list[1].name, "");
+  EXPECT_EQ(list[2].name, "two");
+  EXPECT_EQ(list[3].name, "three");
+}
+
+TEST_F(GameBuildTest, PartsNeverOverwriteEachOther) {
+  const std::string base = R"({"maps": [{"file": "a.mps", "width": 1, "height": 1, "layers": [{}],
+                                         "events": [{"id": 1, "x": 0, "y": 0}]}],
+                               "commonEvents": [{"name": "zero"}],
+                               "settings": {"title": "x"},
+                               "databases": {"system": {"types": [{"id": 0, "rows": [{"name": "r0"}]}]}}})";
+  const std::vector<std::vector<std::string>> refused = {
+      {R"({"commonEvents": [{"id": 0, "name": "again"}]})"},
+      {R"({"commonEvents": [{"name": "no id"}]})"},
+      {R"({"commonEvents": [{"id": 4}]})", R"({"commonEvents": [{"id": 4}]})"},
+      {R"({"maps": [{"file": "a.mps", "events": [{"id": 1, "x": 0, "y": 0}]}]})"},
+      {R"({"databases": {"system": {"types": [{"id": 0, "rows": [{"id": 0, "name": "r"}]}]}}})"},
+      {R"({"databases": {"system": {"types": [{"rows": []}]}}})"},
+      {R"({"settings": {"title": "y"}})"},
+      {"[1, 2]"},
+  };
+  for (const auto& parts : refused) {
+    SCOPED_TRACE(parts[0]);
+    EXPECT_NE(Build(base, parts), 0);
+  }
+  EXPECT_EQ(Build(base, {R"({"commonEvents": [{"id": 1}]})"}), 0);
 }
 
 }  // namespace
