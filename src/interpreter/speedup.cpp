@@ -20,6 +20,7 @@
 #include "interpreter/commands_condition.h"
 #include "interpreter/commands_variable.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/fast_data_forms.h"
 #include "interpreter/variable_math.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
@@ -66,30 +67,6 @@ void Restore(EventCommandList& list) {
     c.jumpTargets.clear();
     c.operands.clear();
   }
-}
-
-// ---- Operand handles ----------------------------------------------------------------------
-
-// The absolute id of an integer cell the code names for common event `c`; false when it
-// names none (literals, map-event self variables, texts, missing cells).
-bool CellHandle(int32_t code, int commonEventIndex, int32_t& handle) {
-  if (code >= 1600000 && code <= 1600099) {
-    if (commonEventIndex < 0) return false;
-    code = 15000000 + commonEventIndex * 100 + code % 100;
-  }
-  if (code < 2000000) return false;
-  if (!LiveVariables.IntPointer(code, 0)) return false;
-  handle = code;
-  return true;
-}
-
-// A literal (below 1000000) or a cell.
-bool OperandHandle(int32_t code, int commonEventIndex, int32_t& handle) {
-  if (code < kLiteralBound) {
-    handle = code;
-    return true;
-  }
-  return CellHandle(code, commonEventIndex, handle);
 }
 
 // ---- Pass 1: runs of empty commands ---------------------------------------------------
@@ -253,12 +230,12 @@ void PrecomputeCondition(EventCommandList& list, int line, int commonEventIndex)
     const int32_t flags = c.args[at + 2];
     int32_t left = 0;
     int32_t right = 0;
-    if (leftCode >= 1100000000 || !CellHandle(leftCode, commonEventIndex, left)) return;
+    if (leftCode >= 1100000000 || !MakeCellHandle(leftCode, commonEventIndex, left)) return;
     if ((flags & 0x10) || rightCode < kLiteralBound) {
       // A literal of 1000000 or more cannot be told from a cell: that condition stays general.
       if (rightCode >= kLiteralBound) return;
       right = rightCode;
-    } else if (!CellHandle(rightCode, commonEventIndex, right)) {
+    } else if (!MakeCellHandle(rightCode, commonEventIndex, right)) {
       return;
     }
     operands.push_back(left);
@@ -313,8 +290,8 @@ void PrecomputeVariable(EventCommand& c, int commonEventIndex) {
   int32_t target = 0;
   int32_t left = 0;
   int32_t right = 0;
-  if (!CellHandle(c.args[1], commonEventIndex, target)) return;
-  if (!OperandHandle(a, commonEventIndex, left) || !OperandHandle(b, commonEventIndex, right)) return;
+  if (!MakeCellHandle(c.args[1], commonEventIndex, target)) return;
+  if (!MakeOperandHandle(a, commonEventIndex, left) || !MakeOperandHandle(b, commonEventIndex, right)) return;
   const int assign = int((flags >> 8) & 0xF);
   const int calc = int((flags >> 12) & 0xF);
   c.jumpTargets = {(calc == 0 || calc == 1) && b == 0 ? 2 : 1, assign, calc, 0, 0, 0, 0, 0};
@@ -370,16 +347,22 @@ void ResolveDatabaseNames(EventCommand& c) {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// Pass 4; false when a value-watch debug text switches the pass off.
-bool RewriteCommands(EventCommandList& list, int commonEventIndex) {
+// A value-watch debug text in test play: the pass then leaves every list alone.
+bool HasValueWatch(const EventCommandList& list) {
+  if (TestPlayFlag != 1) return false;
+  for (const EventCommand& c : list)
+    if (Code(c) == 106 && !c.strings.empty() && StartsWith(c.strings[0], "ValWatch:")) return true;
+  return false;
+}
+
+// Pass 4.
+void RewriteCommands(EventCommandList& list, int commonEventIndex) {
   const int pictureByte = GameBasicSettings.byteFields[35] ? *GameBasicSettings.byteFields[35] : 0;
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
     EventCommand& c = list[static_cast<size_t>(i)];
     switch (Code(c)) {
       case 106: {
-        const std::string text = c.strings.empty() ? std::string() : c.strings[0];
-        if (TestPlayFlag == 0 && !StartsWith(text, "MessageBox:")) CodeOf(c) = 103;
-        if (TestPlayFlag == 1 && StartsWith(text, "ValWatch:")) return false;
+        if (TestPlayFlag == 0 && (c.strings.empty() || !StartsWith(c.strings[0], "MessageBox:"))) CodeOf(c) = 103;
         break;
       }
       case 150:
@@ -401,11 +384,14 @@ bool RewriteCommands(EventCommandList& list, int commonEventIndex) {
         break;
       case 111: PrecomputeCondition(list, i, commonEventIndex); break;
       case 121: PrecomputeVariable(c, commonEventIndex); break;
-      case 250: ResolveDatabaseNames(c); break;
+      case 250:
+        ResolveDatabaseNames(c);
+        PrecomputeDatabaseCell(c, commonEventIndex);
+        break;
+      case 255: PrecomputeXyArrayCell(c, commonEventIndex); break;
       default: break;
     }
   }
-  return true;
 }
 
 // ---- Fast forms -----------------------------------------------------------------------
@@ -455,6 +441,28 @@ bool FastVariable(Game_EventInterpreter& in, int32_t code) {
 
 }  // namespace
 
+// The absolute id of an integer cell the code names for common event `c`; false when it
+// names none (literals, map-event self variables, texts, missing cells).
+bool MakeCellHandle(int32_t code, int commonEventIndex, int32_t& handle) {
+  if (code >= 1600000 && code <= 1600099) {
+    if (commonEventIndex < 0) return false;
+    code = 15000000 + commonEventIndex * 100 + code % 100;
+  }
+  if (code < 2000000) return false;
+  if (!LiveVariables.IntPointer(code, 0)) return false;
+  handle = code;
+  return true;
+}
+
+// A literal (below 1000000) or a cell.
+bool MakeOperandHandle(int32_t code, int commonEventIndex, int32_t& handle) {
+  if (code < kLiteralBound) {
+    handle = code;
+    return true;
+  }
+  return MakeCellHandle(code, commonEventIndex, handle);
+}
+
 bool RunPrecomputedVariable(Game_EventInterpreter& in) {
   const EventCommand& c = *in.currentCommand;
   if (c.jumpTargets.size() != 8 || c.operands.size() < 3) return false;
@@ -475,6 +483,14 @@ bool ExecuteFastForm(Game_EventInterpreter& in) {
   const int32_t code = c.args[0];
   const std::vector<int32_t>& jt = c.jumpTargets;
   if (code >= kFastVariableFirst && code <= kFastVariableLast) return FastVariable(in, code);
+  if (code == kFastDatabaseWrite || code == kFastDatabaseRead) {
+    RunFastDatabaseCell(in);
+    return true;
+  }
+  if (IsFastXyCode(code)) {
+    RunFastXyArrayCell(in);
+    return true;
+  }
   switch (code) {
     case kSkipRun:
     case kFastLoopSkip:
@@ -528,6 +544,9 @@ void RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
     in.currentCommand = &list[static_cast<size_t>(in.line)];
     ExecuteFastForm(in);
     if (++CommandsThisFrame >= kFrameCommandLimit) return;
+    // Database and XY-array forms may report or fall back to their general commands:
+    // the dispatch loop takes over after them, with its checks.
+    if (IsFastDataCode(in.currentCommand->args[0])) return;
     const int next = in.line + 1;
     if (next < 0 || next >= size) return;
     const EventCommand& c = list[static_cast<size_t>(next)];
@@ -538,39 +557,29 @@ void RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
 }
 
 bool PrecompileCommandList(EventCommandList& list, int commonEventIndex) {
-  EventCommandList original = list;
+  if (HasValueWatch(list)) return false;
   Restore(list);
   MarkEmptyRuns(list);
   MarkLoopContinues(list);
   MarkLoopEnds(list);
-  if (!RewriteCommands(list, commonEventIndex)) {
-    list = original;
-    return false;
-  }
+  RewriteCommands(list, commonEventIndex);
   return true;
 }
 
 void PrecompileCommonEvents() {
   std::vector<CommonEvent>& events = GameCommonEvents.events;
-  // The lists as they were, to put back (in place: running interpreters keep reading
-  // them) when a value-watch text switches the pass off.
-  std::vector<EventCommandList> original;
-  original.reserve(events.size());
-  for (const CommonEvent& e : events) original.push_back(e.commands);
+  // A value-watch text anywhere switches the whole pass off: found before anything is
+  // rewritten, so every list stays as it was (and running interpreters keep theirs).
+  for (const CommonEvent& e : events) {
+    if (!HasValueWatch(e.commands)) continue;
+    DxSetWindowTitle(GetMessageText(L"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。"));
+    DxPumpMessages();
+    DxWaitMs(400);
+    return;
+  }
   for (size_t c = 0; c < events.size(); ++c) {
     if (c % 40 == 0) DxPumpMessages();
-    EventCommandList& list = events[c].commands;
-    if (!PrecompileCommandList(list, static_cast<int>(c))) {
-      for (size_t k = 0; k <= c && k < original.size(); ++k) {
-        EventCommandList& restored = events[k].commands;
-        for (size_t line = 0; line < restored.size() && line < original[k].size(); ++line)
-          restored[line] = original[k][line];
-      }
-      DxSetWindowTitle(GetMessageText(L"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。"));
-      DxPumpMessages();
-      DxWaitMs(400);
-      return;
-    }
+    PrecompileCommandList(events[c].commands, static_cast<int>(c));
   }
 }
 
@@ -582,6 +591,10 @@ void RegisterFastForms() {
   RegisterCommandHandler(kFastLoopContinue, ExecuteFastForm);
   RegisterCommandHandler(kFastLoopSkip, ExecuteFastForm);
   for (int32_t code = kFastVariableFirst; code <= kFastVariableLast; ++code) RegisterCommandHandler(code, ExecuteFastForm);
+  RegisterCommandHandler(kFastDatabaseWrite, ExecuteFastForm);
+  RegisterCommandHandler(kFastDatabaseRead, ExecuteFastForm);
+  for (int32_t code = kFastXyFirst; code <= kFastXyLast; ++code)
+    if (IsFastXyCode(code)) RegisterCommandHandler(code, ExecuteFastForm);
   RegisterCommandHandler(kFastElse, ExecuteFastForm);
   RegisterCommandHandler(kFastEndlessLoopEnd, ExecuteFastForm);
   RegisterCommandHandler(kFastCountedLoopEnd, ExecuteFastForm);
