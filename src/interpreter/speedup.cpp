@@ -538,22 +538,133 @@ bool ExecuteFastForm(Game_EventInterpreter& in) {
   return true;
 }
 
-void RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
-  const int size = static_cast<int>(list.size());
-  for (;;) {
-    in.currentCommand = &list[static_cast<size_t>(in.line)];
-    ExecuteFastForm(in);
-    if (++CommandsThisFrame >= kFrameCommandLimit) return;
-    // Database and XY-array forms may report or fall back to their general commands:
-    // the dispatch loop takes over after them, with its checks.
-    if (IsFastDataCode(in.currentCommand->args[0])) return;
-    const int next = in.line + 1;
-    if (next < 0 || next >= size) return;
-    const EventCommand& c = list[static_cast<size_t>(next)];
-    if (c.args.empty() || !IsFastFormCode(c.args[0])) return;
-    in.line = next;
-    ProcessingLine = next;
+namespace {
+
+// The arithmetic forms on the hot path: false, changing nothing, when an operand no
+// longer resolves (the caller then runs the form through ExecuteFastForm, which falls
+// back to the general command).
+// The variable sets as a hot loop sees them: taken again after anything that may resize them.
+struct HotSets {
+  std::vector<int32_t>* sets;
+  uint32_t count;
+  void Take() {
+    sets = LiveVariables.variableSets.data();
+    count = static_cast<uint32_t>(LiveVariables.variableSets.size());
   }
+  int32_t* Cell(int32_t id) const {
+    const uint32_t normal = static_cast<uint32_t>(id) - 2000000u;
+    if (normal >= 1000000u) return ResolveCell(id);
+    const uint32_t s = normal / 100000u;
+    const uint32_t n = normal - s * 100000u;
+    if (s >= count) return nullptr;
+    std::vector<int32_t>& set = sets[s];
+    return n < set.size() ? set.data() + n : nullptr;
+  }
+  bool Read(int32_t handle, int32_t& value) const {
+    if (handle < 1000000) {
+      value = handle;
+      return true;
+    }
+    const int32_t* cell = Cell(handle);
+    if (!cell) return false;
+    value = *cell;
+    return true;
+  }
+};
+
+inline bool HotArithmetic(int form, const EventCommand& c, const HotSets& hot) {
+  if (c.operands.size() < 3) return false;
+  const int32_t* ops = c.operands.data();
+  int32_t* t = hot.Cell(ops[0]);
+  int32_t p = 0;
+  int32_t q = 0;
+  if (!t || !hot.Read(ops[1], p) || !hot.Read(ops[2], q)) return false;
+  switch (form) {
+    case 0: *t = WrapAdd(p, q); return true;
+    case 1: *t = WrapSub(p, q); return true;
+    case 2: *t = WrapMul(p, q); return true;
+    case 5: *t = p & q; return true;
+    case 7: *t = p | q; return true;
+    case 8: *t = p ^ q; return true;
+    case 9: *t = Shift(p, q); return true;
+    case 10: *t = WrapAdd(*t, WrapAdd(p, q)); return true;
+    case 11: *t = WrapAdd(*t, WrapSub(p, q)); return true;
+    case 12: *t = WrapAdd(*t, WrapMul(p, q)); return true;
+    case 20: *t = WrapSub(*t, WrapAdd(p, q)); return true;
+    case 21: *t = WrapSub(*t, WrapSub(p, q)); return true;
+    case 22: *t = WrapSub(*t, WrapMul(p, q)); return true;
+    case 30: *t = WrapMul(*t, WrapAdd(p, q)); return true;
+    case 31: *t = WrapMul(*t, WrapSub(p, q)); return true;
+    case 32: *t = WrapMul(*t, WrapMul(p, q)); return true;
+    case 40: *t = WrapDiv(*t, WrapAdd(p, q)); return true;
+    case 41: *t = WrapDiv(*t, WrapSub(p, q)); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+// The hot forms (arithmetic, counted loop ends, one-comparison conditions, plain jumps)
+// run inline with the line and the frame's count in locals; every other form, and a hot
+// one whose operands no longer resolve, goes through ExecuteFastForm with the
+// interpreter in step.
+void RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
+  const EventCommand* const commands = list.data();
+  const int size = static_cast<int>(list.size());
+  int line = in.line;
+  int count = CommandsThisFrame;
+  HotSets hot;
+  hot.Take();
+  for (;;) {
+    if (static_cast<uint32_t>(line) >= static_cast<uint32_t>(size) || commands[line].args.empty()) {
+      line -= 1;  // the dispatch loop ends the list or runs the command
+      break;
+    }
+    const EventCommand& c = commands[line];
+    const int32_t code = c.args[0];
+    const IntList& jt = c.jumpTargets;
+    if (static_cast<uint32_t>(code - kFastVariableFirst) <= 41u && HotArithmetic(code - kFastVariableFirst, c, hot)) {
+    } else if (code == kFastCountedLoopEnd && !jt.empty()) {
+      std::vector<int32_t>& counters = in.loopCounters;
+      if (!counters.empty() && counters.back() > 0) {
+        counters.back() -= 1;
+        line = jt[0];
+      } else {
+        PopLoop(in);
+      }
+    } else if (static_cast<uint32_t>(code - kFastConditionFirst) <= 6u && jt.size() >= 11 &&
+               c.operands.size() >= 2) {
+      in.branchResults[static_cast<size_t>(c.indent % kBranchLevels)] = kNoBranchResult;
+      const bool holds = NumberConditionHolds(code - kFastConditionFirst, ReadOperand(c.operands[0]),
+                                              ReadOperand(c.operands[1]));
+      line = holds ? jt[6] : jt[10];
+    } else if ((code == kSkipRun || code == kFastLoopSkip || code == kFastEndlessLoopEnd) && !jt.empty()) {
+      line = jt[0];
+    } else if (code < 103000 || !IsFastFormCode(code)) {
+      line -= 1;  // not a form of the pass: the dispatch loop runs it
+      break;
+    } else {
+      in.line = line;
+      in.currentCommand = &c;
+      ProcessingLine = line;
+      CommandsThisFrame = count;
+      ExecuteFastForm(in);
+      line = in.line;
+      hot.Take();
+      // Database and XY-array forms may report or fall back to their general commands:
+      // the dispatch loop takes over after them, with its checks.
+      if (IsFastDataCode(code)) {
+        ++count;
+        break;
+      }
+    }
+    if (++count >= kFrameCommandLimit) break;
+    line += 1;
+  }
+  in.line = line;
+  if (line >= 0 && line < size) in.currentCommand = &commands[line];
+  ProcessingLine = line;
+  CommandsThisFrame = count;
 }
 
 bool PrecompileCommandList(EventCommandList& list, int commonEventIndex) {

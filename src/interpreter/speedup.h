@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gamedata/records.h"
 #include "gamedata/variables.h"
@@ -35,12 +36,14 @@ bool MakeOperandHandle(int32_t code, int commonEventIndex, int32_t& handle);
 
 // The integer cell a handle names now, or null when it names none.
 inline int32_t* ResolveCell(int32_t id) {
-  if (id >= 2000000 && id <= 2999999) {
-    const uint32_t s = static_cast<uint32_t>(id - 2000000) / 100000u;
-    const uint32_t n = static_cast<uint32_t>(id) % 100000u;
+  const uint32_t normal = static_cast<uint32_t>(id) - 2000000u;  // the variable sets, inline
+  if (normal < 1000000u) {
+    const uint32_t s = normal / 100000u;
+    const uint32_t n = normal - s * 100000u;
     auto& sets = LiveVariables.variableSets;
-    if (s < sets.size() && n < sets[s].size()) return &sets[s][n];
-    return nullptr;
+    if (s >= sets.size()) return nullptr;
+    std::vector<int32_t>& set = sets[s];
+    return n < set.size() ? set.data() + n : nullptr;
   }
   return LiveVariables.IntPointer(id, 0);  // ids here are absolute
 }
