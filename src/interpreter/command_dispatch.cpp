@@ -211,6 +211,8 @@ bool Game_EventInterpreter::ExecuteCommand() {
     if (code >= 103000 && IsFastFormCode(code)) {
       // A run of the speed-up pass's forms: performed back to back without the table.
       RunFastForms(*this, *list);
+      // A form that fell back to its general command may have ended this interpreter.
+      if (InterpreterRetired(*this)) return false;
       if (CommandsThisFrame >= kFrameCommandLimit) return true;
       continue;
     }
