@@ -313,7 +313,9 @@ bool RunPlainVariable(const Game_EventInterpreter& in) {
 }
 
 bool CommandVariable(Game_EventInterpreter& in) {
-  if (RunPrecomputedVariable(in) || RunPlainVariable(in)) return true;
+  // Only the speed-up pass fills the jump list of a variable command.
+  if (!in.currentCommand->jumpTargets.empty() && RunPrecomputedVariable(in)) return true;
+  if (RunPlainVariable(in)) return true;
   return RunGeneralVariable(in);
 }
 
