@@ -408,35 +408,71 @@ bool RunGeneralVariable(Game_EventInterpreter& in) {
   return true;
 }
 
-bool FastVariable(Game_EventInterpreter& in, int32_t code) {
-  const EventCommand& c = *in.currentCommand;
-  if (c.operands.size() < 3) return RunGeneralVariable(in);
-  int32_t* t = ResolveCell(c.operands[0]);
-  if (!t) return RunGeneralVariable(in);
-  const int32_t p = ReadOperand(c.operands[1]);
-  const int32_t q = ReadOperand(c.operands[2]);
-  switch (code - kFastVariableFirst) {
-    case 0: *t = WrapAdd(p, q); break;
-    case 1: *t = WrapSub(p, q); break;
-    case 2: *t = WrapMul(p, q); break;
-    case 5: *t = p & q; break;
-    case 7: *t = p | q; break;
-    case 8: *t = p ^ q; break;
-    case 9: *t = Shift(p, q); break;
-    case 10: *t = WrapAdd(*t, WrapAdd(p, q)); break;
-    case 11: *t = WrapAdd(*t, WrapSub(p, q)); break;
-    case 12: *t = WrapAdd(*t, WrapMul(p, q)); break;
-    case 20: *t = WrapSub(*t, WrapAdd(p, q)); break;
-    case 21: *t = WrapSub(*t, WrapSub(p, q)); break;
-    case 22: *t = WrapSub(*t, WrapMul(p, q)); break;
-    case 30: *t = WrapMul(*t, WrapAdd(p, q)); break;
-    case 31: *t = WrapMul(*t, WrapSub(p, q)); break;
-    case 32: *t = WrapMul(*t, WrapMul(p, q)); break;
-    case 40: *t = WrapDiv(*t, WrapAdd(p, q)); break;
-    case 41: *t = WrapDiv(*t, WrapSub(p, q)); break;
-    default: return RunGeneralVariable(in);
+// The variable sets as a hot loop sees them: taken again after anything that may resize them.
+struct HotSets {
+  std::vector<int32_t>* sets;
+  uint32_t count;
+  void Take() {
+    sets = LiveVariables.variableSets.data();
+    count = static_cast<uint32_t>(LiveVariables.variableSets.size());
   }
-  return true;
+  int32_t* Cell(int32_t id) const {
+    const uint32_t normal = static_cast<uint32_t>(id) - 2000000u;
+    if (normal >= 1000000u) return ResolveCell(id);
+    const uint32_t s = normal / 100000u;
+    const uint32_t n = normal - s * 100000u;
+    if (s >= count) return nullptr;
+    std::vector<int32_t>& set = sets[s];
+    return n < set.size() ? set.data() + n : nullptr;
+  }
+  bool Read(int32_t handle, int32_t& value) const {
+    if (handle < 1000000) {
+      value = handle;
+      return true;
+    }
+    const int32_t* cell = Cell(handle);
+    if (!cell) return false;
+    value = *cell;
+    return true;
+  }
+};
+
+// The arithmetic forms: false, changing nothing, when an operand no longer resolves (the
+// general command runs then).
+inline bool HotArithmetic(int form, const EventCommand& c, const HotSets& hot) {
+  if (c.operands.size() < 3) return false;
+  const int32_t* ops = c.operands.data();
+  int32_t* t = hot.Cell(ops[0]);
+  int32_t p = 0;
+  int32_t q = 0;
+  if (!t || !hot.Read(ops[1], p) || !hot.Read(ops[2], q)) return false;
+  switch (form) {
+    case 0: *t = WrapAdd(p, q); return true;
+    case 1: *t = WrapSub(p, q); return true;
+    case 2: *t = WrapMul(p, q); return true;
+    case 5: *t = p & q; return true;
+    case 7: *t = p | q; return true;
+    case 8: *t = p ^ q; return true;
+    case 9: *t = Shift(p, q); return true;
+    case 10: *t = WrapAdd(*t, WrapAdd(p, q)); return true;
+    case 11: *t = WrapAdd(*t, WrapSub(p, q)); return true;
+    case 12: *t = WrapAdd(*t, WrapMul(p, q)); return true;
+    case 20: *t = WrapSub(*t, WrapAdd(p, q)); return true;
+    case 21: *t = WrapSub(*t, WrapSub(p, q)); return true;
+    case 22: *t = WrapSub(*t, WrapMul(p, q)); return true;
+    case 30: *t = WrapMul(*t, WrapAdd(p, q)); return true;
+    case 31: *t = WrapMul(*t, WrapSub(p, q)); return true;
+    case 32: *t = WrapMul(*t, WrapMul(p, q)); return true;
+    case 40: *t = WrapDiv(*t, WrapAdd(p, q)); return true;
+    case 41: *t = WrapDiv(*t, WrapSub(p, q)); return true;
+    default: return false;
+  }
+}
+
+bool FastVariable(Game_EventInterpreter& in, int32_t code) {
+  HotSets hot;
+  hot.Take();
+  return HotArithmetic(code - kFastVariableFirst, *in.currentCommand, hot) || RunGeneralVariable(in);
 }
 
 }  // namespace
@@ -538,71 +574,6 @@ bool ExecuteFastForm(Game_EventInterpreter& in) {
   return true;
 }
 
-namespace {
-
-// The arithmetic forms on the hot path: false, changing nothing, when an operand no
-// longer resolves (the caller then runs the form through ExecuteFastForm, which falls
-// back to the general command).
-// The variable sets as a hot loop sees them: taken again after anything that may resize them.
-struct HotSets {
-  std::vector<int32_t>* sets;
-  uint32_t count;
-  void Take() {
-    sets = LiveVariables.variableSets.data();
-    count = static_cast<uint32_t>(LiveVariables.variableSets.size());
-  }
-  int32_t* Cell(int32_t id) const {
-    const uint32_t normal = static_cast<uint32_t>(id) - 2000000u;
-    if (normal >= 1000000u) return ResolveCell(id);
-    const uint32_t s = normal / 100000u;
-    const uint32_t n = normal - s * 100000u;
-    if (s >= count) return nullptr;
-    std::vector<int32_t>& set = sets[s];
-    return n < set.size() ? set.data() + n : nullptr;
-  }
-  bool Read(int32_t handle, int32_t& value) const {
-    if (handle < 1000000) {
-      value = handle;
-      return true;
-    }
-    const int32_t* cell = Cell(handle);
-    if (!cell) return false;
-    value = *cell;
-    return true;
-  }
-};
-
-inline bool HotArithmetic(int form, const EventCommand& c, const HotSets& hot) {
-  if (c.operands.size() < 3) return false;
-  const int32_t* ops = c.operands.data();
-  int32_t* t = hot.Cell(ops[0]);
-  int32_t p = 0;
-  int32_t q = 0;
-  if (!t || !hot.Read(ops[1], p) || !hot.Read(ops[2], q)) return false;
-  switch (form) {
-    case 0: *t = WrapAdd(p, q); return true;
-    case 1: *t = WrapSub(p, q); return true;
-    case 2: *t = WrapMul(p, q); return true;
-    case 5: *t = p & q; return true;
-    case 7: *t = p | q; return true;
-    case 8: *t = p ^ q; return true;
-    case 9: *t = Shift(p, q); return true;
-    case 10: *t = WrapAdd(*t, WrapAdd(p, q)); return true;
-    case 11: *t = WrapAdd(*t, WrapSub(p, q)); return true;
-    case 12: *t = WrapAdd(*t, WrapMul(p, q)); return true;
-    case 20: *t = WrapSub(*t, WrapAdd(p, q)); return true;
-    case 21: *t = WrapSub(*t, WrapSub(p, q)); return true;
-    case 22: *t = WrapSub(*t, WrapMul(p, q)); return true;
-    case 30: *t = WrapMul(*t, WrapAdd(p, q)); return true;
-    case 31: *t = WrapMul(*t, WrapSub(p, q)); return true;
-    case 32: *t = WrapMul(*t, WrapMul(p, q)); return true;
-    case 40: *t = WrapDiv(*t, WrapAdd(p, q)); return true;
-    case 41: *t = WrapDiv(*t, WrapSub(p, q)); return true;
-    default: return false;
-  }
-}
-
-}  // namespace
 
 // The hot forms (arithmetic, counted loop ends, one-comparison conditions, plain jumps)
 // run inline with the line and the frame's count in locals; every other form, and a hot
