@@ -75,7 +75,8 @@ inline bool IsFastFormCode(int32_t code) {
 // Performs the fast form at `line` of the list and the fast forms that follow it, as the
 // dispatch loop would, counting each in CommandsThisFrame. Leaves `line` at the last one
 // performed (or where it jumped), for the loop to step on from. Stops at the frame limit,
-// at the list's end and before a command that is not a fast form.
+// at the list's end, before a command that is not a fast form and after a database or
+// XY-array form (which may report or run its general command).
 void RunFastForms(Game_EventInterpreter& in, const EventCommandList& list);
 
 // Performs a fast form at the interpreter's current command (codes 103000 and above that
