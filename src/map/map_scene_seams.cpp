@@ -63,12 +63,14 @@ void LoadChoiceWindowImages() {
   LiveChoiceWindow.LoadImages();
 }
 
-void UpdatePlayerInput(int, int) {
+void UpdatePlayerInput(int takeInput, int update) {
   Note("UpdatePlayerInput");
+  GamePlayer.UpdateInput(takeInput, update);
 }
 
 void GatherParty() {
   Note("GatherParty");
+  GamePlayer.GatherParty();
 }
 
 void MovePlayerTo(int x, int y) {
@@ -76,12 +78,17 @@ void MovePlayerTo(int x, int y) {
   GamePlayer.MoveTo(x, y, 1);
 }
 
-void CenterScreenOn(int, int) {
+void CenterScreenOn(int x, int y) {
   Note("CenterScreenOn");
+  CenterViewOn(x, y);
 }
 
 void ResetPlayerAnimation() {
   Note("ResetPlayerAnimation");
+  GamePlayer.pattern = GamePlayer.stopPattern;
+  GamePlayer.directionBeforeEvent = 0;
+  GamePlayer.animTimer = 0;
+  GamePlayer.spriteState = -1;
 }
 
 void RebuildCharacterSprites() {
