@@ -3,6 +3,7 @@
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
+#include "map/character_sprite.h"
 #include "map/game_player.h"
 #include "map/music_restore.h"
 #include "sound_input/sound_manager.h"
@@ -103,8 +104,9 @@ void UpdateCharacterPictures(int) {
   Note("UpdateCharacterPictures");
 }
 
-void DrawCharacterSprite(int) {
+void DrawCharacterSprite(int code) {
   Note("DrawCharacterSprite");
+  if (const Game_Character* c = CharacterForSpriteCode(code)) DrawCharacterCell(*c);
 }
 
 void DrawCharacterShadow(int) {
@@ -223,7 +225,7 @@ void DrawCharacterWithFileOptions(int) { Note("DrawCharacterWithFileOptions"); }
 
 DrawRowInput CollectDrawRowCharacters() {
   Note("CollectDrawRowCharacters");
-  return {};
+  return CollectSpriteCharacters();
 }
 
 void RestoreSavedMusic() {
