@@ -73,7 +73,9 @@ bool DrawCharacterCell(const Game_Character& c) {
   f.pattern = c.pattern;
   f.patternMode = c.spriteOption;
   f.walkPatterns = WalkPatterns();
-  f.eightWay = c.eightWayFacing;
+  // The chip images' layout follows the game's facing setting, the same for every
+  // character (one cache entry per file).
+  f.eightWay = CharacterSettingByte(kSettingFacingDirections) == 8;
   f.columns = SpriteColumns(f.patternMode, f.walkPatterns, f.eightWay);
   f.shadowColumns = f.columns;
   f.walking = c.moving;
