@@ -1,5 +1,6 @@
-// What the characters need of the player, the map events and the path finder while
-// those are being built. Each stub answers the neutral value; the owner replaces it.
+// What the characters need of the player, the map events and the path finder: the
+// player's and the events' parts answer through them; the path finder's stub answers the
+// neutral value until it lands.
 #pragma once
 
 struct Game_Character;

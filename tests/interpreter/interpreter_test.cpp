@@ -205,7 +205,7 @@ TEST_F(InterpreterTest, AutoRunOrderReservedThenMapEventThenCommonEvent) {
   StartWorld();
   for (int version : {339, 340}) {
     GameDataVersion = version;
-    MapEventExtrasById[4].startFlag = true;
+    GameMap.FindEvent(4)->startFlag = true;
     ::SetVariable(Var(1), 0);
     ::SetVariable(Var(2), 0);
     ReservedCommonEvent = 2;
