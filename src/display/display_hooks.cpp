@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "display/display_state.h"
 #include "display/error_box.h"
 #include "display/game_screen_sound.h"
 #include "display/picture_image_cache.h"
@@ -34,6 +35,8 @@ void RegisterDisplayHooks() {
   ReportHooks.presentBox = &PresentErrorBox;
   ReportHooks.waitForKey = &WaitForErrorBoxKey;
   RegisterPictureSavePart();
+  // Frames are shown through the display (the scaled full screen's bars and stretch).
+  SetPresentHandler([] { GameDisplay.Present(); });
 
   SetDebugWindowScreenArea([](int* width, int* height, int* desktopWidth) {
     *width = ScreenWidth;
