@@ -114,6 +114,17 @@ void Display::MapMousePoint(int* x, int* y) const {
     MonitorPointToGame(ScreenWidth, ScreenHeight, MonitorWidth, MonitorHeight, x, y);
 }
 
+void Display::PlaceMouse(int x, int y) const {
+  if (ScaledFullScreenOn != 0 && MonitorWidth > 0 && MonitorHeight > 0 && ScreenWidth > 0 && ScreenHeight > 0) {
+    const MonitorFit fit = FitGameToMonitor(ScreenWidth, ScreenHeight, MonitorWidth, MonitorHeight);
+    const int64_t mx = fit.x1 + int64_t{x} * (fit.x2 - fit.x1) / ScreenWidth;
+    const int64_t my = fit.y1 + int64_t{y} * (fit.y2 - fit.y1) / ScreenHeight;
+    x = static_cast<int>(std::clamp<int64_t>(mx, INT32_MIN, INT32_MAX));
+    y = static_cast<int>(std::clamp<int64_t>(my, INT32_MIN, INT32_MAX));
+  }
+  DxSetMousePosition(x, y);
+}
+
 MonitorFit FitGameToMonitor(int w, int h, int mw, int mh) {
   if (w <= 0 || h <= 0 || mw <= 0 || mh <= 0) return {};
   int64_t fw = int64_t{mh} * w / h, fh = mh;

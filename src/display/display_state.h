@@ -34,6 +34,8 @@ struct Display {
   void Present();
   // The pointer in draw-screen pixels (outside the screen over a bar).
   void MapMousePoint(int* x, int* y) const;
+  // Puts the pointer on draw-screen pixel (x, y), on the monitor's image in the scaled mode.
+  void PlaceMouse(int x, int y) const;
 };
 
 // Where a w x h game lies on an mw x mh monitor, aspect kept and centred: the rectangle

@@ -403,8 +403,8 @@ void WriteSystemValue(Game_ScreenSound& rec, int n, int32_t v) {
       SystemMousePosition(&x, &y);
       if (n == 71) x = v; else y = v;
       // The kit places the pointer in draw-screen pixels, the game's pixels times the scale.
-      DxSetMousePosition(Clamp(int64_t{x} * scale, INT32_MIN, INT32_MAX),
-                         Clamp(int64_t{y} * scale, INT32_MIN, INT32_MAX));
+      GameDisplay.PlaceMouse(Clamp(int64_t{x} * scale, INT32_MIN, INT32_MAX),
+                             Clamp(int64_t{y} * scale, INT32_MIN, INT32_MAX));
       SetSystemMouseCoordinate(n == 71, v);
       return;
     }

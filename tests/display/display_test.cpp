@@ -7,6 +7,7 @@
 #include "display/screen.h"
 #include "platform/dx.h"
 #include "platform/dx_system.h"
+#include "sound_input/input.h"
 #include "support/game_state_fixture.h"
 #include "support/headless_kit.h"
 
@@ -154,6 +155,14 @@ TEST_F(DisplayTest, ThePointerMapsBackToTheGameScreen) {
   int x = 0, y = 0;
   GameDisplay.MapMousePoint(&x, &y);
   EXPECT_LT(x, 0) << "over the left bar";
+  // The input poll reads the pointer through the display: game pixels on the monitor too.
+  dxtest::SetScriptedMousePosition(true, 960, 540);
+  dxtest::PushKeyState({});
+  dxtest::PushMouseState(0);
+  PollInput();
+  EXPECT_EQ(InputState.MouseX, 320);
+  EXPECT_EQ(InputState.MouseY, 240);
+  dxtest::ClearScriptedInput();
 }
 
 TEST_F(DisplayTest, WindowMessagesMaximiseRestoreAndABlockedClose) {
