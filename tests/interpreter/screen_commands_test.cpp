@@ -8,6 +8,7 @@
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"
+#include "gamedata/game_data_version.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/event_interpreter.h"
 #include "map/game_event.h"
@@ -161,6 +162,13 @@ TEST_F(ScreenCommandsTest, EffectOnOneCharacter) {
   ASSERT_TRUE(Run({290, effect(4), 4, 4, 0, -20}));
   EXPECT_EQ(e.effectStart, 25);
   EXPECT_EQ(e.effectTarget, -20);
+  // A graphic by name: from version 340 the chip graphic goes.
+  GameDataVersion = 340;
+  GamePlayer.graphicNumber = 12;
+  command_.strings = {"CharaChip/hero.png"};
+  ASSERT_TRUE(Run({290, effect(50), 0, -2}));
+  EXPECT_EQ(GamePlayer.graphicName, "CharaChip/hero.png");
+  EXPECT_EQ(GamePlayer.graphicNumber, -1);
 }
 
 TEST_F(ScreenCommandsTest, CharactersUseTheMaskByCodeRange) {
