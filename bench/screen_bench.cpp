@@ -1,11 +1,14 @@
-// The screen's effects at 640 x 480, one frame per iteration; a one-pixel read-back at the
+// The screen's effects at 640 x 480 and the scaled present, one frame per iteration; a one-pixel read-back at the
 // end of each frame waits for the renderer to finish it.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <vector>
 
+#include "display/display_state.h"
+#include "display/screen.h"
 #include "platform/dx.h"
+#include "platform/dx_system.h"
 
 namespace {
 
@@ -82,5 +85,30 @@ void BM_MaskedFullScreenPicture(benchmark::State& state) {
   DxCloseHandle(picture);
 }
 BENCHMARK(BM_MaskedFullScreenPicture)->Unit(benchmark::kMillisecond);
+
+// The scaled full screen's present of a 640 x 480 game on a 1920 x 1080 monitor: the bars,
+// the stretched game buffer and the kit's present of the monitor-sized screen.
+void BM_ScaledPresent1080(benchmark::State& state) {
+  if (!StartKit()) {
+    state.SkipWithError("kit did not start");
+    return;
+  }
+  const int picture = Pattern(640, 480, 4);
+  dxtest::UseFakeDesktop(true, 1920, 1080);
+  ScreenWidth = 640;
+  ScreenHeight = 480;
+  GameDisplay.SetScaledFullScreen(true, false);
+  for (auto _ : state) {
+    GameDisplay.SelectDrawTarget(true);
+    DxSetBlendMode(0, 255);
+    DxDrawImage(0, 0, picture, 0);
+    GameDisplay.Present();
+    Finish();
+  }
+  GameDisplay.SetScaledFullScreen(false, false);
+  dxtest::UseFakeDesktop(false);
+  DxCloseHandle(picture);
+}
+BENCHMARK(BM_ScaledPresent1080)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/title_scene.h"
 #include "display/game_screen_sound.h"
 #include "display/picture_list.h"
+#include "display/display_state.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"
 #include "foundation/error_report.h"
@@ -118,8 +119,14 @@ bool StepWindow(const PlayerOptions& o) {
   int dw = 0, dh = 0;
   DxGetDesktopSize(&dw, &dh);
   DesktopWidth = dw;
+  DesktopHeight = dh;
   DxSetRunWhileInactive(FunctionKeySettings.RunWhileInactive);
   SetQualityMode(FunctionKeySettings.FrameSkip);
+  // The window's messages, the monitors, the scaled full screen when the settings ask.
+  DxSetMainWindowHook(MainWindowHook);
+  EnumerateMonitors(GameMonitors);
+  ScreenCopySetting = DxGetScreenCopyOption() == 1 ? 0 : 1;
+  if (GameIni.WindowModeFlag == 0) GameDisplay.SetScaledFullScreen(true, false);
   // The screen's transition and freeze buffers; the mask starts empty.
   Screen.CreateBuffers();
   ScreenMask.ReleaseAll();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "display/display_state.h"
 #include "display/error_box.h"
 #include "display/function_keys.h"
 #include "display/game_screen_sound.h"
@@ -36,6 +37,8 @@ void RegisterDisplayHooks() {
   ReportHooks.waitForKey = &WaitForErrorBoxKey;
   RegisterPictureSavePart();
   SetModalFunctionKeysHandler([] { ApplyFunctionKeys(true); });
+  // Frames are shown through the display (the scaled full screen's bars and stretch).
+  SetPresentHandler([] { GameDisplay.Present(); });
 
   SetDebugWindowScreenArea([](int* width, int* height, int* desktopWidth) {
     *width = ScreenWidth;

@@ -1,34 +1,128 @@
 #include "display/display_state.h"
-#include "foundation/game_state_reset.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/dx.h"
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "foundation/game_state_reset.h"
+#include "platform/dx_system.h"
 
-DisplayState GameDisplay;
+Display GameDisplay;
+MonitorList GameMonitors;
+int WindowMaximised = 0;
+int WindowCloseBlocked = 0;
+int ScreenCopySetting = -1;
+int DesktopHeight = 1080;
 
-void DisplayState::SetScaledFullScreen(bool on, bool force) {
-  if ((scaledFullScreenOn != 0) == on && !force) return;
-  if (DxIsInitialized()) DxGetDesktopSize(&monitorWidth, &monitorHeight);
-  scaledFullScreenOn = on ? 1 : 0;
+namespace {
+bool KitReady() { return DxIsInitialized(); }
+}  // namespace
+
+void Display::SetScaledFullScreen(bool on, bool force) {
+  if ((ScaledFullScreenOn != 0) == on && !force) return;
+  if (!KitReady()) {
+    ScaledFullScreenOn = on ? 1 : 0;
+    WindowMaximised = ScaledFullScreenOn;
+    return;
+  }
+  DxGetDesktopInfo(&MonitorWidth, &MonitorHeight);
+  if (on) {
+    WindowMaximised = 1;
+    if (!force) {
+      DxSetWindowStyle(2);
+      DxSetWindowResizable(0, 0);
+    }
+    DxSetScreenMode(MonitorWidth, MonitorHeight);
+    if (GameBuffer != -1) DxCloseHandle(GameBuffer);
+    GameBuffer = DxCreateRenderTarget(ScreenWidth, ScreenHeight, 0);
+    if (!force) {
+      // A scale that differs first, so that the kit applies the scale of 1.
+      DxSetWindowScale(1.0001);
+      DxSetWindowScale(1.0);
+    }
+    int fx = 0, fy = 0;
+    DxGetWindowFrameOffset(&fx, &fy);
+    DxMoveWindowTo(-fx, -fy);
+    DxSetWindowStacking(3);
+    DxSetWindowClientSize(MonitorWidth, MonitorHeight);
+    ScaledFullScreenOn = 1;
+    return;
+  }
+  WindowMaximised = 0;
+  DxSetScreenMode(ScreenWidth, ScreenHeight);
+  // The last frame stays on the screen while the window changes.
+  if (GameBuffer != -1) {
+    DxSetRenderTarget(-2);
+    DxSetBlendMode(DX_BLEND_NONE, 255);
+    DxDrawImage(0, 0, GameBuffer, 0);
+    DxCloseHandle(GameBuffer);
+    GameBuffer = -1;
+  }
+  DxSetRenderTarget(-2);
+  DxSetWindowResizable(1, 1);
+  DxSetWindowClientSize(ScreenWidth, ScreenHeight);
+  DxMoveWindowTo((DesktopWidth - ScreenWidth) / 2, (DesktopHeight - ScreenHeight) / 2);
+  DxSetWindowStacking(0);
+  DxSetScreenCopyOption(ScreenCopySetting == 1 ? 0 : 1);
+  ScaledFullScreenOn = 0;
 }
 
-void DisplayState::SelectDrawTarget(bool clear) {
-  if (!DxIsInitialized()) return;
-  DxSetRenderTarget(scaledFullScreenOn != 0 && gameBuffer != -1 ? gameBuffer : -1);
+void Display::RecreateBuffer() {
+  if (GameBuffer != -1 && KitReady()) DxCloseHandle(GameBuffer);
+  GameBuffer = -1;
+  if (ScaledFullScreenOn != 0 && KitReady()) GameBuffer = DxCreateRenderTarget(ScreenWidth, ScreenHeight, 0);
+}
+
+void Display::SelectDrawTarget(bool clear) {
+  if (!KitReady()) return;
+  DxSetRenderTarget(ScaledFullScreenOn != 0 && GameBuffer != -1 ? GameBuffer : -2);
   if (clear) DxClearDrawScreen();
 }
 
-void DisplayState::Present() {
-  if (!DxIsInitialized()) return;
-  if (scaledFullScreenOn != 0 && gameBuffer != -1) {
-    DxSetRenderTarget(-1);
-    DxSetBlendMode(0, 255);
-    DxDrawImage(0, 0, gameBuffer, 0);
+void Display::Present() {
+  if (!KitReady()) return;
+  if (ScaledFullScreenOn == 0 || GameBuffer == -1) {
+    DxPresent();
+    SelectDrawTarget(false);
+    return;
   }
+  if (MonitorWidth == -1) DxGetDesktopInfo(&MonitorWidth, &MonitorHeight);
+  const int MW = MonitorWidth, MH = MonitorHeight;
+  const MonitorFit fit = FitGameToMonitor(ScreenWidth, ScreenHeight, MW, MH);
+  DxSetRenderTarget(-2);
+  DxResetDrawArea();
+  DxSetDrawTint(255, 255, 255);
+  DxSetBlendMode(DX_BLEND_NONE, 255);
+  const uint32_t black = DxPackColor(0, 0, 0);
+  if (fit.x1 > 0) {
+    DxDrawRect(0, 0, fit.x1, MH, black, 1);
+    DxDrawRect(MW - fit.x1, 0, MW, MH, black, 1);
+  } else if (fit.y1 > 0) {
+    DxDrawRect(0, 0, MW, fit.y1, black, 1);
+    DxDrawRect(0, MH - fit.y1, MW, MH, black, 1);
+  }
+  DxSetSampling(LiveScreenSound.systemSlots.value[140] == 1 ? 1 : 0);
+  DxDrawImageStretched(fit.x1, fit.y1, fit.x2, fit.y2, GameBuffer, 0);
   DxPresent();
-  SelectDrawTarget(false);
+  DxSetRenderTarget(GameBuffer);
+}
+
+void Display::MapMousePoint(int* x, int* y) const {
+  DxGetMousePosition(x, y);
+  if (ScaledFullScreenOn != 0 && MonitorWidth > 0 && MonitorHeight > 0)
+    MonitorPointToGame(ScreenWidth, ScreenHeight, MonitorWidth, MonitorHeight, x, y);
+}
+
+void Display::PlaceMouse(int x, int y) const {
+  if (ScaledFullScreenOn != 0 && MonitorWidth > 0 && MonitorHeight > 0 && ScreenWidth > 0 && ScreenHeight > 0) {
+    const MonitorFit fit = FitGameToMonitor(ScreenWidth, ScreenHeight, MonitorWidth, MonitorHeight);
+    const int64_t mx = fit.x1 + int64_t{x} * (fit.x2 - fit.x1) / ScreenWidth;
+    const int64_t my = fit.y1 + int64_t{y} * (fit.y2 - fit.y1) / ScreenHeight;
+    x = static_cast<int>(std::clamp<int64_t>(mx, INT32_MIN, INT32_MAX));
+    y = static_cast<int>(std::clamp<int64_t>(my, INT32_MIN, INT32_MAX));
+  }
+  DxSetMousePosition(x, y);
 }
 
 MonitorFit FitGameToMonitor(int w, int h, int mw, int mh) {
@@ -55,8 +149,36 @@ void MonitorPointToGame(int w, int h, int mw, int mh, int* x, int* y) {
   }
 }
 
+bool AddMonitor(MonitorList& list, const DxMonitorRect& monitor) {
+  if (list.count >= 0 && static_cast<size_t>(list.count) < list.rects.size())
+    list.rects[static_cast<size_t>(list.count++)] = monitor;
+  return true;
+}
+
+void EnumerateMonitors(MonitorList& list) {
+  for (const DxMonitorRect& m : DxGetMonitors())
+    if (!AddMonitor(list, m)) break;
+}
+
+int MainWindowHook(int message) {
+  switch (message) {
+    case DX_WINDOW_MAXIMISED: WindowMaximised = 1; return 0;
+    case DX_WINDOW_RESTORED: WindowMaximised = 0; return 0;
+    case DX_WINDOW_CLOSE: return WindowCloseBlocked != 0 ? 1 : 0;
+    default: return 0;
+  }
+}
+
 namespace {
+// The window's mode is no play state: a return to the title keeps it.
 const GameStateRegistrar kDisplayReset{"display", [] {
-  GameDisplay = DisplayState();
-}};
+  if (GameDisplay.ScaledFullScreenOn != 0) GameDisplay.SetScaledFullScreen(false, false);
+  if (GameDisplay.GameBuffer != -1 && DxIsInitialized()) DxCloseHandle(GameDisplay.GameBuffer);
+  GameDisplay = Display();
+  GameMonitors = MonitorList();
+  WindowMaximised = 0;
+  ScreenCopySetting = -1;
+  DesktopHeight = 1080;
+}, game_state::Scope::kGameData};
+const GameStateRegistrar kWindowCloseReset{"window close", [] { WindowCloseBlocked = 0; }};
 }  // namespace

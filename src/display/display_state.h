@@ -1,25 +1,41 @@
-// The display's mode state as the system values see it: the scaled full-screen mode,
-// the monitor size and the off-screen game buffer. The window mode setting is the
-// settings-file value WindowModeFlag (sound_input/game_ini_settings.h), which is also the live mode.
-// Switching modes for real comes with the display; here the switches keep the state.
+// The display: the game is drawn at its own size (ScreenWidth x ScreenHeight) and shown in
+// a window of that size or in the scaled full screen, where the kit's screen takes the
+// monitor's size, the game draws into GameBuffer and each frame that buffer is drawn
+// stretched onto the monitor, its shape kept and black bars filling the rest. The full
+// screen is a borderless window over the monitor; the video mode never changes.
+// The window mode setting is the settings-file value WindowModeFlag
+// (sound_input/game_ini_settings.h), which is also the live mode.
 #pragma once
 
-struct DisplayState {
-  int scaledFullScreenOn = 0;
-  int monitorWidth = -1;         // the monitor the window is on; -1 until read
-  int monitorHeight = -1;
-  int gameBuffer = -1;           // off-screen image of the game's size; -1 none
+#include <cstdint>
+#include <vector>
 
-  // Switches the scaled full-screen mode on or off (force: even when already so).
+#include "platform/dx_display.h"
+
+struct Display {
+  int ScaledFullScreenOn = 0;
+  int GameBuffer = -1;      // draw target of the game's size while the mode is on; -1 otherwise
+  int MonitorWidth = -1;    // the monitor the window is on; -1 until read
+  int MonitorHeight = -1;
+
+  // Switches the scaled full-screen mode on or off. Without force, switching to the mode
+  // already on does nothing; with force the screen mode, buffer and window size are applied
+  // again, leaving the window's style, resizability and scale alone.
   void SetScaledFullScreen(bool on, bool force);
+  // The game buffer made again (the mode on) or dropped (off).
+  void RecreateBuffer();
   // The draw target for the next frame: the game buffer in the scaled mode, else the
-  // back screen.
+  // back screen; clear: cleared too.
   void SelectDrawTarget(bool clear);
   void SelectDrawTargetKeep() { SelectDrawTarget(false); }
-  // Shows the finished frame: in the scaled mode the game buffer goes onto the back screen,
-  // which the kit shows fitted to the window (aspect kept, black bars); then the next
-  // frame's target is selected.
+  // Shows the finished frame: in the scaled mode the game buffer is drawn onto the kit's
+  // monitor-sized screen between black bars first; then the next frame's target is
+  // selected.
   void Present();
+  // The pointer in draw-screen pixels (outside the screen over a bar).
+  void MapMousePoint(int* x, int* y) const;
+  // Puts the pointer on draw-screen pixel (x, y), on the monitor's image in the scaled mode.
+  void PlaceMouse(int x, int y) const;
 };
 
 // Where a w x h game lies on an mw x mh monitor, aspect kept and centred: the rectangle
@@ -32,4 +48,25 @@ MonitorFit FitGameToMonitor(int w, int h, int mw, int mh);
 // A point on the monitor as a point of the game screen (outside it over a bar).
 void MonitorPointToGame(int w, int h, int mw, int mh, int* x, int* y);
 
-extern DisplayState GameDisplay;
+// A caller-owned list of monitor rectangles with a fixed capacity.
+struct MonitorList {
+  std::vector<DxMonitorRect> rects;  // the first `count` entries hold monitors
+  int count = 0;
+  explicit MonitorList(int capacity = 16) : rects(static_cast<size_t>(capacity > 0 ? capacity : 0)) {}
+};
+// Adds one monitor while the list has room; answers true so that the enumeration goes on.
+bool AddMonitor(MonitorList& list, const DxMonitorRect& monitor);
+// Fills the list with the system's monitors, as many as fit.
+void EnumerateMonitors(MonitorList& list);
+
+// The main window's messages: maximise and restore set WindowMaximised; a close is
+// blocked while WindowCloseBlocked is set, else the game ends in order. Answers 1 to keep
+// the window open.
+int MainWindowHook(int message);
+
+extern Display GameDisplay;
+extern MonitorList GameMonitors;
+extern int WindowMaximised;     // 1 while maximised or in the scaled full screen
+extern int WindowCloseBlocked;  // not 0: the close button does not end the game
+extern int ScreenCopySetting;   // -1 until start-up sets it
+extern int DesktopHeight;       // with DesktopWidth (display/screen.h): the desktop the window is centred on

@@ -4,15 +4,27 @@
 #include "display/screen.h"
 #include "foundation/game_state_reset.h"
 #include "map/game_map.h"
+#include "platform/dx.h"
 
 namespace {
 bool mapDrawingFrozen = false;
 const GameStateRegistrar kEventScreenSeamsReset{"event screen seams", [] { mapDrawingFrozen = false; }};
 }  // namespace
 
-bool TransitionHoldsEvents() { return false; }
+// The events wait while a transition runs that was chosen with its wait flag, or that runs
+// once more after it ends.
+bool TransitionHoldsEvents() {
+  return Screen.TransitionRunning != 0 && (Screen.TransitionFlag != 0 || Screen.TransitionStartPending != 0);
+}
 bool TransferToOtherMapPending() {
   return Screen.transferPending && Screen.transferMapId != GameMap.mapId;
 }
-void SetMapDrawingFrozen(bool frozen) { mapDrawingFrozen = frozen; }
+void SetMapDrawingFrozen(bool frozen) {
+  // The screen drawn so far is kept and shown instead of the map until the unfreeze.
+  if (frozen && DxIsInitialized()) {
+    if (Screen.FrozenScreenImage <= 0) Screen.CreateBuffers();
+    if (Screen.FrozenScreenImage > 0) DxCopyScreenToImage(Screen.FrozenScreenImage);
+  }
+  mapDrawingFrozen = frozen;
+}
 bool MapDrawingFrozen() { return mapDrawingFrozen; }

@@ -3,3 +3,4 @@
 #include "text/message_window.h"
 
 bool ScreenSeamMessageWindowOpen() { return LiveMessageWindow.Showing != 0; }
+void ReloadCharacterSpriteNow(Game_Character&) {}

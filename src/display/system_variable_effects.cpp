@@ -132,7 +132,7 @@ double CurrentWindowScale() {
 }
 
 void SelectDisplayTarget() {
-  DxSetRenderTarget(GameDisplay.gameBuffer != -1 ? GameDisplay.gameBuffer : -1);
+  DxSetRenderTarget(GameDisplay.GameBuffer != -1 ? GameDisplay.GameBuffer : -1);
 }
 
 void ApplyMouseVisibility() { DxSetMouseVisible(LiveScreenSound.systemSlots.value[74]); }
@@ -142,7 +142,7 @@ void SetDisplayMode(int32_t v) {
     int previous = GameIni.WindowModeFlag;
     SetWindowModeSetting(1);
     double scale = CurrentWindowScale();
-    if (scale <= 0.01 || previous == 0 || GameDisplay.scaledFullScreenOn != 0) scale = 1.0;
+    if (scale <= 0.01 || previous == 0 || GameDisplay.ScaledFullScreenOn != 0) scale = 1.0;
     DxRestoreWindow();
     DxSetWindowedMode(1);
     GameDisplay.SetScaledFullScreen(false, false);
@@ -403,8 +403,8 @@ void WriteSystemValue(Game_ScreenSound& rec, int n, int32_t v) {
       SystemMousePosition(&x, &y);
       if (n == 71) x = v; else y = v;
       // The kit places the pointer in draw-screen pixels, the game's pixels times the scale.
-      DxSetMousePosition(Clamp(int64_t{x} * scale, INT32_MIN, INT32_MAX),
-                         Clamp(int64_t{y} * scale, INT32_MIN, INT32_MAX));
+      GameDisplay.PlaceMouse(Clamp(int64_t{x} * scale, INT32_MIN, INT32_MAX),
+                             Clamp(int64_t{y} * scale, INT32_MIN, INT32_MAX));
       SetSystemMouseCoordinate(n == 71, v);
       return;
     }
@@ -576,7 +576,7 @@ int32_t ReadSystemValue(Game_ScreenSound& rec, int n) {
     case 137: return static_cast<int32_t>((CurrentWindowScale() + 0.001) * 100);
     case 138:
       if (GameIni.WindowModeFlag == -1) return 2;
-      return GameDisplay.scaledFullScreenOn != 0 ? 1 : 0;
+      return GameDisplay.ScaledFullScreenOn != 0 ? 1 : 0;
     case 143: return 0;
     case 148: return MainRoutineSetting;
     case 150: return Clamp(StringPostponeMode, 0, 1);

@@ -1,6 +1,6 @@
 // The screen commands: the tone and flash (151), the transition's choice, capture and start
 // (160, 161, 162), the shake (280), the scroll (281) and the effects on pictures, the map
-// zoom and the mask (290). The state lives with the screen-and-sound record, the screen
+// zoom, one character and the mask (290). The state lives with the screen-and-sound record, the screen
 // record, the map, the pictures and the mask; these handlers decode the arguments.
 // Operands are clamped to what the 16-bit counters and the colour ranges hold.
 #include <algorithm>
@@ -15,6 +15,8 @@
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
+#include "gamedata/game_data_version.h"
+#include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_units.h"
@@ -73,6 +75,97 @@ bool CommandExecuteTransition(Game_EventInterpreter&) {
   return true;
 }
 
+int32_t ClampInt(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// A colour of three operands, each held to -100..100, packed as (R+100, G+100, B+100).
+int32_t PackedCharacterColour(Game_EventInterpreter& in) {
+  int32_t packed = 0;
+  for (size_t i = 0; i < 3; ++i)
+    packed = packed * 256 + std::clamp(in.GetVariable(in.Arg(5 + i)), -100, 100) + 100;
+  return packed;
+}
+
+// A flag as written in the command, held to 0..1.
+int32_t RawFlag(const Game_EventInterpreter& in, size_t i) { return std::clamp(in.Arg(i), 0, 1); }
+
+// The effect command's character kinds on one character.
+void ApplyCharacterEffect(Game_EventInterpreter& in, Game_Character& c, int kind) {
+  auto value = [&in](size_t i) { return in.GetVariable(in.Arg(i)); };
+  auto speed = [&value] { return static_cast<int16_t>(std::clamp(value(5), 0, 6)); };
+  switch (kind) {
+    case 0:
+      c.toneColor = PackedCharacterColour(in);
+      c.toneFrames = c.toneFramesLeft = value(2);
+      break;
+    case 1:
+      c.shakeAmplitudeX = value(5);
+      c.shakeAmplitudeY = value(6);
+      c.shakeCount = value(7);
+      c.shakePeriod = std::max(value(2), 1);
+      // The phase runs over two periods; a huge period keeps it in range.
+      c.shakePhase = static_cast<int32_t>(std::min<int64_t>(int64_t{c.shakePeriod} * 2, INT32_MAX));
+      break;
+    case 2: case 3:
+      c.flashColor = PackedCharacterColour(in);
+      c.flashPeriod = value(2);
+      c.flashPhase = 0;
+      c.flashMode = kind == 3 ? 1 : 0;
+      break;
+    case 4: {
+      // The transition goes on from where the running one stands (64-bit: no overflow).
+      const int64_t now = int64_t{c.effectTarget} -
+                          (int64_t{c.effectTarget} - c.effectStart) * c.effectFramesLeft / std::max(1, c.effectFrames);
+      c.effectStart = ClampInt(now);
+      c.effectTarget = value(5);
+      c.effectFramesLeft = c.effectFrames = value(2);
+      break;
+    }
+    case 5: c.effectValue = value(5); break;
+    case 6: c.altitude = value(5); break;
+    case 7: c.MoveByPixels(value(5), value(6)); break;
+    case 8: c.animateAlways = RawFlag(in, 5); break;
+    case 9: {
+      const int32_t d = value(5);
+      if (d >= 1 && d <= 9 && d != 5) c.direction = static_cast<int16_t>(d);
+      break;
+    }
+    case 10: c.stepAnimation = RawFlag(in, 5) != 0; break;
+    case 11: c.walkAnimation = RawFlag(in, 5) != 0; break;
+    case 12: c.directionFix = RawFlag(in, 5) != 0; break;
+    case 13: c.through = RawFlag(in, 5) != 0; break;
+    case 14: c.aboveOthers = RawFlag(in, 5) != 0; break;
+    case 15: c.moveSpeed = speed(); break;
+    case 16: c.moveFrequency = speed(); break;
+    case 17: c.animSpeed = speed(); break;
+    case 18: c.stepLength = std::clamp(int64_t{in.Arg(5)} + 1, int64_t{1}, int64_t{2}); break;
+    case 50: case 51: {
+      if (auto* event = dynamic_cast<Game_Event*>(&c)) event->RefreshPage(1);
+      const std::string name = ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, false);
+      if (kind == 50) {
+        if (GameDataVersion >= 340) c.graphicNumber = -1;
+        c.SetGraphic(name);
+      } else {
+        c.SetGraphicByName(value(5), name);
+      }
+      ReloadCharacterSpriteNow(c);
+      break;
+    }
+    case 52: c.BindPicture(value(5), in.Arg(6), in.Arg(7)); break;
+    default: break;
+  }
+}
+
+// Characters whose codes lie in lo..hi use the mask or not: party members (-3 to -7), the
+// player (-2), the running map event (-1) and the map events by ID.
+void SetCharacterMaskUse(const Game_EventInterpreter& in, int32_t lo, int32_t hi, bool on) {
+  auto inRange = [lo, hi](int64_t code) { return code >= lo && code <= hi; };
+  for (size_t m = 0; m < GamePlayer.party.size(); ++m)
+    if (inRange(-3 - static_cast<int64_t>(m))) GamePlayer.party[m].spriteReady = on;
+  if (inRange(-2)) GamePlayer.spriteReady = on;
+  for (Game_Event& e : GameMap.events)
+    if (inRange(e.eventId) || (inRange(-1) && in.mapEventId >= 0 && e.eventId == in.mapEventId)) e.spriteReady = on;
+}
+
 bool CommandScreenShake(Game_EventInterpreter& in) {
   const int32_t word = in.Arg(1);
   const int strength = word & 15, speed = (word >> 4) & 15, mode = (word >> 8) & 15;
@@ -85,7 +178,6 @@ bool CommandScreenShake(Game_EventInterpreter& in) {
   return true;
 }
 
-int32_t ClampInt(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 bool CommandScrollScreen(Game_EventInterpreter& in) {
   const int32_t word = in.Arg(1);
@@ -166,11 +258,19 @@ bool CommandEffect(Game_EventInterpreter& in) {
         case 9: case 10:
           LiveScreenSound.MapEffectSetting = kind == 9 ? 1 : 0;
           return true;
+        case 7: case 8: {
+          const auto [lo, hi] = ordered(3, 4);
+          SetCharacterMaskUse(in, lo, hi, kind == 7);
+          return true;
+        }
         default:
-          return true;  // 7, 8: the characters' mask flags come with the characters
+          return true;
       }
+    case 1:
+      if (Game_Character* c = in.CharacterByCode(in.Arg(3))) ApplyCharacterEffect(in, *c, kind);
+      return true;
     default:
-      return true;  // 1: the character effects come with the characters
+      return true;
   }
 }
 

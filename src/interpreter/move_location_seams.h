@@ -1,5 +1,4 @@
-// Calls from the move command into the screen's transitions, which are being built beside
-// it. Each does nothing until its owner replaces it.
+// Calls from the move command into the screen's transitions.
 #pragma once
 
 // Marks the next transition as repeated: when it ends, the screen is captured again and

@@ -152,7 +152,7 @@ bool ScreenUpdatesOff() {
 
 int FrozenMapImage() {
   Note("FrozenMapImage");
-  return -1;
+  return Screen.FrozenScreenImage > 0 ? Screen.FrozenScreenImage : -1;
 }
 
 void ApplyScreenTone(int pass, int reset, int) {

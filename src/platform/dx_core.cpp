@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/dx.h"
+#include "platform/dx_display.h"
 #include "platform/dx_system.h"
 #include "platform/dx_internal.h"
 
@@ -243,6 +244,8 @@ int DxInit(const DxInitOptions& options) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Closing the window is a window message the game may block, not a quit.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "kit: SDL_Init failed: %s\n", SDL_GetError());
     return -1;
@@ -356,8 +359,16 @@ static void HandleEvent(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       if (s.window && e.window.windowID != SDL_GetWindowID(s.window)) break;
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.closing = true;
-      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s.active = true;
+      // The game's hook may keep the window open; a quit from the system (a signal)
+      // still ends the game.
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        if (!dxi::WindowMessageBlocked(DX_WINDOW_CLOSE)) s.closing = true;
+      } else if (e.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+        dxi::WindowMessageBlocked(DX_WINDOW_MAXIMISED);
+      } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+        dxi::WindowMessageBlocked(DX_WINDOW_RESTORED);
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s.active = true;
       else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.active = false;
       break;
     case SDL_MOUSEWHEEL:
@@ -408,7 +419,11 @@ void DxGetWindowScale(double* sx, double* sy) {
 int DxSetWindowStyle(int style) {
   auto& s = S();
   s.style = style;
-  if (s.window) SDL_SetWindowResizable(s.window, style == 7 ? SDL_TRUE : SDL_FALSE);
+  s.resizable = style == 7;
+  if (s.window) {
+    SDL_SetWindowResizable(s.window, s.resizable ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowBordered(s.window, style == 2 ? SDL_FALSE : SDL_TRUE);
+  }
   return 0;
 }
 

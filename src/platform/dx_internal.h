@@ -60,6 +60,8 @@ struct State {
   bool runWhileInactive = false;
   bool windowed = true;
   int style = 0;
+  bool resizable = false;   // as last set by DxSetWindowResizable / style 7
+  int stacking = 0;         // 3 stays above other windows
   int mouseWheel = 0;
   int renderTarget = 0;     // image handle, 0 = back screen
   int blendMode = 0;
@@ -176,6 +178,8 @@ void FlushGlyphBatch();
 
 // Where the game screen lies in a window or output of that size (kept in shape, centred).
 SDL_Rect FitScreen(int outW, int outH);
+// Hands a window message (DX_WINDOW_...) to the game's hook; true when the hook blocks it.
+bool WindowMessageBlocked(int message);
 
 std::wstring Utf8ToWide(const std::string& s);
 std::string WideToUtf8(const std::wstring& w);

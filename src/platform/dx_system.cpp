@@ -57,6 +57,13 @@ static bool DesktopSize(int* w, int* h) {
   return *w > 0 && *h > 0;
 }
 
+void DxGetDesktopInfo(int* w, int* h) {
+  int dw = 0, dh = 0;
+  if (!DesktopSize(&dw, &dh)) DxGetDesktopSize(&dw, &dh);
+  if (w) *w = dw;
+  if (h) *h = dh;
+}
+
 double DxGetFittingWindowScale(int w, int h) {
   int dw = 0, dh = 0;
   if (w <= 0 || h <= 0 || !DesktopSize(&dw, &dh)) return 1.0;

@@ -24,6 +24,9 @@ int64_t DxGetCalendarSeconds();
 // C library cannot represent it (the fields are then left at 0).
 bool DxBreakDownTime(int64_t seconds, bool universal, DxCalendarTime* out);
 
+// The size of the monitor the window is on (its desktop mode; a test's fixed desktop).
+void DxGetDesktopInfo(int* w, int* h);
+
 // The largest window scale at which a screen of w x h pixels still fits the desktop
 // (at least 0.1; 1.0 when the desktop size is unknown).
 double DxGetFittingWindowScale(int w, int h);
@@ -36,6 +39,7 @@ int DxPadKindOfControllerType(int sdlType);
 namespace dxtest {
 // A fixed calendar clock: while on, DxGetCalendarSeconds answers the given seconds.
 void UseFixedCalendar(bool on, int64_t seconds = 0);
-// A desktop of the given size for DxGetFittingWindowScale, in place of the real one.
+// A desktop of the given size for DxGetFittingWindowScale and DxGetDesktopInfo, in place of
+// the monitor the window is on.
 void UseFakeDesktop(bool on, int w = 0, int h = 0);
 }  // namespace dxtest

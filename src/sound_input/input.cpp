@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "display/display_state.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "foundation/debug_window.h"
@@ -178,7 +179,7 @@ void ReadMouse(InputStateRecord& s, bool active) {
   // Positions in screen pixels for the tests; game pixels in the record.
   int sx = s.MouseX * scale, sy = s.MouseY * scale;
   if (fresh) {
-    DxGetMousePosition(&sx, &sy);
+    GameDisplay.MapMousePoint(&sx, &sy);
     s.RawMouseX = sx;
     s.RawMouseY = sy;
   }

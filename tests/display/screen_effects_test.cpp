@@ -6,12 +6,14 @@
 
 #include "../support/game_state_fixture.h"
 #include "display/display_state.h"
+#include "display/event_screen_seams.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/save_buffer.h"
+#include "map/map_scene_seams.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
 #include "support/headless_kit.h"
@@ -325,6 +327,21 @@ TEST_F(ScreenEffectsTest, TheMouseIsConfinedOnlyWhenEverythingAllowsIt) {
     }
   }
   Screen.ClipMouse(0);
+}
+
+// The freeze command keeps the screen drawn so far; the map scene shows that image until
+// the unfreeze.
+TEST_F(ScreenEffectsTest, FreezingKeepsTheScreenItShows) {
+  FillScreen({20, 40, 220});
+  SetMapDrawingFrozen(true);
+  EXPECT_TRUE(MapDrawingFrozen());
+  FillScreen({0, 0, 0});
+  ASSERT_GT(FrozenMapImage(), 0);
+  DxSetBlendMode(0, 255);
+  DxDrawImage(0, 0, FrozenMapImage(), 1);
+  ExpectNear(Pixel(kW / 2, kH / 2), {20, 40, 220}, "the kept screen");
+  SetMapDrawingFrozen(false);
+  EXPECT_FALSE(MapDrawingFrozen());
 }
 
 }  // namespace

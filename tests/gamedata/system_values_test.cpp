@@ -461,7 +461,7 @@ TEST_F(SystemValues, DisplayMode) {
   live.SetSystemVariable(138, 1);
   live.SetSystemVariable(138, 0);
   EXPECT_EQ(live.GetSystemVariable(137), 100);
-  EXPECT_EQ(GameDisplay.scaledFullScreenOn, 0);
+  EXPECT_EQ(GameDisplay.ScaledFullScreenOn, 0);
 }
 
 TEST_F(SystemValues, KeyConfigurationSwapsSlots) {

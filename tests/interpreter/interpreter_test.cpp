@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "display/game_screen_sound.h"
+#include "display/screen.h"
 #include "interpreter/command_dispatch.h"
 #include "support/event_world.h"
 
@@ -164,6 +165,31 @@ TEST_F(InterpreterTest, AWaitOfNLastsNOverFrameUnitFramesRoundedUp) {
       ++frames;
     }
     EXPECT_EQ(frames - 1, (n + 1) / 2) << n;
+  }
+}
+
+// A running transition holds the events only when chosen with its wait flag or when it
+// runs once more at its end.
+TEST_F(InterpreterTest, ARunningTransitionHoldsTheEventsWithItsWaitOrRepeat) {
+  struct Case {
+    uint8_t running, wait, repeat;
+    bool held;
+  } cases[] = {{1, 1, 0, true}, {1, 0, 1, true}, {1, 0, 0, false}, {0, 1, 1, false}};
+  for (const Case& c : cases) {
+    ResetGameState(true);
+    GameMap.mapId = 1;
+    SceneNumber = 1;
+    ResetVariableStore();
+    Screen.TransitionRunning = c.running;
+    Screen.TransitionFlag = c.wait;
+    Screen.TransitionStartPending = c.repeat;
+    AddEvent(1, Commands().Add({121, Var(1), 1}).Add({172}).List(), 0).startFlag = true;
+    StartWorld();
+    Frames(2);
+    EXPECT_EQ(::GetVariable(Var(1)), c.held ? 0 : 1) << int(c.running) << int(c.wait) << int(c.repeat);
+    Screen.TransitionRunning = 0;
+    Frames(1);
+    EXPECT_EQ(::GetVariable(Var(1)), 1) << "the events go on once it ends";
   }
 }
 

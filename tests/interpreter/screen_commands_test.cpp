@@ -8,9 +8,12 @@
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"
+#include "gamedata/game_data_version.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/event_interpreter.h"
+#include "map/game_event.h"
 #include "map/game_map.h"
+#include "map/game_player.h"
 #include "map/map_units.h"
 #include "support/game_state_fixture.h"
 
@@ -19,8 +22,8 @@ namespace {
 class ScreenCommandsTest : public GameStateTest {
  protected:
   // Runs one command through its row's handler; answers the handler's answer.
-  bool Run(std::initializer_list<int32_t> args) {
-    command_.args.assign(args);
+  bool Run(std::vector<int32_t> args) {
+    command_.args.assign(args.begin(), args.end());
     in_.currentCommand = &command_;
     const CommandRow& row = FindCommandRow(command_.args[0]);
     EXPECT_NE(row.handler, nullptr) << command_.args[0];
@@ -109,6 +112,82 @@ TEST_F(ScreenCommandsTest, ShakeScrollAndEffectEdges) {
     EXPECT_TRUE(c.holds()) << c.what;
   }
   EXPECT_FALSE(in_.waitScroll);
+}
+
+// Command 290 on one character (target 1): args[2] frames, args[3] the character's code,
+// args[5..7] the values.
+TEST_F(ScreenCommandsTest, EffectOnOneCharacter) {
+  GameMap.events.emplace_back().eventId = 4;
+  GameMap.eventIndexById[4] = 0;
+  in_.mapEventId = 4;
+  auto effect = [](int kind) { return 1 | (kind << 4); };
+  struct Case {
+    const char* what;
+    std::vector<int32_t> args;
+    std::function<bool(const Game_Character&)> holds;
+  } cases[] = {
+      {"tone packs the clamped colour", {290, effect(0), 30, -2, 0, 150, -150, 0},
+       [](const Game_Character& c) { return c.toneColor == (200 << 16 | 0 << 8 | 100) && c.toneFramesLeft == 30; }},
+      {"shake period at least 1", {290, effect(1), -5, -2, 0, 3, 4, 2},
+       [](const Game_Character& c) {
+         return c.shakeAmplitudeX == 3 && c.shakeAmplitudeY == 4 && c.shakeCount == 2 && c.shakePeriod == 1 &&
+                c.shakePhase == 2;
+       }},
+      {"repeated flash", {290, effect(3), 12, -2, 0, 0, 0, 100},
+       [](const Game_Character& c) { return c.flashColor == (100 << 16 | 100 << 8 | 200) && c.flashMode == 1; }},
+      {"value transition", {290, effect(4), 10, -2, 0, 50},
+       [](const Game_Character& c) { return c.effectTarget == 50 && c.effectFrames == 10 && c.effectStart == 0; }},
+      {"altitude", {290, effect(6), 0, -2, 0, 9}, [](const Game_Character& c) { return c.altitude == 9; }},
+      {"direction 5 is refused", {290, effect(9), 0, -2, 0, 5}, [](const Game_Character& c) { return c.direction == 2; }},
+      {"direction 7", {290, effect(9), 0, -2, 0, 7}, [](const Game_Character& c) { return c.direction == 7; }},
+      {"raw flag held to 1", {290, effect(13), 0, -2, 0, 7}, [](const Game_Character& c) { return c.through; }},
+      {"speed held to 6", {290, effect(15), 0, -2, 0, 99}, [](const Game_Character& c) { return c.moveSpeed == 6; }},
+      {"step length 5 gives 2", {290, effect(18), 0, -2, 0, 5}, [](const Game_Character& c) { return c.stepLength == 2; }},
+      {"step length -1 gives 1", {290, effect(18), 0, -2, 0, -1}, [](const Game_Character& c) { return c.stepLength == 1; }},
+      {"unknown kind leaves it", {290, effect(40), 0, -2, 0, 1}, [](const Game_Character& c) { return c.stepLength == 1; }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Run(c.args)) << c.what;
+    EXPECT_TRUE(c.holds(GamePlayer)) << c.what;
+  }
+  // The running event (-1) and an event by ID; a missing character is no fault.
+  ASSERT_TRUE(Run({290, effect(6), 0, -1, 0, 3}));
+  EXPECT_EQ(GameMap.events[0].altitude, 3);
+  ASSERT_TRUE(Run({290, effect(6), 0, 4, 0, 8}));
+  EXPECT_EQ(GameMap.events[0].altitude, 8);
+  EXPECT_TRUE(Run({290, effect(6), 0, 77, 0, 8}));
+  // A value transition goes on from where the running one stands: half way from 0 to 50.
+  Game_Character& e = GameMap.events[0];
+  e.effectStart = 0, e.effectTarget = 50, e.effectFrames = 10, e.effectFramesLeft = 5;
+  ASSERT_TRUE(Run({290, effect(4), 4, 4, 0, -20}));
+  EXPECT_EQ(e.effectStart, 25);
+  EXPECT_EQ(e.effectTarget, -20);
+  // A graphic by name: from version 340 the chip graphic goes.
+  GameDataVersion = 340;
+  GamePlayer.graphicNumber = 12;
+  command_.strings = {"CharaChip/hero.png"};
+  ASSERT_TRUE(Run({290, effect(50), 0, -2}));
+  EXPECT_EQ(GamePlayer.graphicName, "CharaChip/hero.png");
+  EXPECT_EQ(GamePlayer.graphicNumber, -1);
+}
+
+TEST_F(ScreenCommandsTest, CharactersUseTheMaskByCodeRange) {
+  for (int id : {0, 10, 11}) {
+    GameMap.eventIndexById[id] = static_cast<int>(GameMap.events.size());
+    GameMap.events.emplace_back().eventId = id;
+  }
+  in_.mapEventId = 11;
+  ASSERT_TRUE(Run({290, 3 | (7 << 4), 0, 10, -7}));
+  for (const Game_Character& m : GamePlayer.party) EXPECT_TRUE(m.spriteReady);
+  EXPECT_TRUE(GamePlayer.spriteReady);
+  EXPECT_TRUE(GameMap.events[0].spriteReady);
+  EXPECT_TRUE(GameMap.events[1].spriteReady);
+  EXPECT_TRUE(GameMap.events[2].spriteReady) << "the running event by -1";
+  ASSERT_TRUE(Run({290, 3 | (8 << 4), 0, -2, -3}));
+  EXPECT_FALSE(GamePlayer.spriteReady);
+  EXPECT_FALSE(GamePlayer.party[0].spriteReady);
+  EXPECT_TRUE(GamePlayer.party[1].spriteReady);
+  EXPECT_TRUE(GameMap.events[2].spriteReady);
 }
 
 }  // namespace

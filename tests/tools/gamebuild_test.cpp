@@ -75,7 +75,8 @@ TEST_F(GameBuildTest, PartsAddEventsMapsCommonEventSlotsAndDatabaseRows) {
               "events": [{"id": 0, "name": "old", "x": 0, "y": 0, "pages": [{}]}]}],
     "commonEvents": [{"name": "zero"}],
     "databases": {"system": {"types": [{"id": 0, "name": "t", "fields": [{"name": "f", "kind": "int"}],
-                                        "rows": [{"name": "r0", "values": [7]}]}]}}
+                                        "rows": [{"name": "r0", "values": [7]}]}]},
+                  "variable": {"types": [{"id": 0, "name": "v", "fields": [{"name": "f", "kind": "int"}], "count": 3}]}}
   })";
   ASSERT_EQ(Build(main, {R"({
     "maps": [{"file": "MapData/a.mps", "events": [{"id": 10, "name": "door", "x": 1, "y": 0, "pages": [{}]}]},

@@ -158,6 +158,22 @@ bool DrawImage(const nlohmann::json& desc, RgbaImage& out, std::string& error) {
     uint32_t border = ParseColor(desc.value("border", nlohmann::json("#FFFFFF")), 0xFFFFFFFF);
     out.Frame(0, 0, w, h, border);
     out.Frame(1, 1, w - 2, h - 2, Shade(border, -80));
+  } else if (kind == "gradient") {
+    // A rule image for transitions: grey from black at the left edge to white at the right.
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t v = w > 1 ? uint32_t(x * 255 / (w - 1)) : 0;
+        out.pixels[size_t(y) * w + x] = 0xFF000000u | v << 16 | v << 8 | v;
+      }
+  } else if (kind == "spot") {
+    // A disc of "spot" colour and "radius" pixels in the middle of the image's colour.
+    const uint32_t spot = ParseColor(desc.value("spot", nlohmann::json("#000000")), 0xFF000000);
+    const int64_t r = desc.value("radius", std::min(w, h) / 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int64_t dx = 2 * x + 1 - w, dy = 2 * y + 1 - h;
+        if (dx * dx + dy * dy <= 4 * r * r) out.pixels[size_t(y) * w + x] = spot;
+      }
   } else if (kind != "solid") {
     error = "unknown image kind " + kind;
     return false;
