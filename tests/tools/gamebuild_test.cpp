@@ -22,10 +22,17 @@ class GameBuildTest : public ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
-  int Build(const std::string& json) {
+  // Builds the description with the parts merged into it, in order.
+  int Build(const std::string& json, const std::vector<std::string>& parts = {}) {
     std::ofstream(dir / "game.json") << json;
     std::string cmd = "'" + std::string(PLAYER_BINARY_DIR) + "/gamebuild' '" +
-                      (dir / "game.json").string() + "' '" + (dir / "out").string() + "' 2>/dev/null";
+                      (dir / "game.json").string() + "' '" + (dir / "out").string() + "'";
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const fs::path part = dir / ("part" + std::to_string(i) + ".json");
+      std::ofstream(part) << parts[i];
+      cmd += " '" + part.string() + "'";
+    }
+    cmd += " 2>/dev/null";
     return std::system(cmd.c_str());
   }
   std::vector<uint8_t> Read(const fs::path& p) {
@@ -58,6 +65,39 @@ TEST_F(GameBuildTest, WritesMapsCommonEventsAndCommonFiles) {
   EXPECT_EQ(list[0].name, "first");
   EXPECT_EQ(list[0].commands[0].args, (IntList{180, 5}));
   EXPECT_TRUE(fs::exists(dir / "out/extra.common"));
+}
+
+TEST_F(GameBuildTest, PartsAddEventsCommonEventsAndDatabaseRowsAtTheirIds) {
+  const std::string base = R"({
+    "maps": [{"file": "MapData/a.mps", "width": 2, "height": 2, "layers": [{}],
+              "events": [{"id": 0, "x": 0, "y": 0, "pages": [{}]}]}],
+    "commonEvents": [{"name": "first"}],
+    "databases": {"system": {"types": [{"id": 0, "fields": [{"name": "f", "kind": "string"}],
+                                        "rows": [{"name": "r0", "values": ["a"]}]}]}}
+  })";
+  ASSERT_EQ(Build(base, {R"({
+    "maps": [{"file": "MapData/a.mps", "events": [{"id": 5, "x": 1, "y": 1, "pages": [{}]}]},
+             {"file": "MapData/b.mps", "width": 1, "height": 1, "layers": [{}]}],
+    "commonEvents": [{"id": 3, "name": "third"}],
+    "databases": {"system": {"types": [{"id": 0, "rows": [{"id": 2, "name": "r2", "values": ["c"]}]}]}}
+  })"}), 0);
+  MapFileData m;
+  ASSERT_TRUE(ReadMapFileData(Read(dir / "out/Data/MapData/a.mps"), m));
+  ASSERT_EQ(m.events.size(), 2u);
+  EXPECT_EQ(m.events[1].id, 5);
+  EXPECT_TRUE(fs::exists(dir / "out/Data/MapData/b.mps"));
+  CommonEventList list;
+  ASSERT_TRUE(ReadCommonEventData(Read(dir / "out/Data/BasicData/CommonEvent.dat"), list));
+  ASSERT_EQ(list.Size(), 4u);
+  EXPECT_EQ(list[0].name, "first");
+  EXPECT_EQ(list[1].name, "");
+  EXPECT_EQ(list[3].name, "third");
+  // Taken slots and event ids are refused.
+  EXPECT_NE(Build(base, {R"({"commonEvents": [{"id": 0, "name": "again"}]})"}), 0);
+  EXPECT_NE(Build(base, {R"({"maps": [{"file": "MapData/a.mps", "events": [{"id": 0}]}]})"}), 0);
+  EXPECT_NE(Build(base, {R"({"databases": {"system": {"types": [{"id": 0, "rows": [{"id": 0}]}]}}})"}), 0);
+  EXPECT_NE(Build(base, {R"({"commonEvents": [{"name": "no id"}]})"}), 0);
+  EXPECT_NE(Build(base, {R"({"settings": {}})"}), 0);
 }
 
 TEST_F(GameBuildTest, RefusesNamesOutsideTheFolderAndMalformedDescriptions) {
