@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "display/error_box.h"
+#include "display/function_keys.h"
 #include "display/game_screen_sound.h"
 #include "display/picture_image_cache.h"
 #include "display/picture_list.h"
@@ -34,6 +35,7 @@ void RegisterDisplayHooks() {
   ReportHooks.presentBox = &PresentErrorBox;
   ReportHooks.waitForKey = &WaitForErrorBoxKey;
   RegisterPictureSavePart();
+  SetModalFunctionKeysHandler([] { ApplyFunctionKeys(true); });
 
   SetDebugWindowScreenArea([](int* width, int* height, int* desktopWidth) {
     *width = ScreenWidth;

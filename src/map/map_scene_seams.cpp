@@ -2,6 +2,7 @@
 
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
+#include "display/function_keys.h"
 #include "display/screen.h"
 #include "map/game_player.h"
 #include "map/music_restore.h"
@@ -176,8 +177,9 @@ void NegativeToneTint() {
   LiveScreenSound.ApplyTone(false, false);
 }
 
-void HandleFunctionKeys(bool) {
+void HandleFunctionKeys(bool modal) {
   Note("HandleFunctionKeys");
+  ApplyFunctionKeys(modal);
 }
 
 void ResetInfoOverlayCount() {

@@ -14,7 +14,6 @@
 #include "map/map_test_support.h"
 #include "map/map_units.h"
 #include "foundation/text_encoding.h"
-#include "map/move_origin_location.h"
 #include "interpreter/event_interpreter.h"
 #include "foundation/format_text.h"
 #include "messages/message_table.h"
@@ -273,12 +272,9 @@ TEST_F(CharacterTest, MoveToReportsAndClamps) {
 
 TEST_F(CharacterTest, MoveToNamesTheCommandThatAskedForThePlacement) {
   GameMap.mapData.header.width = 20;
-  ProcessingMapId = 1;
-  ProcessingMapEventId = 3;
-  ProcessingCommonEventId = -1;
-  ProcessingLine = 5;
-  RecordMoveOriginLocation();  // as the move-location command does
-  ProcessingMapEventId = 8;    // the events have moved on since
+  MoveOriginLocation = {1, 3, -1, 5};  // as the move-location command leaves it
+  CurrentInterpreter = nullptr;        // the map scene carries the transfer out later
+  ProcessingMapEventId = 8;            // the events have moved on since
   ProcessingLine = 40;
   ReportWatch watch;
   Game_Character c;

@@ -1,96 +1,117 @@
 #include "description_parts.h"
 
-#include <algorithm>
-
 using nlohmann::json;
 
 namespace {
+
+constexpr long long kMaxSlot = 100000;
 
 bool Fail(std::string& error, const std::string& text) {
   error = text;
   return false;
 }
 
-bool SlotOf(const json& entry, const std::string& where, size_t& slot, std::string& error) {
-  if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_number_integer())
-    return Fail(error, where + ": each entry needs an integer \"id\"");
-  const int64_t id = entry["id"].get<int64_t>();
-  if (id < 0 || id > 100000) return Fail(error, where + ": \"id\" out of range");
-  slot = static_cast<size_t>(id);
-  return true;
-}
+bool IsEmptySlot(const json& j) { return j.is_object() && j.empty(); }
 
-// Puts each entry of `entries` into `list` at its "id", filling gaps with `filler`.
-bool PlaceById(json& list, const json& entries, const json& filler, const std::string& where, std::string& error) {
-  if (!list.is_array()) list = json::array();
+// Puts each entry of `entries` at the index its "id" names; `blank` fills the gaps (its
+// entries are written as {} and given the blank's shape after the merge).
+bool PlaceById(json& target, const json& entries, const std::string& what, std::string& error) {
+  if (!target.is_array()) target = json::array();
+  if (!entries.is_array()) return Fail(error, what + " must be a list");
   for (const json& entry : entries) {
-    size_t slot = 0;
-    if (!SlotOf(entry, where, slot, error)) return false;
-    if (slot < list.size()) return Fail(error, where + ": slot " + std::to_string(slot) + " is taken");
-    while (list.size() < slot) list.push_back(filler);
-    list.push_back(entry);
+    if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_number_integer())
+      return Fail(error, what + " entry without a whole-number \"id\"");
+    const long long id = entry["id"].get<long long>();
+    if (id < 0 || id > kMaxSlot) return Fail(error, what + " id out of range");
+    const size_t slot = static_cast<size_t>(id);
+    while (target.size() <= slot) target.push_back(json::object());
+    if (!IsEmptySlot(target[slot]))
+      return Fail(error, what + " slot " + std::to_string(id) + " is taken");
+    json copy = entry;
+    copy.erase("id");
+    target[slot] = std::move(copy);
   }
   return true;
 }
 
-bool MergeMaps(json& maps, const json& partMaps, std::string& error) {
+bool MergeMaps(json& maps, const json& parts, std::string& error) {
   if (!maps.is_array()) maps = json::array();
-  for (const json& map : partMaps) {
-    const std::string file = map.value("file", std::string());
-    auto same = std::find_if(maps.begin(), maps.end(), [&](const json& m) { return m.value("file", std::string()) == file; });
-    if (same == maps.end()) {
-      maps.push_back(map);
+  if (!parts.is_array()) return Fail(error, "maps must be a list");
+  for (const json& m : parts) {
+    if (!m.is_object() || !m.contains("file")) return Fail(error, "map entry without \"file\"");
+    json* existing = nullptr;
+    for (json& old : maps)
+      if (old.value("file", std::string()) == m["file"].get<std::string>()) existing = &old;
+    if (!existing) {
+      maps.push_back(m);
       continue;
     }
-    json& events = (*same)["events"];
+    json& events = (*existing)["events"];
     if (!events.is_array()) events = json::array();
-    for (const json& event : map.value("events", json::array())) {
-      const int id = event.value("id", -1);
-      for (const json& e : events)
-        if (e.value("id", -2) == id) return Fail(error, file + ": event " + std::to_string(id) + " is taken");
-      events.push_back(event);
+    for (const json& e : m.value("events", json::array())) {
+      const int id = e.value("id", -1);
+      for (const json& old : events)
+        if (old.value("id", -2) == id)
+          return Fail(error, "event " + std::to_string(id) + " of " + m["file"].get<std::string>() +
+                                 " is taken");
+      events.push_back(e);
     }
   }
   return true;
 }
 
-bool MergeDatabases(json& databases, const json& partDatabases, std::string& error) {
-  for (const auto& [name, section] : partDatabases.items()) {
+bool MergeDatabases(json& databases, const json& parts, std::string& error) {
+  if (!parts.is_object()) return Fail(error, "databases must be an object");
+  for (const auto& [name, db] : parts.items()) {
     json& types = databases[name]["types"];
     if (!types.is_array()) types = json::array();
-    for (const json& type : section.value("types", json::array())) {
-      size_t id = 0;
-      if (!SlotOf(type, name + " type", id, error)) return false;
-      auto same = std::find_if(types.begin(), types.end(), [&](const json& t) { return t.value("id", -1) == static_cast<int64_t>(id); });
-      if (same == types.end()) {
-        // A new type, kept in ascending order of ids.
-        auto after = std::find_if(types.begin(), types.end(), [&](const json& t) { return t.value("id", -1) > static_cast<int64_t>(id); });
-        types.insert(after, type);
-        continue;
+    for (const json& t : db.value("types", json::array())) {
+      if (!t.contains("id")) return Fail(error, "database type without \"id\"");
+      json* existing = nullptr;
+      for (json& old : types)
+        if (old.value("id", -1) == t["id"].get<int>()) existing = &old;
+      if (!existing) {
+        json fresh = t;
+        fresh["rows"] = json::array();
+        types.push_back(fresh);
+        existing = &types.back();
       }
-      if (!PlaceById((*same)["rows"], type.value("rows", json::array()), json::object(),
-                     name + " type " + std::to_string(id) + " row", error))
+      if (!PlaceById((*existing)["rows"], t.value("rows", json::array()), name + " rows", error))
         return false;
     }
   }
   return true;
 }
 
+// Gaps left by PlaceById become blank entries of their kind.
+void FillGaps(json& list, const json& blank) {
+  if (!list.is_array()) return;
+  for (json& entry : list)
+    if (IsEmptySlot(entry)) entry = blank;
+}
+
 }  // namespace
 
-bool MergeDescriptionPart(json& description, const json& part, std::string& error) {
+bool MergeDescriptionPart(json& base, const json& part, std::string& error) {
   if (!part.is_object()) return Fail(error, "a part must be an object");
   for (const auto& [key, value] : part.items()) {
     if (key == "maps") {
-      if (!MergeMaps(description["maps"], value, error)) return false;
+      if (!MergeMaps(base["maps"], value, error)) return false;
     } else if (key == "commonEvents") {
-      if (!PlaceById(description["commonEvents"], value, json::object(), "commonEvents", error)) return false;
+      if (!PlaceById(base["commonEvents"], value, "commonEvents", error)) return false;
+      FillGaps(base["commonEvents"], json{{"name", ""}, {"commands", json::array()}});
     } else if (key == "databases") {
-      if (!MergeDatabases(description["databases"], value, error)) return false;
+      if (!MergeDatabases(base["databases"], value, error)) return false;
+      for (auto& [name, db] : base["databases"].items()) {
+        if (!db.contains("types")) continue;
+        for (json& t : db["types"])
+          if (t.contains("rows")) FillGaps(t["rows"], json{{"name", ""}, {"values", json::array()}});
+      }
     } else if (value.is_array()) {
-      json& list = description[key];
-      if (!list.is_array()) list = json::array();
-      list.insert(list.end(), value.begin(), value.end());
+      json& list = base[key];
+      if (list.is_null()) list = json::array();
+      if (!list.is_array()) return Fail(error, key + " is not a list in the main file");
+      for (const json& v : value) list.push_back(v);
     } else {
       return Fail(error, "a part cannot set \"" + key + "\"");
     }

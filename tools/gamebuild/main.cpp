@@ -1,6 +1,6 @@
 // gamebuild DESCRIPTION.json GAME_FOLDER [PART.json ...]
 // Builds a game folder (Data/BasicData, maps, tile sets, images, databases) from a
-// JSON description and the parts merged into it, in the order given.
+// JSON description, with the part files added to it in the order given.
 #include <fstream>
 #include <iostream>
 
@@ -8,7 +8,6 @@
 #include "game_builder.h"
 
 namespace {
-
 bool ReadJson(const char* path, nlohmann::json& out) {
   std::ifstream in(path);
   if (!in) {
@@ -23,7 +22,6 @@ bool ReadJson(const char* path, nlohmann::json& out) {
   }
   return true;
 }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,15 +31,16 @@ int main(int argc, char** argv) {
   }
   nlohmann::json description;
   if (!ReadJson(argv[1], description)) return 1;
-  std::string error;
   for (int i = 3; i < argc; ++i) {
     nlohmann::json part;
     if (!ReadJson(argv[i], part)) return 1;
+    std::string error;
     if (!MergeDescriptionPart(description, part, error)) {
       std::cerr << "gamebuild: " << argv[i] << ": " << error << "\n";
       return 1;
     }
   }
+  std::string error;
   if (!BuildGameFolder(description, argv[2], error)) {
     std::cerr << "gamebuild: " << error << "\n";
     return 1;
