@@ -189,7 +189,8 @@ TEST_F(InterpreterTest, TableRowsAndRegistration) {
   EXPECT_EQ(FindCommandRow(210).kind, CommandKind::kReturning);
   EXPECT_EQ(FindCommandRow(300000).kind, CommandKind::kNoOperation);
   EXPECT_EQ(FindCommandRow(212).kind, CommandKind::kNoOperation);
-  EXPECT_EQ(FindCommandRow(255304).kind, CommandKind::kNotYetBuilt);
+  EXPECT_EQ(FindCommandRow(255099).kind, CommandKind::kNotYetBuilt);  // inside the block, no form
+  EXPECT_EQ(FindCommandRow(255304).kind, CommandKind::kInPlace);
   EXPECT_EQ(FindCommandRow(255305).kind, CommandKind::kNoOperation);
   EXPECT_EQ(FindCommandRow(-1).kind, CommandKind::kEndOfList);
   EXPECT_FALSE(RegisterCommandHandler(212, AddToVariable));
