@@ -45,10 +45,12 @@ void BM_CountedLoopFrameByFrame(benchmark::State& state) {
     e.trigger = 0;
     e.pageIndex = 0;
     e.startFlag = true;
-    // The body is the variable command (skipped while it is not built).
+    // The body is the variable command (argument 0) or a command that is skipped
+    // (argument 1: the loop and dispatch alone).
     // Literal counts stop below 1000000: 5000 passes of a loop of 1000.
+    const EventCommand body = state.range(0) == 0 ? Command({121, 2000001, 2000001, 1, 0}, 2) : Command({212}, 2);
     e.commands = std::make_shared<const EventCommandList>(EventCommandList{
-        Command({179, 5000}, 0), Command({179, 1000}, 1), Command({121, 2000001, 2000001, 1, 0}, 2),
+        Command({179, 5000}, 0), Command({179, 1000}, 1), body,
         Command({498}, 1), Command({498}, 0), Command({kEndOfListCode}, 0)});
     StartEventInterpreters(60);
     state.ResumeTiming();
@@ -63,7 +65,7 @@ void BM_CountedLoopFrameByFrame(benchmark::State& state) {
   ResetGameState();
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_CountedLoopFrameByFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountedLoopFrameByFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same loop as a common event after the speed-up pass (fast forms), frame by frame.
 void BM_CountedLoopPrecompiled(benchmark::State& state) {
