@@ -47,8 +47,10 @@ class DemoEvents : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }
-  void Passes(int n) {
+  // `n` passes, holding `keys` as a key script does.
+  void Passes(int n, std::vector<KeyScriptLine> keys = {}) {
     SceneLoopOptions o;
+    o.keys = std::move(keys);
     o.frames = n;
     o.gameFolder = root_ + "/game/";
     ASSERT_EQ(RunSceneLoop(o, nullptr), n);
@@ -59,6 +61,8 @@ class DemoEvents : public ::testing::Test {
 TEST_F(DemoEvents, TheParallelClockRunsOncePerFrameAndItsCallReturns) {
   ASSERT_GT(GameCommonEvents.Size(), static_cast<size_t>(kReserved));
   ASSERT_EQ(GameCommonEvents.events[kClock].name, "からくり時計");
+  // New game on the title: the title's event holds the idle moments until then.
+  Passes(62, {{20, {}}, {2, {DX_KEY_RETURN}}, {40, {}}});
   Passes(5);
   const int first = Self(kClock, 0);
   EXPECT_GE(first, 4);

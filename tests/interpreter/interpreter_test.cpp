@@ -253,7 +253,7 @@ TEST_F(InterpreterTest, AnAutoRunCommonEventStartsOnceNothingElseIsPending) {
     GameDataVersion = version;
     for (int v = 1; v <= 3; ++v) ::SetVariable(Var(v), 0);
     ::SetVariable(Var(0), 1);
-    MapEventExtrasById[4].startFlag = true;
+    SetMapEventStartFlag(MapEventIndex(4), true);
     ReservedCommonEvent = 2;
     RunEventFrame();
     // 339: reserved, then the map event, then the auto-run one, one per idle moment in
@@ -261,7 +261,7 @@ TEST_F(InterpreterTest, AnAutoRunCommonEventStartsOnceNothingElseIsPending) {
     EXPECT_EQ(::GetVariable(Var(1)), 1) << version;
     EXPECT_EQ(::GetVariable(Var(2)), version >= 340 ? 0 : 1) << version;
     EXPECT_EQ(::GetVariable(Var(3)), 1) << version;
-    EXPECT_FALSE(MapEventExtrasById[4].startFlag) << version;
+    EXPECT_FALSE(MapEventStartFlag(MapEventIndex(4))) << version;
   }
 }
 

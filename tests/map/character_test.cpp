@@ -34,7 +34,7 @@ class CharacterTest : public MapTest {
   }
   Game_Event& AddEvent(int id, int x, int y, const std::string& graphic = "ev.png") {
     Game_Event& e = GameMap.events.emplace_back();
-    e.id = e.eventId = e.data.id = id;
+    e.id = e.data.id = id;
     e.x = x;
     e.y = y;
     e.graphicName = graphic;
