@@ -137,6 +137,18 @@ TEST_F(GameBuildTest, PartsNeverOverwriteEachOther) {
     EXPECT_NE(Build(base, parts), 0);
   }
   EXPECT_EQ(Build(base, {R"({"commonEvents": [{"id": 1}]})"}), 0);
+  // A later part may take a gap an earlier part left below its own slots.
+  ASSERT_EQ(Build(base, {R"({"commonEvents": [{"id": 6, "name": "six"}],
+                            "databases": {"system": {"types": [{"id": 0, "rows": [{"id": 4, "name": "r4"}]}]}}})",
+                         R"({"commonEvents": [{"id": 3, "name": "three"}],
+                            "databases": {"system": {"types": [{"id": 0, "rows": [{"id": 2, "name": "r2"}]}]}}})"}),
+            0);
+  CommonEventList list;
+  ASSERT_TRUE(ReadCommonEventData(Read(dir / "out/Data/BasicData/CommonEvent.dat"), list));
+  ASSERT_EQ(list.Size(), 7u);
+  EXPECT_EQ(list[3].name, "three");
+  EXPECT_EQ(list[5].name, "");
+  EXPECT_EQ(list[6].name, "six");
 }
 
 }  // namespace
