@@ -87,6 +87,8 @@ struct Game_ScreenSound {
   int32_t ScrollMode = 0;
   std::vector<std::string> PartyGraphicNames;
   std::vector<std::map<int32_t, std::string>> PartyGraphicTables;
+  // The panorama's and the fog's parallax divisors: 0 the layer stays put on the screen; d
+  // moves it by the map view's movement / d (1 with the map). Saved with the record.
   int32_t PanoramaFollow = 0;
   int32_t FogFollow = 0;
   std::string SpareText1, SpareText2, SpareText3, SpareText4;
@@ -108,7 +110,6 @@ struct Game_ScreenSound {
   std::array<int32_t, 5> FontSlotValues{};  // 1 set, 0 cleared, -1 name missing on older game data
   std::string DefaultFontName;              // the keyboard input's font
   SavedMusic savedMusic;         // what the reload after a load plays again
-  int32_t panoramaParallax = 0;  // 0 the panorama stays put; d moves it by the view / d
 
   // ---- Not saved -----------------------------------------------------------------------
   int32_t HasData = 0;  // 1 in a snapshot copy that holds a saved game

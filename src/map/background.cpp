@@ -8,7 +8,6 @@
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/game_files.h"
-#include "foundation/game_state_reset.h"
 #include "foundation/message_lookup.h"
 #include "gamedata/database.h"
 #include "map/game_map.h"
@@ -17,18 +16,16 @@
 #include "sound_input/game_ini_settings.h"
 #include "text/text_codes.h"
 
-int32_t FogParallax = 0;
-
 BackgroundSettings PanoramaSettings() {
   SystemSlots& slots = LiveScreenSound.systemSlots;
   return {slots.value[66], slots.panoramaFileName, slots.value[67], slots.value[68],
-          LiveScreenSound.panoramaParallax, Screen.sys.panoramaByName, 0, 255};
+          LiveScreenSound.PanoramaFollow, Screen.sys.panoramaByName, 0, 255};
 }
 
 BackgroundSettings FogSettings() {
   SystemSlots& slots = LiveScreenSound.systemSlots;
   return {slots.value[61], slots.fogFileName, slots.value[62], slots.value[63],
-          FogParallax, Screen.sys.fogByName, slots.value[64], slots.value[65]};
+          LiveScreenSound.FogFollow, Screen.sys.fogByName, slots.value[64], slots.value[65]};
 }
 
 namespace {
@@ -213,7 +210,3 @@ void BackgroundLayer::Draw() {
     DxCloseHandle(sub);
   }
 }
-
-namespace {
-const GameStateRegistrar kBackgroundReset{"fog parallax", [] { FogParallax = 0; }};
-}  // namespace

@@ -78,7 +78,7 @@ void ApplyMapPanorama(int mapId) {
   slots.panoramaFileName = lines.empty() ? std::string() : lines[0];
   slots.value[kPanoramaScrollXSlot] = lineValue(1);
   slots.value[kPanoramaScrollYSlot] = lineValue(2);
-  LiveScreenSound.panoramaParallax = lineValue(3);
+  LiveScreenSound.PanoramaFollow = lineValue(3);
   Screen.sys.panoramaByName = 1;
   if (slots.panoramaFileName.empty()) {
     Screen.sys.panoramaByName = 0;

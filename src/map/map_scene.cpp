@@ -51,7 +51,7 @@ void ReloadBlock() {
   ClearTextInputState();
   CloseChoiceWindow();
   ClearImageCache();
-  MapSceneView().Rebuild();
+  MapSceneView().Rebuild(true);  // a loaded save's fog keeps its parallax
   LoadChoiceWindowImages();
   CloseMessageWindow();
   LoadMessageWindowSkin();
@@ -166,13 +166,13 @@ MapView& MapSceneView() {
   return view;
 }
 
-void MapView::Rebuild() {
+void MapView::Rebuild(bool keepFogParallax) {
   RecreateCharacterSprites();
   tilemap = std::make_unique<Tilemap>();
   drawRows = CharacterDrawRows(ChipSize);
   panorama.Reset();
   fog.Reset();
-  FogParallax = 0;
+  if (!keepFogParallax) LiveScreenSound.FogFollow = 0;
   // Writing the layer numbers (system variables 61 and 66) reloads at once.
   Screen.sys.reloadPanorama = [] { MapSceneView().panorama.Reload(); };
   Screen.sys.reloadFog = [] { MapSceneView().fog.Reload(); };

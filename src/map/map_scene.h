@@ -16,8 +16,9 @@ struct MapView {
   BackgroundLayer fog{true};
   CharacterDrawRows drawRows;
   // Re-creates the sprites, the tile map with its images, and resets the panorama and
-  // fog.
-  void Rebuild();
+  // fog; the fog's parallax divisor becomes 0 unless kept (the reload after a load keeps
+  // what the save holds).
+  void Rebuild(bool keepFogParallax = false);
 };
 // The one map view; created on first use.
 MapView& MapSceneView();

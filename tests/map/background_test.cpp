@@ -9,6 +9,7 @@
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "map/background.h"
+#include "map/map_scene.h"
 #include "map/map_units.h"
 #include "map_test_support.h"
 #include "platform/dx.h"
@@ -128,6 +129,25 @@ TEST_F(BackgroundTest, FourPiecesWrapTheImage) {
     EXPECT_EQ(int((px >> 16) & 255), ix * 4) << p[0] << "," << p[1];
     EXPECT_EQ(int((px >> 8) & 255), iy * 4) << p[0] << "," << p[1];
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The parallax divisors live in the screen-and-sound record, which saves them; the map
+// view's rebuild on a map change sets the fog's to 0, the reload after a load keeps it.
+TEST_F(BackgroundTest, ParallaxDivisorsAreSavedAndTheReloadKeepsTheFogs) {
+  PanoramaSettings().parallax = 3;
+  FogSettings().parallax = 4;
+  EXPECT_EQ(LiveScreenSound.PanoramaFollow, 3);
+  EXPECT_EQ(LiveScreenSound.FogFollow, 4);
+  MapSceneView().Rebuild(true);
+  EXPECT_EQ(FogSettings().parallax, 4);
+  MapSceneView().Rebuild();
+  EXPECT_EQ(FogSettings().parallax, 0);
+  EXPECT_EQ(PanoramaSettings().parallax, 3);
+  MapSceneView().tilemap.reset();
 }
 
 }  // namespace
