@@ -218,7 +218,7 @@ TEST_F(PlayerRun, ReturnToTheTitleStartsAfresh) {
 // starts the game in the village at (10, 8) facing down.
 // Waits for the map events' auto-run start and the transfer command (the map-events work):
 // until they land, the title event does not start.
-TEST_F(PlayerRun, DISABLED_TheTitleAsksAndNewGameStartsInTheVillage) {
+TEST_F(PlayerRun, TheTitleAsksAndNewGameStartsInTheVillage) {
   const int titleMap = *SystemDatabase.IntCell(7, 0, 0);
   SceneLoopOptions o;
   o.frames = 20;

@@ -1,4 +1,5 @@
 #include "game_builder.h"
+#include "movie_writer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -263,6 +264,26 @@ bool BuildGameFolder(const json& d, const std::string& gameFolder, std::string& 
       if (!DrawImage(img, image, error)) return false;
       fs::create_directories((data / file).parent_path());
       if (!WritePng((data / file).string(), image)) return Fail(error, "cannot write " + file);
+    }
+
+    // Short test movies: "frames" at 25 per second, cycling through "colors".
+    for (const auto& mv : d.value("movies", json::array())) {
+      std::string file = mv.at("file").get<std::string>();
+      if (!SafeName(file)) return Fail(error, "movie name leaves the data folder: " + file);
+      TestMovie movie;
+      movie.width = mv.value("width", 64);
+      movie.height = mv.value("height", 48);
+      movie.frames = mv.value("frames", 25);
+      movie.withSound = mv.value("sound", false);
+      std::vector<uint32_t> colours;
+      for (const auto& c : mv.value("colors", json::array({"#FF0000", "#0000FF"})))
+        colours.push_back(std::stoul(c.get<std::string>().substr(1), nullptr, 16));
+      const int per = std::max(1, movie.frames / static_cast<int>(std::max<size_t>(colours.size(), 1)));
+      movie.colour = [colours, per](int frame) {
+        return colours.empty() ? 0u : colours[std::min<size_t>(frame / per, colours.size() - 1)];
+      };
+      fs::create_directories((data / file).parent_path());
+      if (!WriteTestMovie((data / file).string(), movie, error)) return false;
     }
 
     for (const auto& f : d.value("commonFiles", json::array())) {

@@ -69,6 +69,40 @@ bool DrawImage(const nlohmann::json& desc, RgbaImage& out, std::string& error) {
     error = "cell size out of range";
     return false;
   }
+  if (kind == "numbered") {
+    // A sheet of "columns" x "rows" cells of "cell" pixels, numbered from 1 row by row: each
+    // cell a colour of its own with a frame and its number in block digits.
+    const int columns = desc.value("columns", 4), rows = desc.value("rows", 1);
+    if (columns < 1 || rows < 1 || columns * cell > 4096 || rows * cell > 4096) {
+      error = "numbered sheet size out of range";
+      return false;
+    }
+    static const char* const kDigits[10] = {"111101101101111", "010110010010111", "111001111100111",
+                                            "111001111001111", "101101111001001", "111100111001111",
+                                            "111100111101111", "111001001001001", "111101111101111",
+                                            "111101111001111"};
+    out = RgbaImage(columns * cell, rows * cell, 0xFF000000u);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) {
+        const int n = r * columns + c + 1;
+        const uint32_t colour = 0xFF000000u | (uint32_t((n * 97) % 200 + 40) << 16) |
+                                (uint32_t((n * 53) % 200 + 40) << 8) | uint32_t((n * 31) % 200 + 40);
+        out.Fill(c * cell, r * cell, cell, cell, colour);
+        out.Frame(c * cell, r * cell, cell, cell, 0xFFFFFFFFu);
+        const std::string text = std::to_string(n);
+        const int scale = std::max(1, cell / 12);
+        const int width = static_cast<int>(text.size()) * 4 * scale - scale;
+        int x = c * cell + (cell - width) / 2;
+        const int y = r * cell + (cell - 5 * scale) / 2;
+        for (char d : text) {
+          const char* bits = kDigits[d - '0'];
+          for (int i = 0; i < 15; ++i)
+            if (bits[i] == '1') out.Fill(x + (i % 3) * scale, y + (i / 3) * scale, scale, scale, 0xFFFFFFFFu);
+          x += 4 * scale;
+        }
+      }
+    return true;
+  }
   if (kind == "tiles") {
     // One chip per colour, eight per row; each chip gets a pattern by its "styles".
     const auto& colors = desc.at("colors");
