@@ -55,6 +55,7 @@ class MapLoadTest : public ::testing::Test {
 TEST_F(MapLoadTest, DemoMapsLoad) {
   for (int id = 0; id < SystemDatabase.DataCount(0); ++id) {
     SCOPED_TRACE(id);
+    if (SystemDatabase.ReadString(0, id, 0).empty()) continue;  // a gap between the part files' maps
     GameMap.Load(id);
     EXPECT_EQ(SceneNumber, 1);
     EXPECT_EQ(GameMap.mapId, id);
