@@ -1,5 +1,6 @@
 // One map-scene frame (the update and the draw submission; the present is not timed) at 640 x 480:
-// three filled tile layers of 32-pixel chips, animated autotiles, a panorama and a fog.
+// three filled tile layers of 32-pixel chips, animated autotiles, a panorama and a fog; and
+// the same frame on plain layers with 200 wandering events with graphics and the player.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,7 +12,9 @@
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
+#include "map/game_event.h"
 #include "map/game_map.h"
+#include "map/game_player.h"
 #include "map/map_scene.h"
 #include "map/map_units.h"
 #include "map/scene.h"
@@ -28,6 +31,7 @@ void WriteImage(const std::filesystem::path& path, int w, int h, int seed) {
 }
 
 void BM_MapSceneFrame(benchmark::State& state) {
+  const bool characters = state.range(0) != 0;
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   DxInitOptions o;
@@ -68,6 +72,27 @@ void BM_MapSceneFrame(benchmark::State& state) {
   LiveScreenSound.systemSlots.value[61] = -2;
   LiveScreenSound.systemSlots.fogFileName = "fog.png\n-4\n4";
   Screen.sys.fogByName = 1;
+  if (characters) {
+    // Plain chips (no autotiles, panorama or fog), so that the figure is the characters'.
+    for (auto& layer : GameMap.mapData.layers)
+      for (auto& column : layer)
+        for (int& cell : column) cell = int(rng() % 120);
+    Screen.sys.panoramaByName = 0;
+    Screen.sys.fogByName = 0;
+    WriteImage(folder / "Data/walker.png", 192, 128, 5);
+    GameMap.events.clear();
+    for (int i = 0; i < 200; ++i) {
+      Game_Event& e = GameMap.events.emplace_back();
+      e.id = e.data.id = i + 1;
+      e.MoveTo(static_cast<int>(rng() % 40), static_cast<int>(rng() % 30), 0);
+      e.graphicName = "walker.png";
+      e.moveType = 2;  // random steps
+      e.moveFrequency = 1;
+    }
+    GameMap.RebuildEventIndexes();
+    GamePlayer.graphicName = "walker.png";
+    GamePlayer.MoveTo(20, 15, 0);
+  }
   MapSceneView().Rebuild();
   for (auto _ : state) {
     SceneTiming.drawThisFrame = true;
@@ -85,6 +110,6 @@ void BM_MapSceneFrame(benchmark::State& state) {
   DxShutdown();
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_MapSceneFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapSceneFrame)->Arg(0)->Arg(1)->ArgName("characters")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

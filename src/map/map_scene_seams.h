@@ -1,8 +1,9 @@
 // The operations of other subsystems that the map scene calls, one place for them all so
 // that tests can follow the frame's order through SeamSpy. Those whose owners have landed
 // (the windows, the screen's tone, flash, transition and captures, the music restore, the
-// player's placement) call them; the others do nothing (or answer the neutral value) until
-// their owner's code fills them; the comment beside each names the owner.
+// player's placement, input, party and view, the characters' draw rows and cells) call
+// them; the others do nothing (or answer the neutral value) until their owner's code fills
+// them; the comment beside each names the owner.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include <cstdio>
@@ -16,6 +15,8 @@
 #include "gamedata/database.h"
 #include "gamedata/game_data_version.h"
 #include "map/game_map.h"
+#include "map/game_player.h"
+#include "map/game_event.h"
 #include "foundation/error_report.h"
 #include "gamedata/database.h"
 #include "gamedata/tilesets.h"
@@ -155,7 +156,21 @@ TEST_F(PlayerRun, StartUpEndsOnTheMapSceneAtTheStartLocation) {
   EXPECT_EQ(Screen.transferY, 2 * *SystemDatabase.IntCell(7, 0, 2));
 }
 
-// Each on-screen cell whose only chip is a base chip of layer 0 shows that chip.
+// True when a character with a graphic stands on or beside tile (tx, ty) (half tiles).
+bool CoveredByCharacter(int tx, int ty) {
+  auto near = [&](const Game_Character& c) {
+    return c.HasGraphic() && std::abs(c.x - 2 * tx) <= 1 && std::abs(c.y - 2 * ty) <= 1;
+  };
+  if (near(GamePlayer)) return true;
+  for (const Game_Character& m : GamePlayer.party)
+    if (near(m)) return true;
+  for (const Game_Event& e : GameMap.events)
+    if (near(e)) return true;
+  return false;
+}
+
+// Each on-screen cell whose only chip is a base chip of layer 0, and on which no character
+// stands, shows that chip.
 void ExpectMapOnScreen() {
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(ReadGameFile(DataFolderPath + GameMap.chipImageName, bytes)) << GameMap.chipImageName;
@@ -168,7 +183,7 @@ void ExpectMapOnScreen() {
       const int c = GameMap.mapData.layers[0][tx][ty];
       bool alone = c >= 0 && c < 100000;
       for (size_t L = 1; L < GameMap.mapData.layers.size(); ++L) alone = alone && GameMap.mapData.layers[L][tx][ty] == kEmptyCell;
-      if (!alone) continue;
+      if (!alone || CoveredByCharacter(tx, ty)) continue;
       int r = 0, g = 0, b = 0, a = 0;
       DxGetSoftImagePixel(chips, c % 8 * C + C / 2, c / 8 * C + C / 2, &r, &g, &b, &a);
       const uint32_t want = DxPackColor(r, g, b) & 0xFFFFFF;
