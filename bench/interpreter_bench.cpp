@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "app/subsystem_hooks.h"
 #include "display/screen.h"
@@ -14,6 +15,7 @@
 #include "gamedata/common_events.h"
 #include "gamedata/variables.h"
 #include "map/event_seams.h"
+#include "map/game_event.h"
 #include "map/game_map.h"
 
 namespace {
@@ -38,14 +40,18 @@ void BM_CountedLoopFrameByFrame(benchmark::State& state) {
     LiveVariables.variableSets[0].resize(10);  // the normal variables the body adds to
     GameMap.mapId = 1;
     GameMap.eventIndexById = {{0, 0}};
-    GameMap.events.emplace_back();
-    MapEventExtras& e = MapEventExtrasById[0];
+    Game_Event& e = GameMap.events.emplace_back();
+    e.id = 0;
     e.trigger = 0;
+    e.pageIndex = 0;
     e.startFlag = true;
-    // The body is the variable command (skipped while it is not built).
+    // The body is the variable command (argument 0) or a command that is skipped
+    // (argument 1: the loop and dispatch alone).
     // Literal counts stop below 1000000: 5000 passes of a loop of 1000.
-    e.pages = {{Command({179, 5000}, 0), Command({179, 1000}, 1), Command({121, 2000001, 2000001, 1, 0}, 2),
-                Command({498}, 1), Command({498}, 0), Command({kEndOfListCode}, 0)}};
+    const EventCommand body = state.range(0) == 0 ? Command({121, 2000001, 2000001, 1, 0}, 2) : Command({212}, 2);
+    e.commands = std::make_shared<const EventCommandList>(EventCommandList{
+        Command({179, 5000}, 0), Command({179, 1000}, 1), body,
+        Command({498}, 1), Command({498}, 0), Command({kEndOfListCode}, 0)});
     StartEventInterpreters(60);
     state.ResumeTiming();
     int frames = 0;
@@ -59,7 +65,7 @@ void BM_CountedLoopFrameByFrame(benchmark::State& state) {
   ResetGameState();
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_CountedLoopFrameByFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountedLoopFrameByFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same loop as a common event after the speed-up pass (fast forms), frame by frame.
 void BM_CountedLoopPrecompiled(benchmark::State& state) {

@@ -4,6 +4,7 @@
 
 #include "display/display_state.h"
 #include "display/error_box.h"
+#include "display/function_keys.h"
 #include "display/game_screen_sound.h"
 #include "display/picture_image_cache.h"
 #include "display/picture_list.h"
@@ -35,6 +36,7 @@ void RegisterDisplayHooks() {
   ReportHooks.presentBox = &PresentErrorBox;
   ReportHooks.waitForKey = &WaitForErrorBoxKey;
   RegisterPictureSavePart();
+  SetModalFunctionKeysHandler([] { ApplyFunctionKeys(true); });
   // Frames are shown through the display (the scaled full screen's bars and stretch).
   SetPresentHandler([] { GameDisplay.Present(); });
 

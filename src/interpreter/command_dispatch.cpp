@@ -192,6 +192,7 @@ bool RegisterCommandHandler(int32_t code, CommandHandler handler) {
 // up afresh after every command, since a command may move or end it.
 bool Game_EventInterpreter::ExecuteCommand() {
   EnsureFamilies();
+  static const std::array<CommandRow, kEditorCodes>& editorRows = TheTable().editor;
   line -= 1;
   if (CommandsThisFrame >= kFrameCommandLimit) return true;
   for (;;) {
@@ -210,10 +211,15 @@ bool Game_EventInterpreter::ExecuteCommand() {
     if (code >= 103000 && IsFastFormCode(code)) {
       // A run of the speed-up pass's forms: performed back to back without the table.
       RunFastForms(*this, *list);
+      // A form that fell back to its general command may have ended this interpreter.
+      if (InterpreterRetired(*this)) return false;
       if (CommandsThisFrame >= kFrameCommandLimit) return true;
       continue;
     }
-    const CommandRow& row = FindCommandRow(code);
+    // The editor's codes straight from the table; the rest through the lookup.
+    const CommandRow& row = static_cast<uint32_t>(code) < static_cast<uint32_t>(kEditorCodes)
+                                ? editorRows[static_cast<size_t>(code)]
+                                : FindCommandRow(code);
     switch (row.kind) {
       case CommandKind::kReturning:
         return row.handler(*this);

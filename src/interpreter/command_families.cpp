@@ -10,6 +10,7 @@ void RegisterCommandFamilies() {
   RegisterFastForms();
   RegisterMessageCommands();
   RegisterMapCommands();
+  RegisterPartyCommands();
   RegisterSaveCommands();
   RegisterPictureCommands();
   RegisterScreenCommands();

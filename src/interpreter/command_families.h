@@ -12,7 +12,8 @@ void RegisterInputCommands();  // commands_input.cpp: key input, simulated input
 void RegisterConditionCommands();  // commands_condition.cpp: conditions on numbers and texts
 void RegisterVariableCommands();   // commands_variable.cpp: the variable command
 void RegisterFastForms();          // speedup.cpp: the fast forms of the common-event speed-up pass
-void RegisterMapCommands();    // commands_map.cpp: movement during events, chip attributes, tile sets, map chips
+void RegisterMapCommands();    // commands_map.cpp: placing and transfers, movement during events, chip attributes, tile sets, map chips
+void RegisterPartyCommands();  // commands_party.cpp: the party's graphics, gathering, lockstep, following
 void RegisterSaveCommands();   // commands_save.cpp: save and load, single variables of save files
 void RegisterPictureCommands();  // commands_picture.cpp: show, move, erase pictures
 void RegisterInputCommands();

@@ -1,5 +1,6 @@
 // Commands that steer the flow of a list: loops, labels and jumps, branch markers, and the
 // simple commands that stop or pause an event or the game.
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -74,8 +75,10 @@ bool CommandLoopEnd(Game_EventInterpreter& in) {
   }
   in.loopCounters.back() -= 1;
   const int indent = in.currentCommand->indent;
-  for (int i = in.line - 1; i >= 0; --i) {
-    if (in.CommandAt(i)->indent == indent) {
+  const EventCommandList* list = in.Commands();
+  const int last = list ? std::min(in.line, static_cast<int>(list->size())) - 1 : -1;
+  for (int i = last; i >= 0; --i) {
+    if ((*list)[static_cast<size_t>(i)].indent == indent) {
       in.line = i;
       return true;
     }

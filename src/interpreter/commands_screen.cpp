@@ -163,7 +163,7 @@ void SetCharacterMaskUse(const Game_EventInterpreter& in, int32_t lo, int32_t hi
     if (inRange(-3 - static_cast<int64_t>(m))) GamePlayer.party[m].spriteReady = on;
   if (inRange(-2)) GamePlayer.spriteReady = on;
   for (Game_Event& e : GameMap.events)
-    if (inRange(e.eventId) || (inRange(-1) && in.mapEventId >= 0 && e.eventId == in.mapEventId)) e.spriteReady = on;
+    if (inRange(e.id) || (inRange(-1) && in.mapEventId >= 0 && e.id == in.mapEventId)) e.spriteReady = on;
 }
 
 bool CommandScreenShake(Game_EventInterpreter& in) {

@@ -6,6 +6,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
+#include "foundation/game_files.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/random.h"
 #include "gamedata/database.h"
@@ -196,8 +197,53 @@ bool RealResult(int calc, int assign, int32_t t, int32_t a, int32_t b, int32_t& 
   return true;
 }
 
-bool CommandVariable(Game_EventInterpreter& in) {
-  if (RunPrecomputedVariable(in)) return true;
+// A normal variable's cell (the variable sets), or null for any other code or a cell the
+// store does not hold.
+int32_t* NormalVariableCell(int32_t code) {
+  const uint32_t normal = static_cast<uint32_t>(code) - 2000000u;
+  if (normal >= 1000000u) return nullptr;
+  const uint32_t s = normal / 100000u;
+  const uint32_t n = normal - s * 100000u;
+  auto& sets = LiveVariables.variableSets;
+  if (s >= sets.size() || n >= sets[s].size()) return nullptr;
+  return &sets[s][n];
+}
+
+bool PlainOperand(int32_t code, bool literal, int32_t& value) {
+  if (literal || code < 1000000) {
+    value = code;
+    return true;
+  }
+  const int32_t* cell = NormalVariableCell(code);
+  if (!cell) return false;
+  value = *cell;
+  return true;
+}
+
+// The bulk of game logic: an operator on normal variables and literals, outside test
+// play (no value watch). The same rules as the general path, without its lookups; false
+// leaves the command to the general path.
+bool RunPlainVariable(const Game_EventInterpreter& in) {
+  const IntList& args = in.currentCommand->args;
+  if (args.size() < 5 || TestPlayFlag != 0) return false;
+  const uint32_t flags = static_cast<uint32_t>(args[4]);
+  if ((flags & ~(0xFF00u | kLiteralA | kLiteralB)) != 0) return false;
+  int32_t* t = NormalVariableCell(args[1]);
+  int32_t a = 0;
+  int32_t b = 0;
+  if (!t || !PlainOperand(args[2], flags & kLiteralA, a) || !PlainOperand(args[3], flags & kLiteralB, b))
+    return false;
+  const int32_t r = VariableArithmetic(int((flags >> 12) & 0xF), a, b, false);
+  int32_t result = 0;
+  if (VariableAssignment(int((flags >> 8) & 0xF), *t, r, a, b, false, result)) *t = result;
+  // Every access of the general path uses up the map override of the store.
+  LiveVariables.mapOverride = -1;
+  return true;
+}
+
+// Everything the plain path leaves: kept out of line so that the plain path pays
+// nothing for it.
+[[gnu::noinline]] bool RunGeneralVariable(Game_EventInterpreter& in) {
   const uint32_t flags = static_cast<uint32_t>(in.Arg(4));
   const int assign = int((flags >> 8) & 0xF);
   const int calc = int((flags >> 12) & 0xF);
@@ -264,6 +310,13 @@ bool CommandVariable(Game_EventInterpreter& in) {
     in.SetVariable(store, result);
   }
   return true;
+}
+
+bool CommandVariable(Game_EventInterpreter& in) {
+  // Only the speed-up pass fills the jump list of a variable command.
+  if (!in.currentCommand->jumpTargets.empty() && RunPrecomputedVariable(in)) return true;
+  if (RunPlainVariable(in)) return true;
+  return RunGeneralVariable(in);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "interpreter/commands_condition.h"
 #include "interpreter/commands_variable.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/fast_data_forms.h"
 #include "interpreter/variable_math.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
@@ -66,30 +67,6 @@ void Restore(EventCommandList& list) {
     c.jumpTargets.clear();
     c.operands.clear();
   }
-}
-
-// ---- Operand handles ----------------------------------------------------------------------
-
-// The absolute id of an integer cell the code names for common event `c`; false when it
-// names none (literals, map-event self variables, texts, missing cells).
-bool CellHandle(int32_t code, int commonEventIndex, int32_t& handle) {
-  if (code >= 1600000 && code <= 1600099) {
-    if (commonEventIndex < 0) return false;
-    code = 15000000 + commonEventIndex * 100 + code % 100;
-  }
-  if (code < 2000000) return false;
-  if (!LiveVariables.IntPointer(code, 0)) return false;
-  handle = code;
-  return true;
-}
-
-// A literal (below 1000000) or a cell.
-bool OperandHandle(int32_t code, int commonEventIndex, int32_t& handle) {
-  if (code < kLiteralBound) {
-    handle = code;
-    return true;
-  }
-  return CellHandle(code, commonEventIndex, handle);
 }
 
 // ---- Pass 1: runs of empty commands ---------------------------------------------------
@@ -253,12 +230,12 @@ void PrecomputeCondition(EventCommandList& list, int line, int commonEventIndex)
     const int32_t flags = c.args[at + 2];
     int32_t left = 0;
     int32_t right = 0;
-    if (leftCode >= 1100000000 || !CellHandle(leftCode, commonEventIndex, left)) return;
+    if (leftCode >= 1100000000 || !MakeCellHandle(leftCode, commonEventIndex, left)) return;
     if ((flags & 0x10) || rightCode < kLiteralBound) {
       // A literal of 1000000 or more cannot be told from a cell: that condition stays general.
       if (rightCode >= kLiteralBound) return;
       right = rightCode;
-    } else if (!CellHandle(rightCode, commonEventIndex, right)) {
+    } else if (!MakeCellHandle(rightCode, commonEventIndex, right)) {
       return;
     }
     operands.push_back(left);
@@ -313,8 +290,8 @@ void PrecomputeVariable(EventCommand& c, int commonEventIndex) {
   int32_t target = 0;
   int32_t left = 0;
   int32_t right = 0;
-  if (!CellHandle(c.args[1], commonEventIndex, target)) return;
-  if (!OperandHandle(a, commonEventIndex, left) || !OperandHandle(b, commonEventIndex, right)) return;
+  if (!MakeCellHandle(c.args[1], commonEventIndex, target)) return;
+  if (!MakeOperandHandle(a, commonEventIndex, left) || !MakeOperandHandle(b, commonEventIndex, right)) return;
   const int assign = int((flags >> 8) & 0xF);
   const int calc = int((flags >> 12) & 0xF);
   c.jumpTargets = {(calc == 0 || calc == 1) && b == 0 ? 2 : 1, assign, calc, 0, 0, 0, 0, 0};
@@ -370,16 +347,22 @@ void ResolveDatabaseNames(EventCommand& c) {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// Pass 4; false when a value-watch debug text switches the pass off.
-bool RewriteCommands(EventCommandList& list, int commonEventIndex) {
+// A value-watch debug text in test play: the pass then leaves every list alone.
+bool HasValueWatch(const EventCommandList& list) {
+  if (TestPlayFlag != 1) return false;
+  for (const EventCommand& c : list)
+    if (Code(c) == 106 && !c.strings.empty() && StartsWith(c.strings[0], "ValWatch:")) return true;
+  return false;
+}
+
+// Pass 4.
+void RewriteCommands(EventCommandList& list, int commonEventIndex) {
   const int pictureByte = GameBasicSettings.byteFields[35] ? *GameBasicSettings.byteFields[35] : 0;
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
     EventCommand& c = list[static_cast<size_t>(i)];
     switch (Code(c)) {
       case 106: {
-        const std::string text = c.strings.empty() ? std::string() : c.strings[0];
-        if (TestPlayFlag == 0 && !StartsWith(text, "MessageBox:")) CodeOf(c) = 103;
-        if (TestPlayFlag == 1 && StartsWith(text, "ValWatch:")) return false;
+        if (TestPlayFlag == 0 && (c.strings.empty() || !StartsWith(c.strings[0], "MessageBox:"))) CodeOf(c) = 103;
         break;
       }
       case 150:
@@ -401,11 +384,14 @@ bool RewriteCommands(EventCommandList& list, int commonEventIndex) {
         break;
       case 111: PrecomputeCondition(list, i, commonEventIndex); break;
       case 121: PrecomputeVariable(c, commonEventIndex); break;
-      case 250: ResolveDatabaseNames(c); break;
+      case 250:
+        ResolveDatabaseNames(c);
+        PrecomputeDatabaseCell(c, commonEventIndex);
+        break;
+      case 255: PrecomputeXyArrayCell(c, commonEventIndex); break;
       default: break;
     }
   }
-  return true;
 }
 
 // ---- Fast forms -----------------------------------------------------------------------
@@ -422,38 +408,96 @@ bool RunGeneralVariable(Game_EventInterpreter& in) {
   return true;
 }
 
-bool FastVariable(Game_EventInterpreter& in, int32_t code) {
-  const EventCommand& c = *in.currentCommand;
-  if (c.operands.size() < 3) return RunGeneralVariable(in);
-  int32_t* t = ResolveCell(c.operands[0]);
-  if (!t) return RunGeneralVariable(in);
-  const int32_t p = ReadOperand(c.operands[1]);
-  const int32_t q = ReadOperand(c.operands[2]);
-  switch (code - kFastVariableFirst) {
-    case 0: *t = WrapAdd(p, q); break;
-    case 1: *t = WrapSub(p, q); break;
-    case 2: *t = WrapMul(p, q); break;
-    case 5: *t = p & q; break;
-    case 7: *t = p | q; break;
-    case 8: *t = p ^ q; break;
-    case 9: *t = Shift(p, q); break;
-    case 10: *t = WrapAdd(*t, WrapAdd(p, q)); break;
-    case 11: *t = WrapAdd(*t, WrapSub(p, q)); break;
-    case 12: *t = WrapAdd(*t, WrapMul(p, q)); break;
-    case 20: *t = WrapSub(*t, WrapAdd(p, q)); break;
-    case 21: *t = WrapSub(*t, WrapSub(p, q)); break;
-    case 22: *t = WrapSub(*t, WrapMul(p, q)); break;
-    case 30: *t = WrapMul(*t, WrapAdd(p, q)); break;
-    case 31: *t = WrapMul(*t, WrapSub(p, q)); break;
-    case 32: *t = WrapMul(*t, WrapMul(p, q)); break;
-    case 40: *t = WrapDiv(*t, WrapAdd(p, q)); break;
-    case 41: *t = WrapDiv(*t, WrapSub(p, q)); break;
-    default: return RunGeneralVariable(in);
+// The variable sets as a hot loop sees them: taken again after anything that may resize them.
+struct HotSets {
+  std::vector<int32_t>* sets;
+  uint32_t count;
+  void Take() {
+    sets = LiveVariables.variableSets.data();
+    count = static_cast<uint32_t>(LiveVariables.variableSets.size());
   }
-  return true;
+  int32_t* Cell(int32_t id) const {
+    const uint32_t normal = static_cast<uint32_t>(id) - 2000000u;
+    if (normal >= 1000000u) return ResolveCell(id);
+    const uint32_t s = normal / 100000u;
+    const uint32_t n = normal - s * 100000u;
+    if (s >= count) return nullptr;
+    std::vector<int32_t>& set = sets[s];
+    return n < set.size() ? set.data() + n : nullptr;
+  }
+  bool Read(int32_t handle, int32_t& value) const {
+    if (handle < 1000000) {
+      value = handle;
+      return true;
+    }
+    const int32_t* cell = Cell(handle);
+    if (!cell) return false;
+    value = *cell;
+    return true;
+  }
+};
+
+// The arithmetic forms: false, changing nothing, when an operand no longer resolves (the
+// general command runs then).
+inline bool HotArithmetic(int form, const EventCommand& c, const HotSets& hot) {
+  if (c.operands.size() < 3) return false;
+  const int32_t* ops = c.operands.data();
+  int32_t* t = hot.Cell(ops[0]);
+  int32_t p = 0;
+  int32_t q = 0;
+  if (!t || !hot.Read(ops[1], p) || !hot.Read(ops[2], q)) return false;
+  switch (form) {
+    case 0: *t = WrapAdd(p, q); return true;
+    case 1: *t = WrapSub(p, q); return true;
+    case 2: *t = WrapMul(p, q); return true;
+    case 5: *t = p & q; return true;
+    case 7: *t = p | q; return true;
+    case 8: *t = p ^ q; return true;
+    case 9: *t = Shift(p, q); return true;
+    case 10: *t = WrapAdd(*t, WrapAdd(p, q)); return true;
+    case 11: *t = WrapAdd(*t, WrapSub(p, q)); return true;
+    case 12: *t = WrapAdd(*t, WrapMul(p, q)); return true;
+    case 20: *t = WrapSub(*t, WrapAdd(p, q)); return true;
+    case 21: *t = WrapSub(*t, WrapSub(p, q)); return true;
+    case 22: *t = WrapSub(*t, WrapMul(p, q)); return true;
+    case 30: *t = WrapMul(*t, WrapAdd(p, q)); return true;
+    case 31: *t = WrapMul(*t, WrapSub(p, q)); return true;
+    case 32: *t = WrapMul(*t, WrapMul(p, q)); return true;
+    case 40: *t = WrapDiv(*t, WrapAdd(p, q)); return true;
+    case 41: *t = WrapDiv(*t, WrapSub(p, q)); return true;
+    default: return false;
+  }
+}
+
+bool FastVariable(Game_EventInterpreter& in, int32_t code) {
+  HotSets hot;
+  hot.Take();
+  return HotArithmetic(code - kFastVariableFirst, *in.currentCommand, hot) || RunGeneralVariable(in);
 }
 
 }  // namespace
+
+// The absolute id of an integer cell the code names for common event `c`; false when it
+// names none (literals, map-event self variables, texts, missing cells).
+bool MakeCellHandle(int32_t code, int commonEventIndex, int32_t& handle) {
+  if (code >= 1600000 && code <= 1600099) {
+    if (commonEventIndex < 0) return false;
+    code = 15000000 + commonEventIndex * 100 + code % 100;
+  }
+  if (code < 2000000) return false;
+  if (!LiveVariables.IntPointer(code, 0)) return false;
+  handle = code;
+  return true;
+}
+
+// A literal (below 1000000) or a cell.
+bool MakeOperandHandle(int32_t code, int commonEventIndex, int32_t& handle) {
+  if (code < kLiteralBound) {
+    handle = code;
+    return true;
+  }
+  return MakeCellHandle(code, commonEventIndex, handle);
+}
 
 bool RunPrecomputedVariable(Game_EventInterpreter& in) {
   const EventCommand& c = *in.currentCommand;
@@ -475,6 +519,14 @@ bool ExecuteFastForm(Game_EventInterpreter& in) {
   const int32_t code = c.args[0];
   const std::vector<int32_t>& jt = c.jumpTargets;
   if (code >= kFastVariableFirst && code <= kFastVariableLast) return FastVariable(in, code);
+  if (code == kFastDatabaseWrite || code == kFastDatabaseRead) {
+    RunFastDatabaseCell(in);
+    return true;
+  }
+  if (IsFastXyCode(code)) {
+    RunFastXyArrayCell(in);
+    return true;
+  }
   switch (code) {
     case kSkipRun:
     case kFastLoopSkip:
@@ -522,55 +574,94 @@ bool ExecuteFastForm(Game_EventInterpreter& in) {
   return true;
 }
 
+
+// The hot forms (arithmetic, counted loop ends, one-comparison conditions, plain jumps)
+// run inline with the line and the frame's count in locals; every other form, and a hot
+// one whose operands no longer resolve, goes through ExecuteFastForm with the
+// interpreter in step.
 void RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
+  const EventCommand* const commands = list.data();
   const int size = static_cast<int>(list.size());
+  int line = in.line;
+  int count = CommandsThisFrame;
+  HotSets hot;
+  hot.Take();
   for (;;) {
-    in.currentCommand = &list[static_cast<size_t>(in.line)];
-    ExecuteFastForm(in);
-    if (++CommandsThisFrame >= kFrameCommandLimit) return;
-    const int next = in.line + 1;
-    if (next < 0 || next >= size) return;
-    const EventCommand& c = list[static_cast<size_t>(next)];
-    if (c.args.empty() || !IsFastFormCode(c.args[0])) return;
-    in.line = next;
-    ProcessingLine = next;
+    if (static_cast<uint32_t>(line) >= static_cast<uint32_t>(size) || commands[line].args.empty()) {
+      line -= 1;  // the dispatch loop ends the list or runs the command
+      break;
+    }
+    const EventCommand& c = commands[line];
+    const int32_t code = c.args[0];
+    const IntList& jt = c.jumpTargets;
+    if (static_cast<uint32_t>(code - kFastVariableFirst) <= 41u && HotArithmetic(code - kFastVariableFirst, c, hot)) {
+    } else if (code == kFastCountedLoopEnd && !jt.empty()) {
+      std::vector<int32_t>& counters = in.loopCounters;
+      if (!counters.empty() && counters.back() > 0) {
+        counters.back() -= 1;
+        line = jt[0];
+      } else {
+        PopLoop(in);
+      }
+    } else if (static_cast<uint32_t>(code - kFastConditionFirst) <= 6u && jt.size() >= 11 &&
+               c.operands.size() >= 2) {
+      in.branchResults[static_cast<size_t>(c.indent % kBranchLevels)] = kNoBranchResult;
+      const bool holds = NumberConditionHolds(code - kFastConditionFirst, ReadOperand(c.operands[0]),
+                                              ReadOperand(c.operands[1]));
+      line = holds ? jt[6] : jt[10];
+    } else if ((code == kSkipRun || code == kFastLoopSkip || code == kFastEndlessLoopEnd) && !jt.empty()) {
+      line = jt[0];
+    } else if (code < 103000 || !IsFastFormCode(code)) {
+      line -= 1;  // not a form of the pass: the dispatch loop runs it
+      break;
+    } else {
+      in.line = line;
+      in.currentCommand = &c;
+      ProcessingLine = line;
+      CommandsThisFrame = count;
+      ExecuteFastForm(in);
+      line = in.line;
+      hot.Take();
+      // Database and XY-array forms may report or fall back to their general commands:
+      // the dispatch loop takes over after them, with its checks.
+      if (IsFastDataCode(code)) {
+        ++count;
+        break;
+      }
+    }
+    if (++count >= kFrameCommandLimit) break;
+    line += 1;
   }
+  in.line = line;
+  if (line >= 0 && line < size) in.currentCommand = &commands[line];
+  ProcessingLine = line;
+  CommandsThisFrame = count;
 }
 
 bool PrecompileCommandList(EventCommandList& list, int commonEventIndex) {
-  EventCommandList original = list;
+  if (HasValueWatch(list)) return false;
   Restore(list);
   MarkEmptyRuns(list);
   MarkLoopContinues(list);
   MarkLoopEnds(list);
-  if (!RewriteCommands(list, commonEventIndex)) {
-    list = original;
-    return false;
-  }
+  RewriteCommands(list, commonEventIndex);
   return true;
 }
 
 void PrecompileCommonEvents() {
   std::vector<CommonEvent>& events = GameCommonEvents.events;
-  // The lists as they were, to put back (in place: running interpreters keep reading
-  // them) when a value-watch text switches the pass off.
-  std::vector<EventCommandList> original;
-  original.reserve(events.size());
-  for (const CommonEvent& e : events) original.push_back(e.commands);
+  // A value-watch text anywhere switches the whole pass off: found before anything is
+  // rewritten, so every list stays as it was (and running interpreters keep theirs).
+  for (const CommonEvent& e : events) {
+    if (!HasValueWatch(e.commands)) continue;
+    DxSetWindowTitle(GetMessageText(L"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。"));
+    DxPumpMessages();
+    DxWaitMs(400);
+    return;
+  }
   for (size_t c = 0; c < events.size(); ++c) {
     if (c % 40 == 0) DxPumpMessages();
-    EventCommandList& list = events[c].commands;
-    if (!PrecompileCommandList(list, static_cast<int>(c))) {
-      for (size_t k = 0; k <= c && k < original.size(); ++k) {
-        EventCommandList& restored = events[k].commands;
-        for (size_t line = 0; line < restored.size() && line < original[k].size(); ++line)
-          restored[line] = original[k][line];
-      }
-      DxSetWindowTitle(GetMessageText(L"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。"));
-      DxPumpMessages();
-      DxWaitMs(400);
-      return;
-    }
+    PrecompileCommandList(events[c].commands, static_cast<int>(c));
   }
 }
 
@@ -582,6 +673,10 @@ void RegisterFastForms() {
   RegisterCommandHandler(kFastLoopContinue, ExecuteFastForm);
   RegisterCommandHandler(kFastLoopSkip, ExecuteFastForm);
   for (int32_t code = kFastVariableFirst; code <= kFastVariableLast; ++code) RegisterCommandHandler(code, ExecuteFastForm);
+  RegisterCommandHandler(kFastDatabaseWrite, ExecuteFastForm);
+  RegisterCommandHandler(kFastDatabaseRead, ExecuteFastForm);
+  for (int32_t code = kFastXyFirst; code <= kFastXyLast; ++code)
+    if (IsFastXyCode(code)) RegisterCommandHandler(code, ExecuteFastForm);
   RegisterCommandHandler(kFastElse, ExecuteFastForm);
   RegisterCommandHandler(kFastEndlessLoopEnd, ExecuteFastForm);
   RegisterCommandHandler(kFastCountedLoopEnd, ExecuteFastForm);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gamedata/records.h"
 #include "gamedata/variables.h"
@@ -26,16 +27,36 @@ void PrecompileCommonEvents();
 // left as it was given).
 bool PrecompileCommandList(EventCommandList& list, int commonEventIndex);
 
+// The handle of the integer cell a variable code names for common event
+// `commonEventIndex` (its relative self variables made absolute); false when the code
+// names no integer cell (literals, map-event self variables, texts, missing cells).
+bool MakeCellHandle(int32_t code, int commonEventIndex, int32_t& handle);
+// A literal (below 1000000) as itself, or the handle of a cell as above.
+bool MakeOperandHandle(int32_t code, int commonEventIndex, int32_t& handle);
+
 // The integer cell a handle names now, or null when it names none.
 inline int32_t* ResolveCell(int32_t id) {
-  if (id >= 2000000 && id <= 2999999) {
-    const uint32_t s = static_cast<uint32_t>(id - 2000000) / 100000u;
-    const uint32_t n = static_cast<uint32_t>(id) % 100000u;
+  const uint32_t normal = static_cast<uint32_t>(id) - 2000000u;  // the variable sets, inline
+  if (normal < 1000000u) {
+    const uint32_t s = normal / 100000u;
+    const uint32_t n = normal - s * 100000u;
     auto& sets = LiveVariables.variableSets;
-    if (s < sets.size() && n < sets[s].size()) return &sets[s][n];
-    return nullptr;
+    if (s >= sets.size()) return nullptr;
+    std::vector<int32_t>& set = sets[s];
+    return n < set.size() ? set.data() + n : nullptr;
   }
   return LiveVariables.IntPointer(id, 0);  // ids here are absolute
+}
+// A handle's value: the literal itself, or the cell's value; false when it names no cell.
+inline bool ReadOperand(int32_t handle, int32_t& value) {
+  if (handle < 1000000) {
+    value = handle;
+    return true;
+  }
+  const int32_t* cell = ResolveCell(handle);
+  if (!cell) return false;
+  value = *cell;
+  return true;
 }
 // A handle's value: the literal itself, or the cell's value (0 when it names none).
 inline int32_t ReadOperand(int32_t handle) {
@@ -49,12 +70,13 @@ inline bool IsFastFormCode(int32_t code) {
   if (code < 103000) return false;
   return code == 103000 || (code >= 111000 && code <= 111006) || code == 171000 || code == 176000 ||
          code == 179000 || (code >= 210000 && code <= 210041) || code == 420000 || code == 498000 ||
-         code == 498001;
+         code == 498001 || code == 250100 || code == 250101 || (code >= 255000 && code <= 255304 && code % 100 <= 4);
 }
 // Performs the fast form at `line` of the list and the fast forms that follow it, as the
 // dispatch loop would, counting each in CommandsThisFrame. Leaves `line` at the last one
 // performed (or where it jumped), for the loop to step on from. Stops at the frame limit,
-// at the list's end and before a command that is not a fast form.
+// at the list's end, before a command that is not a fast form and after a database or
+// XY-array form (which may report or run its general command).
 void RunFastForms(Game_EventInterpreter& in, const EventCommandList& list);
 
 // Performs a fast form at the interpreter's current command (codes 103000 and above that

@@ -2,6 +2,8 @@
 // a reader of an older save reads only the fields its format holds. Every count is
 // checked against the bytes left, so a damaged save overruns instead of allocating.
 #include <algorithm>
+#include <climits>
+#include <cstring>
 
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
@@ -47,8 +49,32 @@ void WriteInts(const std::vector<int32_t>& values) {
   for (int32_t v : values) SaveBuffer.WriteInt32(v);
 }
 
+// A text of the record: an int16 n (the length plus its zero byte), then n bytes. The
+// text ends at its first zero byte.
+bool ReadText(std::string& text) {
+  int16_t n = 0;
+  if (!SaveBuffer.ReadInt16(n)) return false;
+  if (n < 1 || static_cast<size_t>(n) > SaveBuffer.Remaining()) {
+    SaveBuffer.overrun = true;
+    return false;
+  }
+  const char* p = reinterpret_cast<const char*>(SaveBuffer.data + SaveBuffer.position);
+  text.assign(p, strnlen(p, static_cast<size_t>(n) - 1));
+  SaveBuffer.position += static_cast<size_t>(n);
+  SaveBuffer.lastChunk = static_cast<size_t>(n);
+  return true;
+}
+
+// Longer texts are cut to what the int16 length holds.
+void WriteText(const std::string& text, size_t limit = INT16_MAX) {
+  const size_t length = std::min(text.size(), limit - 1);
+  SaveBuffer.WriteInt16(static_cast<int16_t>(length + 1));
+  SaveBuffer.Write(text.data(), length);
+  SaveBuffer.WriteUInt8(0);
+}
+
 bool ReadLayerText(std::string& text) {
-  if (!SaveBuffer.ReadString(text)) return false;
+  if (!ReadText(text)) return false;
   if (text.size() + 1 > static_cast<size_t>(kLayerTextLimit)) text.resize(kLayerTextLimit - 1);
   return true;
 }
@@ -62,7 +88,7 @@ void Game_Character::WriteState() const {
   SaveBuffer.WriteInt32(altitude);
   SaveBuffer.WriteUInt8(erased);
   SaveBuffer.WriteInt32(graphicNumber);
-  SaveBuffer.WriteString(graphicName);
+  WriteText(graphicName);
   for (int16_t v : {opacity, blendType, direction, pattern}) SaveBuffer.WriteInt16(v);
   SaveBuffer.WriteUInt8(forcedRoute);
   SaveBuffer.WriteUInt8(through);
@@ -82,8 +108,7 @@ void Game_Character::WriteState() const {
   for (const auto& [layer, name] : layerGraphics) {
     if (written++ == INT16_MAX) break;
     SaveBuffer.WriteInt32(layer);
-    SaveBuffer.WriteString(name.size() < static_cast<size_t>(kLayerTextLimit) ? name
-                                                                              : name.substr(0, kLayerTextLimit - 1));
+    WriteText(name, kLayerTextLimit);
   }
   SaveBuffer.WriteInt32(effectValue);
   SaveBuffer.WriteUInt8(spriteReady);
@@ -118,7 +143,7 @@ bool Game_Character::ReadState() {
   realX = static_cast<int32_t>(int64_t{x} * ChipSize * 2);
   realY = static_cast<int32_t>(int64_t{y} * ChipSize * 2);
   std::string name;
-  if (!SaveBuffer.ReadInt32(graphicNumber) || !SaveBuffer.ReadString(name)) return false;
+  if (!SaveBuffer.ReadInt32(graphicNumber) || !ReadText(name)) return false;
   if (!SaveTextIsUtf8) name = CodePageToUtf8KeepingEscapes(name, DataLocaleName());
   SetGraphic(name);
   if (!SaveBuffer.ReadInt16(opacity) || !SaveBuffer.ReadInt16(blendType) ||

@@ -1,5 +1,6 @@
-// What the characters need of the player, the map events and the path finder while
-// those are being built. Each stub answers the neutral value; the owner replaces it.
+// What the characters need of the player, the map events and the path finder: the
+// player's and the events' parts answer through them; the path finder's stub answers the
+// neutral value until it lands.
 #pragma once
 
 struct Game_Character;
@@ -9,8 +10,8 @@ void RecordPlayerStep(int direction);
 // Route codes that step by the event's own page (filled by the map events): false when
 // the character has no such behaviour, and the route runs a plain step instead.
 bool RunEventOwnStep(Game_Character& character, int code);
-// The path codes and target following (filled by the path finder): false, so that the
-// route command ends as if blocked.
+// The path codes and target following (filled by the path finder): false when no path
+// is planned; the path codes then take one plain step toward their goal.
 bool RunPathCode(Game_Character& character, int code, const void* command);
 // The scroll command's lock bits: 1 horizontal, 2 vertical (filled by the screen
 // commands); 0 until then.

@@ -18,6 +18,7 @@
 #include "map/character_settings.h"
 #include "map/game_character.h"
 #include "map/game_map.h"
+#include "map/game_player.h"
 #include "map/map_units.h"
 
 MoveOrigin MoveOriginLocation;
@@ -285,10 +286,10 @@ void StepIn(Game_Character& c, int d, bool turnFirst) {
   }
 }
 
-// Offsets to the player, the shorter way round on a looping axis.
-void OffsetToPlayer(const Game_Character& c, int64_t& dx, int64_t& dy) {
-  dx = int64_t{c.x} - GamePlayer.x;
-  dy = int64_t{c.y} - GamePlayer.y;
+// Offsets to a point, the shorter way round on a looping axis.
+void OffsetTo(const Game_Character& c, int64_t tx, int64_t ty, int64_t& dx, int64_t& dy) {
+  dx = int64_t{c.x} - tx;
+  dy = int64_t{c.y} - ty;
   const int64_t w2 = int64_t{GameMap.GetWidth()} * 2, h2 = int64_t{GameMap.GetHeight()} * 2;
   if (GameMap.loopHorizontal) {
     if (std::llabs(dx - w2) < std::llabs(dx)) dx -= w2;
@@ -300,7 +301,71 @@ void OffsetToPlayer(const Game_Character& c, int64_t& dx, int64_t& dy) {
   }
 }
 
+void OffsetToPlayer(const Game_Character& c, int64_t& dx, int64_t& dy) {
+  OffsetTo(c, GamePlayer.x, GamePlayer.y, dx, dy);
+}
+
+// The player, from game-data version 340, touches what stands on a cell it cannot step
+// onto before each step toward a target.
+void StepTowardTarget(Game_Character& c, int d) {
+  if (c.isPlayerSide && &c == &GamePlayer && GameDataVersion >= 340 && !c.IsPassableStep(c.x, c.y, d)) {
+    const int s = c.stepLength;
+    const int dx = (d % 3 == 0) ? s : (d % 3 == 1) ? -s : 0;
+    const int dy = d <= 3 ? s : d >= 7 ? -s : 0;
+    CheckPlayerTriggersAt(c.x + dx, c.y + dy, 0);
+  }
+  StepIn(c, d, true);
+}
+
+// The character a target code names: -2 the player, -3 to -7 a party member, 0 and up a
+// map event by its ID; null for anything else.
+const Game_Character* TargetCharacter(int code) {
+  if (code == -2) return &GamePlayer;
+  if (code <= -3 && code >= -7) {
+    const size_t member = static_cast<size_t>(-code - 3);
+    return member < GamePlayer.party.size() ? &GamePlayer.party[member] : nullptr;
+  }
+  if (code >= 0) return GameMap.FindEvent(code);
+  return nullptr;
+}
+
 }  // namespace
+
+bool Game_Character::MoveTowardTarget(bool byCharacter, int a, int b) {
+  int64_t tx = 2 * int64_t{a}, ty = 2 * int64_t{b};
+  if (byCharacter) {
+    const Game_Character* target = TargetCharacter(a);
+    if (target == nullptr) return false;
+    tx = target->x + (target->pendingStepX >= ChipSize / 4 ? 1 : 0);
+    ty = target->y + (target->pendingStepY >= ChipSize / 4 ? 1 : 0);
+  }
+  int64_t dx, dy;
+  OffsetTo(*this, tx, ty, dx, dy);
+  if (dx == 0 && dy == 0) return false;
+  const int setting = CharacterSettingByte(kSettingMoveDirections);
+  if (setting == 8) {
+    slideOnce = true;
+    if (dx == 0) StepTowardTarget(*this, dy > 0 ? 8 : 2);
+    else if (dy == 0) StepTowardTarget(*this, dx > 0 ? 4 : 6);
+    else if (dx <= 0) StepTowardTarget(*this, dy > 0 ? 9 : 3);
+    else StepTowardTarget(*this, dy > 0 ? 7 : 1);
+    return true;
+  }
+  if (setting != 4) return false;
+  int64_t h = std::llabs(dx), v = std::llabs(dy);
+  if (h == v) {
+    if ((Random(0) & 1) == 0) ++h;
+    else ++v;
+  }
+  if (h > v) {
+    StepTowardTarget(*this, dx <= 0 ? 6 : 4);
+    if (!UpdateMovingFlag() && dy != 0) StepTowardTarget(*this, dy > 0 ? 8 : 2);
+  } else {
+    StepTowardTarget(*this, dy <= 0 ? 2 : 8);
+    if (!UpdateMovingFlag() && dx != 0) StepTowardTarget(*this, dx > 0 ? 4 : 6);
+  }
+  return true;
+}
 
 void Game_Character::MoveRandom() {
   static constexpr int kSteps[8] = {2, 4, 6, 8, 1, 3, 7, 9};

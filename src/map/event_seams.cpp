@@ -1,29 +1,28 @@
-// Waiting for the map's event pages and movement (see event_seams.h).
+// The current map's events as the event interpreter sees them (see event_seams.h).
 #include "map/event_seams.h"
 
 #include <cstdlib>
 
 #include "foundation/game_state_reset.h"
 #include "interpreter/parallel_common_event.h"
+#include "map/game_event.h"
 #include "map/game_map.h"
+#include "map/game_player.h"
 
 std::unordered_map<int, MapEventExtras> MapEventExtrasById;
 
 namespace {
 
-bool refreshRequested = false;
-
 bool Inside(int index) { return index >= 0 && index < static_cast<int>(GameMap.events.size()); }
 
+Game_Event* EventAt(int index) { return Inside(index) ? &GameMap.events[static_cast<size_t>(index)] : nullptr; }
+
 MapEventExtras* Extras(int index) {
-  if (!Inside(index)) return nullptr;
-  return &MapEventExtrasById[GameMap.events[static_cast<size_t>(index)].eventId];
+  Game_Event* e = EventAt(index);
+  return e ? &MapEventExtrasById[e->id] : nullptr;
 }
 
-const GameStateRegistrar kEventSeamsReset{"map event seams", [] {
-  MapEventExtrasById.clear();
-  refreshRequested = false;
-}};
+const GameStateRegistrar kEventSeamsReset{"map event seams", [] { MapEventExtrasById.clear(); }};
 
 }  // namespace
 
@@ -36,64 +35,65 @@ int MapEventIndex(int eventId) {
   return Inside(found->second) ? found->second : -1;
 }
 
-int MapEventIdAt(int index) { return Inside(index) ? GameMap.events[static_cast<size_t>(index)].eventId : -1; }
+int MapEventIdAt(int index) {
+  const Game_Event* e = EventAt(index);
+  return e ? e->id : -1;
+}
 
 std::string MapEventName(int index) {
-  const MapEventExtras* e = Extras(index);
-  return e ? e->name : std::string();
+  const Game_Event* e = EventAt(index);
+  return e ? e->data.name : std::string();
 }
 
-Game_Character* MapEventCharacter(int index) {
-  return Inside(index) ? &GameMap.events[static_cast<size_t>(index)] : nullptr;
-}
+Game_Character* MapEventCharacter(int index) { return EventAt(index); }
 
 bool MapEventStartFlag(int index) {
-  const MapEventExtras* e = Extras(index);
+  const Game_Event* e = EventAt(index);
   return e && e->startFlag;
 }
 
 void SetMapEventStartFlag(int index, bool on) {
-  if (MapEventExtras* e = Extras(index)) e->startFlag = on;
+  if (Game_Event* e = EventAt(index)) e->startFlag = on;
 }
 
 int MapEventTrigger(int index) {
-  const MapEventExtras* e = Extras(index);
+  const Game_Event* e = EventAt(index);
   return e ? e->trigger : -1;
 }
 
 int MapEventPageIndex(int index) {
-  const MapEventExtras* e = Extras(index);
+  const Game_Event* e = EventAt(index);
   return e ? e->pageIndex : -1;
 }
 
 const EventCommandList* MapEventCommands(int index) {
-  const MapEventExtras* e = Extras(index);
-  if (!e || e->pageIndex < 0 || e->pageIndex >= static_cast<int>(e->pages.size())) return nullptr;
-  return &e->pages[static_cast<size_t>(e->pageIndex)];
+  const Game_Event* e = EventAt(index);
+  if (!e || e->pageIndex < 0 || !e->commands) return nullptr;
+  return e->commands.get();
 }
 
 int MapEventStoredPageCount(int index) {
-  const MapEventExtras* e = Extras(index);
-  return e ? static_cast<int>(e->pages.size()) : 0;
+  const Game_Event* e = EventAt(index);
+  return e ? static_cast<int>(e->data.pages.size()) : 0;
 }
 
 const EventCommandList* MapEventStoredPage(int index, int page) {
-  const MapEventExtras* e = Extras(index);
-  if (!e || page < 0 || page >= static_cast<int>(e->pages.size())) return nullptr;
-  return &e->pages[static_cast<size_t>(page)];
+  const Game_Event* e = EventAt(index);
+  if (!e || page < 0 || page >= static_cast<int>(e->data.pages.size())) return nullptr;
+  return &e->data.pages[static_cast<size_t>(page)].commands;
 }
 
 void RefreshMapEventPage(int index, int force) {
-  if (MapEventExtras* e = Extras(index)) e->pageRefreshes += 1;
+  if (Game_Event* e = EventAt(index)) e->RefreshPage(force);
 }
 
 int MapEventEraseFadeLeft(int index) {
-  const MapEventExtras* e = Extras(index);
+  const Game_Event* e = EventAt(index);
   return e ? e->eraseFadeLeft : -1;
 }
 
 void StartMapEventErase(int index, int frames) {
-  MapEventExtras* e = Extras(index);
+  Game_Event* e = EventAt(index);
   if (!e) return;
   e->eraseOpacity = e->opacity;
   e->eraseFadeTotal = e->eraseFadeLeft = frames;
@@ -113,7 +113,7 @@ void TurnMapEventTowardPlayer(int index) {
   // Face the player along the longer axis of the distance between them.
   const int dx = GamePlayer.x - c->x;
   const int dy = GamePlayer.y - c->y;
-  if (dx != 0 || dy != 0) {
+  if (!c->directionFix && (dx != 0 || dy != 0)) {
     if (std::abs(dx) > std::abs(dy)) c->direction = dx < 0 ? 4 : 6;
     else c->direction = dy < 0 ? 8 : 2;
   }
@@ -125,37 +125,27 @@ void TurnMapEventBack(int index) {
   Game_Character* c = MapEventCharacter(index);
   if (!e || !c || !e->turnedToPlayer) return;
   e->turnedToPlayer = false;
-  if (!e->directionFixed && e->savedDirection != 0) c->direction = e->savedDirection;
+  if (!c->directionFix && e->savedDirection != 0) c->direction = e->savedDirection;
 }
 
-bool CharacterRunsForcedRoute(const Game_Character& character) {
-  for (size_t i = 0; i < GameMap.events.size(); ++i) {
-    if (&GameMap.events[i] != &character) continue;
-    const auto it = MapEventExtrasById.find(GameMap.events[i].eventId);
-    return it != MapEventExtrasById.end() && it->second.forcedRoute;
-  }
-  return false;
-}
+bool CharacterRunsForcedRoute(const Game_Character& character) { return character.forcedRoute; }
 
 bool AnyForcedRouteRunning() {
-  for (const auto& [id, e] : MapEventExtrasById)
-    if (e.forcedRoute && MapEventIndex(id) != -1) return true;
+  if (GamePlayer.forcedRoute) return true;
+  for (const Game_Character& member : GamePlayer.party)
+    if (member.forcedRoute) return true;
+  for (const Game_Event& e : GameMap.events)
+    if (e.forcedRoute) return true;
   return false;
 }
 
-void ForceMoveRoute(Game_Character& character, const MoveRoute& route) {
-  for (size_t i = 0; i < GameMap.events.size(); ++i) {
-    if (&GameMap.events[i] != &character) continue;
-    MapEventExtras& e = MapEventExtrasById[GameMap.events[i].eventId];
-    e.forcedRouteGiven = route;
-  }
-}
+void ForceMoveRoute(Game_Character& character, const MoveRoute& route) { character.ForceMoveRoute(route); }
 
-bool MapRefreshRequested() { return refreshRequested; }
-void RequestMapRefresh() { refreshRequested = true; }
+bool MapRefreshRequested() { return GameMap.refreshRequested; }
+void RequestMapRefresh() { GameMap.refreshRequested = true; }
 
 void RefreshAllMapEvents() {
-  refreshRequested = false;
+  GameMap.refreshRequested = false;
   GameMap.RefreshAllEvents();
   UpdateParallelCommonEvents();
 }

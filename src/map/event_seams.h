@@ -2,11 +2,8 @@
 // pages and their lists, the temporary-erase fade, turning toward the player, forced
 // move routes, the page refresh and the scroll. Events are addressed by their position
 // in GameMap's event list (MapEventIndex); every function answers "none" (false, -1,
-// null, nothing done) for a position outside the list.
-//
-// Waiting for the map's event pages and movement: until Game_Event holds these fields,
-// they are kept here per event ID (MapEventExtras) beside GameMap's events, and forced
-// routes never run. The map subsystem replaces event_seams.cpp.
+// null, nothing done) for a position outside the list. The answers come from the map's
+// Game_Event records.
 #pragma once
 
 #include <cstdint>
@@ -18,23 +15,10 @@
 
 struct Game_Character;
 
-// The fields the map does not hold yet, per map event ID.
+// What the turn toward the player keeps, per map event ID: the facing to return to.
 struct MapEventExtras {
-  std::string name;
-  uint8_t trigger = 0;        // of the active page: 0 decide key, 1 auto-run, 2 parallel, 3/4 contact
-  bool startFlag = false;
-  int32_t pageIndex = 0;      // the active page, -1 none
-  std::vector<EventCommandList> pages;  // the stored pages' lists
-  int32_t eraseFadeLeft = -1;  // -1: no temporary-erase fade runs
-  int32_t eraseFadeTotal = 0;
-  int32_t eraseOpacity = 255;
-  int32_t opacity = 255;
   bool turnedToPlayer = false;
   int16_t savedDirection = 0;
-  bool directionFixed = false;
-  bool forcedRoute = false;    // a forced move route runs
-  MoveRoute forcedRouteGiven;  // the last route given
-  int pageRefreshes = 0;
 };
 extern std::unordered_map<int, MapEventExtras> MapEventExtrasById;
 

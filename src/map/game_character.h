@@ -156,6 +156,10 @@ struct Game_Character {
   void MoveUpRight(bool turnFirst);
   void MoveRandom();
   void MoveTowardPlayer();
+  // One step toward a character (a is a character code: -2 the player, -3 to -7 a party
+  // member, 0 and up a map event's ID) or toward tile (a, b). False when there is nothing
+  // to step toward; true whenever a step was tried.
+  bool MoveTowardTarget(bool byCharacter, int a, int b = 0);
   void MoveAwayFromPlayer();
   void MoveForward();
   void MoveBackward();

@@ -12,8 +12,8 @@
 
 constexpr int32_t kNoTrigger = 10;
 
+// The character's `id` is the event's ID.
 struct Game_Event : Game_Character {
-  int32_t eventId = 0;       // the data ID
   int32_t mapId = -1;        // the map the event belongs to
   int32_t pageIndex = -1;    // the selected page; -1 none
   int32_t appliedPageIndex = -1;
@@ -35,10 +35,42 @@ struct Game_Event : Game_Character {
   Game_Event(int32_t map, const MapEventData& stored);
 
   void RefreshPage(int force) override;
-  // The event's frame: the erase fade and the parallel run.
+  // True when the event does not block the player: no graphic or `through`, and its cell
+  // passable.
+  bool IsStandable() const;
+  // Contact with the player for the event taken at (atX, atY) (game data 340 on).
+  void CheckTouchPlayer(int atX, int atY);
+  // Contact of older game data, and the auto-run start.
+  void CheckTouchPlayerOld();
+  // The event's frame: erase fade, glide, own movement, contact, loop wrap, parallel run.
   void Update();
 
+  // ---- Moving on its own (event_movement.cpp). Each step answers whether the event
+  // moved; a blocked step, or any step of a page with contact ranges, first tries the
+  // contact with the player on the cell ahead.
+  bool TryMoveDirection(int direction, bool turn);
+  bool TryMoveDown(bool turn) { return TryMoveDirection(2, turn); }
+  bool TryMoveLeft(bool turn) { return TryMoveDirection(4, turn); }
+  bool TryMoveRight(bool turn) { return TryMoveDirection(6, turn); }
+  bool TryMoveUp(bool turn) { return TryMoveDirection(8, turn); }
+  bool TryMoveDownLeft(bool turn) { return TryMoveDirection(1, turn); }
+  bool TryMoveDownRight(bool turn) { return TryMoveDirection(3, turn); }
+  bool TryMoveUpLeft(bool turn) { return TryMoveDirection(7, turn); }
+  bool TryMoveUpRight(bool turn) { return TryMoveDirection(9, turn); }
+  void MoveTypeRandom();
+  void MoveTypeApproach();
+  void TryMoveRandom();
+  void TryMoveForward();
+  void TryMoveTowardPlayer();
+  // One step toward map event a (byEvent) or tile (a, b). False when there is nothing to
+  // do: the event already stands there, or no map event has ID a.
+  bool TryMoveTowardTarget(bool byEvent, int a, int b);
+  // The page's contact range: byte 1 sideways, byte 2 up and down (0 without them).
+  int ContactRange(size_t byte) const;
+
  private:
+  void TryMoveToward(int tx, int ty);
+  void ApplyOptionBlock(const EventPage& p);
   // The page's graphic and settings on the character (event_page_apply.cpp).
   void ApplyPageSettings(const EventPage& p, bool hadPage);
   void ClearPageGraphic();
@@ -48,3 +80,7 @@ struct Game_Event : Game_Character {
   // Drops replaced lists that no interpreter runs any more.
   void ReleaseRetiredCommands();
 };
+
+// The shortest offset d between two half-tile positions on an axis of `size` tiles when
+// the axis loops (d unchanged when it does not).
+int LoopOffset(int d, int size, bool loops);

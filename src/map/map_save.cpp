@@ -193,7 +193,7 @@ bool Game_Map::ReadState(bool apply) {
     Game_Event& e = events[static_cast<size_t>(i)];
     if (!e.ReadState()) return false;
     e.mapId = mapId;
-    e.data.id = e.eventId;
+    e.data.id = e.id;
   }
 
   if (format >= 114) {

@@ -14,6 +14,7 @@
 #include "gamedata/game_data_version.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/parallel_common_event.h"
+#include "interpreter/processing_context.h"
 #include "map/game_map.h"
 #include "map/map_scene_seams.h"
 #include "map/map_units.h"
@@ -68,6 +69,7 @@ void DrawFrame() {
   auto& t = SceneTiming;
   if (GameDataVersion < 331 && ScreenUpdatesOff()) return;
   t.hasDrawn = true;
+  const ProcessingContextAside aside;
   if (ScreenUpdatesOff()) return;
   t.framePending = true;
   const int64_t start = DxGetTickUs();

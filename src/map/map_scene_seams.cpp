@@ -2,7 +2,9 @@
 
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
+#include "display/function_keys.h"
 #include "display/screen.h"
+#include "map/character_sprite.h"
 #include "map/game_player.h"
 #include "map/music_restore.h"
 #include "sound_input/sound_manager.h"
@@ -63,12 +65,14 @@ void LoadChoiceWindowImages() {
   LiveChoiceWindow.LoadImages();
 }
 
-void UpdatePlayerInput(int, int) {
+void UpdatePlayerInput(int takeInput, int update) {
   Note("UpdatePlayerInput");
+  GamePlayer.UpdateInput(takeInput, update);
 }
 
 void GatherParty() {
   Note("GatherParty");
+  GamePlayer.GatherParty();
 }
 
 void MovePlayerTo(int x, int y) {
@@ -76,12 +80,17 @@ void MovePlayerTo(int x, int y) {
   GamePlayer.MoveTo(x, y, 1);
 }
 
-void CenterScreenOn(int, int) {
+void CenterScreenOn(int x, int y) {
   Note("CenterScreenOn");
+  CenterViewOn(x, y);
 }
 
 void ResetPlayerAnimation() {
   Note("ResetPlayerAnimation");
+  GamePlayer.pattern = GamePlayer.stopPattern;
+  GamePlayer.directionBeforeEvent = 0;
+  GamePlayer.animTimer = 0;
+  GamePlayer.spriteState = -1;
 }
 
 void RebuildCharacterSprites() {
@@ -96,8 +105,9 @@ void UpdateCharacterPictures(int) {
   Note("UpdateCharacterPictures");
 }
 
-void DrawCharacterSprite(int) {
+void DrawCharacterSprite(int code) {
   Note("DrawCharacterSprite");
+  if (const Game_Character* c = CharacterForSpriteCode(code)) DrawCharacterCell(*c);
 }
 
 void DrawCharacterShadow(int) {
@@ -176,8 +186,9 @@ void NegativeToneTint() {
   LiveScreenSound.ApplyTone(false, false);
 }
 
-void HandleFunctionKeys(bool) {
+void HandleFunctionKeys(bool modal) {
   Note("HandleFunctionKeys");
+  ApplyFunctionKeys(modal);
 }
 
 void ResetInfoOverlayCount() {
@@ -216,7 +227,7 @@ void DrawCharacterWithFileOptions(int) { Note("DrawCharacterWithFileOptions"); }
 
 DrawRowInput CollectDrawRowCharacters() {
   Note("CollectDrawRowCharacters");
-  return {};
+  return CollectSpriteCharacters();
 }
 
 void RestoreSavedMusic() {

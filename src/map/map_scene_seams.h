@@ -73,7 +73,7 @@ void ReloadCommonEventsForReload();
 void FinishReloadPresent();
 
 // ---- Function keys, overlay and services (their own subsystems).
-void HandleFunctionKeys(bool modal);
+void HandleFunctionKeys(bool modal);       // ApplyFunctionKeys (display/function_keys.h)
 void ResetInfoOverlayCount();
 void DrawInfoOverlay();
 void PollDownload();

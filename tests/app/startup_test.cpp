@@ -23,6 +23,9 @@
 #include "platform/dx.h"
 #include "foundation/game_files.h"
 #include "map/map_units.h"
+#include "map/game_player.h"
+#include "text/choice_window.h"
+#include "text/message_window.h"
 #include "foundation/function_key_options.h"
 #include "sound_input/game_ini_settings.h"
 #include <fstream>
@@ -183,7 +186,7 @@ TEST_F(PlayerRun, StopsAfterTheFrameLimitWithTheStartMapOnScreen) {
   bool failed = true;
   EXPECT_EQ(RunSceneLoop(o, &failed), 3);
   EXPECT_FALSE(failed);
-  EXPECT_EQ(GameMap.mapId, 0);
+  EXPECT_EQ(GameMap.mapId, *SystemDatabase.IntCell(7, 0, 0));
   ExpectMapOnScreen();
 }
 
@@ -191,7 +194,8 @@ TEST_F(PlayerRun, ReturnToTheTitleStartsAfresh) {
   SceneLoopOptions o;
   o.frames = 2;
   RunSceneLoop(o, nullptr);
-  ASSERT_EQ(GameMap.mapId, 0);
+  const int startMap = *SystemDatabase.IntCell(7, 0, 0);
+  ASSERT_EQ(GameMap.mapId, startMap);
   GamePlayer.x = 17;
   ASSERT_NE(SystemDatabase.IntCell(7, 0, 1), nullptr);
   GameMap.displayX = 640;
@@ -202,11 +206,38 @@ TEST_F(PlayerRun, ReturnToTheTitleStartsAfresh) {
   o.frames = 3;
   RunSceneLoop(o, nullptr);
   EXPECT_EQ(SceneNumber, 1);
-  EXPECT_EQ(GameMap.mapId, 0);
+  EXPECT_EQ(GameMap.mapId, startMap);
   EXPECT_FALSE(Screen.transferPending);
   EXPECT_EQ(GamePlayer.x, 2 * *SystemDatabase.IntCell(7, 0, 1));  // at the start location again
   EXPECT_EQ(GetVariable(1000000), 0);
   ExpectMapOnScreen();
+}
+
+// The demo starts on its title map: an auto-run event asks New game / Continue / Quit with
+// the cursor on New game and no message before it; the decide key held for two passes
+// starts the game in the village at (10, 8) facing down.
+// Waits for the map events' auto-run start and the transfer command (the map-events work):
+// until they land, the title event does not start.
+TEST_F(PlayerRun, DISABLED_TheTitleAsksAndNewGameStartsInTheVillage) {
+  const int titleMap = *SystemDatabase.IntCell(7, 0, 0);
+  SceneLoopOptions o;
+  o.frames = 20;
+  RunSceneLoop(o, nullptr);
+  ASSERT_EQ(GameMap.mapId, titleMap);
+  EXPECT_EQ(Screen.choice.Count, 3);
+  EXPECT_EQ(LiveChoiceWindow.Cursor, 0);
+  EXPECT_EQ(LiveMessageWindow.Showing, 0);
+  EXPECT_EQ(LiveChoiceWindow.Showing, 1);
+  for (int pass = 0; pass < 2; ++pass) dxtest::PushKeyState({DX_KEY_RETURN});
+  for (int pass = 0; pass < 40; ++pass) dxtest::PushKeyState({});
+  o.frames = 42;
+  RunSceneLoop(o, nullptr);
+  EXPECT_EQ(GameMap.mapId, 0);
+  EXPECT_EQ(GamePlayer.x, 20);
+  EXPECT_EQ(GamePlayer.y, 16);
+  EXPECT_EQ(GamePlayer.direction, 2);
+  EXPECT_EQ(GetVariable(2000070), 1);  // the mark every save of a game begun here carries
+  dxtest::ClearScriptedInput();
 }
 
 TEST_F(PlayerRun, EndsWhenTheWindowIsClosed) {

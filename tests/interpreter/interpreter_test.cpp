@@ -215,7 +215,8 @@ TEST_F(InterpreterTest, TableRowsAndRegistration) {
   EXPECT_EQ(FindCommandRow(210).kind, CommandKind::kReturning);
   EXPECT_EQ(FindCommandRow(300000).kind, CommandKind::kNoOperation);
   EXPECT_EQ(FindCommandRow(212).kind, CommandKind::kNoOperation);
-  EXPECT_EQ(FindCommandRow(255304).kind, CommandKind::kNotYetBuilt);
+  EXPECT_EQ(FindCommandRow(255099).kind, CommandKind::kNotYetBuilt);  // inside the block, no form
+  EXPECT_EQ(FindCommandRow(255304).kind, CommandKind::kInPlace);
   EXPECT_EQ(FindCommandRow(255305).kind, CommandKind::kNoOperation);
   EXPECT_EQ(FindCommandRow(-1).kind, CommandKind::kEndOfList);
   EXPECT_FALSE(RegisterCommandHandler(212, AddToVariable));
@@ -230,7 +231,7 @@ TEST_F(InterpreterTest, AutoRunOrderReservedThenMapEventThenCommonEvent) {
   StartWorld();
   for (int version : {339, 340}) {
     GameDataVersion = version;
-    MapEventExtrasById[4].startFlag = true;
+    GameMap.FindEvent(4)->startFlag = true;
     ::SetVariable(Var(1), 0);
     ::SetVariable(Var(2), 0);
     ReservedCommonEvent = 2;
@@ -240,6 +241,52 @@ TEST_F(InterpreterTest, AutoRunOrderReservedThenMapEventThenCommonEvent) {
   }
   EXPECT_EQ(::GetVariable(Var(3)), 0);  // its condition never held
 }
+
+TEST_F(InterpreterTest, AnAutoRunCommonEventStartsOnceNothingElseIsPending) {
+  SetCommon(2, Commands().Add({121, Var(1), 1}).List());                  // reserved
+  // Auto-run while Var(0) > 0; its list ends that.
+  SetCommon(3, Commands().Add({121, Var(3), 1}).Add({121, Var(0), -1}).List(), 0x01);
+  GameCommonEvents.events[3].conditionVariable = Var(0);
+  AddEvent(4, Commands().Add({121, Var(2), 1}).List(), 0);  // started by the decide key
+  StartWorld();
+  for (int version : {339, 340}) {
+    GameDataVersion = version;
+    for (int v = 1; v <= 3; ++v) ::SetVariable(Var(v), 0);
+    ::SetVariable(Var(0), 1);
+    SetMapEventStartFlag(MapEventIndex(4), true);
+    ReservedCommonEvent = 2;
+    RunEventFrame();
+    // 339: reserved, then the map event, then the auto-run one, one per idle moment in
+    // the frame; 340 drops the player's start.
+    EXPECT_EQ(::GetVariable(Var(1)), 1) << version;
+    EXPECT_EQ(::GetVariable(Var(2)), version >= 340 ? 0 : 1) << version;
+    EXPECT_EQ(::GetVariable(Var(3)), 1) << version;
+    EXPECT_FALSE(MapEventStartFlag(MapEventIndex(4))) << version;
+  }
+}
+
+struct TriggerCase {
+  int op;
+  int value;
+  bool holds;
+};
+class AutoRunConditions : public InterpreterTest, public ::testing::WithParamInterface<TriggerCase> {};
+
+TEST_P(AutoRunConditions, CompareTheVariableWithTheNumber) {
+  const TriggerCase& t = GetParam();
+  SetCommon(3, Commands().Add({121, Var(3), 1}).Add({180, 1000}).List(), static_cast<uint8_t>(t.op << 4 | 1));
+  GameCommonEvents.events[3].conditionVariable = 1600001;  // its own self 1
+  GameCommonEvents.events[3].conditionValue = 6;
+  ::SetVariable(15000301, t.value);
+  StartWorld();
+  RunEventFrame();
+  EXPECT_EQ(::GetVariable(Var(3)), t.holds ? 1 : 0) << t.op << " " << t.value;
+}
+INSTANTIATE_TEST_SUITE_P(Operators, AutoRunConditions,
+                         ::testing::Values(TriggerCase{0, 7, true}, TriggerCase{0, 6, false}, TriggerCase{1, 6, true},
+                                           TriggerCase{2, 6, true}, TriggerCase{2, 5, false}, TriggerCase{3, 6, true},
+                                           TriggerCase{4, 6, false}, TriggerCase{5, 5, true}, TriggerCase{6, 7, true},
+                                           TriggerCase{6, 4, false}, TriggerCase{7, 6, false}, TriggerCase{15, 6, false}));
 
 TEST_F(InterpreterTest, AnEventStartedByThePlayerTurnsTowardHimAndBack) {
   AddEvent(5, Commands().Add({180, 2}).List(), 0, 10, 4).startFlag = true;
@@ -273,9 +320,37 @@ TEST_F(InterpreterTest, CallsPassArgumentsAndReturnNumbersAndTexts) {
   EXPECT_EQ(GetStringVariable(15000105), "literal");
   EXPECT_EQ(::GetVariable(Var(7)), 12);  // self 0 returned
   EXPECT_EQ(::GetVariable(Var(8)), 1);   // the caller went on in the same frame
-  ::SetStringVariable(15000207, "text back");
   EXPECT_FALSE(RootInterpreter().Running());
   EXPECT_EQ(CurrentInterpreter, nullptr) << "between frames no interpreter counts as running";
+}
+
+TEST_F(InterpreterTest, ACalleeWhoseReturnVariableIsAStringSelfReturnsItsText) {
+  // Common 2 returns its string self 7; common 3 its number self 3.
+  SetCommon(2, Commands().List(), 0x20, 7);
+  SetCommon(3, Commands().List(), 0x20, 3);
+  ::SetStringVariable(15000207, "text back");
+  ::SetVariable(15000303, 77);
+  RunAsMapEvent(Commands()
+                    .Add({210, 500002, 1 << 24, 3000001})
+                    .Add({210, 500003, 1 << 24, Var(6)})
+                    .Add({172})
+                    .List());
+  EXPECT_EQ(GetStringVariable(3000001), "text back");
+  EXPECT_EQ(::GetVariable(Var(6)), 77);
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(InterpreterTest, TheCalleeStartsInTheCallsFrameAndTheCallerGoesOnInTheFrameItEnds) {
+  // Common 1 counts, waits two frames, counts again.
+  SetCommon(1, Commands().Add({121, Var(1), 1}).Add({180, 2}).Add({121, Var(1), 1}).List());
+  RunAsMapEvent(Commands().Add({210, 500001, 0}).Add({121, Var(2), 1}).Add({180, 100}).List());
+  EXPECT_EQ(::GetVariable(Var(1)), 1) << "the callee ran in the call's frame";
+  EXPECT_EQ(::GetVariable(Var(2)), 0);
+  Frames(1);
+  EXPECT_EQ(::GetVariable(Var(2)), 0);
+  Frames(1);
+  EXPECT_EQ(::GetVariable(Var(1)), 2);
+  EXPECT_EQ(::GetVariable(Var(2)), 1) << "the caller went on in the frame the callee ended";
 }
 
 TEST_F(InterpreterTest, CallDepthBeyond500IsRefusedBy210And300) {

@@ -117,7 +117,7 @@ TEST_F(ScreenCommandsTest, ShakeScrollAndEffectEdges) {
 // Command 290 on one character (target 1): args[2] frames, args[3] the character's code,
 // args[5..7] the values.
 TEST_F(ScreenCommandsTest, EffectOnOneCharacter) {
-  GameMap.events.emplace_back().eventId = 4;
+  GameMap.events.emplace_back().id = 4;
   GameMap.eventIndexById[4] = 0;
   in_.mapEventId = 4;
   auto effect = [](int kind) { return 1 | (kind << 4); };
@@ -174,7 +174,7 @@ TEST_F(ScreenCommandsTest, EffectOnOneCharacter) {
 TEST_F(ScreenCommandsTest, CharactersUseTheMaskByCodeRange) {
   for (int id : {0, 10, 11}) {
     GameMap.eventIndexById[id] = static_cast<int>(GameMap.events.size());
-    GameMap.events.emplace_back().eventId = id;
+    GameMap.events.emplace_back().id = id;
   }
   in_.mapEventId = 11;
   ASSERT_TRUE(Run({290, 3 | (7 << 4), 0, 10, -7}));

@@ -256,6 +256,18 @@ TEST_F(SpeedupTest, TheClockCountsTheSameWithAndWithoutThePass) {
   EXPECT_EQ(Vars(2), general);
 }
 
+// An endless loop stops at the frame's command limit after as many commands either way.
+TEST_F(SpeedupTest, AFrameOfAnEndlessLoopRunsAsManyCommandsEitherWay) {
+  const EventCommandList loop =
+      Commands().Add({170}).Add({121, V(0), 1, 0, VarFlags(1, 0)}, 1).Add({498}).List();
+  RunGeneral(loop, 1);
+  const int32_t general = Get(V(0));
+  EXPECT_GT(general, 1000000);
+  ResetVariableStore();
+  RunPrecompiled(loop, 1);
+  EXPECT_EQ(Get(V(0)), general);
+}
+
 TEST_F(SpeedupTest, AValueWatchTextInTestPlayLeavesEveryListAsItWas) {
   TestPlayFlag = 1;
   SetCommon(1, Commands().Add({103}).Add({103}).Add({121, V(0), 1, 0, VarFlags(1, 0)}).List());

@@ -75,6 +75,27 @@ TEST_F(VariableCommandTest, ArithmeticAndAssignment) {
   }
 }
 
+// Normal variables take a shorter path for plain commands: the same table, with the target
+// and the operands as normal variables.
+TEST_F(VariableCommandTest, NormalVariablesFollowTheSameRules) {
+  LiveVariables.variableSets[0].resize(10);
+  constexpr int32_t kT = 2000000, kA = 2000001, kB = 2000002;
+  for (const ArithmeticCase& c : kArithmetic) {
+    SCOPED_TRACE(c.name);
+    Put(kT, c.t);
+    RunGeneral(Commands().Add({121, kT, c.a, c.b, VarFlags(c.assign, c.calc, c.extra | kLitAB)}).List());
+    EXPECT_EQ(Get(kT), c.expected);
+    Put(kT, c.t);
+    Put(kA, c.a);
+    Put(kB, c.b);
+    RunGeneral(Commands().Add({121, kT, kA, kB, VarFlags(c.assign, c.calc, c.extra)}).List());
+    EXPECT_EQ(Get(kT), c.expected);
+  }
+  // A normal variable the store does not hold is still reported.
+  RunGeneral(Commands().Add({121, kT + 50, 1, 0, VarFlags(0, 0)}).List());
+  EXPECT_EQ(Reports().size(), 1u);
+}
+
 TEST_F(VariableCommandTest, SmallestIntegerByMinusOneIsDefined) {
   // Var(1) holds the smallest integer (only a fast form can produce it).
   const int32_t kMin = INT32_MIN;

@@ -13,6 +13,10 @@
 #include "gamedata/gamedata_test_support.h"
 #include "map/map_test_support.h"
 #include "map/map_units.h"
+#include "foundation/text_encoding.h"
+#include "interpreter/event_interpreter.h"
+#include "foundation/format_text.h"
+#include "messages/message_table.h"
 
 namespace {
 
@@ -30,7 +34,7 @@ class CharacterTest : public MapTest {
   }
   Game_Event& AddEvent(int id, int x, int y, const std::string& graphic = "ev.png") {
     Game_Event& e = GameMap.events.emplace_back();
-    e.id = id;
+    e.id = e.data.id = id;
     e.x = x;
     e.y = y;
     e.graphicName = graphic;
@@ -266,6 +270,25 @@ TEST_F(CharacterTest, MoveToReportsAndClamps) {
   EXPECT_EQ(c.x, 7);
 }
 
+TEST_F(CharacterTest, MoveToNamesTheCommandThatAskedForThePlacement) {
+  GameMap.mapData.header.width = 20;
+  MoveOriginLocation = {1, 3, -1, 5};  // as the move-location command leaves it
+  CurrentInterpreter = nullptr;        // the map scene carries the transfer out later
+  ProcessingMapEventId = 8;            // the events have moved on since
+  ProcessingLine = 40;
+  ReportWatch watch;
+  Game_Character c;
+  c.MoveTo(25, 3, 0);
+  ASSERT_TRUE(watch.Reported());
+  EXPECT_NE(watch.Text().find(FormatMessageText(GetMessageText(L"マップEv %d "), 3)), std::string::npos)
+      << watch.Text();
+  EXPECT_NE(watch.Text().find(FormatMessageText(GetMessageText(L"行 %d 】"), 5)), std::string::npos);
+  EXPECT_EQ(ProcessingMapEventId, 8) << "the published location is restored";
+  EXPECT_EQ(ProcessingLine, 40);
+  ResetGameState(true);
+  EXPECT_EQ(MoveOriginLocation.line, -1);
+}
+
 TEST_F(CharacterTest, JumpsAndTurns) {
   Game_Character c;
   c.x = c.y = 6;
@@ -398,6 +421,46 @@ TEST_F(CharacterTest, RoutesRunSettingsAtOnceAndRetryOrSkipSteps) {
   EXPECT_EQ(j.y, 8);
 }
 
+TEST_F(CharacterTest, RoutesStepTowardACharacterOrATile) {
+  AddEvent(7, 10, 4);
+  struct Case {
+    MoveCommand command;
+    int x, y;    // where the character stands after the call
+    int index;   // the route index after it
+  };
+  const Case cases[] = {
+      {Cmd(53, {7}), 5, 4, 1},      // toward map event 7
+      {Cmd(53, {-2}), 5, 5, 1},     // toward the player, diagonally
+      {Cmd(53, {99}), 4, 4, 1},     // no such event: skipped at once
+      {Cmd(53, {-1}), 4, 4, 1},     // -1 names no character
+      {Cmd(54, {2, 2}), 4, 4, 1},   // standing on the tile: skipped
+      {Cmd(54, {2, 0}), 4, 3, 1},   // toward tile (2, 0)
+      {Cmd(59, {4, 2}), 5, 4, 1},   // no path planned: one plain step, then done
+      {Cmd(161, {2, 2}), 4, 4, 1},  // already at the goal: done
+  };
+  GamePlayer.x = GamePlayer.y = 18;
+  for (const Case& t : cases) {
+    Game_Character c;
+    c.id = 1;
+    c.x = c.y = 4;
+    Rest(c);
+    c.ForceMoveRoute(Route({t.command, Cmd(45, {9})}));
+    EXPECT_EQ(c.x, t.x) << int(t.command.code);
+    EXPECT_EQ(c.y, t.y) << int(t.command.code);
+    EXPECT_EQ(c.routeIndex, t.index) << int(t.command.code);
+  }
+  // A blocked step toward a target is retried, as any blocked step.
+  AddEvent(8, 5, 4);
+  Game_Character c;
+  c.id = 1;
+  c.x = c.y = 4;
+  Rest(c);
+  c.ForceMoveRoute(Route({Cmd(53, {8})}));
+  EXPECT_EQ(c.x, 4);
+  EXPECT_EQ(c.routeIndex, 0);
+  EXPECT_EQ(c.direction, 6) << "turned toward it";
+}
+
 TEST_F(CharacterTest, SelfVariableOnThePlayerIsReportedAndReadsZero) {
   ReportWatch watch;
   GamePlayer.ForceMoveRoute(Route({Cmd(58, {1100003})}));
@@ -517,6 +580,145 @@ class CharacterSaveTest : public CharacterTest {
     return ok && !SaveBuffer.overrun;
   }
 };
+
+// A character record laid out by hand, field by field, up to the given format.
+class RecordBytes {
+ public:
+  RecordBytes& I32(int32_t v) { return Put(&v, 4); }
+  RecordBytes& I16(int16_t v) { return Put(&v, 2); }
+  RecordBytes& U8(uint8_t v) { return Put(&v, 1); }
+  RecordBytes& Text(const std::string& t) {
+    I16(static_cast<int16_t>(t.size() + 1));
+    Put(t.data(), t.size());
+    return U8(0);
+  }
+  // Items 1 to 21 (format 120): position, graphic, flags, two empty routes, speeds,
+  // route variables, animation flags, flash, step length 2.
+  RecordBytes& Through120(const std::string& graphic) {
+    I32(5).I32(6).I32(8).I32(3).U8(0).I32(-1).Text(graphic);
+    I16(200).I16(1).I16(4).I16(0).U8(0).U8(1);
+    for (int route = 0; route < 2; ++route) {
+      for (int i = 0; i < 6; ++i) U8(0);
+      I32(0);
+    }
+    for (int16_t v : {1, 4, 3, 3, 0, 0}) I16(v);
+    U8(1).U8(0).U8(0);
+    I32(2).I32(11).I32(12);
+    U8(0).U8(1);
+    I32(0xFF0000).I32(30).I32(2).I32(1);
+    return I32(2);
+  }
+  // Items 22 to 28 (format 140): effect, three layer texts without numbers (147: with).
+  RecordBytes& Through140(bool numbered) {
+    I32(4).I32(60).I32(20);
+    I16(3);
+    int layer = 1;
+    for (const char* t : {"a.png", "", "c.png"}) {
+      if (numbered) I32(layer++);
+      Text(t);
+    }
+    I32(9).U8(1).I32(3).I32(0);
+    I32(1);
+    return I16(2).I16(8);
+  }
+  std::vector<uint8_t> bytes;
+
+ private:
+  RecordBytes& Put(const void* p, size_t n) {
+    bytes.insert(bytes.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+    return *this;
+  }
+};
+
+bool ReadCharacter(std::vector<uint8_t>& bytes, Game_Character& c, int format, bool utf8 = true) {
+  SaveBuffer = SaveBufferState();
+  SaveBuffer.data = bytes.data();
+  SaveBuffer.size = bytes.size();
+  SaveFormatVersion = format;
+  SaveTextIsUtf8 = utf8 ? 1 : 0;
+  const bool ok = c.ReadState() && !SaveBuffer.overrun;
+  return ok && SaveBuffer.position == bytes.size();
+}
+
+TEST_F(CharacterSaveTest, Format120GivesTheStepLengthButNoEffect) {
+  RecordBytes r;
+  r.Through120("hero.png");
+  Game_Character c;
+  ASSERT_TRUE(ReadCharacter(r.bytes, c, 120));
+  EXPECT_EQ(c.x, 6);
+  EXPECT_EQ(c.realX, 6 * 64);
+  EXPECT_EQ(c.graphicName, "hero.png");
+  EXPECT_EQ(c.opacity, 200);
+  EXPECT_EQ(c.direction, 4);
+  EXPECT_TRUE(c.through);
+  EXPECT_EQ(c.moveSpeed, 4);
+  EXPECT_TRUE(c.directionFix);
+  EXPECT_EQ(c.routeVariables, (std::vector<int32_t>{11, 12}));
+  EXPECT_TRUE(c.stepAnimation);
+  EXPECT_EQ(c.flashPeriod, 30);
+  EXPECT_EQ(c.stepLength, 2);
+  const Game_Character fresh;
+  EXPECT_EQ(c.effectTarget, fresh.effectTarget);
+  EXPECT_EQ(c.effectFrames, fresh.effectFrames);
+  EXPECT_EQ(c.stopPattern, fresh.stopPattern);
+  EXPECT_EQ(c.pageDirection, fresh.pageDirection);
+  // One format lower the step length is not in the record: its four bytes are left over.
+  Game_Character older;
+  EXPECT_FALSE(ReadCharacter(r.bytes, older, 119));
+  EXPECT_EQ(older.stepLength, 1);
+}
+
+TEST_F(CharacterSaveTest, Format140NumbersItsLayersAndSetsEveryOne) {
+  RecordBytes r;
+  r.Through120("hero.png").Through140(false);
+  Game_Character c;
+  ASSERT_TRUE(ReadCharacter(r.bytes, c, 140));
+  EXPECT_EQ(c.effectFrames, 60);
+  EXPECT_EQ(c.effectFramesLeft, 20);
+  EXPECT_EQ(c.layerGraphics.at(1), "a.png");
+  ASSERT_TRUE(c.layerGraphics.count(2)) << "an empty text is an empty layer";
+  EXPECT_EQ(c.layerGraphics.at(2), "");
+  EXPECT_EQ(c.layerGraphics.at(3), "c.png");
+  EXPECT_EQ(c.effectValue, 9);
+  EXPECT_TRUE(c.spriteReady);
+  EXPECT_EQ(c.pendingStepX, 3);
+  EXPECT_EQ(c.realX, 6 * 64 + 12);
+  EXPECT_EQ(c.animateAlways, 1);
+  EXPECT_EQ(c.stopPattern, 2);
+  EXPECT_EQ(c.pageDirection, 8);
+}
+
+TEST_F(CharacterSaveTest, Format147NumbersItsLayersAndLinksPictures) {
+  RecordBytes r;
+  r.Through120("hero.png").Through140(true);
+  r.I32(4);
+  for (int set = 0; set < 4; ++set) {
+    r.I32(set == 2 ? 1 : 0);
+    if (set == 2) r.I32(17).I32(5);
+  }
+  Game_Character c;
+  ASSERT_TRUE(ReadCharacter(r.bytes, c, 147));
+  EXPECT_EQ(c.layerGraphics.at(1), "a.png");
+  EXPECT_FALSE(c.layerGraphics.count(2)) << "from 147 an empty text leaves its layer unset";
+  EXPECT_EQ(c.layerGraphics.at(3), "c.png");
+  EXPECT_EQ(c.pictureLinks[2].at(17), 5);
+  EXPECT_EQ(c.directionBeforeEvent, 0);
+  // Read as 146, the link sets are not in the record, nor the layer numbers.
+  Game_Character wrong;
+  EXPECT_FALSE(ReadCharacter(r.bytes, wrong, 146));
+}
+
+TEST_F(CharacterSaveTest, AGraphicNameInTheCodePageOfOldSavesIsReadAsUtf8) {
+  const std::string name = "CharaChip/勇者.png";
+  const std::string stored = Utf8ToCodePage(name.c_str(), DataLocaleName());
+  ASSERT_NE(stored, name);
+  RecordBytes r;
+  r.Through120(stored);
+  Game_Character c;
+  ASSERT_TRUE(ReadCharacter(r.bytes, c, 120, false));
+  EXPECT_EQ(c.graphicName, name);
+  EXPECT_EQ(c.layerGraphics.at(0), name);
+}
 
 TEST_F(CharacterSaveTest, RoundTripAndDamagedBuffers) {
   GameDataVersion = 340;

@@ -55,7 +55,7 @@ class MapLoadTest : public ::testing::Test {
 TEST_F(MapLoadTest, DemoMapsLoad) {
   for (int id = 0; id < SystemDatabase.DataCount(0); ++id) {
     SCOPED_TRACE(id);
-    // The demo's parts number their maps apart; the rows between them are empty.
+    // Rows between the demo's parts may hold no map.
     if (SystemDatabase.ReadString(0, id, 0).empty()) continue;
     GameMap.Load(id);
     EXPECT_EQ(SceneNumber, 1);

@@ -104,6 +104,31 @@ TEST_F(MapSceneTest, DrawingOrderOfTheBands) {
   EXPECT_TRUE(SceneTiming.framePending);
 }
 
+// Reports made while the map is drawn name no event: the location is cleared and the
+// running interpreter put aside, and the interpreter is back once the frame is drawn.
+TEST_F(MapSceneTest, DrawingPutsTheProcessingLocationAside) {
+  SceneTiming.drawThisFrame = true;
+  Game_EventInterpreter running;
+  int seenLine = 0;
+  const Game_EventInterpreter* seenInterpreter = &running;
+  Spy([&](const std::string& name) {
+    if (name == "DrawMessageWindow") {
+      seenLine = ProcessingLine;
+      seenInterpreter = CurrentInterpreter;
+    } else if (name == "UpdateScreenEffects") {
+      CurrentInterpreter = &running;  // as if a command were being run when the drawing starts
+      ProcessingMapEventId = 3;
+      ProcessingLine = 12;
+    }
+  });
+  UpdateMapScene();
+  EXPECT_EQ(seenLine, -1);
+  EXPECT_EQ(seenInterpreter, nullptr);
+  EXPECT_EQ(CurrentInterpreter, &running);
+  EXPECT_EQ(ProcessingMapEventId, -1);
+  CurrentInterpreter = nullptr;
+}
+
 // Runs the map-scene loop for `passes` passes; counts the passes that drew.
 int RunPasses(int passes, int* drawn) {
   int left = passes;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/parallel_common_event.h"
 #include "map/event_seams.h"
+#include "map/game_event.h"
 #include "map/game_map.h"
 #include "support/game_state_fixture.h"
 
@@ -90,17 +92,22 @@ class EventWorldTest : public GameStateTest {
     e.trigger = trigger;
     e.returnVariable = returnVariable;
   }
-  // Map event `id` at (x, y) with one page holding the list.
-  MapEventExtras& AddEvent(int id, EventCommandList list, uint8_t trigger = 0, int x = 0, int y = 0) {
+  // Map event `id` at half tile (x, y) with one page holding the list (which ends with -1)
+  // and the trigger given; its page is active without a condition test.
+  Game_Event& AddEvent(int id, EventCommandList list, uint8_t trigger = 0, int x = 0, int y = 0) {
     GameMap.eventIndexById[id] = static_cast<int>(GameMap.events.size());
-    GameMap.events.emplace_back();
-    GameMap.events.back().eventId = id;
-    GameMap.events.back().x = x;
-    GameMap.events.back().y = y;
-    MapEventExtras& e = MapEventExtrasById[id];
+    Game_Event& e = GameMap.events.emplace_back();
+    e.id = id;
+    e.x = x;
+    e.y = y;
+    e.data.id = id;
+    e.data.pages.assign(1, EventPage{});
+    e.data.pages[0].trigger = trigger;
+    e.data.pages[0].commands = list;
+    e.page = e.data.pages[0];
+    e.pageIndex = e.appliedPageIndex = 0;
     e.trigger = trigger;
-    e.pages = {std::move(list)};
-    e.pageIndex = 0;
+    e.commands = std::make_shared<const EventCommandList>(std::move(list));
     return e;
   }
   // The root as start-up leaves it, with the parallel common events built.

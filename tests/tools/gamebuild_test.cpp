@@ -116,4 +116,39 @@ TEST_F(GameBuildTest, RefusesNamesOutsideTheFolderAndMalformedDescriptions) {
   EXPECT_FALSE(fs::exists(dir / "x.mps"));
 }
 
+TEST_F(GameBuildTest, PartsNeverOverwriteEachOther) {
+  const std::string base = R"({"maps": [{"file": "a.mps", "width": 1, "height": 1, "layers": [{}],
+                                         "events": [{"id": 1, "x": 0, "y": 0}]}],
+                               "commonEvents": [{"name": "zero"}],
+                               "settings": {"title": "x"},
+                               "databases": {"system": {"types": [{"id": 0, "rows": [{"name": "r0"}]}]}}})";
+  const std::vector<std::vector<std::string>> refused = {
+      {R"({"commonEvents": [{"id": 0, "name": "again"}]})"},
+      {R"({"commonEvents": [{"name": "no id"}]})"},
+      {R"({"commonEvents": [{"id": 4}]})", R"({"commonEvents": [{"id": 4}]})"},
+      {R"({"maps": [{"file": "a.mps", "events": [{"id": 1, "x": 0, "y": 0}]}]})"},
+      {R"({"databases": {"system": {"types": [{"id": 0, "rows": [{"id": 0, "name": "r"}]}]}}})"},
+      {R"({"databases": {"system": {"types": [{"rows": []}]}}})"},
+      {R"({"settings": {"title": "y"}})"},
+      {"[1, 2]"},
+  };
+  for (const auto& parts : refused) {
+    SCOPED_TRACE(parts[0]);
+    EXPECT_NE(Build(base, parts), 0);
+  }
+  EXPECT_EQ(Build(base, {R"({"commonEvents": [{"id": 1}]})"}), 0);
+  // A later part may take a gap an earlier part left below its own slots.
+  ASSERT_EQ(Build(base, {R"({"commonEvents": [{"id": 6, "name": "six"}],
+                            "databases": {"system": {"types": [{"id": 0, "rows": [{"id": 4, "name": "r4"}]}]}}})",
+                         R"({"commonEvents": [{"id": 3, "name": "three"}],
+                            "databases": {"system": {"types": [{"id": 0, "rows": [{"id": 2, "name": "r2"}]}]}}})"}),
+            0);
+  CommonEventList list;
+  ASSERT_TRUE(ReadCommonEventData(Read(dir / "out/Data/BasicData/CommonEvent.dat"), list));
+  ASSERT_EQ(list.Size(), 7u);
+  EXPECT_EQ(list[3].name, "three");
+  EXPECT_EQ(list[5].name, "");
+  EXPECT_EQ(list[6].name, "six");
+}
+
 }  // namespace

@@ -11,10 +11,12 @@ bool Fail(std::string& error, const std::string& text) {
   return false;
 }
 
-bool IsEmptySlot(const json& j) { return j.is_object() && j.empty(); }
+// A gap is null until every part is in, so that a later part may still take it; an entry
+// placed from a part is an object, even one that held nothing but its id.
+bool IsEmptySlot(const json& j) { return j.is_null(); }
 
-// Puts each entry of `entries` at the index its "id" names; `blank` fills the gaps (its
-// entries are written as {} and given the blank's shape after the merge).
+// Puts each entry of `entries` at the index its "id" names; gaps stay null until
+// FinishDescriptionParts gives them the blank shape of their kind.
 bool PlaceById(json& target, const json& entries, const std::string& what, std::string& error) {
   if (!target.is_array()) target = json::array();
   if (!entries.is_array()) return Fail(error, what + " must be a list");
@@ -24,7 +26,7 @@ bool PlaceById(json& target, const json& entries, const std::string& what, std::
     const long long id = entry["id"].get<long long>();
     if (id < 0 || id > kMaxSlot) return Fail(error, what + " id out of range");
     const size_t slot = static_cast<size_t>(id);
-    while (target.size() <= slot) target.push_back(json::object());
+    while (target.size() <= slot) target.push_back(nullptr);
     if (!IsEmptySlot(target[slot]))
       return Fail(error, what + " slot " + std::to_string(id) + " is taken");
     json copy = entry;
@@ -99,13 +101,8 @@ bool MergeDescriptionPart(json& base, const json& part, std::string& error) {
       if (!MergeMaps(base["maps"], value, error)) return false;
     } else if (key == "commonEvents") {
       if (!PlaceById(base["commonEvents"], value, "commonEvents", error)) return false;
-      FillGaps(base["commonEvents"], json{{"name", ""}, {"commands", json::array()}});
     } else if (key == "databases") {
       if (!MergeDatabases(base["databases"], value, error)) return false;
-      for (auto& [name, db] : base["databases"].items())
-        for (json& t : db["types"])
-          // Types sized by a count (the variable database's) have no rows to fill.
-          if (t.contains("rows")) FillGaps(t["rows"], json{{"name", ""}, {"values", json::array()}});
     } else if (value.is_array()) {
       json& list = base[key];
       if (list.is_null()) list = json::array();
@@ -116,4 +113,14 @@ bool MergeDescriptionPart(json& base, const json& part, std::string& error) {
     }
   }
   return true;
+}
+
+void FinishDescriptionParts(json& base) {
+  if (base.contains("commonEvents")) FillGaps(base["commonEvents"], json{{"name", ""}, {"commands", json::array()}});
+  if (!base.contains("databases") || !base["databases"].is_object()) return;
+  for (auto& [name, db] : base["databases"].items()) {
+    if (!db.is_object() || !db.contains("types") || !db["types"].is_array()) continue;
+    for (json& t : db["types"])
+      if (t.is_object() && t.contains("rows")) FillGaps(t["rows"], json{{"name", ""}, {"values", json::array()}});
+  }
 }

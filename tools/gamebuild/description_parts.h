@@ -16,3 +16,5 @@
 // - `settings` and other scalars belong to the main file.
 // A slot already taken, a missing "id" or a mismatched shape is an error.
 bool MergeDescriptionPart(nlohmann::json& base, const nlohmann::json& part, std::string& error);
+// After the last part: the slots no part took become blank entries.
+void FinishDescriptionParts(nlohmann::json& base);

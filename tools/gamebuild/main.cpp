@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  FinishDescriptionParts(description);
   std::string error;
   if (!BuildGameFolder(description, argv[2], error)) {
     std::cerr << "gamebuild: " << error << "\n";
