@@ -4,6 +4,7 @@
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "map/game_player.h"
+#include "map/map_scene_pictures.h"
 #include "map/music_restore.h"
 #include "sound_input/sound_manager.h"
 #include "text/choice_window.h"
@@ -108,16 +109,19 @@ void FlagEventGraphicsChanged() {
   Note("FlagEventGraphicsChanged");
 }
 
-void DrawPictureBand(int) {
+void DrawPictureBand(int band) {
   Note("DrawPictureBand");
+  DrawMapPictureBand(band);
 }
 
 void ClearPictureFrameLists() {
   Note("ClearPictureFrameLists");
+  ClearMapPictureFrameLists();
 }
 
 void UpdatePictureBindings() {
   Note("UpdatePictureBindings");
+  UpdateMapPictureBindings();
 }
 
 void SelectDrawTargetKeep(int stage) {
