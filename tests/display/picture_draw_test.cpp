@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "display/game_screen_sound.h"
+#include "text/font_settings.h"
 #include "picture_draw_fixture.h"
 
 namespace {
@@ -189,6 +190,35 @@ TEST_F(PictureDrawTest, CutOutSubImagesAreReleasedEvenWhenNothingIsDrawn) {
   p.zoomX = p.zoomXFrom = 0.5;  // under one pixel: not drawn
   p.Draw(true);
   EXPECT_EQ(DxGetImageCount(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PictureDrawTest, TextPictureDrawsItsTextFromTheOrigin) {
+  SceneNumber = 1;
+  SetupFontsForLanguage();
+  Background(255, 255, 255);  // without a colour table the text is black
+  Game_Picture p;
+  p.id = 1;
+  p.isText = true;
+  p.text.SourceText = "■■■";
+  p.text.ShownCount = 1000000;
+  p.width = p.widthFrom = 60;
+  p.height = p.heightFrom = 24;
+  p.x = p.xFrom = 2;
+  p.y = p.yFrom = 2;
+  p.opacity = p.opacityFrom = 255;
+  p.notReady = false;
+  p.Draw(true);
+  int lit = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 64; ++x) lit += Pixel(x, y).r < 128 ? 1 : 0;
+  EXPECT_GT(lit, 50);
+  EXPECT_GT(Pixel(1, 1).r, 235);  // nothing left of or above the origin
+  EXPECT_EQ(p.drawnLeft, 2);
+  EXPECT_EQ(p.drawnRight, 62);
 }
 
 }  // namespace
