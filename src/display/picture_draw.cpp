@@ -98,7 +98,11 @@ void Game_Picture::Draw(bool draw) {
     if (cell == 0) return;
   }
   const int32_t total = framesTotal;
-  const int64_t shownOpacity = at.opacity + (static_cast<int64_t>(at.opacityFrom) - at.opacity) * left / total;
+  // While an erase runs the opacity drawn is the fading one: a start value left from an
+  // earlier fade-in must not hide the picture for the erase's first frames.
+  const bool fading = erasing && !erased;
+  const int64_t shownOpacity = fading ? int64_t{at.opacity} * left / total
+                                      : at.opacity + (static_cast<int64_t>(at.opacityFrom) - at.opacity) * left / total;
   if (shownOpacity < 1) return;
   if (GameIni.SoftModeFlag == 1) {
     at.rectLeft = std::clamp(at.rectLeft, -20000.0, 20000.0);
@@ -120,7 +124,6 @@ void Game_Picture::Draw(bool draw) {
   }
   const DrawStateGuard restore(nearestSampling == 1);
   if (nearestSampling == 1) DxSetSampling(0);
-  const bool fading = erasing && !erased;
   double param = at.opacity + (static_cast<double>(at.opacityFrom) - at.opacity) * left / total;
   if (fading) param = static_cast<double>(at.opacity) * left / total;
   const int32_t opacityParam = static_cast<int32_t>(std::clamp(param, -2147483647.0, 2147483647.0));

@@ -90,6 +90,7 @@ TEST_F(PictureDrawTest, NegativeToneDarkensPicturesBelowItFromVersion306) {
 
 TEST_F(PictureDrawTest, EraseFadesInItsFramesWhileTheGeometryStands) {
   Game_Picture p = ImagePicture(16, 16, 255, 255, 255, 4, 4);
+  p.opacityFrom = 0;  // faded in earlier: the start value stays behind
   PictureMoveArgs to;
   to.x = 20;
   to.y = 4;
