@@ -158,6 +158,38 @@ void BM_PictureFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
+// The same quads through the kit's calls directly, without the picture records: what the
+// kit itself costs beside raw SDL.
+void KitQuadsFrame() {
+  const Sheet& sheet = PictureSheet();
+  DxClearDrawScreen();
+  for (int i = 0; i < kPictures; ++i) {
+    const int cell = sheet.cells[size_t(i % 4)];
+    const int passes = Shifted(i) ? 2 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+      DxSetBlendMode(pass == 0 ? DX_BLEND_ALPHA : DX_BLEND_ADD, 200);
+      if (pass == 0) DxSetDrawTint(255, 255, 255);
+      else DxSetDrawTint(60, 0, 0);
+      if (Turned(i))
+        DxDrawImageTransformedF(float(PlaceX(i) + 32), float(PlaceY(i) + 32), 32, 32, 1, 1, float((300 + i) * 3.1415926535 / 1800),
+                                cell, 1, 0, 0);
+      else
+        DxDrawImageStretched(PlaceX(i), PlaceY(i), PlaceX(i) + kCell, PlaceY(i) + kCell, cell, 1);
+    }
+    DxSetBlendMode(DX_BLEND_NONE, 255);
+    DxSetDrawTint(255, 255, 255);
+  }
+  DxPresent();
+}
+
+void BM_KitPictureQuadsFrame(benchmark::State& state) {
+  if (!StartKit()) return state.SkipWithError("kit did not start");
+  DxSetRenderTarget(0);
+  for (int i = 0; i < 3; ++i) KitQuadsFrame();
+  for (auto _ : state) KitQuadsFrame();
+}
+BENCHMARK(BM_KitPictureQuadsFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
 struct RawSheet {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
