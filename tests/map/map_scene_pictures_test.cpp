@@ -2,8 +2,15 @@
 // bindings to characters.
 #include <gtest/gtest.h>
 
+#include "display/game_screen_sound.h"
 #include "display/picture_list.h"
+#include "display/screen.h"
+#include "gamedata/game_data_version.h"
 #include "map/game_player.h"
+#include "map/map_scene.h"
+#include "map/scene.h"
+#include "platform/dx.h"
+#include "support/headless_kit.h"
 #include "map/map_scene_pictures.h"
 #include "map_test_support.h"
 
@@ -59,6 +66,69 @@ TEST_F(MapScenePicturesTest, PictureOfAGoneCharacterIsUnbound) {
   EXPECT_EQ(Picture().boundLayer, -1);
   EXPECT_TRUE(Picture().attachMeasureKeys.empty());
   EXPECT_TRUE(Picture().attachedDraws.empty());
+}
+
+// A whole frame of the map scene with pictures in three bands under a lightening tone.
+class MapScenePictureFrameTest : public MapTest {
+ protected:
+  static void SetUpTestSuite() { testsupport::StartHeadlessKit(64, 64); }
+  static void TearDownTestSuite() { DxShutdown(); }
+  void SetUp() override {
+    MapTest::SetUp();
+    MakeMap(2, 2, 1);
+    SceneNumber = 1;
+    GameDataVersion = 340;
+  }
+  void TearDown() override {
+    GamePictures.Clear(false);
+    for (int h : images_) DxCloseHandle(h);
+    MapSceneView().tilemap.reset();
+    MapTest::TearDown();
+  }
+  void Add(int32_t id, int x, int r, int g, int b) {
+    const int soft = DxCreateSoftImage(16, 16);
+    for (int yy = 0; yy < 16; ++yy)
+      for (int xx = 0; xx < 16; ++xx) DxSetSoftImagePixel(soft, xx, yy, r, g, b, 255);
+    const int image = DxCreateImageFromSoftImage(soft);
+    DxDeleteSoftImage(soft);
+    images_.push_back(image);
+    Game_Picture p;
+    p.id = id;
+    p.imageHandle = image;
+    p.cellHandles = {image};
+    p.width = p.widthFrom = p.height = p.heightFrom = 16;
+    p.x = p.xFrom = x;
+    p.opacity = p.opacityFrom = 255;
+    p.sourceKind = -1;
+    p.notReady = false;
+    auto at = std::lower_bound(GamePictures.pictures.begin(), GamePictures.pictures.end(), id,
+                               [](const Game_Picture& q, int32_t v) { return q.id < v; });
+    GamePictures.pictures.insert(at, p);
+    GamePictures.RebuildIndex();
+  }
+  static std::array<int, 3> Pixel(int x, int y) {
+    const uint32_t v = DxGetPixel(x, y);
+    return {int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)};
+  }
+  std::vector<int> images_;
+};
+
+TEST_F(MapScenePictureFrameTest, NegativeBandsLieUnderTheToneGroupOneOverGroupZero) {
+  LiveScreenSound.ToneCurrent = {100, 0, 0};
+  Add(-1, 0, 100, 100, 100);     // under the tone: its lightening adds to it
+  Add(5, 20, 100, 100, 100);     // group 0, after the tone
+  Add(6, 40, 0, 0, 200);         // group 0 ...
+  Add(100000, 44, 0, 200, 0);    // ... under group 1
+  SceneTiming.drawThisFrame = true;
+  UpdateMapScene();
+  DxSetRenderTarget(0);
+  const auto under = Pixel(4, 4), over = Pixel(24, 4), top = Pixel(50, 4), zero = Pixel(41, 4);
+  EXPECT_NEAR(under[0], 200, 3);
+  EXPECT_NEAR(under[1], 100, 3);
+  EXPECT_NEAR(over[0], 100, 3);
+  EXPECT_NEAR(top[1], 200, 3);
+  EXPECT_NEAR(top[2], 0, 3);
+  EXPECT_NEAR(zero[2], 200, 3);
 }
 
 }  // namespace
