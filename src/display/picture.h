@@ -244,6 +244,14 @@ struct Game_Picture : PictureFields {
                    int32_t delay);
   int32_t GetProperty(int32_t kind) const;
 
+  // Sources (picture_source.cpp, picture_xy_image.cpp, picture_shapes.cpp). CheckSourceFile
+  // answers whether a delayed show may be queued; the name may come back expanded.
+  // BuildXYImage fills the pixel grids from the XY arrays a "<XY_IMAGE/" or "<XYN_IMAGE/"
+  // name gives; ReadShape reads a sized display's shape name (false: no such shape).
+  bool CheckSourceFile(std::string& name);
+  void BuildXYImage(const std::string& name, bool byName);
+  bool ReadShape(const std::string& name);
+
   // Queues an operation with its wait (the watch line added when the debug window watches).
   void QueueOperation(int32_t delay, int32_t kind, const std::vector<int32_t>& args,
                       const std::string& text, int32_t watchKind);

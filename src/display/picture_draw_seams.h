@@ -6,8 +6,3 @@
 // Hands a picture to the sprite of a character (flag 1 draws, 0 measures). Does nothing
 // until the character sprites land (picture_draw_seams.cpp).
 void PictureSetSpriteOrder(int32_t characterCode, int32_t pictureId, int32_t flag);
-
-// A movie image's frame time in microseconds and its frame count; -1 without a movie. Movies are not
-// played yet: both answer -1 until movie playback replaces them.
-int PictureMovieFrameTime(int32_t image);
-int PictureMovieFrameCount(int32_t image);

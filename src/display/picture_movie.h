@@ -1,9 +1,9 @@
-// What a movie picture's update asks of movie playback. Movies are not played yet: every
-// call answers -1 and changes nothing (picture_movie_pending.cpp), until movie playback
-// replaces those bodies.
+// What movie pictures ask of movie playback (the kit's movies, picture_movie_calls.cpp).
+// A still image answers 0 to every call and is not changed; a handle that is no image -1.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 int PictureMovieSeek(int32_t image, int32_t ms);
 int PictureMovieSetSpeed(int32_t image, double factor);
@@ -16,3 +16,9 @@ int PictureMovieState(int32_t image);  // 1 playing, 0 stopped, -1 without a mov
 // The kit volume of a movie at a volume percent under a master percent: with
 // v = 100 - volume * master / 100 (each percent held to 0..100), 10000 - v^3 / 100.
 int32_t MovieKitVolume(int32_t volumePercent, int32_t masterPercent);
+
+// A movie image of a file's bytes; -1 when they are no movie that can be played.
+int PictureMovieOpen(std::vector<uint8_t> bytes);
+// The kit volume a movie starts with at a master music percent (held to 0..100):
+// 10000 - (100 - master)^3 / 100.
+int32_t LoadedMovieKitVolume(int32_t masterPercent);

@@ -12,11 +12,22 @@
 #include "display/picture_text_draw.h"
 #include "gamedata/game_data_version.h"
 #include "map/game_map.h"
+#include "platform/dx.h"
 #include "sound_input/input.h"
 
 namespace {
 
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// The kit's movie timing: the frame time in microseconds and the frame count (-1 without a movie).
+int32_t MovieFrameTimeUs(int32_t image) {
+  const double ms = DxGetMovieFrameTime(image);
+  return ms < 0 ? -1 : static_cast<int32_t>(std::min(ms * 1000.0, 2147483647.0));
+}
+
+int32_t MovieFrameCount(int32_t image) {
+  return static_cast<int32_t>(std::clamp<int64_t>(DxGetMovieFrameCount(image), -1, INT32_MAX));
+}
 
 int64_t Trunc64(double v) {
   if (!(v > -9.0e18)) return INT64_MIN / 2;
@@ -61,7 +72,7 @@ int32_t Game_Picture::GetProperty(int32_t kind) const {
                       : Clamp32(interp(cornerY[i], cornerYFrom[i]) - scrollY);
   };
   auto movie = [&] {
-    return MovieTimingOf(PictureMovieFrameTime(imageHandle), PictureMovieFrameCount(imageHandle),
+    return MovieTimingOf(MovieFrameTimeUs(imageHandle), MovieFrameCount(imageHandle),
                          PictureMovieTime(imageHandle));
   };
   switch (kind) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "display/game_screen_sound.h"
 #include "display/picture.h"
 #include "display/picture_image_cache.h"
 #include "display/picture_movie.h"
@@ -116,7 +117,7 @@ void UpdateMovie(Game_Picture& p) {
     p.movieApplyPending = 0;
     PictureMovieSeek(p.imageHandle, p.moviePosition);
     PictureMovieSetSpeed(p.imageHandle, p.movieSpeed * 0.01);
-    PictureMovieSetVolume(p.imageHandle, MovieKitVolume(p.movieVolume, 100));
+    PictureMovieSetVolume(p.imageHandle, MovieKitVolume(p.movieVolume, LiveScreenSound.systemSlots.value[100]));
     if (p.moviePlaying == 1) PictureMoviePlay(p.imageHandle);
     else PictureMoviePause(p.imageHandle);
   }

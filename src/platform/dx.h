@@ -173,6 +173,24 @@ int DxSaveSoftImagePng(const std::string& utf8Path, int soft);
 int DxDeleteSoftImage(int soft);
 int DxGetMaxImageSize();                                    // largest side a texture may have
 
+// ---- Movies (dx_movie.cpp) ----------------------------------------------------------
+// A movie is an image handle whose texture shows the frame of the movie's position; it is
+// drawn, cut into sub-images and closed like any image. Its clock follows DxGetTickMs64.
+// A movie stops at its end (it does not loop by itself). The operations answer -1 for a
+// handle that is no image; on a still image they do nothing and answer 0.
+int DxLoadMovie(std::vector<uint8_t> bytes);   // from a file's bytes; -1 when no movie plays
+bool DxIsMovie(int image);
+int DxPlayMovie(int image);
+int DxPauseMovie(int image);
+int DxSeekMovie(int image, int64_t ms);
+int DxSetMovieSpeed(int image, double factor);  // 1.0 the movie's own speed
+int DxSetMovieVolume(int image, int volume);    // 0..10000 (clamped)
+int64_t DxGetMovieTime(int image);              // ms; -1 when no movie
+int DxGetMovieState(int image);                 // 1 playing, 0 stopped or paused, -1 no movie
+double DxGetMovieFrameTime(int image);          // ms per frame; -1 when no movie
+int64_t DxGetMovieFrameCount(int image);        // -1 when no movie
+void DxUpdateMovies();                          // brings every playing movie's texture up to date
+
 // ---- Fonts -----------------------------------------------------------------------
 void DxSetDefaultFontFace(const std::string& utf8Face, int charset = -1);
 void DxSetDefaultFontSize(int size);

@@ -450,6 +450,7 @@ bool DrawInit() {
 
 void DrawShutdown() {
   auto& s = S();
+  MovieShutdown();
   TransitionShutdown();
   MaskShutdown();
   if (s.backScreen && s.renderer) SDL_DestroyTexture(s.backScreen);
@@ -460,6 +461,7 @@ void DrawShutdown() {
 
 bool CloseImage(int handle) {
   if (!Images().Find(handle)) return false;
+  CloseMovie(handle);
   if (S().renderTarget == handle) {
     S().renderTarget = 0;
     if (S().renderer) SDL_SetRenderTarget(S().renderer, S().backScreen);

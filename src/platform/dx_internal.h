@@ -167,6 +167,10 @@ bool MaskDrawing();
 int ImageFromStraightSurface(SDL_Surface* surface);
 // The current draw target's pixels as stored (premultiplied ARGB).
 bool ReadTarget(std::vector<uint32_t>* argb, int* w, int* h);
+// Movie side (dx_movie.cpp): the decoder of a movie image that closes; every decoder at
+// shut-down.
+void CloseMovie(int handle);
+void MovieShutdown();
 // Font side (dx_font.cpp).
 void FontShutdown();
 bool CloseFont(int handle);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../support/game_state_fixture.h"
+#include "display/game_screen_sound.h"
 #include "display/picture.h"
 #include "foundation/error_report.h"
 #include "display/picture_list.h"
@@ -45,8 +46,31 @@ class PictureTest : public ::testing::Test {
     // Reports write their log into the game folder: one of the test's own.
     folder_ = testsupport::MakeScratchFolder("pictures");
     GameFolder = folder_.string() + "/";
+    // The files the list tests show: small images, since a show loads its file.
+    for (const char* name : {"a.png", "A.png", "B.png", "b.png", "five.png", "one.png", "other.png", "pics/x.png",
+                             "pictures/face.png", "seven.png", "x.png"})
+      WritePng(folder_ / "Data" / name, 4, 4);
+  }
+
+  static void WritePng(const std::filesystem::path& path, int w, int h) {
+    std::filesystem::create_directories(path.parent_path());
+    const int soft = DxCreateSoftImage(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) DxSetSoftImagePixel(soft, x, y, 90, 120, 200, 255);
+    DxSaveSoftImagePng(path.string(), soft);
+    DxDeleteSoftImage(soft);
   }
   void TearDown() override {
+    // Screen captures that shows took outlive the reset; the test lets go of them.
+    ScreenCaptureHandles& c = LiveScreenSound.captures;
+    for (int32_t* image : {&c.ScreenCaptureImage, &c.MapCaptureImage}) {
+      if (*image != -1) DxCloseHandle(*image);
+      *image = -1;
+    }
+    for (int32_t* soft : {&c.ScreenCaptureSoftImage, &c.MapCaptureSoftImage}) {
+      if (*soft != -1) DxDeleteSoftImage(*soft);
+      *soft = -1;
+    }
     GameBasicSettings.byteFields[35] = nullptr;
     ResetGameState();
     GameFolder.clear();

@@ -60,7 +60,11 @@ TEST_F(PictureTest, NeverSetUpPictureIsTestedWithoutDividingByZero) {
 TEST_F(PictureTest, FindIdAtModes) {
   EXPECT_EQ(GamePictures.FindIdAt(0, 0, 0), kNoPictureId);
   ShowIds(1, 3);
-  for (Game_Picture& p : GamePictures.pictures) SetExtent(p, 0, 0, 10, 10);
+  // The hit test measures each picture: 10 x 10 at the corner, whatever the image gave.
+  for (Game_Picture& p : GamePictures.pictures) {
+    p.width = p.widthFrom = p.height = p.heightFrom = 10;
+    SetExtent(p, 0, 0, 10, 10);
+  }
   GamePictures.Find(1)->drawPriority = 5;
   struct Case {
     int mode;

@@ -1,5 +1,6 @@
 // The picture image cache, image ownership and filters.
 #include "display/picture_filter_params.h"
+#include "gamedata/xy_array.h"
 #include "display/picture_image_cache.h"
 #include "display/picture_owned_images.h"
 #include "picture_fixture.h"
@@ -47,7 +48,9 @@ class PictureImagesTest : public PictureTest {
   }
   void TearDown() override {
     GamePictures.Clear(true);
-    EXPECT_EQ(DxGetImageCount(), startImages_);
+    const ScreenCaptureHandles& c = LiveScreenSound.captures;
+    const int captures = (c.ScreenCaptureImage != -1) + (c.MapCaptureImage != -1);
+    EXPECT_EQ(DxGetImageCount() - captures, startImages_);
     EXPECT_EQ(OwnedImageCount(), 0);
     PictureTest::TearDown();
   }
@@ -136,13 +139,11 @@ TEST_F(PictureImagesTest, FiltersChangeOnlyTheirPictureAndCopiesOwnTheirs) {
 }
 
 TEST_F(PictureImagesTest, OwnedImagesHaveOneOwnerAcrossCopies) {
+  LiveXYArrays.byNumber[1] = {{255, 255}, {255, 255}};
   ShowIds(1, 1, "<XY_IMAGE/A=1>");
   Game_Picture& p = *GamePictures.Find(1);
-  p.sourceKind = 3;
-  p.imageHandle = SolidImage(2, 2, 1, 2, 3);
-  p.cellHandles = {DxCreateSubImage(0, 0, 2, 2, p.imageHandle)};
-  AdoptOwnedImage(p.imageHandle);
-  AdoptOwnedImage(p.cellHandles[0]);
+  ASSERT_EQ(p.sourceKind, 3);
+  ASSERT_TRUE(IsOwnedImage(p.imageHandle));
   const int32_t image = p.imageHandle;
   GamePictures.CopyRange(2, 3, 1, false);
   {

@@ -67,8 +67,10 @@ TEST_F(PictureTest, CopyRangeCases) {
       {"from an absent ID", 10, 12, 2, false, {1, 5, 7}},
       {"a backward range counts up from its first ID", 9, 6, 1, false, {1, 5, 7, 9, 10, 11, 12}},
   };
+  const std::string folder = GameFolder;
   for (const Case& c : cases) {
     ResetGameState();
+    GameFolder = folder;
     ShowIds(1, 1, "one.png");
     ShowIds(5, 5, "five.png");
     ShowIds(7, 7, "seven.png");
@@ -76,6 +78,7 @@ TEST_F(PictureTest, CopyRangeCases) {
     EXPECT_EQ(Ids(), c.ids) << c.what;
   }
   ResetGameState();
+  GameFolder = folder;
   ShowIds(1, 1, "one.png");
   GamePictures.CopyRange(5, 7, 1, false);
   for (const Game_Picture& p : GamePictures.pictures) EXPECT_EQ(p.sourceName, "one.png");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/picture_list.h"
+#include "support/headless_kit.h"
 #include "display/picture_watch.h"
 #include "foundation/debug_text.h"
 #include "foundation/format_text.h"
@@ -51,9 +52,18 @@ struct PictureCommandArgs {
 
 class PictureCommandTest : public EventWorldTest {
  protected:
+  // A show loads its file: the kit runs headless and the files exist.
+  static void SetUpTestSuite() { testsupport::StartHeadlessKit(64, 64); }
+  static void TearDownTestSuite() { DxShutdown(); }
   void SetUp() override {
     EventWorldTest::SetUp();
     RegisterCommandFamilies();
+    for (const char* name : {"a.png", "from variable.png", "sized.png"}) {
+      const int soft = DxCreateSoftImage(4, 4);
+      std::filesystem::create_directories(GameFolder + "Data");
+      DxSaveSoftImagePng(GameFolder + "Data/" + name, soft);
+      DxDeleteSoftImage(soft);
+    }
   }
   void Run(const PictureCommandArgs& args) {
     EventCommand command;

@@ -17,7 +17,7 @@ class SavePartsTest : public SaveTest {
   }
   static void Show(int32_t id, int32_t x) {
     PictureShowRequest r;
-    r.source = "Picture/p.png";
+    r.source = "<SAVED>";  // a name that loads no image: the test needs no files
     r.args = {1, 1, x, 7, 1, 255, 0, 0, 100, 100, 0, 0, 100 * 65536 + 100 * 256 + 100};
     GamePictures.Show(id, id, r, false);
   }

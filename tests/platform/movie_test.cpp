@@ -1,0 +1,120 @@
+// Movies in the kit: frames on the texture at the kit clock's time, play, pause, seek,
+// speed and the end; still images and bad handles.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "movie_writer.h"
+#include "platform/dx.h"
+#include "support/headless_kit.h"
+
+using dxtest::AdvanceClock;
+using dxtest::UseManualClock;
+
+namespace {
+
+// Half a second of red, then half a second of blue, at 25 frames per second.
+std::vector<uint8_t> RedThenBlue(bool withSound) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "movie_test_red_blue.mpg";
+  TestMovie m;
+  m.withSound = withSound;
+  m.colour = [](int frame) { return frame < 13 ? 0xFF0000u : 0x0000FFu; };
+  std::string error;
+  EXPECT_TRUE(WriteTestMovie(path.string(), m, error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  return bytes;
+}
+
+class MovieTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testsupport::StartHeadlessKit(64, 48); }
+  static void TearDownTestSuite() { DxShutdown(); }
+  void SetUp() override { UseManualClock(true, 1000); }
+  void TearDown() override { UseManualClock(false); }
+
+  // The colour in the middle of the movie's texture as 0xRRGGBB.
+  static uint32_t Middle(int movie) {
+    const int target = DxMakeScreen(64, 48, 1);
+    DxSetRenderTarget(target);
+    DxSetBlendMode(0, 255);
+    DxDrawImage(0, 0, movie, 1);
+    const uint32_t c = DxGetPixel(32, 24) & 0xFFFFFF;
+    DxSetRenderTarget(0);
+    DxCloseHandle(target);
+    return c;
+  }
+  static bool Near(uint32_t c, uint32_t want) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((c >> shift) & 255) - int((want >> shift) & 255)) > 40) return false;
+    return true;
+  }
+};
+
+TEST_F(MovieTest, FramesFollowTheClock) {
+  for (bool withSound : {false, true}) {
+    SCOPED_TRACE(withSound);
+    const int movie = DxLoadMovie(RedThenBlue(withSound));
+    ASSERT_GT(movie, 0);
+    EXPECT_TRUE(DxIsMovie(movie));
+    int w = 0, h = 0;
+    DxGetImageSize(movie, &w, &h);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    EXPECT_DOUBLE_EQ(DxGetMovieFrameTime(movie), 40.0);
+    EXPECT_NEAR(static_cast<double>(DxGetMovieFrameCount(movie)), 25, 1);
+    EXPECT_EQ(DxGetMovieState(movie), 0);
+    EXPECT_TRUE(Near(Middle(movie), 0xFF0000)) << std::hex << Middle(movie);
+
+    EXPECT_EQ(DxPlayMovie(movie), 0);
+    AdvanceClock(200);
+    EXPECT_EQ(DxGetMovieTime(movie), 200);
+    EXPECT_TRUE(Near(Middle(movie), 0xFF0000));
+    AdvanceClock(500);
+    EXPECT_EQ(DxGetMovieTime(movie), 700);
+    EXPECT_EQ(DxGetMovieState(movie), 1);
+    EXPECT_TRUE(Near(Middle(movie), 0x0000FF)) << std::hex << Middle(movie);
+
+    // Paused, the clock goes on without it; half speed after.
+    DxPauseMovie(movie);
+    AdvanceClock(100);
+    EXPECT_EQ(DxGetMovieTime(movie), 700);
+    DxSetMovieSpeed(movie, 0.5);
+    DxPlayMovie(movie);
+    AdvanceClock(100);
+    EXPECT_EQ(DxGetMovieTime(movie), 750);
+
+    // At its end it stops; a seek to 0 shows the first frame again.
+    AdvanceClock(2000);
+    EXPECT_EQ(DxGetMovieState(movie), 0);
+    EXPECT_EQ(DxSeekMovie(movie, 0), 0);
+    EXPECT_EQ(DxGetMovieTime(movie), 0);
+    EXPECT_TRUE(Near(Middle(movie), 0xFF0000));
+    EXPECT_EQ(DxSetMovieVolume(movie, 20000), 0);
+
+    // Its cells share its texture; closing it leaves no movie behind.
+    const int cell = DxCreateSubImage(0, 0, 32, 24, movie);
+    EXPECT_EQ(DxCloseHandle(movie), 0);
+    EXPECT_FALSE(DxIsMovie(movie));
+    EXPECT_EQ(DxGetMovieTime(movie), -1);
+    DxCloseHandle(cell);
+  }
+}
+
+TEST_F(MovieTest, StillImagesAndOtherHandles) {
+  const int soft = DxCreateSoftImage(2, 2);
+  const int still = DxCreateImageFromSoftImage(soft);
+  DxDeleteSoftImage(soft);
+  EXPECT_EQ(DxPlayMovie(still), 0);
+  EXPECT_EQ(DxSeekMovie(still, 0), 0);
+  EXPECT_EQ(DxGetMovieState(still), -1);
+  EXPECT_EQ(DxPlayMovie(-1), -1);
+  EXPECT_EQ(DxPlayMovie(123456), -1);
+  DxCloseHandle(still);
+  EXPECT_EQ(DxLoadMovie({}), -1);
+  EXPECT_EQ(DxLoadMovie(std::vector<uint8_t>(1000, 7)), -1);
+}
+
+}  // namespace
