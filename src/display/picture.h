@@ -216,6 +216,8 @@ struct Game_Picture : PictureFields {
   // Watch line and hit test (picture_watch.cpp, picture_hit_test.cpp).
   std::string LogWatch(int32_t kind) const;
   bool HitTest(int32_t x, int32_t y);
+  // The same test on the extent the last measuring left (the caller measured).
+  bool HitTestMeasured(int32_t x, int32_t y) const;
 
   // Save part (picture_save.cpp).
   bool WriteToSave() const;

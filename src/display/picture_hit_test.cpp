@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "display/picture.h"
+#include "gamedata/game_data_version.h"
 
 namespace {
 
@@ -37,13 +38,18 @@ bool Inside(std::initializer_list<Vec> polygon) {
 bool Game_Picture::HitTest(int32_t px, int32_t py) {
   if (erased) return false;
   Draw(false);
+  return HitTestMeasured(px, py);
+}
+
+bool Game_Picture::HitTestMeasured(int32_t px, int32_t py) const {
+  if (erased) return false;
   const int64_t s = angleShift - static_cast<int64_t>(angleShift - angleShiftFrom) * angleShiftFramesLeft /
                                      std::max(1, angleShiftFramesTotal);
   const int64_t r = angle + static_cast<int64_t>(angleFrom - angle) * std::max(0, framesLeft) /
                                 std::max(1, framesTotal);
   const double a = (static_cast<double>(s) + static_cast<double>(r)) * kPi / 1800;
   const double x = px, y = py;
-  if (isSized || (!fourCorner && a == 0)) {
+  if (GameDataVersion < 230 || isSized || (!fourCorner && a == 0)) {
     return std::min(drawnLeft, drawnRight) <= x && x <= std::max(drawnLeft, drawnRight) &&
            std::min(drawnTop, drawnBottom) <= y && y <= std::max(drawnTop, drawnBottom);
   }

@@ -7,8 +7,10 @@
 #include "display/picture_image_cache.h"
 #include "display/picture_owned_images.h"
 #include "display/picture_watch.h"
+#include "display/screen_mask.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/system_links.h"
+#include "platform/dx.h"
 
 Game_PictureList GamePictures;
 std::vector<int32_t> PictureDrawOrder;
@@ -165,6 +167,8 @@ std::vector<int32_t> PictureIdsOfGroup(const Game_PictureList& list, int32_t gro
 void Game_PictureList::DrawGroup(int32_t group) {
   for (int32_t id : PictureIdsOfGroup(*this, group))
     if (Game_Picture* p = Find(id)) p->Draw(true);
+  // A picture may have left masking on: it ends with the group.
+  if (ScreenMask.MaskLayerCreated == 1) DxEnableMask(0);
 }
 
 void Game_PictureList::DrawAttached(const std::map<int32_t, int32_t>& carried, int32_t key, double x,

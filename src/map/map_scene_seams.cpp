@@ -6,6 +6,7 @@
 #include "display/screen.h"
 #include "map/character_sprite.h"
 #include "map/game_player.h"
+#include "map/map_scene_pictures.h"
 #include "map/music_restore.h"
 #include "sound_input/sound_manager.h"
 #include "text/choice_window.h"
@@ -118,16 +119,19 @@ void FlagEventGraphicsChanged() {
   Note("FlagEventGraphicsChanged");
 }
 
-void DrawPictureBand(int) {
+void DrawPictureBand(int band) {
   Note("DrawPictureBand");
+  DrawMapPictureBand(band);
 }
 
 void ClearPictureFrameLists() {
   Note("ClearPictureFrameLists");
+  ClearMapPictureFrameLists();
 }
 
 void UpdatePictureBindings() {
   Note("UpdatePictureBindings");
+  UpdateMapPictureBindings();
 }
 
 void SelectDrawTargetKeep(int stage) {

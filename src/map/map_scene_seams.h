@@ -45,7 +45,7 @@ void DrawCharacterWithFileOptions(int spriteCode);   // Bind (-1) when hasFileOp
 // The characters of this frame with their feet rows and flags (none until the sprites land).
 DrawRowInput CollectDrawRowCharacters();
 
-// ---- Pictures (the picture drawing).
+// ---- Pictures (map_scene_pictures.h).
 void DrawPictureBand(int band);           // 0 .. 6
 void ClearPictureFrameLists();
 void UpdatePictureBindings();

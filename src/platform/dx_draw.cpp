@@ -15,6 +15,7 @@
 
 #include "platform/dx.h"
 #include "platform/dx_internal.h"
+#include "platform/dx_tiled.h"
 
 namespace dxi {
 
@@ -1062,6 +1063,43 @@ int DxDrawImageFloat(float x1, float y1, float x2, float y2, float x3, float y3,
   if (!Finite({x1, y1, x2, y2, x3, y3, x4, y4})) return -1;
   const SDL_FPoint corner[4] = {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}};
   return DrawQuad(*img, ToF(img->cell), corner, SDL_FLIP_NONE, useAlpha);
+}
+
+// Tiles: the cell repeated at `scale` over the rectangle, the grid shifted by (tx, ty) source
+// pixels, each tile (or the part of it inside the rectangle) one region draw. The rectangle
+// is first cut to the target, so the tile count is bounded by the target's size.
+int DxDrawImageTiled(int x1, int y1, int x2, int y2, int tx, int ty, int image, int useAlpha, double scale,
+                     double angleRad) {
+  dxi::Image* img = dxi::FindImage(image);
+  if (!img) return -1;
+  if (!Finite({scale, angleRad}) || angleRad != 0) return -1;
+  const double cw = img->cell.w, ch = img->cell.h;
+  if (scale <= 0 || cw <= 0 || ch <= 0) return 0;
+  int tw = 0, th = 0;
+  TargetSize(&tw, &th);
+  double l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+  const double tileW = cw * scale, tileH = ch * scale;
+  // A tile starts (tx, ty) source pixels right of and below the corner (folded into one tile).
+  const double shiftX = std::fmod(std::fmod(double(tx), cw) + cw, cw) * scale;
+  const double shiftY = std::fmod(std::fmod(double(ty), ch) + ch, ch) * scale;
+  const double gx = l + shiftX, gy = t + shiftY;
+  const double vl = std::max(l, 0.0), vr = std::min(r, double(tw));
+  const double vt = std::max(t, 0.0), vb = std::min(b, double(th));
+  if (vr <= vl || vb <= vt) return 0;
+  const int64_t i0 = int64_t(std::floor((vl - gx) / tileW)), i1 = int64_t(std::ceil((vr - gx) / tileW));
+  const int64_t j0 = int64_t(std::floor((vt - gy) / tileH)), j1 = int64_t(std::ceil((vb - gy) / tileH));
+  for (int64_t j = j0; j < j1; ++j) {
+    const double ty0 = gy + j * tileH;
+    const double a = std::max(ty0, t), c = std::min(ty0 + tileH, b);
+    if (c <= a) continue;
+    for (int64_t i = i0; i < i1; ++i) {
+      const double tx0 = gx + i * tileW;
+      const double d = std::max(tx0, l), e = std::min(tx0 + tileW, r);
+      if (e <= d) continue;
+      DrawRegion(image, d, a, e, c, (d - tx0) / scale, (a - ty0) / scale, (e - d) / scale, (c - a) / scale, useAlpha);
+    }
+  }
+  return 0;
 }
 
 int DxMakeScreen(int w, int h, int useAlpha) {

@@ -2,6 +2,7 @@
 #include "display/picture_watch.h"
 #include "foundation/debug_text.h"
 #include "foundation/game_files.h"
+#include "gamedata/game_data_version.h"
 #include "picture_fixture.h"
 
 namespace {
@@ -22,6 +23,7 @@ TEST_F(PictureTest, HitTestCases) {
   const std::array<std::array<double, 2>, 4> none{};
   // A concave quadrilateral: the bottom-right corner pulled in past the centre.
   const std::array<std::array<double, 2>, 4> dart{{{0, 0}, {40, 0}, {10, 10}, {0, 40}}};
+  GameDataVersion = 230;  // turned and four-corner pictures are tested as drawn from 230 on
   const Case cases[] = {
       {"inside", 0, false, false, none, 20, 10, true},
       {"left edge", 0, false, false, none, 10, 10, true},
@@ -58,7 +60,11 @@ TEST_F(PictureTest, NeverSetUpPictureIsTestedWithoutDividingByZero) {
 TEST_F(PictureTest, FindIdAtModes) {
   EXPECT_EQ(GamePictures.FindIdAt(0, 0, 0), kNoPictureId);
   ShowIds(1, 3);
-  for (Game_Picture& p : GamePictures.pictures) SetExtent(p, 0, 0, 10, 10);
+  // The hit test measures each picture: 10 x 10 at the corner, whatever the image gave.
+  for (Game_Picture& p : GamePictures.pictures) {
+    p.width = p.widthFrom = p.height = p.heightFrom = 10;
+    SetExtent(p, 0, 0, 10, 10);
+  }
   GamePictures.Find(1)->drawPriority = 5;
   struct Case {
     int mode;

@@ -96,6 +96,12 @@ TEST_F(GameBuildTest, PartsAddEventsMapsCommonEventSlotsAndDatabaseRows) {
   EXPECT_EQ(list[1].name, "");
   EXPECT_EQ(list[3].name, "three");
 
+  // A type sized by a count, with no rows, is left as it is by a part's rows elsewhere.
+  const std::string counted = R"({"databases": {"system": {"types": [{"id": 0, "name": "t",
+      "fields": [{"name": "f", "kind": "int"}], "rows": []}]},
+    "variable": {"types": [{"id": 0, "name": "v", "fields": [{"name": "f", "kind": "int"}], "count": 3}]}}})";
+  EXPECT_EQ(Build(counted, {R"({"databases": {"system": {"types": [{"id": 0, "rows": [{"id": 1, "values": [2]}]}]}}})"}), 0);
+
   // Taken slots, a taken event id and parts that set scalars are refused.
   EXPECT_NE(Build(main, {R"({"commonEvents": [{"id": 0, "name": "clash"}]})"}), 0);
   EXPECT_NE(Build(main, {R"({"commonEvents": [{"name": "no id"}]})"}), 0);
