@@ -5,18 +5,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/dx.h"
 
 namespace {
 
-bool StartKit() {
-  if (DxIsInitialized()) return true;
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  DxInitOptions o;
-  o.hidden = true;
-  return DxInit(o) == 0;
-}
+using benchsupport::StartHeadlessKit;
+using benchsupport::Started;
 
 int Pattern(int w, int h, int seed) {
   const int soft = DxCreateSoftImage(w, h);
@@ -36,10 +31,7 @@ void Finish() {
 }
 
 void BM_RuleTransitionFrame(benchmark::State& state) {
-  if (!StartKit()) {
-    state.SkipWithError("kit did not start");
-    return;
-  }
+  if (!Started(state, StartHeadlessKit())) return;
   const int old = DxMakeScreen(640, 480, 0);
   const int rule = Pattern(640, 480, 1);
   DxSetRenderTarget(-1);
@@ -58,10 +50,7 @@ void BM_RuleTransitionFrame(benchmark::State& state) {
 BENCHMARK(BM_RuleTransitionFrame)->Unit(benchmark::kMillisecond);
 
 void BM_MaskedFullScreenPicture(benchmark::State& state) {
-  if (!StartKit()) {
-    state.SkipWithError("kit did not start");
-    return;
-  }
+  if (!Started(state, StartHeadlessKit())) return;
   const int picture = Pattern(640, 480, 2);
   const int spot = Pattern(128, 128, 3);
   DxCreateMaskLayer();
