@@ -6,18 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/dx.h"
 
 namespace {
 
-bool StartKit() {
-  if (DxIsInitialized()) return true;
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  DxInitOptions o;
-  o.hidden = true;
-  return DxInit(o) == 0;
-}
+using benchsupport::StartHeadlessKit;
+using benchsupport::Started;
 
 int Sprite() {
   static int image = -1;
@@ -31,10 +26,7 @@ int Sprite() {
 }
 
 void BM_DrawSprites(benchmark::State& state) {
-  if (!StartKit()) {
-    state.SkipWithError("kit did not start");
-    return;
-  }
+  if (!Started(state, StartHeadlessKit())) return;
   int image = Sprite();
   const int count = static_cast<int>(state.range(0));
   const bool mixed = state.range(1) != 0;  // a different blend mode on every draw
@@ -127,10 +119,7 @@ void RawFrame(int kind) {
 }
 
 void BM_KitSprites(benchmark::State& state) {
-  if (!StartKit()) {
-    state.SkipWithError("kit did not start");
-    return;
-  }
+  if (!Started(state, StartHeadlessKit())) return;
   const int image = Sprite();
   const int kind = static_cast<int>(state.range(0));
   for (int i = 0; i < 5; ++i) KitFrame(image, kind);  // warm-up: shaders and blend states compiled
@@ -139,10 +128,7 @@ void BM_KitSprites(benchmark::State& state) {
 }
 
 void BM_RawSdlSprites(benchmark::State& state) {
-  if (!StartKit()) {
-    state.SkipWithError("kit did not start");
-    return;
-  }
+  if (!Started(state, StartHeadlessKit())) return;
   const int kind = static_cast<int>(state.range(0));
   DxSetRenderTarget(0);
   for (int i = 0; i < 5; ++i) RawFrame(kind);
@@ -155,10 +141,7 @@ BENCHMARK(BM_KitSprites)->DenseRange(0, 3)->UseRealTime()->MeasureProcessCPUTime
 BENCHMARK(BM_RawSdlSprites)->DenseRange(0, 3)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_DrawText(benchmark::State& state) {
-  if (!StartKit()) {
-    state.SkipWithError("kit did not start");
-    return;
-  }
+  if (!Started(state, StartHeadlessKit())) return;
   DxSetDefaultFontType(2);
   for (auto _ : state) {
     DxClearDrawScreen();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/subsystem_hooks.h"
+#include "bench_support.h"
 #include "foundation/game_state_reset.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
@@ -13,25 +14,14 @@
 namespace {
 
 bool StartKit() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (!DxIsInitialized()) {
-    DxInitOptions o;
-    o.width = 640;
-    o.height = 480;
-    o.hidden = true;
-    if (DxInit(o) != 0) return false;
-  }
+  if (!benchsupport::StartHeadlessKit(640, 480)) return false;
   RegisterSubsystemHooks();
   ResetGameState();
   return true;
 }
 
 void BM_PollInput(benchmark::State& state) {
-  if (!StartKit()) {
-    state.SkipWithError("kit did not start");
-    return;
-  }
+  if (!benchsupport::Started(state, StartKit())) return;
   InputState.Reset();
   DxPadState pad;
   pad.X = 600;

@@ -7,19 +7,14 @@
 
 #include "display/display_state.h"
 #include "display/screen.h"
+#include "bench_support.h"
 #include "platform/dx.h"
 #include "platform/dx_system.h"
 
 namespace {
 
-bool StartKit() {
-  if (DxIsInitialized()) return true;
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  DxInitOptions o;
-  o.hidden = true;
-  return DxInit(o) == 0;
-}
+using benchsupport::StartHeadlessKit;
+using benchsupport::Started;
 
 int Pattern(int w, int h, int seed) {
   const int soft = DxCreateSoftImage(w, h);
@@ -39,10 +34,7 @@ void Finish() {
 }
 
 void BM_RuleTransitionFrame(benchmark::State& state) {
-  if (!StartKit()) {
-    state.SkipWithError("kit did not start");
-    return;
-  }
+  if (!Started(state, StartHeadlessKit())) return;
   const int old = DxMakeScreen(640, 480, 0);
   const int rule = Pattern(640, 480, 1);
   DxSetRenderTarget(-1);
@@ -61,10 +53,7 @@ void BM_RuleTransitionFrame(benchmark::State& state) {
 BENCHMARK(BM_RuleTransitionFrame)->Unit(benchmark::kMillisecond);
 
 void BM_MaskedFullScreenPicture(benchmark::State& state) {
-  if (!StartKit()) {
-    state.SkipWithError("kit did not start");
-    return;
-  }
+  if (!Started(state, StartHeadlessKit())) return;
   const int picture = Pattern(640, 480, 2);
   const int spot = Pattern(128, 128, 3);
   DxCreateMaskLayer();
@@ -89,10 +78,7 @@ BENCHMARK(BM_MaskedFullScreenPicture)->Unit(benchmark::kMillisecond);
 // The scaled full screen's present of a 640 x 480 game on a 1920 x 1080 monitor: the bars,
 // the stretched game buffer and the kit's present of the monitor-sized screen.
 void BM_ScaledPresent1080(benchmark::State& state) {
-  if (!StartKit()) {
-    state.SkipWithError("kit did not start");
-    return;
-  }
+  if (!Started(state, StartHeadlessKit())) return;
   const int picture = Pattern(640, 480, 4);
   dxtest::UseFakeDesktop(true, 1920, 1080);
   ScreenWidth = 640;

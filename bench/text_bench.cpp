@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/subsystem_hooks.h"
+#include "bench_support.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "foundation/game_state_reset.h"
@@ -21,14 +22,8 @@ namespace {
 bool StartWorld() {
   static bool started = false;
   if (started) return true;
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
   if (DxIsInitialized()) DxShutdown();
-  DxInitOptions o;
-  o.width = 1280;
-  o.height = 960;
-  o.hidden = true;
-  if (DxInit(o) != 0) return false;
+  if (!benchsupport::StartHeadlessKit(1280, 960)) return false;
   RegisterSubsystemHooks();
   ResetGameState();
   ScreenWidth = 1280;
@@ -55,6 +50,12 @@ std::string LongMessage() {
   return text;
 }
 
+// The long message, shown whole at once.
+void LoadLongMessage(TextRenderer& r) {
+  r.SourceText = LongMessage();
+  r.Instant = 1;
+}
+
 void Frame(TextRenderer& r) {
   r.Draw(1, 1, false, 0);
   r.Draw(1, 1, true, 0);
@@ -62,13 +63,9 @@ void Frame(TextRenderer& r) {
 }
 
 void BM_LongMessageFrame(benchmark::State& state) {
-  if (!StartWorld()) {
-    state.SkipWithError("kit did not start");
-    return;
-  }
+  if (!benchsupport::Started(state, StartWorld())) return;
   TextRenderer r;
-  r.SourceText = LongMessage();
-  r.Instant = 1;
+  LoadLongMessage(r);
   Frame(r);  // glyphs cached
   for (auto _ : state) {
     // The driver's share (presenting the last frame) is left out: see the presented variant.
@@ -85,13 +82,9 @@ BENCHMARK(BM_LongMessageFrame)->Unit(benchmark::kMillisecond);
 // The same frame carried through to the window: what the GL driver does with the batch (on
 // the headless kit a software rasterizer, so on the CPU) counts too.
 void BM_LongMessageFramePresented(benchmark::State& state) {
-  if (!StartWorld()) {
-    state.SkipWithError("kit did not start");
-    return;
-  }
+  if (!benchsupport::Started(state, StartWorld())) return;
   TextRenderer r;
-  r.SourceText = LongMessage();
-  r.Instant = 1;
+  LoadLongMessage(r);
   Frame(r);
   DxPresent();
   for (auto _ : state) {
@@ -104,17 +97,13 @@ void BM_LongMessageFramePresented(benchmark::State& state) {
 BENCHMARK(BM_LongMessageFramePresented)->Unit(benchmark::kMillisecond);
 
 void BM_LongMessageFirstFrame(benchmark::State& state) {
-  if (!StartWorld()) {
-    state.SkipWithError("kit did not start");
-    return;
-  }
+  if (!benchsupport::Started(state, StartWorld())) return;
   for (auto _ : state) {
     state.PauseTiming();
     DxRemoveAddedFonts();  // no glyph rendered, no font open
     ClearGlyphCache();
     TextRenderer r;
-    r.SourceText = LongMessage();
-    r.Instant = 1;
+    LoadLongMessage(r);
     DxClearDrawScreen();
     state.ResumeTiming();
     Frame(r);
@@ -128,13 +117,9 @@ namespace {
 
 // The layout pass alone: what the owner pays for measuring the text every frame.
 void BM_LongMessageLayoutPass(benchmark::State& state) {
-  if (!StartWorld()) {
-    state.SkipWithError("kit did not start");
-    return;
-  }
+  if (!benchsupport::Started(state, StartWorld())) return;
   TextRenderer r;
-  r.SourceText = LongMessage();
-  r.Instant = 1;
+  LoadLongMessage(r);
   Frame(r);
   for (auto _ : state) r.Draw(1, 1, false, 0);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/subsystem_hooks.h"
+#include "bench_support.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
@@ -61,13 +62,7 @@ void WindowImageTypes() {
 bool StartWorld() {
   static bool started = false;
   if (started) return true;
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  DxInitOptions o;
-  o.width = 640;
-  o.height = 480;
-  o.hidden = true;
-  if (DxInit(o) != 0) return false;
+  if (!benchsupport::StartHeadlessKit(640, 480)) return false;
   RegisterSubsystemHooks();
   ResetGameState();
   ScreenWidth = 640;
@@ -110,10 +105,7 @@ void OpenWindows() {
 }
 
 void BM_EmptyFrame(benchmark::State& state) {
-  if (!StartWorld()) {
-    state.SkipWithError("kit did not start");
-    return;
-  }
+  if (!benchsupport::Started(state, StartWorld())) return;
   for (auto _ : state) {
     DxClearDrawScreen();
     DxPresent();
@@ -122,10 +114,7 @@ void BM_EmptyFrame(benchmark::State& state) {
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_WindowsFrame(benchmark::State& state) {
-  if (!StartWorld()) {
-    state.SkipWithError("kit did not start");
-    return;
-  }
+  if (!benchsupport::Started(state, StartWorld())) return;
   OpenWindows();
   if (!LiveChoiceWindow.Showing || !LiveMessageWindow.Showing) {
     state.SkipWithError("the windows did not open");

@@ -77,6 +77,14 @@ Lookup DecodedImage(const std::string& name, int& softImage) {
   return Lookup::ok;
 }
 
+// The decoded image of a file and its size; notFound too when the file cannot be decoded.
+Lookup SizedImage(const std::string& name, int& softImage, int& width, int& height) {
+  const Lookup found = DecodedImage(name, softImage);
+  if (found != Lookup::ok) return found;
+  if (softImage == -1 || DxGetSoftImageSize(softImage, &width, &height) != 0) return Lookup::notFound;
+  return Lookup::ok;
+}
+
 // The largest side the renderer can hold: tables never grow past it.
 bool SizeAllowed(int width, int height) {
   const int most = DxGetMaxImageSize();
@@ -111,22 +119,18 @@ void FillSoftImage(int soft, int width, int height, PixelTable* alpha, PixelTabl
 }  // namespace
 
 std::string GetImageFileSize(const std::string& name) {
-  int soft = -1;
-  const Lookup found = DecodedImage(name, soft);
+  int soft = -1, width = 0, height = 0;
+  const Lookup found = SizedImage(name, soft, width, height);
   if (found == Lookup::invalidName) return "<InvalidFileName>";
-  int width = 0, height = 0;
-  if (found == Lookup::notFound || soft == -1 || DxGetSoftImageSize(soft, &width, &height) != 0)
-    return "<NotFound>";
+  if (found == Lookup::notFound) return "<NotFound>";
   return std::string(IntToText(width)) + "\n" + IntToText(height);
 }
 
 std::string GetImageFilePixel(int x, int y, const std::string& name) {
-  int soft = -1;
-  const Lookup found = DecodedImage(name, soft);
+  int soft = -1, width = 0, height = 0;
+  const Lookup found = SizedImage(name, soft, width, height);
   if (found == Lookup::invalidName) return "<<InvalidFileName>>";
-  int width = 0, height = 0;
-  if (found == Lookup::notFound || soft == -1 || DxGetSoftImageSize(soft, &width, &height) != 0)
-    return "<<NotFound>>";
+  if (found == Lookup::notFound) return "<<NotFound>>";
   if (x < 0 || x >= width || y < 0 || y >= height)
     return std::string("<<X_Y_Over>> maxX=") + IntToText(width) + "/maxY=" + IntToText(height);
   int r = 0, g = 0, b = 0, a = 0;
@@ -136,12 +140,10 @@ std::string GetImageFilePixel(int x, int y, const std::string& name) {
 
 std::string LoadImageFileToXY(PixelTable& alpha, PixelTable& red, PixelTable& green,
                               PixelTable& blue, const std::string& name) {
-  int soft = -1;
-  const Lookup found = DecodedImage(name, soft);
+  int soft = -1, width = 0, height = 0;
+  const Lookup found = SizedImage(name, soft, width, height);
   if (found == Lookup::invalidName) return "<<InvalidFileName>>";
-  int width = 0, height = 0;
-  if (found == Lookup::notFound || soft == -1 || DxGetSoftImageSize(soft, &width, &height) != 0)
-    return "<<NotFound>>";
+  if (found == Lookup::notFound) return "<<NotFound>>";
   if (width < 1 || height < 1) return "1";
   if (!SizeAllowed(width, height)) return "<<SizeError>>";
   for (PixelTable* t : {&alpha, &red, &green, &blue}) GrowTable(*t, width, height);

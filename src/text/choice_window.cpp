@@ -81,14 +81,14 @@ void DrawNineSlice(const std::vector<int>& pieces, size_t first, int w, int h, c
 
 void ChoiceWindow::ReleaseImages() {
   // Pieces before their parents: they share the parent's pixels.
-  for (int h : CursorPieces) DxDeleteImage(h);
-  if (CursorLoaded && CursorImage != -1) DxDeleteImage(CursorImage);
-  CursorLoaded = 0;
-  CursorImage = -1;
-  for (size_t i = FramePieces.size(); i-- > 0;) DxDeleteImage(FramePieces[i]);
-  FramePieces.clear();
-  CursorPieces.clear();
-  FrameLoaded = 0;
+  for (int h : Images.CursorPieces) DxDeleteImage(h);
+  if (Images.CursorLoaded && Images.CursorImage != -1) DxDeleteImage(Images.CursorImage);
+  Images.CursorLoaded = 0;
+  Images.CursorImage = -1;
+  for (size_t i = Images.FramePieces.size(); i-- > 0;) DxDeleteImage(Images.FramePieces[i]);
+  Images.FramePieces.clear();
+  Images.CursorPieces.clear();
+  Images.FrameLoaded = 0;
 }
 
 void ChoiceWindow::LoadImages() {
@@ -98,37 +98,38 @@ void ChoiceWindow::LoadImages() {
   const std::string cursorFile = WindowImageName(2);
   const int32_t frames = std::max(1, WindowImageFrames(2));
 
-  FramePieceWidth = FramePieceHeight = 0;
+  Images.FramePieceWidth = Images.FramePieceHeight = 0;
   const int frame = LoadDivGraphic(1, 1, nullptr, false, frameFile);
   if (frame != -1) {
     int w = 0, h = 0;
     DxGetImageSize(frame, &w, &h);
-    FrameLoaded = 1;
-    FramePieceWidth = w / 3;
-    FramePieceHeight = h / 3;
-    FramePieces.push_back(frame);
-    CutPieces(frame, FramePieceWidth, FramePieceHeight, 3, FramePieces);
+    Images.FrameLoaded = 1;
+    Images.FramePieceWidth = w / 3;
+    Images.FramePieceHeight = h / 3;
+    Images.FramePieces.push_back(frame);
+    CutPieces(frame, Images.FramePieceWidth, Images.FramePieceHeight, 3, Images.FramePieces);
   }
 
-  CursorPieceWidth = CursorPieceHeight = 0;
-  CursorFrames = 1;
-  CursorImage = LoadDivGraphic(1, 1, nullptr, false, cursorFile);
-  if (CursorImage != -1) {
+  Images.CursorPieceWidth = Images.CursorPieceHeight = 0;
+  Images.CursorFrames = 1;
+  Images.CursorImage = LoadDivGraphic(1, 1, nullptr, false, cursorFile);
+  if (Images.CursorImage != -1) {
     int w = 0, h = 0;
-    DxGetImageSize(CursorImage, &w, &h);
-    CursorLoaded = 1;
-    CursorPieceWidth = w / 3;
-    CursorPieceHeight = h / (3 * frames);
-    if (CursorPieceHeight == 0) {
+    DxGetImageSize(Images.CursorImage, &w, &h);
+    Images.CursorLoaded = 1;
+    Images.CursorPieceWidth = w / 3;
+    Images.CursorPieceHeight = h / (3 * frames);
+    if (Images.CursorPieceHeight == 0) {
       ReportError(true,
                   std::string(LookUpMessage(L"システムデータベース タイプ10「ウィンドウ画像」、データ2の")) + "\n" +
                       LookUpMessage(L"選択肢カーソル指定の「縦分割数」が[画像サイズ/3]を超えています！"),
                   LookUpMessage(L"「縦分割数」を減らしてください。一部環境でゲームが強制終了する可能性があります。"), "");
     }
     // No more frames than the image has rows of pieces for; a piece of no height draws nothing.
-    CursorFrames = std::clamp(frames, 1, std::max(1, h / 3));
-    CursorPieceHeight = h / (3 * CursorFrames);
-    CutPieces(CursorImage, CursorPieceWidth, CursorPieceHeight, 3 * CursorFrames, CursorPieces);
+    Images.CursorFrames = std::clamp(frames, 1, std::max(1, h / 3));
+    Images.CursorPieceHeight = h / (3 * Images.CursorFrames);
+    CutPieces(Images.CursorImage, Images.CursorPieceWidth, Images.CursorPieceHeight, 3 * Images.CursorFrames,
+              Images.CursorPieces);
   }
   CursorCounter = 0;
 }
@@ -151,7 +152,7 @@ void ChoiceWindow::StepCursor(int direction) {
 void ChoiceWindow::Update() {
   ChoiceRequest& rq = Screen.choice;
   const MessageRequest& mq = Screen.message;
-  const int frames = std::max(1, CursorFrames);
+  const int frames = std::max(1, Images.CursorFrames);
   BlinkPhase = (BlinkPhase + 3) % 140;
   CursorAlpha = 185 + std::abs(BlinkPhase - 70);
   CursorCounter = (CursorCounter + 1) % (frames * 5);
@@ -393,15 +394,16 @@ int ChoiceWindow::ChoiceAtMouse() const {
 void ChoiceWindow::Draw() {
   if (!Visible) return;
   const int S = std::max(1, ScreenScale);
-  if (Alpha != 0 && FrameLoaded) {
+  if (Alpha != 0 && Images.FrameLoaded) {
     DxSetBlendMode(Alpha == 255 ? 0 : 1, Alpha);
-    DrawNineSlice(FramePieces, 1, FramePieceWidth, FramePieceHeight, FrameRect(), S);
+    DrawNineSlice(Images.FramePieces, 1, Images.FramePieceWidth, Images.FramePieceHeight, FrameRect(), S);
   }
-  if ((FrameFade == 0 || Alpha == 255) && Cursor >= 0 && CursorLoaded && CursorPieceHeight > 0) {
+  if ((FrameFade == 0 || Alpha == 255) && Cursor >= 0 && Images.CursorLoaded && Images.CursorPieceHeight > 0) {
     DxSetBlendMode(Sys(22) + 1, CursorAlpha);
-    const int frames = std::max(1, CursorFrames);
+    const int frames = std::max(1, Images.CursorFrames);
     const int f = std::min(frames - 1, CursorCounter / 5);
-    DrawNineSlice(CursorPieces, size_t(9 * f), CursorPieceWidth, CursorPieceHeight, ChoiceRectOf(Cursor), S);
+    DrawNineSlice(Images.CursorPieces, size_t(9 * f), Images.CursorPieceWidth, Images.CursorPieceHeight,
+                  ChoiceRectOf(Cursor), S);
   }
   DxSetBlendMode(0, 255);
   if (OpenDelay <= 0) Renderer.Draw(1.0, 1.0, true, 0.0);
@@ -410,24 +412,12 @@ void ChoiceWindow::Draw() {
 namespace {
 // The play state starts afresh; the images follow the game data.
 const GameStateRegistrar kChoiceWindowReset{"choice window", [] {
-  ChoiceWindow& w = LiveChoiceWindow;
   ChoiceWindow fresh;
-  fresh.FramePieces = std::move(w.FramePieces);
-  fresh.CursorPieces = std::move(w.CursorPieces);
-  fresh.FramePieceWidth = w.FramePieceWidth;
-  fresh.FramePieceHeight = w.FramePieceHeight;
-  fresh.CursorPieceWidth = w.CursorPieceWidth;
-  fresh.CursorPieceHeight = w.CursorPieceHeight;
-  fresh.CursorFrames = w.CursorFrames;
-  fresh.CursorImage = w.CursorImage;
-  fresh.FrameLoaded = w.FrameLoaded;
-  fresh.CursorLoaded = w.CursorLoaded;
-  w = std::move(fresh);
+  fresh.Images = std::move(LiveChoiceWindow.Images);
+  LiveChoiceWindow = std::move(fresh);
 }};
 const GameStateRegistrar kChoiceImagesReset{"choice window images", [] {
   LiveChoiceWindow.ReleaseImages();
-  LiveChoiceWindow.CursorFrames = 1;
-  LiveChoiceWindow.FramePieceWidth = LiveChoiceWindow.FramePieceHeight = 0;
-  LiveChoiceWindow.CursorPieceWidth = LiveChoiceWindow.CursorPieceHeight = 0;
+  LiveChoiceWindow.Images = {};
 }, game_state::Scope::kGameData};
 }  // namespace

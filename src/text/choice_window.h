@@ -14,17 +14,23 @@ struct ChoiceRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-struct ChoiceWindow {
-  TextRenderer Renderer;     // one line per choice
-  int32_t FrameFade = 0;     // 1: the frame fades in, the cursor waits until it is opaque
-  uint8_t Showing = 0;
+// The frame and cursor images. They follow the game data, so a fresh play state keeps them.
+struct ChoiceWindowImages {
   std::vector<int> FramePieces;   // the whole frame image, then its 3 x 3 pieces row by row
   std::vector<int> CursorPieces;  // the cursor's 3 x 3 pieces per frame (the whole image is CursorImage)
   int32_t FramePieceWidth = 0, FramePieceHeight = 0;
   int32_t CursorPieceWidth = 0, CursorPieceHeight = 0;
   int32_t CursorFrames = 1;  // 1 .. the cursor image's height / 3
-  int32_t CursorCounter = 0; // 0 .. 5 x CursorFrames - 1
   int CursorImage = -1;
+  uint8_t FrameLoaded = 0, CursorLoaded = 0;
+};
+
+struct ChoiceWindow {
+  TextRenderer Renderer;     // one line per choice
+  int32_t FrameFade = 0;     // 1: the frame fades in, the cursor waits until it is opaque
+  uint8_t Showing = 0;
+  ChoiceWindowImages Images;
+  int32_t CursorCounter = 0; // 0 .. 5 x Images.CursorFrames - 1
   int32_t Alpha = 0;         // frame opacity
   int32_t BlinkPhase = 0;    // 0..139
   int32_t CursorAlpha = 255; // 185..255
@@ -33,7 +39,6 @@ struct ChoiceWindow {
   int32_t WindowX = 0, WindowY = 0;  // top-left of the text area, game pixels
   int32_t TextWidth = 0, TextHeight = 0;
   int32_t OpenDelay = 0;
-  uint8_t FrameLoaded = 0, CursorLoaded = 0;
 
   // (Re)loads the frame and the cursor images from the system database (type 10, data
   // 1 and 2).

@@ -43,9 +43,9 @@ bool Confirmed() {
 }  // namespace
 
 void MessageWindow::ReleaseSkin() {
-  if (SkinImage != -1) DxDeleteImage(SkinImage);
-  SkinImage = -1;
-  SkinLoaded = false;
+  if (Skin.Image != -1) DxDeleteImage(Skin.Image);
+  Skin.Image = -1;
+  Skin.Loaded = false;
 }
 
 void MessageWindow::LoadSkin() {
@@ -56,13 +56,13 @@ void MessageWindow::LoadSkin() {
   Placed = TextTop = 0;
   const std::string file = WindowImageName(0);
   const int32_t frames = std::max(1, WindowImageFrames(0));
-  SkinImage = LoadDivGraphic(1, 1, nullptr, false, file);
-  SkinLoaded = SkinImage != -1;
+  Skin.Image = LoadDivGraphic(1, 1, nullptr, false, file);
+  Skin.Loaded = Skin.Image != -1;
   Renderer.ColourTableStale = 1;
-  SkinWidth = SkinHeight = 0;
-  if (SkinLoaded) DxGetImageSize(SkinImage, &SkinWidth, &SkinHeight);
+  Skin.Width = Skin.Height = 0;
+  if (Skin.Loaded) DxGetImageSize(Skin.Image, &Skin.Width, &Skin.Height);
   // More frames than the strip has pixel rows would give cells of no height.
-  SkinFrames = std::clamp(frames, 1, std::max(1, SkinHeight));
+  Skin.Frames = std::clamp(frames, 1, std::max(1, Skin.Height));
   ArrowCounter = 0;
 }
 
@@ -81,7 +81,7 @@ void MessageWindow::Update() {
   MessageRequest& rq = Screen.message;
   rq.AllShownThisFrame = 0;
   rq.MessageShowing = Showing ? 1 : 0;
-  ArrowCounter = (ArrowCounter + 1) % (std::max(1, SkinFrames) * 5);
+  ArrowCounter = (ArrowCounter + 1) % (std::max(1, Skin.Frames) * 5);
   if (OpenDelay > 0) {
     if (--OpenDelay == 0) PlaceText();
     return;
@@ -150,17 +150,17 @@ void MessageWindow::Close() {
 
 void MessageWindow::Draw() {
   const int S = std::max(1, ScreenScale);
-  if (SkinLoaded && AllShown && SkinImage != -1) {
+  if (Skin.Loaded && AllShown && Skin.Image != -1) {
     if (GameIni.SoftModeFlag != 0)
       DxSetBlendMode(1, 254);
     else
       DxSetBlendMode(0, 255);
-    const int W = SkinWidth, F = std::max(1, SkinFrames);
-    const int h = SkinHeight / F;
+    const int W = Skin.Width, F = std::max(1, Skin.Frames);
+    const int h = Skin.Height / F;
     const int f = std::min(ArrowCounter / 5, F - 1);
     const int x = Sys(5) - W / 2;
     auto put = [&](int x1, int y1, int x2, int y2) {
-      int cell = DxCreateSubImage(0, f * h, W, h, SkinImage);
+      int cell = DxCreateSubImage(0, f * h, W, h, Skin.Image);
       if (cell == -1) return;
       DxDrawImageStretched(x1, y1, x2, y2, cell, 1);
       DxDeleteImage(cell);
@@ -169,16 +169,16 @@ void MessageWindow::Draw() {
       if (Sys(2) == -1) {
         const int y = int(ScreenHeight * 14.2 / 15);
         if (S == 1)
-          DxDrawImageRegionStretched(x, y, 0, f * h, W, h, SkinImage, 1);
+          DxDrawImageRegionStretched(x, y, 0, f * h, W, h, Skin.Image, 1);
         else
           put(x * S, y, (x + W) * S, (h + int(14.2 * ChipSize)) * S);
       } else {
         const int y0 = GameDataVersion >= 340 ? int(ScreenHeight * (14.5 / S) / 15) : int(ScreenHeight * 14.5 / 15);
         const int y = std::max(0, std::min(y0, Sys(2) + Sys(6)));
         if (S == 1)
-          DxDrawImageRegionStretched(x, y, 0, f * h, W, h, SkinImage, 1);
+          DxDrawImageRegionStretched(x, y, 0, f * h, W, h, Skin.Image, 1);
         else
-          put(x * S, y * S, (x + W) * S, y * S + SkinHeight * S / F);
+          put(x * S, y * S, (x + W) * S, y * S + Skin.Height * S / F);
       }
     }
   }
@@ -192,17 +192,11 @@ namespace {
 // The play state starts afresh; the skin follows the game data.
 const GameStateRegistrar kMessageWindowReset{"message window", [] {
   MessageWindow fresh;
-  MessageWindow& w = LiveMessageWindow;
-  fresh.SkinImage = w.SkinImage;
-  fresh.SkinLoaded = w.SkinLoaded;
-  fresh.SkinWidth = w.SkinWidth;
-  fresh.SkinHeight = w.SkinHeight;
-  fresh.SkinFrames = w.SkinFrames;
-  w = std::move(fresh);
+  fresh.Skin = LiveMessageWindow.Skin;
+  LiveMessageWindow = std::move(fresh);
 }};
 const GameStateRegistrar kMessageSkinReset{"message window skin", [] {
   LiveMessageWindow.ReleaseSkin();
-  LiveMessageWindow.SkinWidth = LiveMessageWindow.SkinHeight = 0;
-  LiveMessageWindow.SkinFrames = 1;
+  LiveMessageWindow.Skin = {};
 }, game_state::Scope::kGameData};
 }  // namespace

@@ -12,13 +12,18 @@
 
 #include "text/text_renderer.h"
 
+// The page-arrow strip. It follows the game data, so a fresh play state keeps it.
+struct MessageWindowSkin {
+  int Image = -1;            // -1 when none
+  bool Loaded = false;
+  int32_t Width = 0, Height = 0;
+  int32_t Frames = 1;        // arrow frames stacked vertically, 1 .. the strip's height
+};
+
 struct MessageWindow {
   TextRenderer Renderer;
-  int SkinImage = -1;        // the page-arrow strip, -1 when none
-  bool SkinLoaded = false;
-  int32_t SkinWidth = 0, SkinHeight = 0;
-  int32_t SkinFrames = 1;    // arrow frames stacked vertically, 1 .. the skin's height
-  int32_t ArrowCounter = 0;  // 0 .. 5 x SkinFrames - 1
+  MessageWindowSkin Skin;
+  int32_t ArrowCounter = 0;  // 0 .. 5 x Skin.Frames - 1
   int32_t OpenDelay = 0;     // frames before the text is placed and shown
   uint8_t Showing = 0;
   uint8_t AllShown = 0;      // the text is complete (or waits for a key): the arrow shows

@@ -15,54 +15,22 @@
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/sound_manager.h"
 #include "support/game_state_fixture.h"
+#include "support/sound_game_fixture.h"
 #include "support/sound_samples.h"
 
 using namespace soundtest;
 
 namespace {
 
-constexpr int kRate = 44100;
-
 // Lists of 2 BGM and 2 BGS, each with the 10 spare entries after them.
-class MusicRestoreTest : public ::testing::Test {
+class MusicRestoreTest : public SoundGameTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    ASSERT_EQ(DxOpenLoopbackSoundDevice(kRate), 0);
-  }
-  static void TearDownTestSuite() { DxCloseSoundDevice(); }
-
-  void SetUp() override {
-    testsupport::ResetWorld();
-    folder_ = testsupport::MakeScratchFolder("music_restore");
-    FoundationOptions o;
-    o.gameFolder = folder_.string();
-    ASSERT_TRUE(StartFoundation(o));
-    SceneNumber = 1;
-    GameBasicSettings.GameDataVersion = &version_;
-    SystemDatabase = Database();
-    AddSoundType(SystemDatabase, 1);
-    for (int t = 1; t <= 3; ++t) AddSoundType(SystemDatabase, 12);
-    GameRuntimeSettings.InitSoundListCounts();
-    GameIni.SEandBGM = 3;
-    Write("Data/music.wav");
-    Write("Data/wind.wav");
+  MusicRestoreTest() : SoundGameTest("music_restore", 231) {}
+  void AddSounds() override {
+    Write("Data/music.wav", WavBytes(1, kRate, Sine(300, kRate, kRate)));
+    Write("Data/wind.wav", WavBytes(1, kRate, Sine(300, kRate, kRate)));
     SystemDatabase.WriteString(1, 0, 0, "music.wav");
     SystemDatabase.WriteString(2, 0, 0, "wind.wav");
-    sm.ResizeLists();
-    ASSERT_GT(ProbeDirectSound(), 0);
-  }
-  void TearDown() override {
-    sm.ResetAll();
-    GameBasicSettings.GameDataVersion = nullptr;
-    testsupport::ResetWorld();
-    testsupport::RemoveScratchFolder(folder_);
-  }
-  void Write(const std::string& rel) {
-    std::filesystem::path p = folder_ / rel;
-    std::filesystem::create_directories(p.parent_path());
-    auto bytes = WavBytes(1, kRate, Sine(300, kRate, kRate));
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
   }
   static SavedSound Saved(int32_t number, std::string name = "") {
     SavedSound s;
@@ -72,9 +40,6 @@ class MusicRestoreTest : public ::testing::Test {
     return s;
   }
 
-  std::filesystem::path folder_;
-  int16_t version_ = 231;
-  SoundManager& sm = LiveSoundManager;
 };
 
 TEST_F(MusicRestoreTest, ListNumbersPlayAgainAndAreTaken) {

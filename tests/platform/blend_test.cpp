@@ -120,26 +120,23 @@ TEST_F(KitTest, FilledRectsGiveEachModesArithmetic) {
   }
 }
 
-TEST_F(KitTest, TransparentPixelsLeaveTheDestinationInEveryMode) {
-  for (int mode : {DX_BLEND_NONE, DX_BLEND_ALPHA, DX_BLEND_ADD, DX_BLEND_SUB, DX_BLEND_MUL, DX_BLEND_INVERSE}) {
+// A fully transparent image in every mode, and an opaque one at opacity 0, draw nothing.
+TEST_F(KitTest, InvisibleDrawsLeaveTheDestination) {
+  struct Case {
+    int mode, param, imageAlpha;
+  } cases[] = {{DX_BLEND_NONE, 255, 0}, {DX_BLEND_ALPHA, 255, 0}, {DX_BLEND_ADD, 255, 0},
+               {DX_BLEND_SUB, 255, 0},  {DX_BLEND_MUL, 255, 0},   {DX_BLEND_INVERSE, 255, 0},
+               {DX_BLEND_ALPHA, 0, 255}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " param " << c.param << " alpha " << c.imageAlpha);
     FillScreen(kBg[0], kBg[1], kBg[2]);
-    int img = SolidImage(8, 8, 255, 255, 255, 0);
-    DxSetBlendMode(mode, 255);
+    int img = SolidImage(8, 8, 255, 255, 255, c.imageAlpha);
+    DxSetBlendMode(c.mode, c.param);
     DxDrawImage(0, 0, img, 1);
     Rgba p = PixelAt(3, 3);
     EXPECT_NEAR_RGB(p, kBg[0], kBg[1], kBg[2]);
     DxCloseHandle(img);
   }
-}
-
-TEST_F(KitTest, ZeroOpacityDrawsNothing) {
-  FillScreen(kBg[0], kBg[1], kBg[2]);
-  int img = SolidImage(8, 8, 255, 255, 255, 255);
-  DxSetBlendMode(DX_BLEND_ALPHA, 0);
-  DxDrawImage(0, 0, img, 1);
-  Rgba p = PixelAt(3, 3);
-  EXPECT_NEAR_RGB(p, kBg[0], kBg[1], kBg[2]);
-  DxCloseHandle(img);
 }
 
 TEST_F(KitTest, TintScalesEachChannel) {

@@ -6,21 +6,15 @@
 
 #include "platform/dx.h"
 #include "platform/dx_sound.h"
+#include "support/loopback_sound.h"
 #include "support/sound_samples.h"
 
 using namespace soundtest;
 
 namespace {
 
-constexpr int kRate = 44100;
-
-class SoundKitTest : public ::testing::Test {
+class SoundKitTest : public LoopbackSoundTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    ASSERT_EQ(DxOpenLoopbackSoundDevice(kRate), 0);
-  }
-  static void TearDownTestSuite() { DxCloseSoundDevice(); }
   void SetUp() override {
     DxDeleteAllSounds();
     DxSetSoundStorageMode(0);

@@ -6,13 +6,12 @@
 
 #include "platform/dx_sound.h"
 #include "sound_input/ggs4.h"
+#include "support/loopback_sound.h"
 #include "support/sound_samples.h"
 
 using namespace soundtest;
 
 namespace {
-
-constexpr int kRate = 44100;
 
 // A one-track SMF at 120 bpm, 480 ticks a quarter: program `program` on channel 0, then
 // key `key` held for `quarters` quarter notes.
@@ -47,15 +46,11 @@ int Period(const std::vector<float>& v) {
   return best;
 }
 
-class Ggs4Test : public ::testing::Test {
+class Ggs4Test : public LoopbackSoundTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    ASSERT_EQ(DxOpenLoopbackSoundDevice(kRate), 0);
-  }
   static void TearDownTestSuite() {
     Ggs4::Instance().Unload();
-    DxCloseSoundDevice();
+    LoopbackSoundTest::TearDownTestSuite();
   }
   void SetUp() override {
     Ggs4& g = Ggs4::Instance();

@@ -21,36 +21,17 @@
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/sound_manager.h"
 #include "support/game_state_fixture.h"
+#include "support/sound_game_fixture.h"
 #include "support/sound_samples.h"
 
 using namespace soundtest;
 
 namespace {
 
-constexpr int kRate = 44100;
-
-class SoundManagerTest : public ::testing::Test {
+class SoundManagerTest : public SoundGameTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    ASSERT_EQ(DxOpenLoopbackSoundDevice(kRate), 0);
-  }
-  static void TearDownTestSuite() { DxCloseSoundDevice(); }
-
-  void SetUp() override {
-    testsupport::ResetWorld();
-    folder_ = testsupport::MakeScratchFolder("sound");
-    FoundationOptions o;
-    o.gameFolder = folder_.string();
-    ASSERT_TRUE(StartFoundation(o));
-    SceneNumber = 1;
-    version_ = 211;
-    GameBasicSettings.GameDataVersion = &version_;
-    SystemDatabase = Database();
-    AddSoundType(SystemDatabase, 1);  // type 0, unused here
-    for (int t = 1; t <= 3; ++t) AddSoundType(SystemDatabase, 12);
-    GameRuntimeSettings.InitSoundListCounts();
-    GameIni.SEandBGM = 3;
+  SoundManagerTest() : SoundGameTest("sound", 211) {}
+  void AddSounds() override {
     Write("Data/music.wav", WavBytes(1, kRate, Sine(300, kRate, kRate)));
     Write("Data/wind.wav", WavBytes(1, kRate, Sine(500, kRate, kRate)));
     Write("Data/step.wav", WavBytes(1, kRate, Sine(700, kRate, kRate / 10)));
@@ -59,19 +40,6 @@ class SoundManagerTest : public ::testing::Test {
     Entry(2, 0, "wind.wav", 80);
     Entry(2, 1, "music.wav");
     Entry(3, 0, "step.wav");
-    LiveSoundManager.ResizeLists();
-    ASSERT_GT(ProbeDirectSound(), 0);
-  }
-  void TearDown() override {
-    LiveSoundManager.ResetAll();
-    GameBasicSettings.GameDataVersion = nullptr;
-    testsupport::ResetWorld();
-    testsupport::RemoveScratchFolder(folder_);
-  }
-  void Write(const std::string& rel, const std::vector<uint8_t>& bytes) {
-    std::filesystem::path p = folder_ / rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
   }
   void Entry(int type, int number, const std::string& file, int volume = 0, int tempo = 0, int field3 = 0) {
     SystemDatabase.WriteString(type, number, 0, file);
@@ -86,9 +54,6 @@ class SoundManagerTest : public ::testing::Test {
     }
   }
 
-  std::filesystem::path folder_;
-  int16_t version_ = 211;
-  SoundManager& sm = LiveSoundManager;
 };
 
 TEST_F(SoundManagerTest, BgmVolumeByVersionAfterOneFrameAtZero) {

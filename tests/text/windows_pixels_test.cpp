@@ -32,7 +32,7 @@ TEST_F(WindowsTest, PageArrowLandsInItsRectangleAtScaleOneAndTwo) {
     Sys(2) = k.sys2;
     Sys(6) = k.sys6;
     LiveMessageWindow.LoadSkin();
-    ASSERT_TRUE(LiveMessageWindow.SkinLoaded);
+    ASSERT_TRUE(LiveMessageWindow.Skin.Loaded);
     for (auto [counter, colour] : {std::pair{0, kRed}, std::pair{5, kBlue}}) {
       LiveMessageWindow.AllShown = 1;
       LiveMessageWindow.ArrowCounter = counter;
@@ -61,8 +61,8 @@ TEST_F(WindowsTest, NineSliceFrameFillsItsRectangleByGameDataVersion) {
   WritePng("frame.png", 6, 6, [](int x, int y) { return kPiece[(y / 2) * 3 + x / 2]; });
   WindowImages("", 1, "frame.png", "", 1);
   LiveChoiceWindow.LoadImages();
-  ASSERT_EQ(LiveChoiceWindow.FrameLoaded, 1);
-  ASSERT_EQ(LiveChoiceWindow.FramePieceWidth, 2);
+  ASSERT_EQ(LiveChoiceWindow.Images.FrameLoaded, 1);
+  ASSERT_EQ(LiveChoiceWindow.Images.FramePieceWidth, 2);
   struct Case {
     int version;
     int left, top, right, bottom;
@@ -114,9 +114,9 @@ TEST_F(WindowsTest, CursorWithMoreFramesThanRowsIsReportedAndBounded) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_NE(reports[0].find(LookUpMessage(L"選択肢カーソル指定の「縦分割数」が[画像サイズ/3]を超えています！")), std::string::npos) << reports[0];
   ChoiceWindow& w = LiveChoiceWindow;
-  EXPECT_EQ(w.CursorFrames, 3);
-  EXPECT_EQ(w.CursorPieceHeight, 1);
-  EXPECT_EQ(w.CursorPieces.size(), 27u);
+  EXPECT_EQ(w.Images.CursorFrames, 3);
+  EXPECT_EQ(w.Images.CursorPieceHeight, 1);
+  EXPECT_EQ(w.Images.CursorPieces.size(), 27u);
   for (int i = 0; i < 40; ++i) {
     w.Update();
     EXPECT_LT(w.CursorCounter, 15);
@@ -125,8 +125,8 @@ TEST_F(WindowsTest, CursorWithMoreFramesThanRowsIsReportedAndBounded) {
   WritePng("flat.png", 9, 2, [](int, int) { return kRed; });
   WindowImages("", 1, "", "flat.png", 1);
   w.LoadImages();
-  EXPECT_EQ(w.CursorPieceHeight, 0);
-  EXPECT_TRUE(w.CursorPieces.empty());
+  EXPECT_EQ(w.Images.CursorPieceHeight, 0);
+  EXPECT_TRUE(w.Images.CursorPieces.empty());
   w.Visible = 1;
   w.Cursor = 0;
   w.CursorCounter = 4;

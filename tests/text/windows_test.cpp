@@ -142,14 +142,14 @@ TEST_F(WindowsTest, PageArrowCycleIsFiveFramesAFrame) {
   WritePng("arrow.png", 8, 16, [](int, int y) { return y < 4 ? 0xFF0000u : 0x0000FFu; });
   WindowImages("arrow.png", 4, "", "", 1);
   LiveMessageWindow.LoadSkin();
-  ASSERT_TRUE(LiveMessageWindow.SkinLoaded);
-  EXPECT_EQ(LiveMessageWindow.SkinFrames, 4);
+  ASSERT_TRUE(LiveMessageWindow.Skin.Loaded);
+  EXPECT_EQ(LiveMessageWindow.Skin.Frames, 4);
   for (int i = 0; i < 20; ++i) LiveMessageWindow.Update();
   EXPECT_EQ(LiveMessageWindow.ArrowCounter, 0);
   // More frames than pixel rows: as many frames as rows.
   WindowImages("arrow.png", 1000, "", "", 1);
   LiveMessageWindow.LoadSkin();
-  EXPECT_EQ(LiveMessageWindow.SkinFrames, 16);
+  EXPECT_EQ(LiveMessageWindow.Skin.Frames, 16);
 }
 
 // ---- Choice window ---------------------------------------------------------------------
