@@ -1,4 +1,4 @@
-// player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--audio-out FILE.wav] [--test-play]
+// player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--audio-out FILE.wav] [--keys FILE] [--test-play]
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -21,12 +21,17 @@ int main(int argc, char** argv) {
   PlayerOptions options;
   std::string error;
   if (!ParsePlayerArguments(args, current, &options, &error)) {
-    std::fprintf(stderr, "player: %s\nusage: player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--audio-out FILE.wav] [--test-play]\n",
+    std::fprintf(stderr, "player: %s\nusage: player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--audio-out FILE.wav] [--keys FILE] [--test-play]\n",
                  error.c_str());
     return 2;
   }
   if (!std::filesystem::is_directory(options.gameFolder, ec)) {
     std::fprintf(stderr, "player: not a folder: %s\n", options.gameFolder.c_str());
+    return 2;
+  }
+  SceneLoopOptions loop;
+  if (!options.keysFile.empty() && !LoadKeyScript(options.keysFile, &loop.keys, &error)) {
+    std::fprintf(stderr, "player: --keys: %s\n", error.c_str());
     return 2;
   }
   std::string failed;
@@ -35,7 +40,6 @@ int main(int argc, char** argv) {
     ShutdownPlayer();
     return 1;
   }
-  SceneLoopOptions loop;
   loop.frames = options.frames;
   loop.screenshot = options.screenshot;
   loop.gameFolder = options.gameFolder;

@@ -8,11 +8,18 @@
 namespace {
 int g_passes = 0;
 int g_limit = -1;
+const std::vector<KeyScriptLine>* g_keys = nullptr;
+
+// The scripted keys of the pass about to run.
+void HoldScriptedKeys() {
+  if (g_keys) dxtest::HoldKeys(KeysForPass(*g_keys, g_passes));
+}
 
 // Every pass of every scene: its sound is captured and it counts toward the limit.
 bool PassEnded() {
   CaptureFrameAudio();
   ++g_passes;
+  HoldScriptedKeys();
   return g_limit >= 0 && g_passes >= g_limit;
 }
 }  // namespace
@@ -21,6 +28,8 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
   if (screenshotFailed) *screenshotFailed = false;
   g_passes = 0;
   g_limit = o.frames;
+  g_keys = o.keys.empty() ? nullptr : &o.keys;
+  HoldScriptedKeys();
   PassHooks.passEnded = PassEnded;
   while (SceneNumber == 0 || SceneNumber == 1) {
     if (g_limit >= 0 && g_passes >= g_limit) break;
@@ -32,6 +41,8 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
     }
   }
   PassHooks.passEnded = nullptr;
+  if (g_keys) dxtest::ClearScriptedInput();
+  g_keys = nullptr;
   if (!o.screenshot.empty() && DxSaveScreenPng(o.screenshot) != 0 && screenshotFailed)
     *screenshotFailed = true;
   return g_passes;

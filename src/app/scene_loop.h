@@ -2,12 +2,15 @@
 // (SceneNumber -1), the window closes or the frame limit is reached.
 #pragma once
 
+#include "app/key_script.h"
+
 #include <string>
 
 struct SceneLoopOptions {
   int frames = -1;          // stop after this many passes of any scene (-1: no limit)
   std::string screenshot;   // PNG of the last frame, written when the loop ends
   std::string gameFolder;
+  std::vector<KeyScriptLine> keys;  // held pass by pass; empty: the real keyboard
 };
 
 // Returns the number of passes run; false in *screenshotFailed when the PNG could not be written.

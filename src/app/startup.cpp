@@ -223,6 +223,12 @@ bool ParsePlayerArguments(const std::vector<std::string>& args, const std::strin
         return false;
       }
       o.audioOut = args[++i];
+    } else if (a == "--keys") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        *error = "--keys needs a file name";
+        return false;
+      }
+      o.keysFile = args[++i];
     } else if (a == "--frames" || a == "--screenshot") {
       if (i + 1 >= args.size()) {
         *error = a + " needs a value";

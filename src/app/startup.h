@@ -12,9 +12,10 @@ struct PlayerOptions {
   bool testPlay = false;    // the editor's test play
   bool hiddenWindow = false;
   std::string audioOut;     // render the sound into this WAV file when not empty
+  std::string keysFile;     // scripted keys for a headless run (app/key_script.h)
 };
 
-// Parses `player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--test-play]`.
+// Parses `player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--keys FILE] [--test-play]`.
 // `currentFolder` stands in for the process's current folder (never changed).
 // False with *error set on bad arguments.
 bool ParsePlayerArguments(const std::vector<std::string>& args, const std::string& currentFolder,

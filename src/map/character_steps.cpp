@@ -12,11 +12,15 @@
 #include "messages/message_table.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/random.h"
+#include "interpreter/event_interpreter.h"
+#include "foundation/game_state_reset.h"
 #include "map/character_seams.h"
 #include "map/character_settings.h"
 #include "map/game_character.h"
 #include "map/game_map.h"
 #include "map/map_units.h"
+
+MoveOrigin MoveOriginLocation;
 
 namespace {
 
@@ -89,13 +93,31 @@ bool BlocksStepOnce(const Game_Character& c, int x, int y, int d) {
   return false;
 }
 
+// The place a report of a position outside the map names: the running command's, or,
+// when no command runs (a transfer carried out by the map scene), the move's origin.
+std::string OriginLocationText() {
+  if (CurrentInterpreter != nullptr) return FormatProcessingLocation(false);
+  const int savedMap = ProcessingMapId, savedEvent = ProcessingMapEventId;
+  const int savedCommon = ProcessingCommonEventId, savedLine = ProcessingLine;
+  ProcessingMapId = MoveOriginLocation.mapId;
+  ProcessingMapEventId = MoveOriginLocation.mapEventId;
+  ProcessingCommonEventId = MoveOriginLocation.commonEventId;
+  ProcessingLine = MoveOriginLocation.line;
+  std::string text = FormatProcessingLocation(true);
+  ProcessingMapId = savedMap;
+  ProcessingMapEventId = savedEvent;
+  ProcessingCommonEventId = savedCommon;
+  ProcessingLine = savedLine;
+  return text;
+}
+
 void ReportOutsideMap(int id, int x, int y, int w, int h) {
   ReportError(true,
               FormatMessageText(GetMessageText(L"エラー：キャラクター%dをマップ外[X%d Y%d](Map%d)に場所移動させようとしました"),
                                 id, x, y, GameMap.mapId),
               FormatMessageText(GetMessageText(L"強制的にマップ内におさめます、このマップ最大位置は[%d,%d]です"),
                                 w - 1, h - 1),
-              FormatProcessingLocation(false));
+              OriginLocationText());
 }
 
 }  // namespace
@@ -408,3 +430,7 @@ bool WrapCoordinate(int axisMode, int& x, int& y) {
     default: return false;
   }
 }
+
+namespace {
+const GameStateRegistrar kMoveOriginReset{"move origin", [] { MoveOriginLocation = MoveOrigin{}; }};
+}  // namespace

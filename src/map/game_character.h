@@ -22,6 +22,16 @@ class CharacterSprite;
 // Set when a character's graphic changes; the map scene rebuilds the sprites.
 extern bool CharacterGraphicsChanged;
 
+// Where the last placement or transfer was asked for (the move command fills it): a
+// position outside the map reported later, when no command runs, names this place.
+struct MoveOrigin {
+  int mapId = -1;
+  int mapEventId = -1;
+  int commonEventId = -1;
+  int line = -1;
+};
+extern MoveOrigin MoveOriginLocation;
+
 struct Game_Character {
   std::map<int, std::string> layerGraphics;  // layer -> file; layer 0 mirrors graphicName
   std::string graphicName;                   // layer 0's file (UTF-8)

@@ -246,6 +246,9 @@ namespace dxtest {
 // Scripted input: each entry is the set of kit key codes held during one poll. While the queue
 // is not empty, DxGetKeyboardState takes its states from it instead of the real keyboard.
 void PushKeyState(const std::vector<int>& heldKitCodes);
+// From now on every poll without a queued state reads exactly these keys held, the real
+// keyboard never (an empty list: nothing held). ClearScriptedInput ends it.
+void HoldKeys(const std::vector<int>& heldKitCodes);
 void PushMouseState(int buttons);
 // The pointer at (x, y) in game-screen pixels for every read until it is switched off.
 void SetScriptedMousePosition(bool on, int x = 0, int y = 0);

@@ -82,6 +82,8 @@ constexpr KeyRow kKeyTable[] = {
 
 struct KeyboardState {
   std::deque<std::vector<int>> scripted;  // kit codes held per poll (tests)
+  bool holding = false;                   // HoldKeys is on: `held` stands for the keyboard
+  std::vector<int> held;
   DxFocusHandler focusHandler = nullptr;
   bool watching = false;
 };
@@ -137,6 +139,12 @@ void DxGetKeyboardState(uint8_t keys[DX_KEY_COUNT]) {
     k.scripted.pop_front();
     return;
   }
+  if (k.holding) {
+    for (int code : k.held) {
+      if (code >= 0 && code < DX_KEY_COUNT) keys[code] = 1;
+    }
+    return;
+  }
   if (!dxi::S().initialized) return;
   // Only the focused game window's keyboard counts: keys typed into another window (the
   // debug window, another program) are not the player's.
@@ -168,11 +176,19 @@ void InputStop() {
   PadShutdown();
 }
 
-void ClearScriptedKeys() { K().scripted.clear(); }
+void ClearScriptedKeys() {
+  K().scripted.clear();
+  K().holding = false;
+  K().held.clear();
+}
 size_t ScriptedKeysLeft() { return K().scripted.size(); }
 
 }  // namespace dxi
 
 namespace dxtest {
 void PushKeyState(const std::vector<int>& heldKitCodes) { K().scripted.push_back(heldKitCodes); }
+void HoldKeys(const std::vector<int>& heldKitCodes) {
+  K().holding = true;
+  K().held = heldKitCodes;
+}
 }  // namespace dxtest

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "gamedata/common_events.h"
 #include "gamedata/data_file.h"
@@ -23,10 +25,17 @@ class GameBuildTest : public ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
-  int Build(const std::string& json) {
+  // Builds from `json` plus each of `parts` as a part file.
+  int Build(const std::string& json, const std::vector<std::string>& parts = {}) {
     std::ofstream(dir / "game.json") << json;
     std::string cmd = "'" + std::string(PLAYER_BINARY_DIR) + "/gamebuild' '" +
-                      (dir / "game.json").string() + "' '" + (dir / "out").string() + "' 2>/dev/null";
+                      (dir / "game.json").string() + "' '" + (dir / "out").string() + "'";
+    for (size_t i = 0; i < parts.size(); ++i) {
+      fs::path part = dir / ("part" + std::to_string(i) + ".json");
+      std::ofstream(part) << parts[i];
+      cmd += " '" + part.string() + "'";
+    }
+    cmd += " 2>/dev/null";
     return std::system(cmd.c_str());
   }
   std::vector<uint8_t> Read(const fs::path& p) {
@@ -59,6 +68,41 @@ TEST_F(GameBuildTest, WritesMapsCommonEventsAndCommonFiles) {
   EXPECT_EQ(list[0].name, "first");
   EXPECT_EQ(list[0].commands[0].args, (IntList{180, 5}));
   EXPECT_TRUE(fs::exists(dir / "out/extra.common"));
+}
+
+TEST_F(GameBuildTest, PartsAddEventsMapsCommonEventSlotsAndDatabaseRows) {
+  const std::string main = R"({
+    "maps": [{"file": "MapData/a.mps", "width": 2, "height": 1, "layers": [],
+              "events": [{"id": 0, "name": "old", "x": 0, "y": 0, "pages": [{}]}]}],
+    "commonEvents": [{"name": "zero"}],
+    "databases": {"system": {"types": [{"id": 0, "name": "t", "fields": [{"name": "f", "kind": "int"}],
+                                        "rows": [{"name": "r0", "values": [7]}]}]}}
+  })";
+  ASSERT_EQ(Build(main, {R"({
+    "maps": [{"file": "MapData/a.mps", "events": [{"id": 10, "name": "door", "x": 1, "y": 0, "pages": [{}]}]},
+             {"file": "MapData/b.mps", "width": 1, "height": 1, "layers": []}],
+    "commonEvents": [{"id": 3, "name": "three"}],
+    "databases": {"system": {"types": [{"id": 0, "rows": [{"id": 2, "name": "r2", "values": [9]}]}]}}
+  })"}), 0);
+  MapFileData m;
+  ASSERT_TRUE(ReadMapFileData(Read(dir / "out/Data/MapData/a.mps"), m));
+  ASSERT_EQ(m.events.size(), 2u);
+  EXPECT_EQ(m.events[1].name, "door");
+  EXPECT_TRUE(fs::exists(dir / "out/Data/MapData/b.mps"));
+  CommonEventList list;
+  ASSERT_TRUE(ReadCommonEventData(Read(dir / "out/Data/BasicData/CommonEvent.dat"), list));
+  ASSERT_EQ(list.Size(), 4u);
+  EXPECT_EQ(list[0].name, "zero");
+  EXPECT_EQ(list[1].name, "");
+  EXPECT_EQ(list[3].name, "three");
+
+  // Taken slots, a taken event id and parts that set scalars are refused.
+  EXPECT_NE(Build(main, {R"({"commonEvents": [{"id": 0, "name": "clash"}]})"}), 0);
+  EXPECT_NE(Build(main, {R"({"commonEvents": [{"name": "no id"}]})"}), 0);
+  EXPECT_NE(Build(main, {R"({"maps": [{"file": "MapData/a.mps", "events": [{"id": 0}]}]})"}), 0);
+  EXPECT_NE(Build(main, {R"({"databases": {"system": {"types": [{"id": 0, "rows": [{"id": 0}]}]}}})"}), 0);
+  EXPECT_NE(Build(main, {R"({"settings": {"title": "x"}})"}), 0);
+  EXPECT_NE(Build(main, {R"({"commonEvents": [{"id": 5}]})", R"({"commonEvents": [{"id": 5}]})"}), 0);
 }
 
 TEST_F(GameBuildTest, RefusesNamesOutsideTheFolderAndMalformedDescriptions) {

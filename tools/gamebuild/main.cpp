@@ -1,27 +1,44 @@
-// gamebuild DESCRIPTION.json GAME_FOLDER
+// gamebuild DESCRIPTION.json GAME_FOLDER [PART.json ...]
 // Builds a game folder (Data/BasicData, maps, tile sets, images, databases) from a
-// JSON description.
+// JSON description, with the part files added to it in the order given.
 #include <fstream>
 #include <iostream>
 
+#include "description_parts.h"
 #include "game_builder.h"
 
+namespace {
+bool ReadJson(const char* path, nlohmann::json& out) {
+  std::ifstream in(path);
+  if (!in) {
+    std::cerr << "gamebuild: cannot open " << path << "\n";
+    return false;
+  }
+  try {
+    out = nlohmann::json::parse(in);
+  } catch (const std::exception& e) {
+    std::cerr << "gamebuild: " << path << ": " << e.what() << "\n";
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: gamebuild DESCRIPTION.json GAME_FOLDER\n";
+  if (argc < 3) {
+    std::cerr << "usage: gamebuild DESCRIPTION.json GAME_FOLDER [PART.json ...]\n";
     return 2;
   }
-  std::ifstream in(argv[1]);
-  if (!in) {
-    std::cerr << "gamebuild: cannot open " << argv[1] << "\n";
-    return 1;
-  }
   nlohmann::json description;
-  try {
-    description = nlohmann::json::parse(in);
-  } catch (const std::exception& e) {
-    std::cerr << "gamebuild: " << argv[1] << ": " << e.what() << "\n";
-    return 1;
+  if (!ReadJson(argv[1], description)) return 1;
+  for (int i = 3; i < argc; ++i) {
+    nlohmann::json part;
+    if (!ReadJson(argv[i], part)) return 1;
+    std::string error;
+    if (!MergeDescriptionPart(description, part, error)) {
+      std::cerr << "gamebuild: " << argv[i] << ": " << error << "\n";
+      return 1;
+    }
   }
   std::string error;
   if (!BuildGameFolder(description, argv[2], error)) {

@@ -1,0 +1,3 @@
+#include "interpreter/move_location_seams.h"
+
+void MoveLocationSeamSetTransitionRepeat() {}
