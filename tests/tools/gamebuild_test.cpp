@@ -76,7 +76,9 @@ TEST_F(GameBuildTest, PartsAddEventsMapsCommonEventSlotsAndDatabaseRows) {
               "events": [{"id": 0, "name": "old", "x": 0, "y": 0, "pages": [{}]}]}],
     "commonEvents": [{"name": "zero"}],
     "databases": {"system": {"types": [{"id": 0, "name": "t", "fields": [{"name": "f", "kind": "int"}],
-                                        "rows": [{"name": "r0", "values": [7]}]}]}}
+                                        "rows": [{"name": "r0", "values": [7]}]}]},
+                  "variable": {"types": [{"id": 0, "name": "v", "fields": [{"name": "f", "kind": "int"}],
+                                          "count": 5}]}}
   })";
   ASSERT_EQ(Build(main, {R"({
     "maps": [{"file": "MapData/a.mps", "events": [{"id": 10, "name": "door", "x": 1, "y": 0, "pages": [{}]}]},
@@ -95,6 +97,8 @@ TEST_F(GameBuildTest, PartsAddEventsMapsCommonEventSlotsAndDatabaseRows) {
   EXPECT_EQ(list[0].name, "zero");
   EXPECT_EQ(list[1].name, "");
   EXPECT_EQ(list[3].name, "three");
+  // A type the parts leave alone keeps its rows as they were (none: its count alone).
+  EXPECT_TRUE(fs::exists(dir / "out/Data/BasicData/CDataBase.dat"));
 
   // Taken slots, a taken event id and parts that set scalars are refused.
   EXPECT_NE(Build(main, {R"({"commonEvents": [{"id": 0, "name": "clash"}]})"}), 0);

@@ -103,7 +103,8 @@ bool MergeDescriptionPart(json& base, const json& part, std::string& error) {
     } else if (key == "databases") {
       if (!MergeDatabases(base["databases"], value, error)) return false;
       for (auto& [name, db] : base["databases"].items())
-        for (json& t : db["types"]) FillGaps(t["rows"], json{{"name", ""}, {"values", json::array()}});
+        for (json& t : db["types"])
+          if (t.contains("rows")) FillGaps(t["rows"], json{{"name", ""}, {"values", json::array()}});
     } else if (value.is_array()) {
       json& list = base[key];
       if (list.is_null()) list = json::array();
