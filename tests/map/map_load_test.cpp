@@ -55,6 +55,8 @@ class MapLoadTest : public ::testing::Test {
 TEST_F(MapLoadTest, DemoMapsLoad) {
   for (int id = 0; id < SystemDatabase.DataCount(0); ++id) {
     SCOPED_TRACE(id);
+    // Rows between the part files' maps name no file.
+    if (SystemDatabase.ReadString(0, id, 0).empty()) continue;
     GameMap.Load(id);
     EXPECT_EQ(SceneNumber, 1);
     EXPECT_EQ(GameMap.mapId, id);
