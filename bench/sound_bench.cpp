@@ -51,8 +51,12 @@ void RenderSecond(benchmark::State& state, bool midi) {
     std::vector<uint8_t> track;
     for (int bar = 0; bar < 32; ++bar) {
       for (int ch = 0; ch < 3; ++ch) track.insert(track.end(), {0x00, uint8_t(0x90 | ch), uint8_t(48 + ch * 7 + bar % 5), 90});
-      track.insert(track.end(), {0x83, 0x60});
-      for (int ch = 0; ch < 3; ++ch) track.insert(track.end(), {uint8_t(ch ? 0x00 : 0x00), uint8_t(0x80 | ch), uint8_t(48 + ch * 7 + bar % 5), 0});
+      // The first note-off comes a beat (480 ticks) later, the other two with it.
+      for (int ch = 0; ch < 3; ++ch) {
+        if (ch == 0) track.insert(track.end(), {0x83, 0x60});
+        else track.push_back(0x00);
+        track.insert(track.end(), {uint8_t(0x80 | ch), uint8_t(48 + ch * 7 + bar % 5), 0});
+      }
     }
     track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
     std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};

@@ -11,6 +11,7 @@
 #include "gamedata/common_events.h"
 #include "gamedata/data_file.h"
 #include "map/map_file.h"
+#include "platform/dx_sound.h"
 
 namespace fs = std::filesystem;
 
@@ -95,6 +96,8 @@ TEST_F(GameBuildTest, PartsAddEventsMapsCommonEventSlotsAndDatabaseRows) {
   EXPECT_EQ(list[0].name, "zero");
   EXPECT_EQ(list[1].name, "");
   EXPECT_EQ(list[3].name, "three");
+  // A type the parts leave alone keeps its rows as they were (none: its count alone).
+  EXPECT_TRUE(fs::exists(dir / "out/Data/BasicData/CDataBase.dat"));
 
   // A type sized by a count, with no rows, is left as it is by a part's rows elsewhere.
   const std::string counted = R"({"databases": {"system": {"types": [{"id": 0, "name": "t",
@@ -155,6 +158,50 @@ TEST_F(GameBuildTest, PartsNeverOverwriteEachOther) {
   EXPECT_EQ(list[3].name, "three");
   EXPECT_EQ(list[5].name, "");
   EXPECT_EQ(list[6].name, "six");
+}
+
+// The builder's own sounds: the kit decodes the Ogg and WAV files at their lengths, the
+// music carries its loop comments, the MIDI file is one well-formed track; sounds that
+// cannot be made are refused.
+TEST_F(GameBuildTest, WritesSoundsTheKitDecodes) {
+  ASSERT_EQ(Build(R"({"sounds": [
+    {"file": "BGM/m.ogg", "kind": "music", "notes": [0, 3, null, 7], "beatMs": 250,
+     "loopStart": 11025, "loopLength": 22050},
+    {"file": "BGS/a.ogg", "kind": "ambient", "ms": 500},
+    {"file": "SE/e.wav", "kind": "effect", "ms": 100, "hz": 3000},
+    {"file": "BGM/t.mid", "kind": "midi", "notes": [0, null, 12], "beatMs": 500}]})"), 0);
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  ASSERT_EQ(DxOpenLoopbackSoundDevice(44100), 0);
+  const struct {
+    const char* file;
+    int64_t samples;
+  } decoded[] = {{"BGM/m.ogg", 44100}, {"BGS/a.ogg", 22050}, {"SE/e.wav", 4410}};
+  for (const auto& c : decoded) {
+    const std::vector<uint8_t> bytes = Read(dir / "out/Data" / c.file);
+    const int h = DxLoadSound(bytes.data(), bytes.size());
+    ASSERT_GE(h, 0) << c.file;
+    EXPECT_EQ(DxGetSoundLengthSamples(h), c.samples) << c.file;
+  }
+  DxCloseSoundDevice();
+  const std::vector<uint8_t> music = Read(dir / "out/Data/BGM/m.ogg");
+  const std::string comments = DxSoundComments(music.data(), music.size());
+  EXPECT_NE(comments.find("LOOPSTART=11025"), std::string::npos) << comments;
+  EXPECT_NE(comments.find("LOOPLENGTH=22050"), std::string::npos) << comments;
+
+  const std::vector<uint8_t> midi = Read(dir / "out/Data/BGM/t.mid");
+  ASSERT_GE(midi.size(), 22u);
+  EXPECT_EQ(std::string(midi.begin(), midi.begin() + 4), "MThd");
+  EXPECT_EQ(std::string(midi.begin() + 14, midi.begin() + 18), "MTrk");
+  const size_t trackBytes = size_t(midi[18]) << 24 | size_t(midi[19]) << 16 | size_t(midi[20]) << 8 | midi[21];
+  EXPECT_EQ(trackBytes, midi.size() - 22);
+  EXPECT_EQ(std::vector<uint8_t>(midi.end() - 3, midi.end()), (std::vector<uint8_t>{0xFF, 0x2F, 0x00}));
+
+  for (const char* bad : {R"({"kind": "music", "notes": []})", R"({"kind": "music", "notes": [90]})",
+                          R"({"kind": "music", "notes": [0], "loopStart": 20000})",
+                          R"({"kind": "effect", "ms": 0})", R"({"kind": "midi", "notes": [0], "program": 200})",
+                          R"({"kind": "tune"})"})
+    EXPECT_NE(Build(R"({"sounds": [{"file": "x.wav", )" + std::string(bad).substr(1) + "]}"), 0) << bad;
+  EXPECT_NE(Build(R"({"sounds": [{"file": "../x.wav", "kind": "effect"}]})"), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "gamedata/tilesets.h"
 #include "map/map_file.h"
 #include "png_writer.h"
+#include "sound_writer.h"
 
 // The databases come from the databases' own JSON reader.
 #include "databases_json.h"
@@ -284,6 +285,14 @@ bool BuildGameFolder(const json& d, const std::string& gameFolder, std::string& 
       };
       fs::create_directories((data / file).parent_path());
       if (!WriteTestMovie((data / file).string(), movie, error)) return false;
+    }
+
+    for (const auto& snd : d.value("sounds", json::array())) {
+      std::string file = snd.at("file").get<std::string>();
+      if (!SafeName(file)) return Fail(error, "sound name leaves the data folder: " + file);
+      std::vector<uint8_t> bytes = WriteSound(snd, error);
+      if (bytes.empty()) return Fail(error, file + ": " + error);
+      if (!WriteFile(data / file, bytes, error)) return false;
     }
 
     for (const auto& f : d.value("commonFiles", json::array())) {
