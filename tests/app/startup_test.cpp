@@ -194,7 +194,16 @@ void ExpectMapOnScreen() {
   EXPECT_GT(checked, 100);
 }
 
+// The village as the start map: the title map's own tiles lie under its pictures.
+void StartInTheVillage() {
+  int* startMap = SystemDatabase.IntCell(7, 0, 0);
+  ASSERT_NE(startMap, nullptr);
+  *startMap = 0;
+  if (Screen.transferPending) Screen.transferMapId = 0;  // the start-up asked for it already
+}
+
 TEST_F(PlayerRun, StopsAfterTheFrameLimitWithTheStartMapOnScreen) {
+  StartInTheVillage();
   SceneLoopOptions o;
   o.frames = 3;
   o.gameFolder = folder_ + "/";
@@ -206,6 +215,7 @@ TEST_F(PlayerRun, StopsAfterTheFrameLimitWithTheStartMapOnScreen) {
 }
 
 TEST_F(PlayerRun, ReturnToTheTitleStartsAfresh) {
+  StartInTheVillage();
   SceneLoopOptions o;
   o.frames = 2;
   RunSceneLoop(o, nullptr);
