@@ -5,7 +5,7 @@
 
 #include <cstring>
 #include <fstream>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 
@@ -272,7 +272,7 @@ struct CachedArchive {
   std::shared_ptr<const ArchiveIndex> index;
 };
 std::mutex cacheMutex;
-std::map<std::string, CachedArchive> cache;
+std::unordered_map<std::string, CachedArchive> cache;
 }  // namespace
 
 void ClearArchiveCache() {

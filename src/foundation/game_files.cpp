@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <dirent.h>
-#include <map>
+#include <unordered_map>
 #include <memory>
 
 #include "foundation/error_report.h"
@@ -33,10 +33,10 @@ std::string Root() { return GameFolder.empty() ? std::string("./") : GameFolder;
 // modification time changes.
 struct Listing {
   struct timespec mtime {};
-  std::map<std::string, std::string> byLower;
+  std::unordered_map<std::string, std::string> byLower;
 };
-std::map<std::string, Listing>& Listings() {
-  static std::map<std::string, Listing> listings;
+std::unordered_map<std::string, Listing>& Listings() {
+  static std::unordered_map<std::string, Listing> listings;
   return listings;
 }
 

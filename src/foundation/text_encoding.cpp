@@ -10,7 +10,7 @@
 #include <cstring>
 #include <cwchar>
 #include <iconv.h>
-#include <map>
+#include <unordered_map>
 #include <stdexcept>
 
 const LanguageEntry LanguageTable[10] = {
@@ -150,7 +150,7 @@ std::string EncodeUtf8(const wchar_t* w, size_t n, bool strict) {
 // iconv descriptors are not shareable between threads: each thread opens its own and
 // keeps them until it ends. A failed open is remembered too.
 struct IconvCache {
-  std::map<std::string, iconv_t> handles;
+  std::unordered_map<std::string, iconv_t> handles;
   ~IconvCache() {
     for (auto& [key, cd] : handles)
       if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);

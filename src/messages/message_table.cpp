@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <cstdio>
-#include <map>
+#include <unordered_map>
 #include <mutex>
 #include <vector>
 
@@ -24,7 +24,7 @@ const wchar_t kErrorStringW[] = L"<ERROR STRING>";
 // Each lookup function owns one; the mutex guards the rebuild and every search.
 struct MessageTable {
   std::mutex mutex;
-  std::map<std::wstring, std::wstring> texts;
+  std::unordered_map<std::wstring, std::wstring> texts;
   int builtFor = -1;
 
   // Called with the mutex held.

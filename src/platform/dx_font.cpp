@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <tuple>
 #include <unordered_map>
@@ -147,8 +146,8 @@ FaceChoice BestJapaneseMatch() {
   return choice;
 }
 
-std::map<std::string, FaceChoice>& ResolveCache() {
-  static auto* cache = new std::map<std::string, FaceChoice>;
+std::unordered_map<std::string, FaceChoice>& ResolveCache() {
+  static auto* cache = new std::unordered_map<std::string, FaceChoice>;
   return *cache;
 }
 
@@ -224,8 +223,19 @@ struct GlyphSet {
 };
 
 using SetKey = std::tuple<std::string, const void*, int, bool, int>;  // file, bytes, size, bold, outline
-std::map<SetKey, std::unique_ptr<GlyphSet>>& GlyphSets() {
-  static auto* sets = new std::map<SetKey, std::unique_ptr<GlyphSet>>;
+struct SetKeyHash {
+  size_t operator()(const SetKey& k) const {
+    size_t h = std::hash<std::string>{}(std::get<0>(k));
+    auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(std::hash<const void*>{}(std::get<1>(k)));
+    mix(std::hash<int>{}(std::get<2>(k)));
+    mix(std::get<3>(k) ? 1u : 0u);
+    mix(std::hash<int>{}(std::get<4>(k)));
+    return h;
+  }
+};
+std::unordered_map<SetKey, std::unique_ptr<GlyphSet>, SetKeyHash>& GlyphSets() {
+  static auto* sets = new std::unordered_map<SetKey, std::unique_ptr<GlyphSet>, SetKeyHash>;
   return *sets;
 }
 
