@@ -1,5 +1,6 @@
 // player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--audio-out FILE.wav] [--keys FILE] [--test-play]
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -9,6 +10,7 @@
 #include "app/scene_loop.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
+#include "app/unattended_run.h"
 #include "display/screen.h"
 #include "gamedata/database.h"
 #include "map/tilemap.h"
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "player: --keys: %s\n", error.c_str());
     return 2;
   }
+  // Headless and scripted runs never wait for a key: an error report goes to stderr.
+  ApplyUnattendedRun(options, std::getenv("SDL_VIDEODRIVER"));
   std::string failed;
   if (!RunStartup(options, &failed)) {
     std::fprintf(stderr, "player: start-up failed at step \"%s\"\n", failed.c_str());

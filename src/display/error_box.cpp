@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "display/screen.h"
@@ -13,6 +14,7 @@
 namespace {
 
 double boxScale = 1.0;  // the debug font's scale while the box is up
+bool unattended = false;
 
 // Draws one text of the box, split in two lines when it is wider than the screen.
 void DrawBoxText(const std::string& text, int x, int y, int secondY, bool split, uint32_t white) {
@@ -54,7 +56,17 @@ void PresentErrorBox(const std::string& message, const std::string& detail, cons
   PresentFrame();
 }
 
+void SetErrorBoxUnattended(bool on) { unattended = on; }
+bool ErrorBoxUnattended() { return unattended; }
+
 void WaitForErrorBoxKey() {
+  if (unattended) {
+    // Nobody can press a key: the report goes to stderr and the box counts as dismissed.
+    std::fprintf(stderr, "player: error report:\n%s\n", LastErrorText.c_str());
+    std::fflush(stderr);
+    SetDebugFont(boxScale);
+    return;
+  }
   ++Screen.modalDepth;
   struct Leave {
     ~Leave() { --Screen.modalDepth; }

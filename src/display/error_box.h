@@ -9,3 +9,10 @@ void PresentErrorBox(const std::string& message, const std::string& detail, cons
 // Waits for decide, cancel or a mouse button (pressed, or held for more than 10 polls); F12
 // and F11 become requests for the scene loop. Closing the window ends the game in order.
 void WaitForErrorBoxKey();
+
+// Unattended runs (headless or scripted: nobody is at the keys). While on, the key wait
+// writes the report (LastErrorText) to stderr and ends at once, as if the box had been
+// dismissed, so such a run goes on and its frame limit still ends it. Off by default;
+// the app switches it on from its command line and video driver.
+void SetErrorBoxUnattended(bool unattended);
+bool ErrorBoxUnattended();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/dx_sound.h"
+#include "sound_input/smf_check.h"
 
 namespace {
 
@@ -292,8 +293,12 @@ bool Ggs4::Playing() {
 int Ggs4::AddListFromMemory(const void* bytes, size_t size, int listId) {
   std::lock_guard<std::mutex> g(mutex_);
   if (!synth_) return 15;
-  if (!bytes || size < 14) return 1;
   const auto* p = static_cast<const uint8_t*>(bytes);
+  // The synthesiser's player would load a file it cannot read again and again, for good.
+  if (!bytes || !IsPlayableSmf(p, size)) {
+    list_.erase(listId);
+    return 1;
+  }
   list_[listId].assign(p, p + size);
   return 0;
 }

@@ -34,6 +34,7 @@ class Ggs4 {
   void SetMasterVolume(int level);
   void SetMasterTempo(float factor);
   void GetPlayerStatus(void* buffer);  // 20 bytes: the third int32 is the position in ms
+  // 1 (and no item under the id) for data the synthesiser could not play (smf_check.h).
   int AddListFromMemory(const void* bytes, size_t size, int listId);
   void DeleteListItem(int listId);
   void ClearList();
