@@ -63,6 +63,11 @@ mkdir -p "$build/corpus/fuzz_text_codes"
 printf '\017@3\n\\c[2]\\v[\\v[1]]\\s[1]\\udb[1:1:0]\\udbALL[1]\\xy[1:1]\\xyN[n]\\f[9 <<\\v[2]>>\001\002\001' \
   >"$build/corpus/fuzz_text_codes/seed"
 
+# The MIDI target starts from a one-note file.
+mkdir -p "$build/corpus/fuzz_midi_file"
+printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\20\0\300I\0\220E\144\203\140\200E\0\0\377\057\0' \
+  >"$build/corpus/fuzz_midi_file/seed"
+
 export ASAN_OPTIONS=detect_leaks=1
 # The targets' own thread-local caches are reachable: scan thread-local storage here (the
 # test command turns that off for the sound stack's sake).
