@@ -1,4 +1,5 @@
 // player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--audio-out FILE.wav] [--keys FILE] [--test-play]
+//        [--variable ID=VALUE ...]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
   PlayerOptions options;
   std::string error;
   if (!ParsePlayerArguments(args, current, &options, &error)) {
-    std::fprintf(stderr, "player: %s\nusage: player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--audio-out FILE.wav] [--keys FILE] [--test-play]\n",
+    std::fprintf(stderr, "player: %s\nusage: player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--audio-out FILE.wav] [--keys FILE] [--test-play] [--variable ID=VALUE ...]\n",
                  error.c_str());
     return 2;
   }
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     ShutdownPlayer();
     return 1;
   }
+  ApplyVariablePresets(options.variables);
   loop.frames = options.frames;
   loop.screenshot = options.screenshot;
   loop.gameFolder = options.gameFolder;

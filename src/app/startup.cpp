@@ -254,6 +254,13 @@ bool ParsePlayerArguments(const std::vector<std::string>& args, const std::strin
         }
         o.screenshot = v;
       }
+    } else if (a == "--variable") {
+      VariablePreset preset;
+      if (i + 1 >= args.size() || !ParseVariablePreset(args[++i], &preset)) {
+        *error = "--variable needs ID=VALUE (whole numbers)";
+        return false;
+      }
+      o.variables.push_back(preset);
     } else if (a == "--test-play") {
       o.testPlay = true;
     } else if (a == "--hidden") {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/variable_presets.h"
+
 struct PlayerOptions {
   std::string gameFolder;   // absolute, UTF-8, ends with "/"
   int frames = -1;          // quit after this many frames (-1: run until closed)
@@ -13,9 +15,11 @@ struct PlayerOptions {
   bool hiddenWindow = false;
   std::string audioOut;     // render the sound into this WAV file when not empty
   std::string keysFile;     // scripted keys for a headless run (app/key_script.h)
+  std::vector<VariablePreset> variables;  // --variable ID=VALUE, set before the first scene
 };
 
-// Parses `player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--keys FILE] [--test-play]`.
+// Parses `player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--keys FILE] [--test-play]
+// [--variable ID=VALUE ...]`.
 // `currentFolder` stands in for the process's current folder (never changed).
 // False with *error set on bad arguments.
 bool ParsePlayerArguments(const std::vector<std::string>& args, const std::string& currentFolder,
