@@ -7,7 +7,9 @@ namespace {
 uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
 
 // One track chunk's events; false on anything the synthesiser's reader refuses. *ticks is
-// the track's length.
+// the track's length as the synthesiser's player sees it: the time of its last channel
+// message or end of track (it keeps no other meta events, so a track whose only later
+// events are those ends for it at the earlier time).
 bool CheckTrack(const uint8_t* p, const uint8_t* end, uint64_t* ticks) {
   auto readVar = [&](uint32_t* v) {
     *v = 0;
@@ -21,16 +23,18 @@ bool CheckTrack(const uint8_t* p, const uint8_t* end, uint64_t* ticks) {
   };
   uint8_t status = 0;  // the running status: a channel message's
   *ticks = 0;
+  uint64_t tick = 0;
   while (p < end) {
     uint32_t delta;
     if (!readVar(&delta)) return false;
-    *ticks += delta;
+    tick += delta;
     if (p >= end) return false;
     if (*p & 0x80) {
       const uint8_t c = *p++;
       if (c == 0xFF) {
         if (p >= end) return false;
         const uint8_t type = *p++;
+        if (type & 0x80) return false;  // meta types are 0 to 127
         uint32_t length;
         if (!readVar(&length) || length > size_t(end - p)) return false;
         // The meta events whose length the reader insists on.
@@ -39,17 +43,22 @@ bool CheckTrack(const uint8_t* p, const uint8_t* end, uint64_t* ticks) {
         if (type == 0x51 && p[0] == 0 && p[1] == 0 && p[2] == 0) return false;  // no time would pass
         p += length;
         status = 0;
-        if (type == 0x2F) return true;  // the rest of the chunk is skipped
+        if (type == 0x2F) {
+          *ticks = tick;
+          return true;  // the rest of the chunk is skipped
+        }
         continue;
       }
-      if (c == 0xF0 || c == 0xF7) {
+      if (c == 0xF0) {
         uint32_t length;
         if (!readVar(&length) || length > size_t(end - p)) return false;
         p += length;
         status = 0;
         continue;
       }
-      if (c > 0xF0) return false;  // no system common or real-time messages in a file
+      // The synthesiser's reader takes an escape (F7) for a channel message it does not
+      // know; system common and real-time messages have no place in a file.
+      if (c > 0xF0) return false;
       status = c;
     } else if (status == 0) {
       return false;  // data without a status to run on
@@ -57,7 +66,10 @@ bool CheckTrack(const uint8_t* p, const uint8_t* end, uint64_t* ticks) {
     const int hi = status & 0xF0;
     const size_t data = (hi == 0xC0 || hi == 0xD0) ? 1 : 2;
     if (data > size_t(end - p)) return false;
+    for (size_t i = 0; i < data; ++i)
+      if (p[i] & 0x80) return false;  // a key, velocity or value above 127
     p += data;
+    *ticks = tick;
   }
   return true;
 }
