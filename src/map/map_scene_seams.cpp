@@ -19,6 +19,8 @@ SeamSpy& Spy() {
   static SeamSpy spy;
   return spy;
 }
+// The smoothing option of tiles and characters (system variable 122).
+constexpr size_t kSmoothingSlot = 122;
 void Note(const char* name) {
   if (Spy()) Spy()(name);
 }
@@ -217,12 +219,12 @@ void ClearTextInputState() {
 
 bool TileSmoothing() {
   Note("TileSmoothing");
-  return false;
+  return LiveScreenSound.systemSlots.value[kSmoothingSlot] == 1;
 }
 
 int TileLayerMaskSetting() {
   Note("TileLayerMaskSetting");
-  return -1;
+  return LiveScreenSound.MapEffectSetting;
 }
 
 void UpdateSpritePictures(int, int) { Note("UpdateSpritePictures"); }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
@@ -129,6 +131,91 @@ TEST_F(BackgroundTest, FourPiecesWrapTheImage) {
     EXPECT_EQ(int((px >> 16) & 255), ix * 4) << p[0] << "," << p[1];
     EXPECT_EQ(int((px >> 8) & 255), iy * 4) << p[0] << "," << p[1];
   }
+}
+
+// Zoomed about its centre, each of the four pieces is stretched so that a point of the
+// unzoomed layer at x lands at S * (x - cx) * Z / 100 + S * cx; with Z * S = 100 the layer
+// is drawn at its own size. An image smaller than the screen is drawn once.
+TEST_F(BackgroundTest, ZoomPlacesThePiecesAboutTheZoomCentre) {
+  const int soft = DxCreateSoftImage(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) DxSetSoftImagePixel(soft, x, y, x * 4, y * 4, 9, 255);
+  ASSERT_EQ(DxSaveSoftImagePng((folder_ / "Data/far.png").string(), soft), 0);
+  DxDeleteSoftImage(soft);
+  struct Case {
+    int zoom, scale, cx, cy, ox, oy;
+    std::vector<std::pair<int, int>> points;  // screen points the image covers
+    std::vector<std::pair<int, int>> bare;    // screen points it leaves alone
+  } cases[] = {
+      {200, 1, 0, 0, 16, 8, {{10, 6}, {50, 6}, {10, 40}, {50, 40}}, {}},
+      {200, 1, 32, 32, 40, 40, {{10, 10}, {56, 10}, {10, 56}, {56, 56}}, {}},
+      {50, 2, 0, 0, 16, 8, {{10, 6}, {20, 3}, {2, 30}, {40, 50}}, {}},
+      {50, 1, 0, 0, 0, 0, {{10, 10}, {20, 5}, {3, 28}}, {{40, 10}, {10, 40}, {50, 50}}},
+  };
+  const int savedScale = ScreenScale;
+  for (const Case& c : cases) {
+    BackgroundSettings s = PanoramaSettings();
+    s.number = -2;
+    s.fileName = "far.png";
+    s.changePending = 1;
+    BackgroundLayer layer(false);
+    layer.Reset();
+    layer.number = -2;
+    layer.Draw();
+    ASSERT_GE(layer.imageIndex, 0);
+    GameMap.zoomPercent = c.zoom;
+    GameMap.zoomCenterX = c.cx;
+    GameMap.zoomCenterY = c.cy;
+    ScreenScale = c.scale;
+    layer.drawX8 = c.ox * 8;
+    layer.drawY8 = c.oy * 8;
+    DxClearDrawScreen();
+    layer.Draw();
+    ScreenScale = savedScale;
+    const double factor = c.scale * c.zoom / 100.0;
+    auto unzoomed = [&](int screen, int centre) {
+      const double at = c.zoom * c.scale == 100 ? screen + 0.5 : (screen + 0.5 - c.scale * centre) / factor + centre;
+      return static_cast<int>(at);
+    };
+    for (const auto& [X, Y] : c.points) {
+      const int ix = ((unzoomed(X, c.cx) - c.ox) % 64 + 64) % 64, iy = ((unzoomed(Y, c.cy) - c.oy) % 64 + 64) % 64;
+      const uint32_t px = DxGetPixel(X, Y);
+      EXPECT_NEAR(int((px >> 16) & 255), ix * 4, 4) << "zoom " << c.zoom << " at " << X << "," << Y;
+      EXPECT_NEAR(int((px >> 8) & 255), iy * 4, 4) << "zoom " << c.zoom << " at " << X << "," << Y;
+      EXPECT_EQ(int(px & 255), 9);
+    }
+    for (const auto& [X, Y] : c.bare) EXPECT_NE(int(DxGetPixel(X, Y) & 255), 9) << X << "," << Y;
+  }
+  GameMap.zoomPercent = 100;
+  GameMap.zoomCenterX = GameMap.zoomCenterY = 0;
+}
+
+// Zoomed, an offset of half a pixel or more (4 to 7 eighths) is raised to a whole pixel
+// and kept; a smaller one stays.
+TEST_F(BackgroundTest, ZoomRaisesHalfPixelOffsets) {
+  const int soft = DxCreateSoftImage(16, 16);
+  ASSERT_EQ(DxSaveSoftImagePng((folder_ / "Data/far.png").string(), soft), 0);
+  DxDeleteSoftImage(soft);
+  BackgroundSettings s = PanoramaSettings();
+  s.number = -2;
+  s.fileName = "far.png";
+  s.changePending = 1;
+  BackgroundLayer layer(false);
+  layer.Reset();
+  layer.number = -2;
+  layer.Draw();
+  struct Case {
+    int zoom, x8, y8, wantX8, wantY8;
+  } cases[] = {{200, 5, 3, 8, 3}, {200, 4, 7, 8, 8}, {100, 5, 6, 5, 6}};
+  for (const Case& c : cases) {
+    GameMap.zoomPercent = c.zoom;
+    layer.drawX8 = c.x8;
+    layer.drawY8 = c.y8;
+    layer.Draw();
+    EXPECT_EQ(layer.drawX8, c.wantX8) << c.zoom << " " << c.x8;
+    EXPECT_EQ(layer.drawY8, c.wantY8) << c.zoom << " " << c.y8;
+  }
+  GameMap.zoomPercent = 100;
 }
 
 }  // namespace
