@@ -133,6 +133,81 @@ TEST_F(BackgroundTest, FourPiecesWrapTheImage) {
   }
 }
 
+// The fog's blend type and opacity over a grey ground: alpha (0 or less), additive (1),
+// subtractive (2), multiplicative (3 or more); the opacity is limited to 0 .. 255.
+TEST_F(BackgroundTest, FogBlendsByItsTypeAndOpacity) {
+  const int soft = DxCreateSoftImage(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) DxSetSoftImagePixel(soft, x, y, 200, 60, 20, 255);
+  ASSERT_EQ(DxSaveSoftImagePng((folder_ / "Data/mist.png").string(), soft), 0);
+  DxDeleteSoftImage(soft);
+  struct Case {
+    int type, opacity, r, g, b;
+  } cases[] = {
+      {0, 128, 150, 80, 60},  {-3, 128, 150, 80, 60}, {0, 300, 200, 60, 20}, {0, -5, 100, 100, 100},
+      {1, 255, 255, 160, 120}, {2, 255, 0, 40, 80},    {3, 255, 78, 24, 8},    {9, 255, 78, 24, 8},
+  };
+  for (const Case& c : cases) {
+    BackgroundSettings s = FogSettings();
+    s.number = -2;
+    s.fileName = "mist.png";
+    s.changePending = 1;
+    LiveScreenSound.systemSlots.value[64] = c.type;  // the fog's blend type and opacity
+    LiveScreenSound.systemSlots.value[65] = c.opacity;
+    BackgroundLayer fog(true);
+    fog.Reset();
+    fog.number = -2;
+    DxClearDrawScreen();
+    DxSetBlendMode(DX_BLEND_NONE, 255);
+    DxDrawRect(0, 0, 64, 64, DxPackColor(100, 100, 100), 1);
+    fog.Draw();
+    DxSetBlendMode(DX_BLEND_NONE, 255);
+    const uint32_t px = DxGetPixel(30, 30);
+    EXPECT_NEAR(int((px >> 16) & 255), c.r, 3) << "type " << c.type << " opacity " << c.opacity;
+    EXPECT_NEAR(int((px >> 8) & 255), c.g, 3) << "type " << c.type << " opacity " << c.opacity;
+    EXPECT_NEAR(int(px & 255), c.b, 3) << "type " << c.type << " opacity " << c.opacity;
+  }
+}
+
+// A missing image by name is reported and shows nothing; number -1 hides a shown layer at
+// the next draw.
+TEST_F(BackgroundTest, MissingImagesShowNothingAndNumberMinusOneHides) {
+  SceneNumber = 1;
+  const ErrorReportHooks saved = ReportHooks;
+  ReportHooks.waitForKey = nullptr;
+  ReportHooks.presentBox = nullptr;
+  LastErrorText.clear();
+  BackgroundSettings s = PanoramaSettings();
+  s.number = -2;
+  s.fileName = "nowhere.png";
+  s.changePending = 1;
+  BackgroundLayer layer(false);
+  layer.Reset();
+  layer.number = -2;
+  DxClearDrawScreen();
+  layer.Draw();
+  EXPECT_EQ(layer.imageIndex, -1);
+  EXPECT_NE(LastErrorText.find("nowhere.png"), std::string::npos) << LastErrorText;
+  EXPECT_EQ(DxGetPixel(10, 10) & 0xFFFFFF, 0u);
+  ReportHooks = saved;
+
+  const int soft = DxCreateSoftImage(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) DxSetSoftImagePixel(soft, x, y, 40, 90, 140, 255);
+  ASSERT_EQ(DxSaveSoftImagePng((folder_ / "Data/far.png").string(), soft), 0);
+  DxDeleteSoftImage(soft);
+  s.fileName = "far.png";
+  s.changePending = 1;
+  DxClearDrawScreen();
+  layer.Draw();
+  EXPECT_EQ(DxGetPixel(10, 10) & 0xFFFFFF, 0x285A8Cu);
+  s.number = -1;
+  DxClearDrawScreen();
+  layer.Draw();
+  EXPECT_EQ(layer.number, -1);
+  EXPECT_EQ(DxGetPixel(10, 10) & 0xFFFFFF, 0u);
+}
+
 // Zoomed about its centre, each of the four pieces is stretched so that a point of the
 // unzoomed layer at x lands at S * (x - cx) * Z / 100 + S * cx; with Z * S = 100 the layer
 // is drawn at its own size. An image smaller than the screen is drawn once.
