@@ -11,6 +11,7 @@
 #include "foundation/game_files.h"
 #include "gamedata/database.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/xy_array.h"
 #include "map/character_settings.h"
 #include "map/character_sprite.h"
 #include "map/game_player.h"
@@ -317,6 +318,32 @@ TEST_F(CharacterSpriteTest, BoundPicturesAreDrawnAtTheCharacter) {
   GamePictures.Find(5)->attachedDraws.clear();
   s.Update(0, -1, true);
   EXPECT_TRUE(GamePictures.Find(5)->attachedDraws.empty());
+}
+
+TEST_F(CharacterSpriteTest, XYArrayGraphicsAreBuiltOnceUntilTheCharacterSetsThemAgain) {
+  // 48 x 48 pixels (first index X): red 200, no alpha array (opaque).
+  LiveXYArrays.byNumber[1] = XYArray(48, std::vector<int32_t>(48, 200));
+  LiveXYArrays.byNumber[2] = XYArray(48, std::vector<int32_t>(48, 0));
+  const std::string name = "<XYN_IMAGE/A=/R=1/G=2/B=2>";
+  hero_.id = 7;
+  hero_.SetGraphic(name);
+  CharacterSprite s(&hero_);
+  DrawOn(s);
+  EXPECT_EQ(Red(DxGetPixel(24, 26)), 200);
+  const int built = s.layers[0].xyImage;
+  ASSERT_GT(built, 0);
+  const size_t entries = ImageCache.entries.size();
+  DrawOn(s);
+  EXPECT_EQ(s.layers[0].xyImage, built);  // nothing changed: the same image
+  LiveXYArrays.byNumber[1] = XYArray(48, std::vector<int32_t>(48, 90));
+  hero_.SetGraphic(name);  // the same name again rebuilds it
+  DrawOn(s);
+  EXPECT_EQ(Red(DxGetPixel(24, 26)), 90);
+  EXPECT_EQ(ImageCache.entries.size(), entries);  // its cache entry replaced in place
+  int w = 0, h = 0;
+  if (s.layers[0].xyImage != built) {
+    EXPECT_EQ(DxGetImageSize(built, &w, &h), -1);
+  }
 }
 
 TEST_F(CharacterSpriteTest, SpriteCodesNameTheCharacters) {
