@@ -318,6 +318,18 @@ TEST_F(CharacterSpriteTest, BoundPicturesAreDrawnAtTheCharacter) {
   GamePictures.Find(5)->attachedDraws.clear();
   s.Update(0, -1, true);
   EXPECT_TRUE(GamePictures.Find(5)->attachedDraws.empty());
+  // A picture of the sprite set handed over by its own drawing, at the player's sprite.
+  GamePlayer.pictureLinks[3][5] = 0;
+  GamePlayer.hasPictureLinks = true;
+  GamePlayer.RefreshPictureBindings();
+  EXPECT_EQ(GamePictures.Find(5)->attachMeasureKeys.count(-2), 1u);
+  SetSpriteOrder(-2, 5, 1);
+  ASSERT_EQ(GamePictures.Find(5)->attachedDraws.count(-2), 1u);
+  EXPECT_EQ(GamePictures.Find(5)->attachedDraws.at(-2)[3], 2);  // drawn as set 2
+  GamePictures.Find(5)->attachedDraws.clear();
+  SetSpriteOrder(-8, 5, 1);  // no such character
+  SetSpriteOrder(-2, 6, 1);  // a picture the player does not carry
+  EXPECT_TRUE(GamePictures.Find(5)->attachedDraws.empty());
 }
 
 TEST_F(CharacterSpriteTest, XYArrayGraphicsAreBuiltOnceUntilTheCharacterSetsThemAgain) {
