@@ -198,6 +198,23 @@ bool DrawImage(const nlohmann::json& desc, RgbaImage& out, std::string& error) {
       }
     return true;
   }
+  if (kind == "shadow") {
+    // Character shadows: "columns" by four cells of "cell" x "cell" / 2 pixels, each a
+    // flat ellipse of "color" (its alpha kept) on a transparent ground.
+    const int columns = desc.value("columns", 3), h = std::max(2, cell / 2);
+    if (columns < 1 || columns > 16 || cell < 2 || cell > 256) {
+      error = "shadow size out of range";
+      return false;
+    }
+    const uint32_t c = ParseColor(desc.value("color", nlohmann::json("#80000000")), 0x80000000u);
+    out = RgbaImage(columns * cell, 4 * h, 0);
+    for (int y = 0; y < 4 * h; ++y)
+      for (int x = 0; x < columns * cell; ++x) {
+        const int64_t dx = 2 * (x % cell) + 1 - cell, dy = 2 * (y % h) + 1 - h;
+        if (dx * dx * h * h + dy * dy * cell * cell <= int64_t{cell} * cell * h * h) out.pixels[size_t(y) * columns * cell + x] = c;
+      }
+    return true;
+  }
   if (kind == "arrow") {
     // The page arrow: "frames" cells stacked vertically, a down-pointing triangle that
     // bobs one pixel further down in each cell.
