@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "display/picture_text.h"
+#include "text/text_renderer.h"
 
 constexpr int32_t kPictureKeep = -1000000;
 constexpr int32_t kColourWordKeep = 1 << 24;
@@ -29,7 +29,7 @@ struct PictureFields {
   // Images and source.
   int32_t imageHandle = 0;
   int32_t previousImageHandle = 0;
-  PictureText text;
+  TextRenderer text;  // a text picture's text, its layout and its reveal
   std::vector<int32_t> cellHandles;
   std::vector<int32_t> previousCellHandles;
   std::string lastSourceName;

@@ -4,6 +4,7 @@
 
 #include "display/event_screen_seams.h"
 #include "display/game_screen_sound.h"
+#include "display/picture_image_cache.h"
 #include "display/picture_list.h"
 #include "display/screen.h"
 #include "foundation/debug_text.h"
@@ -92,7 +93,7 @@ void DrawFrame() {
     DxSetSampling(0);
     DxSetBlendMode(DX_BLEND_NONE, 255);
     SelectDrawTargetKeep(1);
-    CaptureScreen(1);
+    if (CaptureScreen(1)) LoadPictureImage("<MAP_SCREENSHOT>");  // pictures showing it take the new capture
     DrawPictureBand(0);
     DxSetDrawTint(255, 255, 255);
     DrawMessageWindow();
