@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "display/display_state.h"
 #include "display/event_screen_seams.h"
 #include "display/game_screen_sound.h"
 #include "display/picture_image_cache.h"
@@ -56,6 +57,7 @@ void ReloadBlock() {
   LoadChoiceWindowImages();
   CloseMessageWindow();
   LoadMessageWindowSkin();
+  ReapplyScaledFullScreen();  // the scaled full screen, when the game shows in it
   Screen.reloadPending = false;
   LoadedThisFrame = false;
   RestoreSavedMusic();

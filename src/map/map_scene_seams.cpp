@@ -168,9 +168,11 @@ void DrawScreenTransition() {
 
 bool TransitionCoversMap() {
   Note("TransitionCoversMap");
-  return false;
+  return Screen.CoversMap();
 }
 
+// No command switches the whole screen's drawing off: the freeze command keeps the map's
+// image instead (MapDrawingFrozen), and everything else is still drawn over it.
 bool ScreenUpdatesOff() {
   Note("ScreenUpdatesOff");
   return false;
