@@ -223,8 +223,9 @@ struct Game_Picture : PictureFields {
   bool WriteToSave() const;
   bool ReadFromSave(bool reload);
 
-  // Setups, loading, drawing, effects and properties come with the drawing layer
-  // (picture_setup_pending.cpp holds their present bodies).
+  // Setups (picture_setup.cpp), source loading (picture_source.cpp), drawing and measuring
+  // (picture_draw.cpp, picture_draw_kinds.cpp), effects (picture_effects.cpp) and properties
+  // (picture_properties.cpp).
   // Show arguments 0..12: divisions X and Y (the size of a sized picture), x, y, pattern,
   // opacity, option word (bits 0-3 blend type, 0x100 scroll-linked, 0x200 tiled edges),
   // frames, zoom X, zoom Y, angle, anchor, colour word. Corner arguments 0..18: divisions X
