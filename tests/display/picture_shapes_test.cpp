@@ -70,8 +70,12 @@ TEST_F(PictureShapesTest, NineSliceLayout) {
       EXPECT_EQ(a.ty, ((60 - 16) % 32) / 2);
       EXPECT_TRUE(a.tiled);
     }
-    if (a.cell == 1) EXPECT_EQ(a.tx, 10);
-    if (a.cell == 3) EXPECT_EQ(a.tx, 0);
+    if (a.cell == 1) {
+      EXPECT_EQ(a.tx, 10);
+    }
+    if (a.cell == 3) {
+      EXPECT_EQ(a.tx, 0);
+    }
   }
   EXPECT_TRUE(NineSliceLayout(0, 0, 100, 60, 0, 16, true).empty());
   // A frame no larger than its corners has no edges.
