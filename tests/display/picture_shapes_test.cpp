@@ -118,6 +118,21 @@ TEST_F(PictureShapesTest, NarrowNineSliceImageDrawsWithoutFault) {
   EXPECT_RGB_NEAR(Pixel(10, 6), 0, 0, 0);
 }
 
+TEST_F(PictureShapesTest, NineSliceAtTheLastPixelsDrawsNothingOnTheScreen) {
+  Game_Picture cells = CellsPicture(2, 2, std::vector<std::array<int, 3>>(9, {255, 255, 255}));
+  for (double x : {2147483647.0, -2147483648.0}) {
+    SCOPED_TRACE(x);
+    Game_Picture p = Shape(-1, 100, 100);
+    p.cellHandles = cells.cellHandles;
+    p.width = p.height = 2;
+    p.tileEdges = true;
+    p.x = p.xFrom = x;
+    p.zoomX = p.zoomXFrom = 100000;
+    p.Draw(true);
+    EXPECT_RGB_NEAR(Pixel(10, 10), 0, 0, 0);
+  }
+}
+
 TEST_F(PictureShapesTest, TrianglePointsByItsParameter) {
   struct Case {
     int32_t param;
