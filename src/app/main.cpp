@@ -14,6 +14,7 @@
 #include "app/unattended_run.h"
 #include "display/screen.h"
 #include "gamedata/database.h"
+#include "interpreter/commands_extended.h"
 #include "map/tilemap.h"
 
 int main(int argc, char** argv) {
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
   }
   // Headless and scripted runs never wait for a key: an error report goes to stderr.
   ApplyUnattendedRun(options, std::getenv("SDL_VIDEODRIVER"));
+  // The game may start the program again with the same arguments, from the same folder.
+  KeepStartArguments(args, current);
+  SetProgramRestartHook(RestartPlayer);
   std::string failed;
   if (!RunStartup(options, &failed)) {
     std::fprintf(stderr, "player: start-up failed at step \"%s\"\n", failed.c_str());

@@ -102,16 +102,23 @@ void DrawShape(const Game_Picture& p, const PicturePlacement& at) {
   }
 }
 
+// A frame's edge in whole pixels, held where a cell's size added to it still fits 32 bits.
+int32_t FrameEdge(double v) {
+  constexpr double kFar = 1 << 30;
+  return static_cast<int32_t>(std::clamp(std::trunc(v), -kFar, kFar));
+}
+
 void DrawNineSlice(const Game_Picture& p, const PicturePlacement& at) {
   if (p.cellHandles.size() < 9) return;
   const int32_t S = std::max(1, ScreenScale);
-  const auto areas = NineSliceLayout(static_cast<int32_t>(at.rectLeft), static_cast<int32_t>(at.rectTop),
-                                     static_cast<int32_t>(at.rectRight), static_cast<int32_t>(at.rectBottom), p.width,
-                                     p.height, p.tileEdges);
+  constexpr int32_t kLargestCell = (1 << 30) - 1;
+  const auto areas = NineSliceLayout(FrameEdge(at.rectLeft), FrameEdge(at.rectTop), FrameEdge(at.rectRight),
+                                     FrameEdge(at.rectBottom), std::min(p.width, kLargestCell),
+                                     std::min(p.height, kLargestCell), p.tileEdges);
   for (const NineSliceArea& a : areas) {
     const int32_t cell = p.cellHandles[static_cast<size_t>(a.cell)];
-    if (a.tiled) DxDrawImageTiled(a.x1 * S, a.y1 * S, a.x2 * S, a.y2 * S, a.tx, a.ty, cell, 1, S, 0.0);
-    else DxDrawImageStretched(a.x1 * S, a.y1 * S, a.x2 * S, a.y2 * S, cell, 1);
+    if (a.tiled) DxDrawImageTiled(Kit(a.x1), Kit(a.y1), Kit(a.x2), Kit(a.y2), a.tx, a.ty, cell, 1, S, 0.0);
+    else DxDrawImageStretched(Kit(a.x1), Kit(a.y1), Kit(a.x2), Kit(a.y2), cell, 1);
   }
 }
 

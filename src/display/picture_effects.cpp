@@ -2,6 +2,7 @@
 #include "display/picture_effects.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -9,9 +10,9 @@
 #include "display/picture_list.h"
 #include "display/picture_movie.h"
 #include "display/picture_owned_images.h"
-#include "display/picture_seams.h"
 #include "foundation/game_files.h"
 #include "interpreter/event_interpreter.h"
+#include "map/game_map.h"
 #include "platform/dx.h"
 
 namespace {
@@ -129,6 +130,10 @@ int32_t EffectShown(int32_t to, int32_t from, int32_t left, int32_t total) {
   return static_cast<int32_t>(to - (static_cast<int64_t>(to) - from) * left / std::max(1, total));
 }
 
+int32_t TwiceFrames(int32_t frames) {
+  return static_cast<int32_t>(std::clamp<int64_t>(2 * int64_t{frames}, INT32_MIN, INT32_MAX));
+}
+
 int32_t PackEffectColour(int32_t r, int32_t g, int32_t b) {
   return ChannelOfArgument(r) * 65536 + ChannelOfArgument(g) * 256 + ChannelOfArgument(b);
 }
@@ -174,20 +179,23 @@ std::array<int32_t, 3> PictureEffectColourOffset(const Game_Picture& p) {
 }
 
 PictureOffset PictureEffectPositionOffset(const Game_Picture& p) {
-  PictureOffset o;
-  o.x = EffectShown(p.slideX, p.slideXFrom, p.slideFramesLeft, p.slideFramesTotal);
-  o.y = EffectShown(p.slideY, p.slideYFrom, p.slideFramesLeft, p.slideFramesTotal);
+  int64_t x = EffectShown(p.slideX, p.slideXFrom, p.slideFramesLeft, p.slideFramesTotal);
+  int64_t y = EffectShown(p.slideY, p.slideYFrom, p.slideFramesLeft, p.slideFramesTotal);
   if (p.shakeSwings > 0) {
-    const int32_t half = std::max(1, p.shakeHalfPeriod);
-    const int32_t sign = p.shakeSwings % 2 == 1 ? 1 : -1;
-    auto swing = [&](int32_t amplitude) {
+    const int64_t half = std::max(1, p.shakeHalfPeriod);
+    const int64_t sign = p.shakeSwings % 2 == 1 ? 1 : -1;
+    auto swing = [&](int64_t amplitude) {
       const int64_t counter = p.shakeCounter;
-      if (counter < half) return static_cast<int32_t>(counter * amplitude / half);
-      return static_cast<int32_t>(amplitude - (counter - half) * amplitude / half);
+      if (counter < half) return counter * amplitude / half;
+      return amplitude - (counter - half) * amplitude / half;
     };
-    o.x += sign * swing(p.shakeX);
-    o.y += sign * swing(p.shakeY);
+    x += sign * swing(p.shakeX);
+    y += sign * swing(p.shakeY);
   }
+  // A slide and a shake near the ends of the range add up beyond it.
+  PictureOffset o;
+  o.x = static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
+  o.y = static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX));
   return o;
 }
 
@@ -208,7 +216,7 @@ void Game_Picture::ApplyEffect(int32_t kind, int32_t a1, int32_t a2, int32_t a3,
   }
   const int32_t rawFrames = frames;
   if (frames > 1) frames /= std::max(1, FrameStep);
-  if (TestPlayFlag) effectLocation = {PictureCurrentMapId(), ProcessingMapEventId, ProcessingCommonEventId, ProcessingLine};
+  if (TestPlayFlag) effectLocation = {GameMap.mapId, ProcessingMapEventId, ProcessingCommonEventId, ProcessingLine};
   switch (kind) {
     case 0:
       flashColour = PackEffectColour(a1, a2, a3);
@@ -221,7 +229,7 @@ void Game_Picture::ApplyEffect(int32_t kind, int32_t a1, int32_t a2, int32_t a3,
       shakeY = a2;
       shakeSwings = a3;
       shakeHalfPeriod = std::max(1, frames);
-      shakeCounter = 2 * shakeHalfPeriod;
+      shakeCounter = TwiceFrames(shakeHalfPeriod);
       break;
     case 4: StartPivotZoom(*this, a1, a2, a3, frames); break;
     case 5:
@@ -236,7 +244,7 @@ void Game_Picture::ApplyEffect(int32_t kind, int32_t a1, int32_t a2, int32_t a3,
       zoomPulseY = a2;
       zoomPulsePause = a3;
       zoomPulseHalfPeriod = frames;
-      zoomPulseCounter = 2 * frames;
+      zoomPulseCounter = TwiceFrames(frames);
       break;
     case 8:
     case 9:

@@ -31,3 +31,7 @@ PicturePivot PictureEffectPivot(const Game_Picture& p);
 
 // The shown value of an effect pair: to - (to - from) * left / max(1, total).
 int32_t EffectShown(int32_t to, int32_t from, int32_t left, int32_t total);
+
+// Twice a frame count, held to 32 bits: a cycle of two half periods may be given (or saved)
+// longer than a counter holds.
+int32_t TwiceFrames(int32_t frames);

@@ -14,7 +14,7 @@ int PictureMovieTime(int32_t image);   // ms, -1 without a movie
 int PictureMovieState(int32_t image);  // 1 playing, 0 stopped, -1 without a movie
 
 // The kit volume of a movie at a volume percent under a master percent: with
-// v = 100 - volume * master / 100 (each percent held to 0..100), 10000 - v^3 / 100.
+// v = 100 - volume * master / 100 (that product held to 0..100), 10000 - v^3 / 100.
 int32_t MovieKitVolume(int32_t volumePercent, int32_t masterPercent);
 
 // A movie image of a file's bytes; -1 when they are no movie that can be played.

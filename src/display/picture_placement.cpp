@@ -2,6 +2,7 @@
 #include "display/picture_placement.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "display/screen.h"
@@ -28,6 +29,16 @@ int32_t Trunc(double v) {
   if (!(v > -2147483648.0)) return -2147483647 - 1;
   if (!(v < 2147483647.0)) return 2147483647;
   return static_cast<int32_t>(v);
+}
+
+// A sum of two 32-bit values held to 32 bits (targets and effect shifts from variables).
+int32_t Add32(int64_t a, int64_t b) { return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); }
+
+// A far placement value as a whole number the wrap can count with.
+int64_t Floor64(double v) {
+  if (!(v > -4.0e18)) return -4000000000000000000;
+  if (!(v < 4.0e18)) return 4000000000000000000;
+  return static_cast<int64_t>(std::floor(v));
 }
 
 // One state's edge: position less the anchor's share of the zoomed size.
@@ -108,8 +119,8 @@ PicturePlacement PlacePicture(const Game_Picture& p) {
     const int32_t a = EffectShown(p.angleShift, p.angleShiftFrom, p.angleShiftFramesLeft, p.angleShiftFramesTotal);
     const int32_t op =
         EffectShown(p.opacityShift, p.opacityShiftFrom, p.opacityShiftFramesLeft, p.opacityShiftFramesTotal);
-    out.angle += a, out.angleFrom += a;
-    out.opacity += op, out.opacityFrom += op;
+    out.angle = Add32(out.angle, a), out.angleFrom = Add32(out.angleFrom, a);
+    out.opacity = Add32(out.opacity, op), out.opacityFrom = Add32(out.opacityFrom, op);
   }
   if (p.drawingAttached && !p.fourCorner) {
     out.offsetX += p.attachX;
@@ -130,8 +141,8 @@ PicturePlacement PlacePicture(const Game_Picture& p) {
     const double c = std::cos(out.theta), s = std::sin(out.theta);
     const int32_t dx = Trunc((a * out.shownZoomX * c - b * out.shownZoomY * s) / 100);
     const int32_t dy = Trunc((a * out.shownZoomX * s + b * out.shownZoomY * c) / 100);
-    to.x += dx, from.x += dx, to.y += dy, from.y += dy;
-    for (int i = 0; i < 4; ++i) cx[i] += dx, cy[i] += dy;
+    to.x = Add32(to.x, dx), from.x = Add32(from.x, dx), to.y = Add32(to.y, dy), from.y = Add32(from.y, dy);
+    for (int i = 0; i < 4; ++i) cx[i] = Add32(cx[i], dx), cy[i] = Add32(cy[i], dy);
   }
   out.pivot = PictureEffectPivot(p);
 
@@ -229,14 +240,14 @@ PicturePlacement PlacePicture(const Game_Picture& p) {
     if (GameMap.loopHorizontal) {
       const int64_t m = int64_t{GameMap.GetWidth()} * chip;
       const int64_t low = -std::max<int64_t>(0, (ScreenWidth - m) / 2);
-      const int64_t n = LoopShifts(static_cast<int64_t>(std::floor(reference(true) + shiftX)), low, ScreenWidth, m, older);
+      const int64_t n = LoopShifts(Floor64(reference(true) + shiftX), low, ScreenWidth, m, older);
       out.wrapX = static_cast<int32_t>(std::clamp<int64_t>(n * m, -2147483647, 2147483647));
       shiftX += static_cast<double>(n * m);
     }
     if (GameMap.loopVertical) {
       const int64_t m = int64_t{GameMap.GetHeight()} * chip;
       const int64_t low = -std::max<int64_t>(0, (ScreenHeight - m) / 2);
-      const int64_t n = LoopShifts(static_cast<int64_t>(std::floor(reference(false) + shiftY)), low, ScreenHeight, m, older);
+      const int64_t n = LoopShifts(Floor64(reference(false) + shiftY), low, ScreenHeight, m, older);
       out.wrapY = static_cast<int32_t>(std::clamp<int64_t>(n * m, -2147483647, 2147483647));
       shiftY += static_cast<double>(n * m);
     }
@@ -257,8 +268,9 @@ PicturePlacement PlacePicture(const Game_Picture& p) {
     const int64_t ipx = Trunc(px), ipy = Trunc(py), iz = Trunc(z);
     for (auto& c : out.corners) {
       const int64_t x = Trunc(c.x + shiftX), y = Trunc(c.y + shiftY);
-      c.x = std::trunc(x + ((x - ipx) * (iz - 100)) / 100 + out.offsetX);
-      c.y = std::trunc(y + ((y - ipy) * (iz - 100)) / 100 + out.offsetY);
+      // The quotient in floating point: exact for any reachable size, no overflow beyond it.
+      c.x = std::trunc(x + std::trunc(static_cast<double>(x - ipx) * (iz - 100) / 100) + out.offsetX);
+      c.y = std::trunc(y + std::trunc(static_cast<double>(y - ipy) * (iz - 100) / 100) + out.offsetY);
     }
   }
   if (out.shape == PictureShape::kText) {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "display/picture.h"
-#include "display/picture_draw_seams.h"
+#include "map/character_sprite.h"
 #include "display/picture_effects.h"
 #include "display/picture_movie.h"
 #include "display/picture_text_draw.h"
@@ -59,8 +59,10 @@ int32_t Game_Picture::GetProperty(int32_t kind) const {
   if (erased && kind != 9 && GameDataVersion >= 340) return -1;
   if (kind < 0 || kind > 35) return -1;
   const int64_t left = std::max(0, framesLeft), total = std::max(1, framesTotal);
+  // Whole-pixel values are 32-bit: far positions are held there, so that the change in
+  // progress cannot overflow.
   auto interp = [&](double to, double from) {
-    const int64_t t = Trunc64(to), f = Trunc64(from);
+    const int64_t t = Clamp32(Trunc64(to)), f = Clamp32(Trunc64(from));
     return t + (f - t) * left / total;
   };
   auto interpDouble = [&](double to, double from) { return to + (from - to) * left / total; };
@@ -108,7 +110,7 @@ int32_t Game_Picture::GetProperty(int32_t kind) const {
           if (self.HitTest(mx, my)) return 1;
           continue;
         }
-        PictureSetSpriteOrder(key, id, 0);
+        SetSpriteOrder(key, id, 0);
         if (self.HitTestMeasured(mx, my)) return 1;
       }
       return 0;

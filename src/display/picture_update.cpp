@@ -1,16 +1,18 @@
 // One picture's step per frame: the queue, the text reveal, the effect timers, the movie
 // and the current change. Shown values are not computed here; readers interpolate them.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "display/game_screen_sound.h"
 #include "display/picture.h"
+#include "display/picture_effects.h"
 #include "display/picture_image_cache.h"
 #include "display/picture_movie.h"
 
 namespace {
 
-void UpdateTextReveal(PictureText& t) {
+void UpdateTextReveal(TextRenderer& t) {
   t.PreviousShown = t.ShownCount;
   if (!t.KeyWaitPending && t.PauseFrames < 1)
     t.ShownCount = std::min(50000000.0, t.ShownCount + FrameStep * t.Speed / 30);
@@ -21,8 +23,8 @@ void UpdatePatternAnimation(Game_Picture& p) {
   if (p.patternInterval < 1) return;
   --p.patternCountdown;
   if (p.patternCountdown != 0) return;
-  const int32_t span = p.patternLast - p.patternFirst;
-  const int32_t step = span / std::max(1, std::abs(span));
+  // One cell toward the last pattern (patterns from variables may span more than 32 bits hold).
+  const int32_t step = p.patternLast > p.patternFirst ? 1 : (p.patternLast < p.patternFirst ? -1 : 0);
   switch (p.patternMode) {
     case 0:
       if (p.patternCurrent == p.patternLast) {
@@ -78,13 +80,13 @@ void UpdateEffectTimers(Game_Picture& p) {
   for (int32_t* left : {&p.flashFramesLeft, &p.pulseFlashFramesLeft, &p.shiftFramesLeft, &p.slideFramesLeft})
     if (*left > 0) --*left;
   if (p.shakeSwings > 0) {
-    --p.shakeCounter;
+    if (p.shakeCounter > INT32_MIN) --p.shakeCounter;
     if (p.shakeCounter < 1) {
       if (p.shakeSwings >= 100000)
         p.shakeSwings += (p.shakeSwings % 2 == 0) ? 1 : -1;
       else
         --p.shakeSwings;
-      p.shakeCounter = 2 * p.shakeHalfPeriod;
+      p.shakeCounter = TwiceFrames(p.shakeHalfPeriod);
     }
   }
   if (p.pivotFramesLeft > 0) {
@@ -92,12 +94,13 @@ void UpdateEffectTimers(Game_Picture& p) {
     if (p.pivotFramesLeft <= 0) p.pivotZoomFrom = p.pivotZoom;
   }
   if (p.pulsePeriod > 0) {
-    if (p.pulseShape == 0) p.pulsePhase = (p.pulsePhase + 1) % (2 * p.pulsePeriod);
-    else if (p.pulseShape == 1) p.pulsePhase = (p.pulsePhase + 1) % p.pulsePeriod;
+    const int64_t next = int64_t{p.pulsePhase} + 1;
+    if (p.pulseShape == 0) p.pulsePhase = static_cast<int32_t>(std::min<int64_t>(next % (2 * int64_t{p.pulsePeriod}), INT32_MAX));
+    else if (p.pulseShape == 1) p.pulsePhase = static_cast<int32_t>(next % p.pulsePeriod);
   }
   if (p.zoomPulseHalfPeriod > 0) {
-    --p.zoomPulseCounter;
-    if (p.zoomPulseCounter <= -p.zoomPulsePause) p.zoomPulseCounter = 2 * p.zoomPulseHalfPeriod;
+    if (p.zoomPulseCounter > INT32_MIN) --p.zoomPulseCounter;
+    if (p.zoomPulseCounter <= -int64_t{p.zoomPulsePause}) p.zoomPulseCounter = TwiceFrames(p.zoomPulseHalfPeriod);
   }
   UpdatePatternAnimation(p);
   UpdateTimedPair(p.localOffsetActive, p.localOffsetFramesLeft, p.localOffsetX, p.localOffsetXFrom,

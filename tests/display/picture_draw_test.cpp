@@ -145,20 +145,26 @@ TEST_F(PictureDrawTest, OpacityBelowOneDrawsNothing) {
 }
 
 TEST_F(PictureDrawTest, DrawStateIsPutBackAfterEachPicture) {
-  DxSetSampling(1);
-  Game_Picture p = ImagePicture(16, 16, 100, 100, 100);
-  p.blendType = 1;
-  p.colourR = p.colourRFrom = 50;
-  p.nearestSampling = 1;
-  p.Draw(true);
-  int mode = -1, param = -1;
-  DxGetBlendMode(&mode, &param);
-  EXPECT_EQ(mode, DX_BLEND_NONE);
-  EXPECT_EQ(param, 255);
-  EXPECT_EQ(DxGetSampling(), 1);
-  // The tint is white again: a plain white rectangle stays white.
-  DxDrawRect(40, 40, 50, 50, DxPackColor(255, 255, 255), 1);
-  EXPECT_RGB_NEAR(Pixel(45, 45), 255, 255, 255);
+  // Drawn in two passes, and left early by the image drawing (under one pixel wide).
+  for (double zoom : {100.0, 0.5}) {
+    SCOPED_TRACE(zoom);
+    Background(0, 0, 0);
+    DxSetSampling(1);
+    Game_Picture p = ImagePicture(16, 16, 100, 100, 100);
+    p.blendType = 1;
+    p.colourR = p.colourRFrom = 50;
+    p.nearestSampling = 1;
+    p.zoomX = p.zoomXFrom = zoom;
+    p.Draw(true);
+    int mode = -1, param = -1;
+    DxGetBlendMode(&mode, &param);
+    EXPECT_EQ(mode, DX_BLEND_NONE);
+    EXPECT_EQ(param, 255);
+    EXPECT_EQ(DxGetSampling(), 1);
+    // The tint is white again: a plain white rectangle stays white.
+    DxDrawRect(40, 40, 50, 50, DxPackColor(255, 255, 255), 1);
+    EXPECT_RGB_NEAR(Pixel(45, 45), 255, 255, 255);
+  }
 }
 
 TEST_F(PictureDrawTest, FourCornersSwappedAtTheBottomDrawABowTie) {
@@ -205,7 +211,7 @@ TEST_F(PictureDrawTest, TextPictureDrawsItsTextFromTheOrigin) {
   p.id = 1;
   p.isText = true;
   p.text.SourceText = "■■■";
-  p.text.ShownCount = 1000000;
+  p.text.Instant = 1;  // the whole text from the first pass
   p.width = p.widthFrom = 60;
   p.height = p.heightFrom = 24;
   p.x = p.xFrom = 2;

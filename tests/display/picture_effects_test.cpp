@@ -138,6 +138,27 @@ TEST_F(PictureEffectsTest, OneFramePulseFlashAddsNothing) {
   EXPECT_EQ(PictureEffectColourOffset(p)[0], 127);
 }
 
+TEST_F(PictureEffectsTest, ArgumentsAndFrameCountsAtTheEndsOfTheRangeStayInIt) {
+  constexpr int32_t kMax = 2147483647, kMin = -kMax - 1;
+  FrameStep = 1;
+  p.width = p.widthFrom = p.height = p.heightFrom = 10;
+  p.ApplyEffect(2, kMax, kMin, 0, 0, 0);        // slid at once
+  p.ApplyEffect(3, kMax, kMax, 3, kMax, 0);     // a shake whose cycle is longer than a counter holds
+  p.ApplyEffect(5, 100, 100, 100, kMax, 0);     // a colour pulse as long
+  p.ApplyEffect(7, 50, 50, kMin, kMax, 0);      // a zoom pulse with the most negative pause
+  p.ApplyEffect(9, kMin, kMax, 0, 1, 0);        // patterns across the whole range
+  for (int i = 0; i < 3; ++i) {
+    p.Update();
+    PlacePicture(p);
+  }
+  EXPECT_EQ(p.shakeCounter, kMax - 3);
+  EXPECT_EQ(p.pulsePhase, 3);
+  EXPECT_EQ(p.patternCurrent, kMin + 3);
+  const PictureOffset o = PictureEffectPositionOffset(p);
+  EXPECT_EQ(o.x, kMax);  // the slide and the shake together are held
+  EXPECT_LT(o.y, 0);
+}
+
 TEST_F(PictureEffectsTest, DrawnContributions) {
   // Flash at full strength, slide half way, zoom factor, angle and opacity shift.
   p.width = p.widthFrom = p.height = p.heightFrom = 10;

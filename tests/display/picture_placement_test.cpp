@@ -99,6 +99,29 @@ TEST_F(PicturePlacementTest, FourCornersTurnAndZoomAboutTheirCentroid) {
   EXPECT_EQ(at.corners[3].y, 175);
 }
 
+TEST_F(PicturePlacementTest, ValuesAtTheEndsOfTheRangeStayInIt) {
+  constexpr int32_t kMax = 2147483647, kMin = -kMax - 1;
+  Game_Picture p = Sized(10, 10, kMax, kMax, 0);
+  p.angle = p.angleFrom = kMax;
+  p.opacity = p.opacityFrom = kMax;
+  p.ApplyEffect(11, kMax, kMax, 0, 0, 0);  // a local offset past the last pixel
+  p.ApplyEffect(13, kMax, 0, 0, 0, 0);
+  p.ApplyEffect(14, kMax, 0, 0, 0, 0);
+  const PicturePlacement at = PlacePicture(p);
+  EXPECT_EQ(at.angle, kMax);
+  EXPECT_EQ(at.opacity, kMax);
+
+  // Corners a whole range apart, zoomed as far as a pivot zoom goes about the first pixel.
+  Game_Picture q = Sized(8, 8, 0, 0, 0);
+  q.fourCorner = true;
+  q.cornerX = q.cornerXFrom = {double(kMin), double(kMax), double(kMin), double(kMax)};
+  q.cornerY = q.cornerYFrom = {0, 0, 10, 10};
+  q.ApplyEffect(4, kMin, 0, kMax, 0, 0);
+  const PicturePlacement c = PlacePicture(q);
+  EXPECT_EQ(c.corners[0].x, kMin);
+  EXPECT_GT(c.corners[1].x, 9e16);  // about 2^32 x 2^31 / 100
+}
+
 class PictureWrapTest : public PicturePlacementTest {
  protected:
   void SetUp() override {

@@ -49,6 +49,9 @@ TEST_F(PicturePropertiesTest, Table) {
       {"corner 4 Y", 340, [](Game_Picture& p) { p.fourCorner = true, p.cornerY = p.cornerYFrom = {1, 2, 3, 4}; }, 20, 4},
       {"not text", 340, [](Game_Picture&) {}, 10, -1},
       {"frames left as stored", 340, [](Game_Picture& p) { p.framesLeft = -1; }, 33, -1},
+      {"far positions held to 32 bits", 340,
+       [](Game_Picture& p) { p.x = 1e300, p.xFrom = -1e300, p.framesTotal = p.framesLeft = 2147483647; }, 0,
+       -2147483647 - 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

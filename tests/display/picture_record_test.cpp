@@ -186,7 +186,9 @@ TEST_F(PictureTest, MovieVolumeStaysInTheKitRange) {
   struct Case {
     int volume, master, kit;
   };
-  const Case cases[] = {{100, 100, 10000}, {0, 100, 0}, {50, 100, 8750}, {250, 100, 10000}, {-5, 100, 0}};
+  // Above 100 % the heard volume is held, not the game's percent: 150 % under 50 % plays at 75 %.
+  const Case cases[] = {{100, 100, 10000}, {0, 100, 0},      {50, 100, 8750},   {250, 100, 10000},
+                        {-5, 100, 0},      {150, 50, 9844},  {100, 150, 10000}, {50, -100, 0}};
   for (const Case& c : cases) EXPECT_EQ(MovieKitVolume(c.volume, c.master), c.kit) << c.volume;
 }
 

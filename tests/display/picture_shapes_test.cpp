@@ -70,8 +70,12 @@ TEST_F(PictureShapesTest, NineSliceLayout) {
       EXPECT_EQ(a.ty, ((60 - 16) % 32) / 2);
       EXPECT_TRUE(a.tiled);
     }
-    if (a.cell == 1) EXPECT_EQ(a.tx, 10);
-    if (a.cell == 3) EXPECT_EQ(a.tx, 0);
+    if (a.cell == 1) {
+      EXPECT_EQ(a.tx, 10);
+    }
+    if (a.cell == 3) {
+      EXPECT_EQ(a.tx, 0);
+    }
   }
   EXPECT_TRUE(NineSliceLayout(0, 0, 100, 60, 0, 16, true).empty());
   // A frame no larger than its corners has no edges.
@@ -112,6 +116,21 @@ TEST_F(PictureShapesTest, NarrowNineSliceImageDrawsWithoutFault) {
   p.tileEdges = true;
   p.Draw(true);
   EXPECT_RGB_NEAR(Pixel(10, 6), 0, 0, 0);
+}
+
+TEST_F(PictureShapesTest, NineSliceAtTheLastPixelsDrawsNothingOnTheScreen) {
+  Game_Picture cells = CellsPicture(2, 2, std::vector<std::array<int, 3>>(9, {255, 255, 255}));
+  for (double x : {2147483647.0, -2147483648.0}) {
+    SCOPED_TRACE(x);
+    Game_Picture p = Shape(-1, 100, 100);
+    p.cellHandles = cells.cellHandles;
+    p.width = p.height = 2;
+    p.tileEdges = true;
+    p.x = p.xFrom = x;
+    p.zoomX = p.zoomXFrom = 100000;
+    p.Draw(true);
+    EXPECT_RGB_NEAR(Pixel(10, 10), 0, 0, 0);
+  }
 }
 
 TEST_F(PictureShapesTest, TrianglePointsByItsParameter) {
