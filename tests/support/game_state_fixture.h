@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "app/subsystem_hooks.h"
+#include "foundation/error_report.h"
 #include "foundation/game_state_reset.h"
 
 namespace testsupport {
@@ -36,8 +37,11 @@ inline void RemoveScratchFolder(const std::filesystem::path& folder) {
 }
 
 // Every subsystem's hooks registered, as start-up does, and every global at its start.
+// Nobody is at the keys in a test: an error box never waits (a test of the box sets its own
+// wait).
 inline void ResetWorld() {
   RegisterSubsystemHooks();
+  ReportHooks.waitForKey = [] {};
   ResetGameState();
 }
 
