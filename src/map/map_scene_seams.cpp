@@ -21,6 +21,8 @@ SeamSpy& Spy() {
   static SeamSpy spy;
   return spy;
 }
+// The smoothing option of tiles and characters (system variable 122).
+constexpr size_t kSmoothingSlot = 122;
 void Note(const char* name) {
   if (Spy()) Spy()(name);
 }
@@ -166,9 +168,11 @@ void DrawScreenTransition() {
 
 bool TransitionCoversMap() {
   Note("TransitionCoversMap");
-  return false;
+  return Screen.CoversMap();
 }
 
+// No command switches the whole screen's drawing off: the freeze command keeps the map's
+// image instead (MapDrawingFrozen), and everything else is still drawn over it.
 bool ScreenUpdatesOff() {
   Note("ScreenUpdatesOff");
   return false;
@@ -237,12 +241,12 @@ void ClearTextInputState() {
 
 bool TileSmoothing() {
   Note("TileSmoothing");
-  return false;
+  return LiveScreenSound.systemSlots.value[kSmoothingSlot] == 1;
 }
 
 int TileLayerMaskSetting() {
   Note("TileLayerMaskSetting");
-  return -1;
+  return LiveScreenSound.MapEffectSetting;
 }
 
 void UpdateSpritePictures(int code, int set) {
