@@ -1,5 +1,6 @@
 // A map event's list driven frame by frame as the scene loop drives it: a counted loop of
-// 5,000,000 passes (5000 x 1000) whose body is one command. Items per second = loop passes per second.
+// 5,000,000 passes (5000 x 1000) whose body is one command. Items per second = loop passes
+// per second of wall time.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -65,7 +66,7 @@ void BM_CountedLoopFrameByFrame(benchmark::State& state) {
   ResetGameState();
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_CountedLoopFrameByFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountedLoopFrameByFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same loop as a common event after the speed-up pass (fast forms), frame by frame.
 void BM_CountedLoopPrecompiled(benchmark::State& state) {
@@ -96,7 +97,7 @@ void BM_CountedLoopPrecompiled(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPasses);
   ResetGameState();
 }
-BENCHMARK(BM_CountedLoopPrecompiled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountedLoopPrecompiled)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The pass over 1,000 common events of 100 commands: loops, conditions, variable commands.
 void BM_SpeedupPass(benchmark::State& state) {

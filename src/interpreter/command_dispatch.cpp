@@ -192,7 +192,7 @@ bool RegisterCommandHandler(int32_t code, CommandHandler handler) {
 // up afresh after every command, since a command may move or end it.
 bool Game_EventInterpreter::ExecuteCommand() {
   EnsureFamilies();
-  static const std::array<CommandRow, kEditorCodes>& editorRows = TheTable().editor;
+  const CommandRow* const editorRows = TheTable().editor.data();
   line -= 1;
   if (CommandsThisFrame >= kFrameCommandLimit) return true;
   for (;;) {
@@ -218,7 +218,7 @@ bool Game_EventInterpreter::ExecuteCommand() {
     }
     // The editor's codes straight from the table; the rest through the lookup.
     const CommandRow& row = static_cast<uint32_t>(code) < static_cast<uint32_t>(kEditorCodes)
-                                ? editorRows[static_cast<size_t>(code)]
+                                ? editorRows[code]
                                 : FindCommandRow(code);
     switch (row.kind) {
       case CommandKind::kReturning:

@@ -233,9 +233,23 @@ bool RunPlainVariable(const Game_EventInterpreter& in) {
   int32_t b = 0;
   if (!t || !PlainOperand(args[2], flags & kLiteralA, a) || !PlainOperand(args[3], flags & kLiteralB, b))
     return false;
-  const int32_t r = VariableArithmetic(int((flags >> 12) & 0xF), a, b, false);
-  int32_t result = 0;
-  if (VariableAssignment(int((flags >> 8) & 0xF), *t, r, a, b, false, result)) *t = result;
+  // Sums and differences, the bulk of it, inline; the rest through the shared rules.
+  const int calc = int((flags >> 12) & 0xF);
+  int32_t r = 0;
+  if (calc == 0) r = Limit(int64_t{a} + b);
+  else if (calc == 1) r = Limit(int64_t{a} - b);
+  else r = VariableArithmetic(calc, a, b, false);
+  const int assign = int((flags >> 8) & 0xF);
+  if (assign == 0) {
+    *t = r;
+  } else if (assign == 1) {
+    *t = Limit(int64_t{*t} + r);
+  } else if (assign == 2) {
+    *t = Limit(int64_t{*t} - r);
+  } else {
+    int32_t result = 0;
+    if (VariableAssignment(assign, *t, r, a, b, false, result)) *t = result;
+  }
   // Every access of the general path uses up the map override of the store.
   LiveVariables.mapOverride = -1;
   return true;

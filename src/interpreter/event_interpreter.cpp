@@ -105,7 +105,6 @@ void RetireInterpreter(std::unique_ptr<Game_EventInterpreter> interpreter) {
   // Outside any run the interpreter goes here and now.
 }
 
-bool InterpreterRetired(const Game_EventInterpreter& interpreter) { return interpreter.retired_; }
 
 // ---- Construction and copies ------------------------------------------------------------
 
@@ -181,18 +180,6 @@ void Game_EventInterpreter::CopyFrom(const Game_EventInterpreter& other) {
 }
 
 // ---- The list ---------------------------------------------------------------------------
-
-const EventCommandList* Game_EventInterpreter::Commands() const {
-  switch (source_) {
-    case Source::kNone: return nullptr;
-    case Source::kOwn: return &ownCommands;
-    case Source::kExternal: return external_;
-    case Source::kCommonEvent:
-      if (commonIndex_ < 0 || static_cast<size_t>(commonIndex_) >= GameCommonEvents.Size()) return nullptr;
-      return &GameCommonEvents.events[static_cast<size_t>(commonIndex_)].commands;
-  }
-  return nullptr;
-}
 
 const EventCommand* Game_EventInterpreter::CommandAt(int index) const {
   const EventCommandList* list = Commands();

@@ -105,8 +105,18 @@ struct Game_EventInterpreter {
   Game_EventInterpreter& CallChild();
 
   // The list being run, or null while idle. Null also when the common event it ran no
-  // longer exists.
-  const EventCommandList* Commands() const;
+  // longer exists. Inline: the dispatch loop asks for it after every command.
+  const EventCommandList* Commands() const {
+    switch (source_) {
+      case Source::kNone: return nullptr;
+      case Source::kOwn: return &ownCommands;
+      case Source::kExternal: return external_;
+      case Source::kCommonEvent:
+        if (static_cast<size_t>(commonIndex_) >= GameCommonEvents.Size()) return nullptr;  // also below 0
+        return &GameCommonEvents.events[static_cast<size_t>(commonIndex_)].commands;
+    }
+    return nullptr;
+  }
   bool Running() const { return source_ != Source::kNone; }
   // The command at `line`, or null outside the list.
   const EventCommand* CommandAt(int index) const;
@@ -145,7 +155,7 @@ struct Game_EventInterpreter {
   InterpreterId id_;
   bool retired_ = false;
   friend void RetireInterpreter(std::unique_ptr<Game_EventInterpreter> interpreter);
-  friend bool InterpreterRetired(const Game_EventInterpreter& interpreter);
+  friend inline bool InterpreterRetired(const Game_EventInterpreter& interpreter);
 
   void CopyFrom(const Game_EventInterpreter& other);
   void CancelTextInput();
@@ -158,7 +168,7 @@ Game_EventInterpreter* FindInterpreter(InterpreterId id);
 // until the outermost Run returns, so that the command and the run loop above it unwind
 // on a live object. Outside any Run it is destroyed at once.
 void RetireInterpreter(std::unique_ptr<Game_EventInterpreter> interpreter);
-bool InterpreterRetired(const Game_EventInterpreter& interpreter);
+inline bool InterpreterRetired(const Game_EventInterpreter& interpreter) { return interpreter.retired_; }
 
 // ---- The interpreter's globals ------------------------------------------------------
 extern int CommandsThisFrame;     // commands run this frame by all interpreters

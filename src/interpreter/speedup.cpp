@@ -13,6 +13,8 @@
 
 #include "foundation/game_files.h"
 #include "gamedata/basic_settings.h"
+#include "gamedata/common_events.h"
+#include "gamedata/data_loader.h"
 #include "gamedata/database.h"
 #include "gamedata/records.h"
 #include "interpreter/command_dispatch.h"
@@ -575,63 +577,240 @@ bool ExecuteFastForm(Game_EventInterpreter& in) {
 }
 
 
-// The hot forms (arithmetic, counted loop ends, one-comparison conditions, plain jumps)
-// run inline with the line and the frame's count in locals; every other form, and a hot
-// one whose operands no longer resolve, goes through ExecuteFastForm with the
-// interpreter in step.
+// ---- The hot loop ---------------------------------------------------------------------
+//
+// The hot forms (arithmetic, loop ends, breaks and continues, one-comparison conditions,
+// case markers, plain jumps) run inline with the line and the frame's count in locals.
+// Each line is decoded once per call into a HotLine: its cells as pointers, its literals
+// in the line itself, its jump lines. Only hot forms run between two decodings, and they
+// write integers alone, so a decoded cell stays where it is; every other form goes
+// through ExecuteFastForm with the interpreter in step, after which every line is decoded
+// again (the store may have grown, moved or been replaced).
+namespace {
+
+enum HotKind : uint8_t {
+  // 0 to 41: the arithmetic forms, numbered as code - 210000.
+  kHotConditionFirst = 64,  // 64 to 70: one comparison, numbered as code - 111000
+  kHotLoopEnd = 72,         // 498001
+  kHotJump,                 // 103000, 179000, 498000
+  kHotBreak,                // 171000
+  kHotContinue,             // 176000
+  kHotElse,                 // 420000
+  kHotSlow,                 // a form performed by ExecuteFastForm
+  kHotLeave,                // no form of the pass: the dispatch loop runs it
+};
+
+struct HotLine {
+  uint64_t stamp = 0;  // the decoding the line belongs to; any other is stale
+  uint8_t kind = kHotLeave;
+  uint8_t indent = 0;
+  int32_t next = 0;   // the jump line; a condition's line when it holds
+  int32_t other = 0;  // a condition's line when it fails; a continue's line past the loop
+  int32_t* target = nullptr;
+  const int32_t* left = nullptr;
+  const int32_t* right = nullptr;
+  int32_t leftLiteral = 0;   // a literal operand (a case marker's value)
+  int32_t rightLiteral = 0;
+};
+
+// The arithmetic forms the hot loop performs (the other codes of the block run the
+// general command).
+constexpr uint64_t kHotArithmeticForms = (1ull << 0) | (1ull << 1) | (1ull << 2) | (1ull << 5) | (1ull << 7) |
+                                         (1ull << 8) | (1ull << 9) | (1ull << 10) | (1ull << 11) | (1ull << 12) |
+                                         (1ull << 20) | (1ull << 21) | (1ull << 22) | (1ull << 30) | (1ull << 31) |
+                                         (1ull << 32) | (1ull << 40) | (1ull << 41);
+
+// Decodings are numbered across calls; a line decoded under another number is stale.
+uint64_t NextHotStamp() {
+  static uint64_t stamp = 0;
+  return ++stamp;
+}
+
+std::vector<HotLine>& HotLines() {
+  static std::vector<HotLine> lines;
+  return lines;
+}
+
+// A literal into `literal`, or a cell; false when the handle names no cell.
+bool HotOperand(const HotSets& hot, int32_t handle, int32_t& literal, const int32_t*& place) {
+  if (handle < kLiteralBound) {
+    literal = handle;
+    place = &literal;
+    return true;
+  }
+  place = hot.Cell(handle);
+  return place != nullptr;
+}
+
+// A condition's operand: a cell it no longer names reads 0.
+void HotConditionOperand(const HotSets& hot, int32_t handle, int32_t& literal, const int32_t*& place) {
+  if (HotOperand(hot, handle, literal, place)) return;
+  literal = 0;
+  place = &literal;
+}
+
+void DecodeHotLine(HotLine& h, const EventCommand& c, const HotSets& hot) {
+  h.kind = kHotLeave;
+  if (c.args.empty()) return;
+  const int32_t code = c.args[0];
+  const IntList& jt = c.jumpTargets;
+  const IntList& ops = c.operands;
+  h.indent = c.indent;
+  const uint32_t form = static_cast<uint32_t>(code - kFastVariableFirst);
+  if (form <= 41u && (kHotArithmeticForms >> form & 1u) && ops.size() >= 3) {
+    h.target = hot.Cell(ops[0]);
+    if (h.target && HotOperand(hot, ops[1], h.leftLiteral, h.left) &&
+        HotOperand(hot, ops[2], h.rightLiteral, h.right)) {
+      h.kind = static_cast<uint8_t>(form);
+      return;
+    }
+  }
+  const uint32_t op = static_cast<uint32_t>(code - kFastConditionFirst);
+  if (op <= 6u && jt.size() >= 11 && ops.size() >= 2) {
+    HotConditionOperand(hot, ops[0], h.leftLiteral, h.left);
+    HotConditionOperand(hot, ops[1], h.rightLiteral, h.right);
+    h.next = jt[6];
+    h.other = jt[10];
+    h.kind = static_cast<uint8_t>(kHotConditionFirst + op);
+  } else if (code == kFastCountedLoopEnd && !jt.empty()) {
+    h.next = jt[0];
+    h.kind = kHotLoopEnd;
+  } else if ((code == kSkipRun || code == kFastLoopSkip || code == kFastEndlessLoopEnd) && !jt.empty()) {
+    h.next = jt[0];
+    h.kind = kHotJump;
+  } else if (code == kFastLoopBreak && !jt.empty()) {
+    h.next = jt[0];
+    h.kind = kHotBreak;
+  } else if (code == kFastLoopContinue && jt.size() >= 2) {
+    h.next = jt[0];
+    h.other = jt[1];
+    h.kind = kHotContinue;
+  } else if (code == kFastElse && jt.size() >= 2) {
+    h.leftLiteral = c.args.size() > 1 ? c.args[1] : 0;
+    h.other = jt[1] - 1;
+    h.kind = kHotElse;
+  } else if (IsFastFormCode(code)) {
+    h.kind = kHotSlow;
+  }
+}
+
+}  // namespace
+
 void RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
   const EventCommand* const commands = list.data();
   const int size = static_cast<int>(list.size());
-  int line = in.line;
-  int count = CommandsThisFrame;
+  std::vector<HotLine>& memo = HotLines();
+  if (memo.size() < list.size()) memo.resize(list.size());
+  HotLine* lines = memo.data();
+  uint64_t stamp = NextHotStamp();
   HotSets hot;
   hot.Take();
+  int line = in.line;
+  int count = CommandsThisFrame;
   for (;;) {
-    if (static_cast<uint32_t>(line) >= static_cast<uint32_t>(size) || commands[line].args.empty()) {
-      line -= 1;  // the dispatch loop ends the list or runs the command
+    if (static_cast<uint32_t>(line) >= static_cast<uint32_t>(size)) {
+      line -= 1;  // the dispatch loop ends the list
       break;
     }
-    const EventCommand& c = commands[line];
-    const int32_t code = c.args[0];
-    const IntList& jt = c.jumpTargets;
-    if (static_cast<uint32_t>(code - kFastVariableFirst) <= 41u && HotArithmetic(code - kFastVariableFirst, c, hot)) {
-    } else if (code == kFastCountedLoopEnd && !jt.empty()) {
-      std::vector<int32_t>& counters = in.loopCounters;
-      if (!counters.empty() && counters.back() > 0) {
-        counters.back() -= 1;
-        line = jt[0];
-      } else {
-        PopLoop(in);
-      }
-    } else if (static_cast<uint32_t>(code - kFastConditionFirst) <= 6u && jt.size() >= 11 &&
-               c.operands.size() >= 2) {
-      in.branchResults[static_cast<size_t>(c.indent % kBranchLevels)] = kNoBranchResult;
-      const bool holds = NumberConditionHolds(code - kFastConditionFirst, ReadOperand(c.operands[0]),
-                                              ReadOperand(c.operands[1]));
-      line = holds ? jt[6] : jt[10];
-    } else if ((code == kSkipRun || code == kFastLoopSkip || code == kFastEndlessLoopEnd) && !jt.empty()) {
-      line = jt[0];
-    } else if (code < 103000 || !IsFastFormCode(code)) {
-      line -= 1;  // not a form of the pass: the dispatch loop runs it
-      break;
-    } else {
-      in.line = line;
-      in.currentCommand = &c;
-      ProcessingLine = line;
-      CommandsThisFrame = count;
-      ExecuteFastForm(in);
-      line = in.line;
-      hot.Take();
-      // Database and XY-array forms may report or fall back to their general commands:
-      // the dispatch loop takes over after them, with its checks.
-      if (IsFastDataCode(code)) {
-        ++count;
+    HotLine& h = lines[line];
+    if (h.stamp != stamp) {
+      DecodeHotLine(h, commands[line], hot);
+      h.stamp = stamp;
+    }
+    bool holds = false;
+    switch (h.kind) {
+      case 0: *h.target = WrapAdd(*h.left, *h.right); break;
+      case 1: *h.target = WrapSub(*h.left, *h.right); break;
+      case 2: *h.target = WrapMul(*h.left, *h.right); break;
+      case 5: *h.target = *h.left & *h.right; break;
+      case 7: *h.target = *h.left | *h.right; break;
+      case 8: *h.target = *h.left ^ *h.right; break;
+      case 9: *h.target = Shift(*h.left, *h.right); break;
+      case 10: *h.target = WrapAdd(*h.target, WrapAdd(*h.left, *h.right)); break;
+      case 11: *h.target = WrapAdd(*h.target, WrapSub(*h.left, *h.right)); break;
+      case 12: *h.target = WrapAdd(*h.target, WrapMul(*h.left, *h.right)); break;
+      case 20: *h.target = WrapSub(*h.target, WrapAdd(*h.left, *h.right)); break;
+      case 21: *h.target = WrapSub(*h.target, WrapSub(*h.left, *h.right)); break;
+      case 22: *h.target = WrapSub(*h.target, WrapMul(*h.left, *h.right)); break;
+      case 30: *h.target = WrapMul(*h.target, WrapAdd(*h.left, *h.right)); break;
+      case 31: *h.target = WrapMul(*h.target, WrapSub(*h.left, *h.right)); break;
+      case 32: *h.target = WrapMul(*h.target, WrapMul(*h.left, *h.right)); break;
+      case 40: *h.target = WrapDiv(*h.target, WrapAdd(*h.left, *h.right)); break;
+      case 41: *h.target = WrapDiv(*h.target, WrapSub(*h.left, *h.right)); break;
+      case kHotConditionFirst + 0: holds = *h.left > *h.right; goto condition;
+      case kHotConditionFirst + 1: holds = *h.left >= *h.right; goto condition;
+      case kHotConditionFirst + 2: holds = *h.left == *h.right; goto condition;
+      case kHotConditionFirst + 3: holds = *h.left <= *h.right; goto condition;
+      case kHotConditionFirst + 4: holds = *h.left < *h.right; goto condition;
+      case kHotConditionFirst + 5: holds = *h.left != *h.right; goto condition;
+      case kHotConditionFirst + 6:
+        holds = NumberConditionHolds(6, *h.left, *h.right);
+      condition:
+        in.branchResults[static_cast<size_t>(h.indent % kBranchLevels)] = kNoBranchResult;
+        line = holds ? h.next : h.other;
+        break;
+      case kHotLoopEnd: {
+        std::vector<int32_t>& counters = in.loopCounters;
+        if (!counters.empty() && counters.back() > 0) {
+          counters.back() -= 1;
+          line = h.next;
+        } else {
+          PopLoop(in);
+        }
         break;
       }
+      case kHotJump: line = h.next; break;
+      case kHotBreak:
+        line = h.next;
+        PopLoop(in);
+        break;
+      case kHotContinue: {
+        std::vector<int32_t>& counters = in.loopCounters;
+        if (!counters.empty() && counters.back() > 0) {
+          counters.back() -= 1;
+          line = h.next;
+        } else {
+          line = h.other;
+          PopLoop(in);
+        }
+        break;
+      }
+      case kHotElse: {
+        int32_t& result = in.branchResults[static_cast<size_t>(h.indent % kBranchLevels)];
+        if (result == h.leftLiteral) result = kNoBranchResult;
+        else line = h.other;
+        break;
+      }
+      case kHotSlow: {
+        const EventCommand& c = commands[line];
+        const int32_t code = c.args[0];
+        in.line = line;
+        in.currentCommand = &c;
+        ProcessingLine = line;
+        CommandsThisFrame = count;
+        ExecuteFastForm(in);
+        line = in.line;
+        // Database and XY-array forms may report or fall back to their general commands:
+        // the dispatch loop takes over after them, with its checks.
+        if (IsFastDataCode(code)) {
+          ++count;
+          goto done;
+        }
+        // A general command may have grown or moved the store: decode afresh.
+        stamp = NextHotStamp();
+        hot.Take();
+        if (memo.size() < list.size()) memo.resize(list.size());
+        lines = memo.data();
+        break;
+      }
+      default:  // kHotLeave
+        line -= 1;
+        goto done;
     }
     if (++count >= kFrameCommandLimit) break;
     line += 1;
   }
+done:
   in.line = line;
   if (line >= 0 && line < size) in.currentCommand = &commands[line];
   ProcessingLine = line;
@@ -663,6 +842,13 @@ void PrecompileCommonEvents() {
     if (c % 40 == 0) DxPumpMessages();
     PrecompileCommandList(events[c].commands, static_cast<int>(c));
   }
+}
+
+void ReloadCommonEvents() {
+  if (GameCommonEvents.events.empty()) GameCommonEvents.SetCount(1);
+  LoadCommonEventData(GameCommonEvents, BasicDataPath("CommonEvent.dat"));
+  RebuildCommonEventIndexes();
+  PrecompileCommonEvents();
 }
 
 void RegisterFastForms() {

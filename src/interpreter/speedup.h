@@ -26,6 +26,10 @@ void PrecompileCommonEvents();
 // False when the list holds a value-watch debug text in test play (the list is then
 // left as it was given).
 bool PrecompileCommandList(EventCommandList& list, int commonEventIndex);
+// The reload after a reset or a loaded save: the common events read again from the game
+// data (an empty list first gets one event), their name and file indexes rebuilt (events a
+// ".common" import appended are gone with the old list) and the pass run over them.
+void ReloadCommonEvents();
 
 // The handle of the integer cell a variable code names for common event
 // `commonEventIndex` (its relative self variables made absolute); false when the code

@@ -4,6 +4,7 @@
 #include "display/game_screen_sound.h"
 #include "display/function_keys.h"
 #include "display/screen.h"
+#include "interpreter/speedup.h"
 #include "map/character_sprite.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
@@ -270,6 +271,9 @@ void RestoreSavedMusic() {
   RestoreMusic(LiveScreenSound.savedMusic, LiveSoundManager);
 }
 
-void ReloadCommonEventsForReload() { Note("ReloadCommonEventsForReload"); }
+void ReloadCommonEventsForReload() {
+  Note("ReloadCommonEventsForReload");
+  ReloadCommonEvents();
+}
 
 void FinishReloadPresent() { Note("FinishReloadPresent"); }

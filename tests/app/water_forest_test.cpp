@@ -54,20 +54,27 @@ class WaterForest : public testsupport::DemoRun {
   std::vector<int> softs_;
 };
 
+// Loaded while the music plays, or after it was stopped: the load stops what plays, and
+// the reload at the head of the next pass plays the saved music again.
 TEST_F(WaterForest, ALoadedSavePlaysTheMusicOfItsTimeAgain) {
   NewGame();
   const int32_t bgm = LiveScreenSound.BgmNumber;
   ASSERT_GE(bgm, 0) << "the village has music";
   ASSERT_TRUE(SaveGame(1, ""));
-  LiveSoundManager.Play(kSoundBgm, -1, 0, 0, 0, 0);
-  LiveSoundManager.Play(kSoundBgs, -1, 0, 0, -1, 0);
-  ASSERT_EQ(LiveScreenSound.BgmNumber, -1);
-
-  ASSERT_TRUE(LoadGame(1, true, false, ""));
-  Passes(2);  // the reload block runs at the head of the next pass
-  EXPECT_EQ(LiveScreenSound.BgmNumber, bgm);
-  ASSERT_NE(LiveSoundManager.currentBgmHandle, 0);
-  EXPECT_EQ(DxIsSoundPlaying(LiveSoundManager.currentBgmHandle), 1);
+  for (bool stopFirst : {false, true}) {
+    if (stopFirst) {
+      LiveSoundManager.Play(kSoundBgm, -1, 0, 0, 0, 0);
+      LiveSoundManager.Play(kSoundBgs, -1, 0, 0, -1, 0);
+      ASSERT_EQ(LiveScreenSound.BgmNumber, -1);
+    }
+    ASSERT_TRUE(LoadGame(1, true, false, ""));
+    EXPECT_EQ(LiveSoundManager.currentBgmHandle, 0) << "stopped by the load";
+    EXPECT_EQ(LiveScreenSound.savedMusic.bgm.number, bgm);
+    Passes(2);
+    EXPECT_EQ(LiveScreenSound.BgmNumber, bgm) << stopFirst;
+    ASSERT_NE(LiveSoundManager.currentBgmHandle, 0) << stopFirst;
+    EXPECT_EQ(DxIsSoundPlaying(LiveSoundManager.currentBgmHandle), 1) << stopFirst;
+  }
 }
 
 TEST_F(WaterForest, WaterFarViewFogAndTheChipsOverTheHero) {

@@ -2,7 +2,13 @@
 // general forms.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/error_report.h"
 #include "foundation/game_files.h"
+#include "gamedata/common_events.h"
+#include "gamedata/data_loader.h"
 #include "gamedata/database.h"
 #include "script_fixture.h"
 
@@ -278,6 +284,41 @@ TEST_F(SpeedupTest, AValueWatchTextInTestPlayLeavesEveryListAsItWas) {
   EXPECT_EQ(GameCommonEvents.events[1].commands, before);
   EXPECT_EQ(GameCommonEvents.events[1].commands.data(), storage);
   TestPlayFlag = 0;
+}
+
+// The reload after a reset or a loaded save: the common events come again from the file,
+// rewritten, with their indexes rebuilt; without the file the old lists stay, rewritten.
+TEST_F(SpeedupTest, TheReloadReadsTheCommonEventsAgainAndRunsThePass) {
+  LiveVariables.variableSets[0].resize(8);
+  CommonEventList file;
+  file.SetCount(3);
+  file.events[2].name = "counter";
+  file.events[2].commands = Commands().Add({121, 2000001, 1, 0, VarFlags(1, 0)}).List();
+  const std::filesystem::path path = BasicDataPath("CommonEvent.dat");
+  std::filesystem::create_directories(path.parent_path());
+  const std::vector<uint8_t> bytes = WriteCommonEventData(file, true);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  GameCommonEvents.events[7].name = "imported";
+  RebuildCommonEventIndexes();
+  CommonFileIndex["extra.common"] = 7;
+
+  ReloadCommonEvents();
+  ASSERT_EQ(GameCommonEvents.Size(), 3u);
+  EXPECT_EQ(GameCommonEvents.events[2].commands[0].args[0], 210010);
+  EXPECT_EQ(CommonEventNameIndex.count("imported"), 0u);
+  EXPECT_EQ(CommonEventNameIndex.at("counter"), 2);
+  EXPECT_TRUE(CommonFileIndex.empty());
+  Game_EventInterpreter in;
+  in.StartCommonEvent(2, -1, -1);
+  Drive(in, 5);
+  EXPECT_EQ(Get(2000001), 1);
+  EXPECT_TRUE(LastErrorText.empty());
+
+  std::filesystem::remove(path);
+  ReloadCommonEvents();
+  ASSERT_EQ(GameCommonEvents.Size(), 3u);
+  EXPECT_EQ(GameCommonEvents.events[2].commands[0].args[0], 210010);
+  EXPECT_NE(LastErrorText.find("CommonEvent.dat"), std::string::npos);
 }
 
 }  // namespace
