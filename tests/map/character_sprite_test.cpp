@@ -225,6 +225,33 @@ TEST_F(CharacterSpriteTest, HalfScaleDrawsTheEffectCopysSmallerCells) {
   EXPECT_EQ(Rgb(DxGetPixel(27, 29)), 0xFF000000u);
 }
 
+TEST_F(CharacterSpriteTest, TheEffectCopyFiltersTheCells) {
+  WriteSheet("red.png", 6, 4, kCellW, kCellH, [](int) { return 0xFFC80000u; });  // red 200
+  struct Case {
+    const char* name;
+    int red, green, blue;
+  };
+  const Case cases[] = {
+      {"<<HUE=120>>red.png", 0, 200, 0},   // red turns green
+      {"<<HUE=480>>red.png", 0, 200, 0},   // the same turn
+      {"<<BLI=-50>>red.png", 100, 0, 0},   // half as bright
+      {"<<LOW=20>>red.png", 255, 0, 0},    // input 0..5: everything bright
+      {"<<HIGH=9>>red.png", 0, 0, 0},      // input 225..255: 200 goes dark
+      {"<<X+=0>>red.png", 200, 0, 0},      // no effect option: no copy
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Game_Character c = hero_;
+    c.SetGraphic(k.name);
+    CharacterSprite s(&c);
+    DrawOn(s);
+    const uint32_t p = DxGetPixel(24, 26);
+    EXPECT_NEAR(Red(p), k.red, 3);
+    EXPECT_NEAR(Green(p), k.green, 3);
+    EXPECT_NEAR(int(p & 255), k.blue, 3);
+  }
+}
+
 TEST_F(CharacterSpriteTest, TheShadowComesFromTheListAndShrinksWithAltitude) {
   WriteSheet("shadow.png", 6, 4, 8, 4, [](int) { return 0xFF808080u; });
   SystemDatabase.SetTypeCount(10);
