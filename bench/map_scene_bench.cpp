@@ -1,6 +1,8 @@
 // One map-scene frame (the update and the draw submission; the present is not timed) at 640 x 480:
 // three filled tile layers of 32-pixel chips, animated autotiles, a panorama and a fog; and
-// the same frame on plain layers with 200 wandering events with graphics and the player.
+// the same frame on plain layers with 200 wandering events with graphics and the player; and
+// those events with sprite effects (an extra layer with options, a shadow, blend types,
+// colour effects, zoom).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
+#include "gamedata/database.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
@@ -32,6 +35,7 @@ void WriteImage(const std::filesystem::path& path, int w, int h, int seed) {
 
 void BM_MapSceneFrame(benchmark::State& state) {
   const bool characters = state.range(0) != 0;
+  const bool effects = state.range(0) == 2;
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   DxInitOptions o;
@@ -85,12 +89,31 @@ void BM_MapSceneFrame(benchmark::State& state) {
       Game_Event& e = GameMap.events.emplace_back();
       e.id = e.data.id = i + 1;
       e.MoveTo(static_cast<int>(rng() % 40), static_cast<int>(rng() % 30), 0);
-      e.graphicName = "walker.png";
+      e.SetGraphic("walker.png");
       e.moveType = 2;  // random steps
       e.moveFrequency = 1;
+      if (effects) {
+        e.SetGraphicByName(1, "<<X+=4 Y+=-8 OPA=160>>walker.png");
+        e.pageFlags[0] = 1;  // the shadow of row 1
+        e.blendType = static_cast<int16_t>(i % 3);
+        if (i % 4 == 0) {
+          e.toneColor = 150 << 16 | 100 << 8 | 80;
+          e.toneFrames = e.toneFramesLeft = 1000;
+        }
+      }
+    }
+    if (effects) {
+      WriteImage(folder / "Data/shadow.png", 192, 32, 6);
+      SystemDatabase.SetTypeCount(10);
+      SystemDatabase.AppendFields(9, ByteList{2}, 1, IntList{0});
+      SystemDatabase.SetDataCount(9, 2);
+      SystemDatabase.WriteString(9, 1, 0, "shadow.png");
+      GameMap.zoomPercent = 150;
+      GameMap.zoomCenterX = 320;
+      GameMap.zoomCenterY = 240;
     }
     GameMap.RebuildEventIndexes();
-    GamePlayer.graphicName = "walker.png";
+    GamePlayer.SetGraphic("walker.png");
     GamePlayer.MoveTo(20, 15, 0);
   }
   MapSceneView().Rebuild();
@@ -110,6 +133,6 @@ void BM_MapSceneFrame(benchmark::State& state) {
   DxShutdown();
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_MapSceneFrame)->Arg(0)->Arg(1)->ArgName("characters")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapSceneFrame)->Arg(0)->Arg(1)->Arg(2)->ArgName("characters")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

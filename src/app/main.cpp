@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "display/screen.h"
 #include "gamedata/database.h"
+#include "interpreter/commands_extended.h"
 #include "map/tilemap.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "player: --keys: %s\n", error.c_str());
     return 2;
   }
+  // The game may start the program again with the same arguments, from the same folder.
+  KeepStartArguments(args, current);
+  SetProgramRestartHook(RestartPlayer);
   std::string failed;
   if (!RunStartup(options, &failed)) {
     std::fprintf(stderr, "player: start-up failed at step \"%s\"\n", failed.c_str());

@@ -1,5 +1,9 @@
 #include "app/shutdown.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
 #include "display/screen.h"
 #include "foundation/foundation_startup.h"
 #include "foundation/error_report.h"
@@ -8,6 +12,7 @@
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/settings.h"
 #include "platform/dx.h"
+#include "platform/dx_process.h"
 #include "text/game_fonts.h"
 #include "sound_input/sound_manager.h"
 
@@ -24,4 +29,21 @@ void ShutdownPlayer() {
   // The screen's buffers are let go, never made again on the way out.
   Screen.ReleaseBuffers();
   DxShutdown();
+}
+
+namespace {
+std::vector<std::string> g_startArguments;
+std::string g_startFolder;
+}  // namespace
+
+void KeepStartArguments(std::vector<std::string> args, std::string folder) {
+  g_startArguments = std::move(args);
+  g_startFolder = std::move(folder);
+}
+
+void RestartPlayer() {
+  GameIni.Start = 0;
+  ShutdownPlayer();
+  if (DxStartOwnProgram(g_startArguments, g_startFolder) < 0) std::fprintf(stderr, "player: could not start again\n");
+  std::exit(0);
 }

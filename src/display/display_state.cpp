@@ -7,6 +7,7 @@
 #include "display/screen.h"
 #include "foundation/game_state_reset.h"
 #include "platform/dx_system.h"
+#include "sound_input/game_ini_settings.h"
 
 Display GameDisplay;
 MonitorList GameMonitors;
@@ -147,6 +148,15 @@ void MonitorPointToGame(int w, int h, int mw, int mh, int* x, int* y) {
     *x = static_cast<int>(int64_t{*x} * w / mw);
     *y = static_cast<int>((*y - (mh - fh) / 2) * h / fh);
   }
+}
+
+void ReapplyScaledFullScreen() {
+  if (GameIni.WindowModeFlag != 0 || !KitReady()) return;
+  DxSetRenderTarget(-2);
+  DxClearDrawScreen();
+  DxPresent();
+  GameDisplay.SetScaledFullScreen(true, true);
+  GameDisplay.SelectDrawTarget(true);
 }
 
 bool AddMonitor(MonitorList& list, const DxMonitorRect& monitor) {

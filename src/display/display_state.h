@@ -59,6 +59,11 @@ bool AddMonitor(MonitorList& list, const DxMonitorRect& monitor);
 // Fills the list with the system's monitors, as many as fit.
 void EnumerateMonitors(MonitorList& list);
 
+// After a reset or a loaded save, when the game shows in the scaled full screen (the window
+// mode setting is 0): the back screen is cleared and shown, the mode is forced on again and
+// the game buffer selected and cleared. In a window, nothing.
+void ReapplyScaledFullScreen();
+
 // The main window's messages: maximise and restore set WindowMaximised; a close is
 // blocked while WindowCloseBlocked is set, else the game ends in order. Answers 1 to keep
 // the window open.

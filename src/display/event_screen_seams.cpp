@@ -2,14 +2,10 @@
 #include "display/event_screen_seams.h"
 
 #include "display/screen.h"
-#include "foundation/game_state_reset.h"
+#include "display/game_screen_sound.h"
 #include "map/game_map.h"
 #include "platform/dx.h"
 
-namespace {
-bool mapDrawingFrozen = false;
-const GameStateRegistrar kEventScreenSeamsReset{"event screen seams", [] { mapDrawingFrozen = false; }};
-}  // namespace
 
 // The events wait while a transition runs that was chosen with its wait flag, or that runs
 // once more after it ends.
@@ -25,6 +21,6 @@ void SetMapDrawingFrozen(bool frozen) {
     if (Screen.FrozenScreenImage <= 0) Screen.CreateBuffers();
     if (Screen.FrozenScreenImage > 0) DxCopyScreenToImage(Screen.FrozenScreenImage);
   }
-  mapDrawingFrozen = frozen;
+  LiveScreenSound.ScreenUpdatesOn = frozen ? 0 : 1;
 }
-bool MapDrawingFrozen() { return mapDrawingFrozen; }
+bool MapDrawingFrozen() { return LiveScreenSound.ScreenUpdatesOn == 0; }

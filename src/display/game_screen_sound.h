@@ -116,6 +116,7 @@ struct Game_ScreenSound {
 
   // ---- Not saved -----------------------------------------------------------------------
   int32_t HasData = 0;  // 1 in a snapshot copy that holds a saved game
+  uint8_t ScreenUpdatesOn = 1;  // 0 while the freeze command keeps the map's image; a load unfreezes
   int32_t MapCaptureRequested = 0;     // a picture shows the capture and wants it fresh
   int32_t ScreenCaptureRequested = 0;
   int32_t MapCapturedThisFrame = 0;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "display/picture_text.h"
+#include "text/text_renderer.h"
 
 constexpr int32_t kPictureKeep = -1000000;
 constexpr int32_t kColourWordKeep = 1 << 24;
@@ -29,7 +29,7 @@ struct PictureFields {
   // Images and source.
   int32_t imageHandle = 0;
   int32_t previousImageHandle = 0;
-  PictureText text;
+  TextRenderer text;  // a text picture's text, its layout and its reveal
   std::vector<int32_t> cellHandles;
   std::vector<int32_t> previousCellHandles;
   std::string lastSourceName;
@@ -223,8 +223,9 @@ struct Game_Picture : PictureFields {
   bool WriteToSave() const;
   bool ReadFromSave(bool reload);
 
-  // Setups, loading, drawing, effects and properties come with the drawing layer
-  // (picture_setup_pending.cpp holds their present bodies).
+  // Setups (picture_setup.cpp), source loading (picture_source.cpp), drawing and measuring
+  // (picture_draw.cpp, picture_draw_kinds.cpp), effects (picture_effects.cpp) and properties
+  // (picture_properties.cpp).
   // Show arguments 0..12: divisions X and Y (the size of a sized picture), x, y, pattern,
   // opacity, option word (bits 0-3 blend type, 0x100 scroll-linked, 0x200 tiled edges),
   // frames, zoom X, zoom Y, angle, anchor, colour word. Corner arguments 0..18: divisions X

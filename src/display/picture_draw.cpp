@@ -7,7 +7,7 @@
 #include "display/game_screen_sound.h"
 #include "display/picture.h"
 #include "display/picture_draw_kinds.h"
-#include "display/picture_draw_seams.h"
+#include "map/character_sprite.h"
 #include "display/picture_placement.h"
 #include "display/picture_text_draw.h"
 #include "display/screen.h"
@@ -64,7 +64,7 @@ void Game_Picture::Draw(bool draw) {
   if (draw && boundLayer != -1 && !drawingAttached) {
     // A bound picture is drawn by its characters' sprites, not by its band.
     if (spriteBound)
-      for (int32_t code : spriteCharacters) PictureSetSpriteOrder(code, id, 1);
+      for (int32_t code : spriteCharacters) SetSpriteOrder(code, id, 1);
     return;
   }
   if (framesTotal < 1) framesTotal = 1;

@@ -9,9 +9,9 @@
 #include "display/picture_list.h"
 #include "display/picture_movie.h"
 #include "display/picture_owned_images.h"
-#include "display/picture_seams.h"
 #include "foundation/game_files.h"
 #include "interpreter/event_interpreter.h"
+#include "map/game_map.h"
 #include "platform/dx.h"
 
 namespace {
@@ -208,7 +208,7 @@ void Game_Picture::ApplyEffect(int32_t kind, int32_t a1, int32_t a2, int32_t a3,
   }
   const int32_t rawFrames = frames;
   if (frames > 1) frames /= std::max(1, FrameStep);
-  if (TestPlayFlag) effectLocation = {PictureCurrentMapId(), ProcessingMapEventId, ProcessingCommonEventId, ProcessingLine};
+  if (TestPlayFlag) effectLocation = {GameMap.mapId, ProcessingMapEventId, ProcessingCommonEventId, ProcessingLine};
   switch (kind) {
     case 0:
       flashColour = PackEffectColour(a1, a2, a3);

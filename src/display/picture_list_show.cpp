@@ -4,16 +4,16 @@
 #include <string>
 
 #include "display/picture_list.h"
-#include "display/picture_seams.h"
 #include "foundation/error_report.h"
 #include "gamedata/processing_location.h"
+#include "map/game_map.h"
 #include "messages/message_table.h"
 
 namespace {
 
 std::array<int32_t, 4> CurrentLocation() {
   const EventLocation at = CurrentEventLocation(false);
-  return {PictureCurrentMapId(), at.mapEventId, at.commonEventId, at.line};
+  return {GameMap.mapId, at.mapEventId, at.commonEventId, at.line};
 }
 
 void ReportPictureLimit() {

@@ -129,7 +129,7 @@ void Game_Picture::Move(const PictureMoveArgs& a, int32_t delay, bool relative) 
   ApplyPictureLook(*this, a);
   if (isText) {
     int w = 0, h = 0;
-    text.MeasureLines(&w, &h);
+    text.MeasureLines(w, h);
     width = w;
     height = h;
   }

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "display/picture.h"
-#include "display/picture_draw_seams.h"
+#include "map/character_sprite.h"
 #include "display/picture_effects.h"
 #include "display/picture_movie.h"
 #include "display/picture_text_draw.h"
@@ -108,7 +108,7 @@ int32_t Game_Picture::GetProperty(int32_t kind) const {
           if (self.HitTest(mx, my)) return 1;
           continue;
         }
-        PictureSetSpriteOrder(key, id, 0);
+        SetSpriteOrder(key, id, 0);
         if (self.HitTestMeasured(mx, my)) return 1;
       }
       return 0;

@@ -24,7 +24,7 @@ void Game_Picture::Reset() {
   auto keptMeasure = std::move(attachMeasureKeys);
   auto keptAttached = std::move(attachedDraws);
   auto kA = std::move(xyAlpha), kR = std::move(xyRed), kG = std::move(xyGreen), kB = std::move(xyBlue);
-  PictureText keptText = std::move(text);
+  TextRenderer keptText = std::move(text);
   static_cast<PictureFields&>(*this) = PictureFields{};
   delayedStringArgs = std::move(keptStrings);
   cornerXFrom = keptCornerXFrom;

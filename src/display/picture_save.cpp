@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "display/game_screen_sound.h"
 #include "display/picture.h"
 #include "display/picture_image_cache.h"
 #include "display/picture_list.h"
@@ -139,8 +140,9 @@ namespace {
 void RebuildImage(Game_Picture& p) {
   if (p.isText) {
     p.notReady = false;
+    p.text.Speed = LiveScreenSound.systemSlots.value[11];
     int w = 0, h = 0;
-    p.text.MeasureLines(&w, &h);
+    p.text.MeasureLines(w, h);
     p.width = p.widthFrom = w;
     p.height = p.heightFrom = h;
     return;
@@ -183,8 +185,12 @@ bool Game_Picture::ReadFromSave(bool reload) {
   if (!Read8(isText) || !Read8(isSized)) return false;
   std::string source;
   if (!ReadS16(source)) return false;
-  if (isText) text.SourceText = source;
-  else sourceName = source;
+  if (isText) {
+    text.SourceText = source;
+    text.LaidOutSource.clear();  // the read text is laid out and revealed anew
+  } else {
+    sourceName = source;
+  }
   if (!ReadDoubleAsInt(x) || !ReadDoubleAsInt(y)) return false;
   if (!ReadInts({&divisionsX, &divisionsY})) return false;
   if (reload) RebuildImage(*this);

@@ -513,8 +513,16 @@ void Game_Picture::SetupText(const std::string& textSource, const std::vector<in
   ShowArgs a{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
   AdjustForScroll(*this, a.option, relative, &a.x, &a.y, 1);
 
-  text = PictureText{};
+  // The picture's own renderer takes the text: cleared LaidOutSource makes it lay the text
+  // out and restart the reveal at its next pass; its colours and marks stay its own.
+  const EventLocation at = CurrentEventLocation(false);
+  text.Instant = 0;
   text.SourceText = textSource;
+  text.LaidOutSource.clear();
+  text.NearestSampling = nearestSampling;
+  text.OwnerMapEvent = at.mapEventId;
+  text.OwnerCommonEvent = at.commonEventId;
+  text.OwnerLine = at.line;
 
   const int32_t layout = LayoutByte();
   if (!lastSourceName.empty()) {
@@ -545,7 +553,7 @@ void Game_Picture::SetupText(const std::string& textSource, const std::vector<in
   y = a.y + (relative ? yFrom : 0);
   WriteLook(*this, a, true);
   int w = 0, h = 0;
-  text.MeasureLines(&w, &h);
+  text.MeasureLines(w, h);
   width = w;
   height = h;
   if ((layout >= 1 && fresh) || layout == 0) {
@@ -563,6 +571,8 @@ void Game_Picture::SetupText(const std::string& textSource, const std::vector<in
   framesLeft = framesTotal = a.frames;
   widthFrom = width;
   heightFrom = height;
+  text.OriginX = static_cast<float>(xFrom);
+  text.OriginY = static_cast<float>(yFrom);
   text.Speed = LiveScreenSound.systemSlots.value[11];
   wrapOffsetX = wrapOffsetY = 0;
 }

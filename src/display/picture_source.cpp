@@ -12,7 +12,6 @@
 #include "display/picture_image_cache.h"
 #include "display/picture_movie.h"
 #include "display/picture_owned_images.h"
-#include "display/picture_seams.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/game_files.h"
@@ -22,6 +21,7 @@
 #include "foundation/string_helpers.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/system_links.h"
+#include "map/game_map.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
 #include "text/text_codes.h"
@@ -59,7 +59,7 @@ bool RefusedByPathRule(const std::string& name) {
 // The name with its text codes expanded in the context of the running event.
 std::string Expanded(const std::string& name) {
   const EventLocation at = CurrentEventLocation(false);
-  return DecodeTextCodes(ExpandTextCodes(name, at.mapEventId, at.commonEventId, PictureCurrentMapId(), false));
+  return DecodeTextCodes(ExpandTextCodes(name, at.mapEventId, at.commonEventId, GameMap.mapId, false));
 }
 
 bool FileExists(const std::string& name) {

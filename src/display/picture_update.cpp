@@ -10,7 +10,7 @@
 
 namespace {
 
-void UpdateTextReveal(PictureText& t) {
+void UpdateTextReveal(TextRenderer& t) {
   t.PreviousShown = t.ShownCount;
   if (!t.KeyWaitPending && t.PauseFrames < 1)
     t.ShownCount = std::min(50000000.0, t.ShownCount + FrameStep * t.Speed / 30);

@@ -65,6 +65,12 @@ struct ScreenRecord {
   void PrepareTransition();
   // Starts the chosen transition from the kept screen (preparing first when needed).
   void StartTransition();
+  // The start command: prepares when that was not done; false while a transition runs
+  // (the caller tries again next frame), else starts it.
+  bool ExecuteTransition();
+  // True while a transition covers the map: a repeated transition's first pass, in which
+  // the old screen gives way to a blank screen before the new one is kept and shown.
+  bool CoversMap() const { return TransitionRunning != 0 && TransitionStartPending != 0; }
   // One map-scene update: the running transition's counters by FrameStep.
   void UpdateTransition();
   // Once per drawn frame, after everything else: the old screen over the new one.

@@ -7,6 +7,5 @@ struct Game_Character;
 // True while a message or choice window is shown (the windows fill it).
 bool ScreenSeamMessageWindowOpen();
 // The character's sprite reloads its graphic at once (CharacterSprite::LoadGraphic (0)),
-// when it has one. Until the sprites land, the map scene's rebuild on
-// CharacterGraphicsChanged picks the new graphic up a frame later.
+// when it has one.
 void ReloadCharacterSpriteNow(Game_Character& c);

@@ -37,6 +37,7 @@ void ScreenRecord::CreateBuffers() {
   Close(PreviousScreenImage);
   Close(FrozenScreenImage);
   PreviousScreenImage = FrozenScreenImage = 0;
+  TransitionPrepared = 0;  // the kept screen went with the old buffer
   if (!DxIsInitialized()) return;
   const int scale = std::max(ScreenScale, 1);
   const int w = ScreenWidth / scale * scale, h = ScreenHeight / scale * scale;
@@ -95,6 +96,13 @@ void ScreenRecord::StartTransition() {
   ActivePlainFade = TransitionPlainFade || TransitionRuleImage <= 0 ? 1 : 0;
   ActiveRuleImage = TransitionRuleImage;
   TransitionFramesLeft = TransitionFramesTotal = TransitionFrames;
+}
+
+bool ScreenRecord::ExecuteTransition() {
+  if (!TransitionPrepared) PrepareTransition();
+  if (TransitionRunning) return false;
+  StartTransition();
+  return true;
 }
 
 void ScreenRecord::UpdateTransition() {

@@ -14,4 +14,5 @@ void RegisterCommandFamilies() {
   RegisterSaveCommands();
   RegisterPictureCommands();
   RegisterScreenCommands();
+  RegisterExtendedCommands();
 }

@@ -3,6 +3,7 @@
 // the save subsystem's; these handlers choose the file and decode their operands.
 #include <string>
 
+#include "display/screen.h"
 #include "foundation/save_buffer.h"
 #include "gamedata/string_variables.h"
 #include "gamedata/variables.h"
@@ -54,7 +55,7 @@ bool CommandSaveLoad(Game_EventInterpreter& in) {
   request.beforeLoad = CloseWindowsBeforeLoad;
   if (!RunSaveLoadCommand(request)) return true;
   if (request.operation == kLoadOperation) {
-    StartTransitionAfterLoad(in);
+    Screen.ExecuteTransition();  // the loaded game comes in as the start command brings it
     // The root goes idle: the loaded game's events start afresh after the reload.
     RootInterpreter().ClearState();
   }

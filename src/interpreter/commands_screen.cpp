@@ -68,12 +68,7 @@ bool CommandPrepareTransition(Game_EventInterpreter&) {
   return true;
 }
 
-bool CommandExecuteTransition(Game_EventInterpreter&) {
-  if (!Screen.TransitionPrepared) Screen.PrepareTransition();
-  if (Screen.TransitionRunning) return false;
-  Screen.StartTransition();
-  return true;
-}
+bool CommandExecuteTransition(Game_EventInterpreter&) { return Screen.ExecuteTransition(); }
 
 int32_t ClampInt(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 

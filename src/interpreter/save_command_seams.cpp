@@ -8,6 +8,3 @@ void CloseWindowsBeforeLoad() {
   LiveChoiceWindow.Close();
   LiveMessageWindow.Close();
 }
-
-// The screen subsystem replaces this with the transition command's start.
-void StartTransitionAfterLoad(Game_EventInterpreter&) {}

@@ -229,6 +229,8 @@ void Game_Character::RefreshPictureBindings() {
       if (picture.id != pictureId) continue;
       picture.boundCharacter = id;
       picture.boundLayer = static_cast<int32_t>(i);
+      // The mouse-over query measures the picture where this character draws it.
+      picture.attachMeasureKeys[id] = value;
       if (i == 3) {
         picture.spriteBoundNext = true;
         picture.spriteCharactersNext.push_back(id);

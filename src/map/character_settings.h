@@ -11,6 +11,7 @@ enum CharacterSettingByteIndex : size_t {
   kSettingFacingDirections = 1,  // 8: graphics face eight ways
   kSettingMoveDirections = 2,    // 8 or 4; other values stop random and pursuit steps
   kSettingFrameRate = 4,
+  kSettingCharacterShadows = 5, // 1: characters cast their shadows
   kSettingWalkPatterns = 7,      // 3 or 5
   kSettingWholeTileSteps = 8,    // 1: steps of two half tiles
   kSettingTallCollision = 9,     // 1: characters also fill the half-tile row above them

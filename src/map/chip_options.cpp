@@ -195,15 +195,14 @@ const XYArray* FindChannel(const XYImageName& n, const std::string& value) {
 
 }  // namespace
 
-int BuildXYImage(const std::string& name, int columns, int rows, int characterId, int& layerImage) {
-  XYImageName n;
-  if (!ParseXYImageName(name, n)) {
-    ReportChip(L"[キャラチップ] エラー：以下のファイル名指定はできません！", name);
-    return 0;
-  }
-  const std::string key = name + "ID" + std::to_string(characterId);
-  // The old image goes with the cache entry that lists it: the entry is replaced in place
-  // below, so nothing keeps a deleted handle.
+std::string XYImageCacheKey(const std::string& name, int characterId) {
+  return name + "ID" + std::to_string(characterId);
+}
+
+void ReleaseXYImage(const std::string& key, int& layerImage) {
+  if (layerImage == 0) return;
+  // The cache entry that lists the image is emptied where it stands (its cells go with
+  // it), so nothing keeps a deleted handle and the next build reuses the slot.
   const auto known = ImageCache.index.find(key);
   if (known != ImageCache.index.end() && known->second >= 0 &&
       static_cast<size_t>(known->second) < ImageCache.entries.size()) {
@@ -216,6 +215,16 @@ int BuildXYImage(const std::string& name, int columns, int rows, int characterId
   }
   if (layerImage != 0) DxDeleteImage(layerImage);
   layerImage = 0;
+}
+
+int BuildXYImage(const std::string& name, int columns, int rows, int characterId, int& layerImage) {
+  XYImageName n;
+  if (!ParseXYImageName(name, n)) {
+    ReportChip(L"[キャラチップ] エラー：以下のファイル名指定はできません！", name);
+    return 0;
+  }
+  const std::string key = XYImageCacheKey(name, characterId);
+  ReleaseXYImage(key, layerImage);
 
   const std::string* values[4] = {&n.alpha, &n.red, &n.green, &n.blue};
   const char letters[4] = {'A', 'R', 'G', 'B'};

@@ -67,3 +67,8 @@ bool ParseXYImageName(const std::string& name, XYImageName& out);
 // cache under the name plus "ID" and the character's id; `layerImage` is the layer's
 // current image (deleted and replaced). Answers the new image, 0 on failure (reported).
 int BuildXYImage(const std::string& name, int columns, int rows, int characterId, int& layerImage);
+// The image cache key of a character's XY-array image.
+std::string XYImageCacheKey(const std::string& name, int characterId);
+// Deletes a layer's XY image (0 none) and empties the cache entry that lists it under
+// `key`; `layerImage` becomes 0.
+void ReleaseXYImage(const std::string& key, int& layerImage);

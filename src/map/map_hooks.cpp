@@ -10,6 +10,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/variable_store_links.h"
 #include "map/game_map.h"
+#include "map/music_restore.h"
 #include "save/save_parts.h"
 
 namespace {
@@ -118,4 +119,5 @@ void RegisterMapHooks() {
   parts.readPlayer = [](Game_Player& player) { player.ReadState(); };
   SetSaveStateParts(parts);
   RegisterMapSavePart();
+  RegisterMusicSaveParts();
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "display/display_state.h"
 #include "display/event_screen_seams.h"
 #include "display/game_screen_sound.h"
+#include "display/picture_image_cache.h"
 #include "display/picture_list.h"
 #include "display/screen.h"
 #include "foundation/debug_text.h"
@@ -55,6 +57,7 @@ void ReloadBlock() {
   LoadChoiceWindowImages();
   CloseMessageWindow();
   LoadMessageWindowSkin();
+  ReapplyScaledFullScreen();  // the scaled full screen, when the game shows in it
   Screen.reloadPending = false;
   LoadedThisFrame = false;
   RestoreSavedMusic();
@@ -96,7 +99,7 @@ void DrawFrame() {
     DxSetSampling(0);
     DxSetBlendMode(DX_BLEND_NONE, 255);
     SelectDrawTargetKeep(1);
-    CaptureScreen(1);
+    if (CaptureScreen(1)) LoadPictureImage("<MAP_SCREENSHOT>");  // pictures showing it take the new capture
     DrawPictureBand(0);
     DxSetDrawTint(255, 255, 255);
     DrawMessageWindow();

@@ -5,6 +5,8 @@
 #include "display/function_keys.h"
 #include "display/screen.h"
 #include "map/character_sprite.h"
+#include "map/game_event.h"
+#include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_scene_pictures.h"
 #include "map/music_restore.h"
@@ -19,6 +21,8 @@ SeamSpy& Spy() {
   static SeamSpy spy;
   return spy;
 }
+// The smoothing option of tiles and characters (system variable 122).
+constexpr size_t kSmoothingSlot = 122;
 void Note(const char* name) {
   if (Spy()) Spy()(name);
 }
@@ -96,27 +100,45 @@ void ResetPlayerAnimation() {
 
 void RebuildCharacterSprites() {
   Note("RebuildCharacterSprites");
+  MapSprites().ReloadAll(true);
 }
 
 void RecreateCharacterSprites() {
   Note("RecreateCharacterSprites");
+  MapSprites().Rebuild(!Screen.transferPending);
 }
 
-void UpdateCharacterPictures(int) {
+void UpdateCharacterPictures(int set) {
   Note("UpdateCharacterPictures");
+  // Once per drawn frame, before any character is drawn: the graphics changed during the
+  // frame's update are seen by every sprite's load in this drawing.
+  LatchCharacterGraphicsChanged();
+  CharacterSpriteList& sprites = MapSprites();
+  if (CharacterSprite* s = sprites.ForCode(kPlayerSpriteCode)) s->Update(set, -1, true);
+  for (int m = 0; m < 5; ++m)
+    if (CharacterSprite* s = sprites.ForCode(-11 - m)) s->Update(set, -1, true);
+  for (size_t i = 0; i < GameMap.events.size(); ++i)
+    if (CharacterSprite* s = sprites.ForCode(static_cast<int>(i))) s->Update(set, -1, true);
 }
 
 void DrawCharacterSprite(int code) {
   Note("DrawCharacterSprite");
-  if (const Game_Character* c = CharacterForSpriteCode(code)) DrawCharacterCell(*c);
+  if (CharacterSprite* s = MapSprites().ForCode(code)) s->Bind(code >= 0 ? code : -1);
 }
 
-void DrawCharacterShadow(int) {
+void DrawCharacterShadow(int code) {
   Note("DrawCharacterShadow");
+  if (CharacterSprite* s = MapSprites().ForCode(code)) s->Draw(code >= 0 ? code : -1);
 }
 
 void FlagEventGraphicsChanged() {
   Note("FlagEventGraphicsChanged");
+  for (Game_Event& e : GameMap.events)
+    if (e.graphicNumber >= 0) e.FlagLayersChanged();
+  for (size_t i = 0; i < GameMap.events.size(); ++i)
+    if (CharacterSprite* s = MapSprites().ForCode(static_cast<int>(i))) s->LoadGraphic(false);
+  // Done for this request: the flag is raised again by the next graphic change.
+  Screen.reloadCharacterGraphics = 0;
 }
 
 void DrawPictureBand(int band) {
@@ -146,9 +168,11 @@ void DrawScreenTransition() {
 
 bool TransitionCoversMap() {
   Note("TransitionCoversMap");
-  return false;
+  return Screen.CoversMap();
 }
 
+// No command switches the whole screen's drawing off: the freeze command keeps the map's
+// image instead (MapDrawingFrozen), and everything else is still drawn over it.
 bool ScreenUpdatesOff() {
   Note("ScreenUpdatesOff");
   return false;
@@ -217,17 +241,24 @@ void ClearTextInputState() {
 
 bool TileSmoothing() {
   Note("TileSmoothing");
-  return false;
+  return LiveScreenSound.systemSlots.value[kSmoothingSlot] == 1;
 }
 
 int TileLayerMaskSetting() {
   Note("TileLayerMaskSetting");
-  return -1;
+  return LiveScreenSound.MapEffectSetting;
 }
 
-void UpdateSpritePictures(int, int) { Note("UpdateSpritePictures"); }
+void UpdateSpritePictures(int code, int set) {
+  Note("UpdateSpritePictures");
+  if (CharacterSprite* s = MapSprites().ForCode(code)) s->Update(set, -1, true);
+}
 
-void DrawCharacterWithFileOptions(int) { Note("DrawCharacterWithFileOptions"); }
+void DrawCharacterWithFileOptions(int code) {
+  Note("DrawCharacterWithFileOptions");
+  CharacterSprite* s = MapSprites().ForCode(code);
+  if (s && s->hasFileOptions) s->Bind(-1);
+}
 
 DrawRowInput CollectDrawRowCharacters() {
   Note("CollectDrawRowCharacters");

@@ -61,9 +61,9 @@ bool CaptureScreen(int when);             // Game_ScreenSound::CaptureScreen
 void UpdateScreenEffects();               // Game_ScreenSound::UpdateEffects
 void ClipMouse(int mode);                 // Screen::ClipMouse
 void DrawScreenFlash();
-void NegativeToneTint();
-bool TileSmoothing();
-int TileLayerMaskSetting();               // the effect command's tile-layer mask (-1 none)                     // the smoothing option (system variable 122)                  // the tint the screen tone's negative offsets give
+void NegativeToneTint();                  // the tint the screen tone's negative offsets give
+bool TileSmoothing();                     // the smoothing option (system variable 122) is 1
+int TileLayerMaskSetting();               // the effect command's tile-layer mask: 1 on, 0 or -1 off
 
 // ---- The reload after a reset or a loaded save (the screen-and-sound record holds the
 // saved music; the saves subsystem the layers flag and the function keys' present).

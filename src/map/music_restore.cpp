@@ -1,11 +1,15 @@
 #include "map/music_restore.h"
 
+#include "display/game_screen_sound.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
+#include "save/save_parts.h"
 #include "sound_input/sound_manager.h"
 
 namespace {
+
+constexpr int32_t kTakenSound = -100;
 
 int32_t ListCount(int kind) {
   return kind == kSoundBgm ? GameRuntimeSettings.bgmListCount : GameRuntimeSettings.bgsListCount;
@@ -16,7 +20,7 @@ int32_t ListCount(int kind) {
 int32_t TakeNumber(SavedSound& saved, int kind, int channel, int32_t spare, SoundManager& sound,
                    bool* renumbered) {
   int32_t number = saved.number;
-  saved.number = -100;
+  saved.number = kTakenSound;
   *renumbered = false;
   if (number != -3 && number < ListCount(kind)) return number;
   if (saved.name.empty()) return -1;
@@ -35,16 +39,57 @@ int32_t TakeNumber(SavedSound& saved, int kind, int channel, int32_t spare, Soun
   return spare;
 }
 
+template <typename Value>
+Value ChannelValue(const std::map<int32_t, Value>& values, int32_t channel) {
+  auto it = values.find(channel);
+  return it == values.end() ? Value{} : it->second;
+}
+
 }  // namespace
 
 void RestoreMusic(SavedMusic& saved, SoundManager& sound) {
   bool renumbered = false;
-  int32_t bgm = TakeNumber(saved.bgm, kSoundBgm, 0, ListCount(kSoundBgm), sound, &renumbered);
-  sound.Play(kSoundBgm, bgm, 20, 0, 0, saved.bgm.position);
+  // A sound already taken (or never saved) leaves what plays alone.
+  if (saved.bgm.number != kTakenSound) {
+    int32_t bgm = TakeNumber(saved.bgm, kSoundBgm, 0, ListCount(kSoundBgm), sound, &renumbered);
+    sound.Play(kSoundBgm, bgm, 20, 0, 0, saved.bgm.position);
+  }
   int32_t k = 0;
   for (auto& [channel, bgs] : saved.bgs) {
+    if (bgs.number == kTakenSound) continue;
     int32_t number = TakeNumber(bgs, kSoundBgs, channel, ListCount(kSoundBgs) + k, sound, &renumbered);
     if (renumbered) ++k;
     sound.Play(kSoundBgs, number, 20, 0, channel, bgs.position);
   }
+}
+
+void TakeSavedMusic(Game_ScreenSound& record) {
+  SystemSlots& slots = record.systemSlots;
+  SavedMusic saved;
+  saved.bgm.number = record.BgmNumber;
+  saved.bgm.name = slots.bgmFileName;
+  saved.bgm.values = {slots.value[95], record.BgmFrequency, record.BgmField3};
+  for (const auto& [channel, number] : slots.bgsNumbers) {
+    SavedSound& bgs = saved.bgs[channel];
+    bgs.number = number;
+    bgs.name = ChannelValue(slots.bgsFileNames, channel);
+    bgs.values = {ChannelValue(slots.bgsVolumes, channel), ChannelValue(record.BgsFrequencies, channel),
+                  ChannelValue(record.BgsField3, channel)};
+  }
+  record.savedMusic = std::move(saved);
+  // Nothing plays yet: the sound manager takes a number equal to the playing one as a
+  // change of pan only, so the reload would otherwise start nothing.
+  record.BgmNumber = -1;
+  slots.bgmFileName.clear();
+  slots.bgsNumbers.clear();
+  slots.bgsFileNames.clear();
+}
+
+void RegisterMusicSaveParts() {
+  SaveStateParts parts = CurrentSaveStateParts();
+  parts.stopMusic = [] {
+    LiveSoundManager.Play(kSoundBgm, -1, 0, 0, -1, 0);
+    LiveSoundManager.Play(kSoundBgs, -1, 0, 0, -1, 0);
+  };
+  SetSaveStateParts(parts);
 }

@@ -3,10 +3,22 @@
 
 #include "display/saved_music.h"
 
+struct Game_ScreenSound;
 struct SoundManager;
+
+// A save was just read into the record: the music its fields name (BGM and every BGS
+// channel, with file names and the three values) becomes the record's saved music, and
+// the fields then say that nothing plays, which is so until the reload plays it again.
+// Sounds start from their beginning: a save keeps no play position.
+void TakeSavedMusic(Game_ScreenSound& record);
+
+// Registers the save part that stops the BGM and every BGS channel before a save is
+// applied to the game in play.
+void RegisterMusicSaveParts();
 
 // Plays the saved BGM and every saved BGS channel again with a fade of 20 frames. A sound
 // that was played by file name (or whose number the lists no longer hold) gets the spare
 // list entry after the lists and is loaded by name; a spare entry that the system database
-// lacks is never written: that sound stays silent. Every saved number is taken (-100).
+// lacks is never written: that sound stays silent. Every saved number is taken (-100); a
+// sound already taken leaves what plays alone.
 void RestoreMusic(SavedMusic& saved, SoundManager& sound);

@@ -11,6 +11,7 @@
 #include "gamedata/xy_array.h"
 #include "interpreter/event_interpreter.h"
 #include "map/game_map.h"
+#include "map/music_restore.h"
 #include "save/save_buffer_scope.h"
 #include "save/save_parts.h"
 #include "save/save_snapshot.h"
@@ -73,6 +74,7 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   LiveXYArrays.ReadFromSave();
   if (parts.readMap) parts.readMap(GameMap, true);
   if (parts.readScreenSound) parts.readScreenSound(LiveScreenSound, true);
+  TakeSavedMusic(LiveScreenSound);  // the reload plays it again
   LiveVariables.ReadFromSave(true);
   LiveVariables.screenSound.Bind(&LiveScreenSound);
   if (parts.readPlayer) parts.readPlayer(GamePlayer);

@@ -178,9 +178,11 @@ void TextRenderer::AddLineMetrics(int lineHeight) {
 }
 
 void TextRenderer::MeasureLines(int& width, int& height) {
+  width = height = 0;
+  // An empty text is no pass at all: the lines of an earlier text are not its size.
+  if (SourceText.empty()) return;
   if (GameDataVersion >= 340) LineWidths.clear();
   Draw(1.0, 1.0, false, 0.0);
-  width = height = 0;
   for (size_t i = 0; i < LineWidths.size(); ++i) width = std::max(width, LineWidths[i]);
   for (size_t i = 0; i < LineTops.size() && i < LineHeights.size(); ++i)
     height = std::max(height, LineTops[i] + LineHeights[i]);

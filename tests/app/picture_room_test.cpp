@@ -1,11 +1,16 @@
 // The demo's picture room in process: New game, the walk onto the room's door, the stand's
-// event, then the shown pictures, the moved one at its target and the
-// erased one gone.
+// event, then the shown pictures, the sheet at its pattern, the text at its measured size,
+// the moved one at its target, the erased one gone and the movie playing round.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
 
 #include "display/picture_list.h"
 #include "map/game_map.h"
+#include "platform/dx.h"
 #include "support/demo_run.h"
+#include "text/text_renderer.h"
 
 namespace {
 
@@ -26,6 +31,19 @@ TEST_F(PictureRoom, TheStandShowsMovesAndErasesItsPictures) {
     EXPECT_FALSE(p->erased) << id;
   }
   EXPECT_EQ(GamePictures.Find(1)->pattern, 6) << "the sheet at its pattern";
+  const Game_Picture& text = *GamePictures.Find(8);
+  ASSERT_TRUE(text.isText);
+  EXPECT_EQ(text.text.SourceText, "絵の部屋へようこそ");
+  TextRenderer measure;
+  measure.SourceText = text.text.SourceText;
+  int w = 0, h = 0;
+  measure.MeasureLines(w, h);
+  EXPECT_GT(w, 0);
+  EXPECT_EQ(text.width, w) << "the text picture has its measured size";
+  EXPECT_EQ(text.height, h);
+  const int movie = GamePictures.Find(9)->imageHandle;
+  EXPECT_EQ(GamePictures.Find(9)->movieLoop, 1);
+  EXPECT_EQ(DxGetMovieState(movie), 1);
   Passes(40);
   const Game_Picture* moved = GamePictures.Find(2);
   ASSERT_NE(moved, nullptr);
@@ -36,6 +54,23 @@ TEST_F(PictureRoom, TheStandShowsMovesAndErasesItsPictures) {
   const Game_Picture* erased = GamePictures.Find(-5);
   EXPECT_TRUE(erased == nullptr || erased->erased) << "the delayed erase ran";
   EXPECT_NE(GamePictures.Find(1), nullptr);
+  // The two-second movie, pass by pass: it advances, comes round to its start and plays on.
+  int64_t latest = DxGetMovieTime(movie), furthest = latest;
+  bool advanced = false, cameRound = false;
+  for (int pass = 0; pass < 150 && !cameRound; ++pass) {
+    Passes(1);
+    const int64_t now = DxGetMovieTime(movie);
+    advanced = advanced || now > latest;
+    cameRound = now < latest;
+    furthest = std::max(furthest, now);
+    latest = now;
+  }
+  EXPECT_TRUE(advanced);
+  EXPECT_TRUE(cameRound) << "the looping movie starts again (furthest " << furthest << " ms)";
+  EXPECT_GT(furthest, 1500);
+  Passes(10);
+  EXPECT_EQ(DxGetMovieState(movie), 1) << "and plays on";
+  EXPECT_GT(DxGetMovieTime(movie), latest);
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ TEST_F(PictureDrawTest, TextPictureDrawsItsTextFromTheOrigin) {
   p.id = 1;
   p.isText = true;
   p.text.SourceText = "■■■";
-  p.text.ShownCount = 1000000;
+  p.text.Instant = 1;  // the whole text from the first pass
   p.width = p.widthFrom = 60;
   p.height = p.heightFrom = 24;
   p.x = p.xFrom = 2;

@@ -342,6 +342,9 @@ TEST_F(ScreenEffectsTest, FreezingKeepsTheScreenItShows) {
   ExpectNear(Pixel(kW / 2, kH / 2), {20, 40, 220}, "the kept screen");
   SetMapDrawingFrozen(false);
   EXPECT_FALSE(MapDrawingFrozen());
+  SetMapDrawingFrozen(true);
+  LiveScreenSound = Game_ScreenSound{};  // as a load makes it
+  EXPECT_FALSE(MapDrawingFrozen()) << "a loaded game is not frozen";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
@@ -129,6 +131,166 @@ TEST_F(BackgroundTest, FourPiecesWrapTheImage) {
     EXPECT_EQ(int((px >> 16) & 255), ix * 4) << p[0] << "," << p[1];
     EXPECT_EQ(int((px >> 8) & 255), iy * 4) << p[0] << "," << p[1];
   }
+}
+
+// The fog's blend type and opacity over a grey ground: alpha (0 or less), additive (1),
+// subtractive (2), multiplicative (3 or more); the opacity is limited to 0 .. 255.
+TEST_F(BackgroundTest, FogBlendsByItsTypeAndOpacity) {
+  const int soft = DxCreateSoftImage(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) DxSetSoftImagePixel(soft, x, y, 200, 60, 20, 255);
+  ASSERT_EQ(DxSaveSoftImagePng((folder_ / "Data/mist.png").string(), soft), 0);
+  DxDeleteSoftImage(soft);
+  struct Case {
+    int type, opacity, r, g, b;
+  } cases[] = {
+      {0, 128, 150, 80, 60},  {-3, 128, 150, 80, 60}, {0, 300, 200, 60, 20}, {0, -5, 100, 100, 100},
+      {1, 255, 255, 160, 120}, {2, 255, 0, 40, 80},    {3, 255, 78, 24, 8},    {9, 255, 78, 24, 8},
+  };
+  for (const Case& c : cases) {
+    BackgroundSettings s = FogSettings();
+    s.number = -2;
+    s.fileName = "mist.png";
+    s.changePending = 1;
+    LiveScreenSound.systemSlots.value[64] = c.type;  // the fog's blend type and opacity
+    LiveScreenSound.systemSlots.value[65] = c.opacity;
+    BackgroundLayer fog(true);
+    fog.Reset();
+    fog.number = -2;
+    DxClearDrawScreen();
+    DxSetBlendMode(DX_BLEND_NONE, 255);
+    DxDrawRect(0, 0, 64, 64, DxPackColor(100, 100, 100), 1);
+    fog.Draw();
+    DxSetBlendMode(DX_BLEND_NONE, 255);
+    const uint32_t px = DxGetPixel(30, 30);
+    EXPECT_NEAR(int((px >> 16) & 255), c.r, 3) << "type " << c.type << " opacity " << c.opacity;
+    EXPECT_NEAR(int((px >> 8) & 255), c.g, 3) << "type " << c.type << " opacity " << c.opacity;
+    EXPECT_NEAR(int(px & 255), c.b, 3) << "type " << c.type << " opacity " << c.opacity;
+  }
+}
+
+// A missing image by name is reported and shows nothing; number -1 hides a shown layer at
+// the next draw.
+TEST_F(BackgroundTest, MissingImagesShowNothingAndNumberMinusOneHides) {
+  SceneNumber = 1;
+  const ErrorReportHooks saved = ReportHooks;
+  ReportHooks.waitForKey = nullptr;
+  ReportHooks.presentBox = nullptr;
+  LastErrorText.clear();
+  BackgroundSettings s = PanoramaSettings();
+  s.number = -2;
+  s.fileName = "nowhere.png";
+  s.changePending = 1;
+  BackgroundLayer layer(false);
+  layer.Reset();
+  layer.number = -2;
+  DxClearDrawScreen();
+  layer.Draw();
+  EXPECT_EQ(layer.imageIndex, -1);
+  EXPECT_NE(LastErrorText.find("nowhere.png"), std::string::npos) << LastErrorText;
+  EXPECT_EQ(DxGetPixel(10, 10) & 0xFFFFFF, 0u);
+  ReportHooks = saved;
+
+  const int soft = DxCreateSoftImage(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) DxSetSoftImagePixel(soft, x, y, 40, 90, 140, 255);
+  ASSERT_EQ(DxSaveSoftImagePng((folder_ / "Data/far.png").string(), soft), 0);
+  DxDeleteSoftImage(soft);
+  s.fileName = "far.png";
+  s.changePending = 1;
+  DxClearDrawScreen();
+  layer.Draw();
+  EXPECT_EQ(DxGetPixel(10, 10) & 0xFFFFFF, 0x285A8Cu);
+  s.number = -1;
+  DxClearDrawScreen();
+  layer.Draw();
+  EXPECT_EQ(layer.number, -1);
+  EXPECT_EQ(DxGetPixel(10, 10) & 0xFFFFFF, 0u);
+}
+
+// Zoomed about its centre, each of the four pieces is stretched so that a point of the
+// unzoomed layer at x lands at S * (x - cx) * Z / 100 + S * cx; with Z * S = 100 the layer
+// is drawn at its own size. An image smaller than the screen is drawn once.
+TEST_F(BackgroundTest, ZoomPlacesThePiecesAboutTheZoomCentre) {
+  const int soft = DxCreateSoftImage(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) DxSetSoftImagePixel(soft, x, y, x * 4, y * 4, 9, 255);
+  ASSERT_EQ(DxSaveSoftImagePng((folder_ / "Data/far.png").string(), soft), 0);
+  DxDeleteSoftImage(soft);
+  struct Case {
+    int zoom, scale, cx, cy, ox, oy;
+    std::vector<std::pair<int, int>> points;  // screen points the image covers
+    std::vector<std::pair<int, int>> bare;    // screen points it leaves alone
+  } cases[] = {
+      {200, 1, 0, 0, 16, 8, {{10, 6}, {50, 6}, {10, 40}, {50, 40}}, {}},
+      {200, 1, 32, 32, 40, 40, {{10, 10}, {56, 10}, {10, 56}, {56, 56}}, {}},
+      {50, 2, 0, 0, 16, 8, {{10, 6}, {20, 3}, {2, 30}, {40, 50}}, {}},
+      {50, 1, 0, 0, 0, 0, {{10, 10}, {20, 5}, {3, 28}}, {{40, 10}, {10, 40}, {50, 50}}},
+  };
+  const int savedScale = ScreenScale;
+  for (const Case& c : cases) {
+    BackgroundSettings s = PanoramaSettings();
+    s.number = -2;
+    s.fileName = "far.png";
+    s.changePending = 1;
+    BackgroundLayer layer(false);
+    layer.Reset();
+    layer.number = -2;
+    layer.Draw();
+    ASSERT_GE(layer.imageIndex, 0);
+    GameMap.zoomPercent = c.zoom;
+    GameMap.zoomCenterX = c.cx;
+    GameMap.zoomCenterY = c.cy;
+    ScreenScale = c.scale;
+    layer.drawX8 = c.ox * 8;
+    layer.drawY8 = c.oy * 8;
+    DxClearDrawScreen();
+    layer.Draw();
+    ScreenScale = savedScale;
+    const double factor = c.scale * c.zoom / 100.0;
+    auto unzoomed = [&](int screen, int centre) {
+      const double at = c.zoom * c.scale == 100 ? screen + 0.5 : (screen + 0.5 - c.scale * centre) / factor + centre;
+      return static_cast<int>(at);
+    };
+    for (const auto& [X, Y] : c.points) {
+      const int ix = ((unzoomed(X, c.cx) - c.ox) % 64 + 64) % 64, iy = ((unzoomed(Y, c.cy) - c.oy) % 64 + 64) % 64;
+      const uint32_t px = DxGetPixel(X, Y);
+      EXPECT_NEAR(int((px >> 16) & 255), ix * 4, 4) << "zoom " << c.zoom << " at " << X << "," << Y;
+      EXPECT_NEAR(int((px >> 8) & 255), iy * 4, 4) << "zoom " << c.zoom << " at " << X << "," << Y;
+      EXPECT_EQ(int(px & 255), 9);
+    }
+    for (const auto& [X, Y] : c.bare) EXPECT_NE(int(DxGetPixel(X, Y) & 255), 9) << X << "," << Y;
+  }
+  GameMap.zoomPercent = 100;
+  GameMap.zoomCenterX = GameMap.zoomCenterY = 0;
+}
+
+// Zoomed, an offset of half a pixel or more (4 to 7 eighths) is raised to a whole pixel
+// and kept; a smaller one stays.
+TEST_F(BackgroundTest, ZoomRaisesHalfPixelOffsets) {
+  const int soft = DxCreateSoftImage(16, 16);
+  ASSERT_EQ(DxSaveSoftImagePng((folder_ / "Data/far.png").string(), soft), 0);
+  DxDeleteSoftImage(soft);
+  BackgroundSettings s = PanoramaSettings();
+  s.number = -2;
+  s.fileName = "far.png";
+  s.changePending = 1;
+  BackgroundLayer layer(false);
+  layer.Reset();
+  layer.number = -2;
+  layer.Draw();
+  struct Case {
+    int zoom, x8, y8, wantX8, wantY8;
+  } cases[] = {{200, 5, 3, 8, 3}, {200, 4, 7, 8, 8}, {100, 5, 6, 5, 6}};
+  for (const Case& c : cases) {
+    GameMap.zoomPercent = c.zoom;
+    layer.drawX8 = c.x8;
+    layer.drawY8 = c.y8;
+    layer.Draw();
+    EXPECT_EQ(layer.drawX8, c.wantX8) << c.zoom << " " << c.x8;
+    EXPECT_EQ(layer.drawY8, c.wantY8) << c.zoom << " " << c.y8;
+  }
+  GameMap.zoomPercent = 100;
 }
 
 }  // namespace

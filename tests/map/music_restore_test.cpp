@@ -90,4 +90,46 @@ TEST_F(MusicRestoreTest, ChannelsPastTheSpareEntriesStaySilentAndWriteNothing) {
   for (auto& [c, s] : saved.bgs) EXPECT_EQ(s.number, -100) << c;
 }
 
+TEST_F(MusicRestoreTest, ALoadedRecordHandsItsMusicToTheReload) {
+  // As a save leaves the record: list BGM 0 with its values, BGS channel 0 by name and
+  // channel 2 from the list.
+  LiveScreenSound.BgmNumber = 0;
+  auto& slots = LiveScreenSound.systemSlots;
+  slots.bgmFileName = "music.wav";
+  slots.value[95] = 80;
+  LiveScreenSound.BgmFrequency = 110;
+  LiveScreenSound.BgmField3 = 5;
+  slots.bgsNumbers = {{0, -3}, {2, 0}};
+  slots.bgsFileNames = {{0, "music.wav"}, {2, "wind.wav"}};
+  slots.bgsVolumes = {{0, 60}};
+  LiveScreenSound.BgsFrequencies = {{0, 120}};
+  TakeSavedMusic(LiveScreenSound);
+
+  const SavedMusic& saved = LiveScreenSound.savedMusic;
+  EXPECT_EQ(saved.bgm.number, 0);
+  EXPECT_EQ(saved.bgm.name, "music.wav");
+  EXPECT_EQ(saved.bgm.values, (std::array<int32_t, 3>{80, 110, 5}));
+  ASSERT_EQ(saved.bgs.size(), 2u);
+  EXPECT_EQ(saved.bgs.at(0).number, -3);
+  EXPECT_EQ(saved.bgs.at(0).values, (std::array<int32_t, 3>{60, 120, 0}));
+  EXPECT_EQ(saved.bgs.at(2).name, "wind.wav");
+  EXPECT_EQ(LiveScreenSound.BgmNumber, -1) << "nothing plays until the reload";
+  EXPECT_TRUE(slots.bgsNumbers.empty());
+
+  // The reload starts them: the BGM from the list, channel 0 by name in the spare entry.
+  RestoreMusic(LiveScreenSound.savedMusic, sm);
+  EXPECT_EQ(LiveScreenSound.BgmNumber, 0);
+  EXPECT_GT(sm.currentBgmHandle, 0);
+  EXPECT_EQ(DxIsSoundPlaying(sm.currentBgmHandle), 1);
+  EXPECT_EQ(slots.bgsNumbers[0], 2);
+  EXPECT_EQ(slots.bgsNumbers[2], 0);
+
+  // A second reload with nothing new saved leaves the music playing.
+  const int32_t handle = sm.currentBgmHandle;
+  RestoreMusic(LiveScreenSound.savedMusic, sm);
+  EXPECT_EQ(LiveScreenSound.BgmNumber, 0);
+  EXPECT_EQ(sm.currentBgmHandle, handle);
+  EXPECT_EQ(slots.bgsNumbers[2], 0);
+}
+
 }  // namespace

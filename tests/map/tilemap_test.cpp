@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "display/game_screen_sound.h"
 #include "display/screen.h"
+#include "display/screen_mask.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "map/map_scene.h"
@@ -151,6 +153,54 @@ TEST_F(TilemapTest, ZoomZeroDrawsNothing) {
   Fresh();
   Draw({0, 2});
   EXPECT_EQ(At(0, 0), kBlack);
+}
+
+// Zoomed about (0, 0), a cell of the map at x lands at x * Z / 100. With the smoothing
+// option (system variable 122) each cell's bottom edge is lowered by half a zoomed pixel:
+// the last row of a map that does not loop reaches one pixel further down.
+TEST_F(TilemapTest, ZoomScalesCellsAndSmoothingLowersTheirBottomEdge) {
+  MakeMap(2, 2, 1);
+  for (int tx = 0; tx < 2; ++tx)
+    for (int ty = 0; ty < 2; ++ty) SetTile(tx, ty, kBaseChip + 1 + tx + 2 * ty);
+  GameMap.zoomPercent = 150;
+  for (int smoothing : {0, 1}) {
+    LiveScreenSound.systemSlots.value[122] = smoothing;
+    Fresh();
+    Draw({0, 2});
+    for (int tx = 0; tx < 2; ++tx)
+      for (int ty = 0; ty < 2; ++ty)
+        EXPECT_EQ(DxGetPixel(tx * 24 + 12, ty * 24 + 12) | kBlack, ChipColour(1 + tx + 2 * ty))
+            << tx << "," << ty << " smoothing " << smoothing;
+    EXPECT_EQ(DxGetPixel(50, 20) | kBlack, kBlack) << "right of the map";
+    EXPECT_EQ(DxGetPixel(12, 48) | kBlack, smoothing ? ChipColour(3) : kBlack) << "smoothing " << smoothing;
+  }
+  LiveScreenSound.systemSlots.value[122] = 0;
+}
+
+// The effect command's tile-layer mask setting decides, while the mask layer exists,
+// whether the tiles are drawn through the mask: 1 on, 0 and -1 off, other values leave it.
+TEST_F(TilemapTest, TileLayerMaskSettingSwitchesTheMask) {
+  SetTile(0, 0, kBaseChip + 1);
+  Fresh();
+  ASSERT_GE(DxCreateMaskLayer(), 0);
+  ScreenMask.MaskLayerCreated = 1;
+  struct Case {
+    int setting, before, after;
+  } cases[] = {{1, 0, 1}, {0, 1, 0}, {-1, 1, 0}, {2, 1, 1}, {2, 0, 0}};
+  for (const Case& c : cases) {
+    LiveScreenSound.MapEffectSetting = c.setting;
+    DxEnableMask(c.before);
+    Draw({0});
+    EXPECT_EQ(DxGetMaskEnabled(), c.after) << c.setting << " from " << c.before;
+  }
+  // Without the mask layer the setting is not looked at.
+  ScreenMask.MaskLayerCreated = 0;
+  LiveScreenSound.MapEffectSetting = 1;
+  DxEnableMask(0);
+  Draw({0});
+  EXPECT_EQ(DxGetMaskEnabled(), 0);
+  DxEnableMask(0);
+  DxDeleteMaskLayer();
 }
 
 TEST_F(TilemapTest, ChipImageOfSevenChipsReportsAndDraws) {

@@ -63,6 +63,8 @@ TEST_F(SaveEventCommandTest, SaveBySlotOperandThenLoadFromTheRoot) {
   ExpectLiveState(12);
   EXPECT_TRUE(LoadedThisFrame);
   EXPECT_TRUE(Screen.reloadPending);
+  EXPECT_EQ(Screen.TransitionRunning, 1) << "the loaded game comes in through the chosen transition";
+  EXPECT_EQ(Screen.ActivePlainFade, 1);
   // The rest of the list does not run, and the root is idle for the loaded game.
   EXPECT_FALSE(RootInterpreter().Running());
   EXPECT_TRUE(RootInterpreter().isRoot);

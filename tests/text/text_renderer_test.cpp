@@ -92,6 +92,15 @@ TEST_F(TextRendererTest, MeasureLines) {
     EXPECT_EQ(w, c.width) << c.text;
     EXPECT_EQ(h, c.height) << c.text;
   }
+  // A text emptied after a measure answers 0 and 0, not the lines of the earlier text.
+  TextRenderer r;
+  r.SourceText = "ああ";
+  int w = 0, h = 0;
+  r.MeasureLines(w, h);
+  r.SourceText.clear();
+  r.MeasureLines(w, h);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
 }
 
 TEST_F(TextRendererTest, FirstSpeedCodeLimitsTheFirstFrame) {

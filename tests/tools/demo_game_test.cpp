@@ -65,7 +65,7 @@ TEST_F(DemoGameTest, LoadsAndRewritesEqual) {
   EXPECT_EQ(*demo.settings.TileLayerLimit, 3);
   EXPECT_GE(demo.commons.Size(), 3u);
   EXPECT_EQ(demo.commons[1].trigger & 0x0F, 3);
-  ASSERT_EQ(demo.tilesets.Size(), 1u);
+  ASSERT_GE(demo.tilesets.Size(), 1u);  // the parts may add tile sets of their own
   EXPECT_EQ(demo.tilesets[0].imageNames[0], "MapChip/field.png");
   ASSERT_GE(demo.maps.size(), 4u);  // the parts add maps of their own
   EXPECT_EQ(demo.mapFiles[0], "MapData/Map000.mps");

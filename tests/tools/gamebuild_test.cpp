@@ -10,7 +10,9 @@
 
 #include "gamedata/common_events.h"
 #include "gamedata/data_file.h"
+#include "gamedata/tilesets.h"
 #include "map/map_file.h"
+#include "platform/dx.h"
 #include "platform/dx_sound.h"
 
 namespace fs = std::filesystem;
@@ -202,6 +204,61 @@ TEST_F(GameBuildTest, WritesSoundsTheKitDecodes) {
                           R"({"kind": "tune"})"})
     EXPECT_NE(Build(R"({"sounds": [{"file": "x.wav", )" + std::string(bad).substr(1) + "]}"), 0) << bad;
   EXPECT_NE(Build(R"({"sounds": [{"file": "../x.wav", "kind": "effect"}]})"), 0);
+}
+
+// An autotile sheet: frames side by side, the five shape rows down, each quarter of a row's
+// tile showing the row's shape in its own corner; the tile set keeps autotile attributes.
+TEST_F(GameBuildTest, DrawsAnimatedAutotileSheets) {
+  ASSERT_EQ(Build(R"({
+    "images": [{"file": "MapChip/w_FRAME=4.png", "kind": "autotile", "cell": 16, "frames": 3,
+                "color": "#2058B0", "bank": "#C8B070"}],
+    "tilesets": [{"images": ["MapChip/c.png", "MapChip/w_FRAME=4.png"], "chips": [{}],
+                  "autotiles": [{"attributes": 15}, {"attributes": 256}]}]
+  })"), 0);
+  const std::vector<uint8_t> png = Read(dir / "out/Data/MapChip/w_FRAME=4.png");
+  const int sheet = DxLoadSoftImage(png.data(), png.size());
+  ASSERT_GE(sheet, 0);
+  int w = 0, h = 0;
+  DxGetSoftImageSize(sheet, &w, &h);
+  EXPECT_EQ(w, 48);
+  EXPECT_EQ(h, 80);
+  auto isBank = [&](int x, int y) {
+    int r = 0, g = 0, b = 0, a = 0;
+    DxGetSoftImagePixel(sheet, x, y, &r, &g, &b, &a);
+    return r == 0xC8 && g == 0xB0 && b == 0x70 && a == 255;
+  };
+  auto red = [&](int x, int y) {
+    int r = 0, g = 0, b = 0, a = 0;
+    DxGetSoftImagePixel(sheet, x, y, &r, &g, &b, &a);
+    return r;
+  };
+  EXPECT_LT(red(7, 1), red(16 + 7, 1)) << "the next frame is lighter";
+  EXPECT_LT(red(16 + 7, 1), red(32 + 7, 1));
+  struct Case {
+    int row, x, y;
+    bool bank;
+  } cases[] = {
+      {0, 0, 0, false},  {0, 15, 15, false},                         // open water
+      {1, 0, 4, true},   {1, 15, 12, true},  {1, 7, 0, false},       // side banks
+      {2, 4, 0, true},   {2, 12, 15, true},  {2, 0, 7, false},       // top and bottom
+      {3, 0, 4, true},   {3, 4, 0, true},    {3, 15, 15, true},      // outer corners
+      {4, 0, 0, true},   {4, 15, 15, true},  {4, 0, 4, false},  {4, 4, 0, false},  // inner
+  };
+  for (const Case& c : cases)
+    for (int f = 0; f < 3; ++f)
+      EXPECT_EQ(isBank(f * 16 + c.x, c.row * 16 + c.y), c.bank) << "row " << c.row << " at " << c.x << "," << c.y;
+  DxDeleteSoftImage(sheet);
+
+  TilesetList sets;
+  ASSERT_TRUE(ReadTilesetData(Read(dir / "out/Data/BasicData/TileSetData.dat"), sets));
+  ASSERT_EQ(sets.Size(), 1u);
+  EXPECT_EQ(sets[0].chipAttributes[1], 15);
+  EXPECT_EQ(sets[0].chipAttributes[2], 256);
+  EXPECT_EQ(sets[0].chipAttributes[3], 0);
+  EXPECT_EQ(sets[0].chipAttributes.size(), 33u);
+
+  for (const char* bad : {R"("frames": 0)", R"("frames": 65)", R"("cell": 2)"})
+    EXPECT_NE(Build(std::string(R"({"images": [{"file": "a.png", "kind": "autotile", )") + bad + "}]}"), 0) << bad;
 }
 
 }  // namespace

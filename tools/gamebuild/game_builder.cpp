@@ -217,6 +217,10 @@ static bool TilesetFromJson(const json& j, Tileset& t, std::string& error) {
     t.chipTags[32 + i] = chips[i].value("tag", 0);
     t.chipAttributes[32 + i] = chips[i].value("attributes", 0);
   }
+  // Autotile k (1 to 31) keeps its attributes in slot k.
+  const auto autotiles = j.value("autotiles", json::array());
+  if (autotiles.size() > 31) return Fail(error, "a tile set holds 31 autotiles");
+  for (size_t i = 0; i < autotiles.size(); ++i) t.chipAttributes[1 + i] = autotiles[i].value("attributes", 0);
   return true;
 }
 

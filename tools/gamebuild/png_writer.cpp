@@ -137,6 +137,40 @@ bool DrawImage(const nlohmann::json& desc, RgbaImage& out, std::string& error) {
     }
     return true;
   }
+  if (kind == "autotile") {
+    // An animated autotile sheet: "frames" frames side by side, each one cell wide, and five
+    // shape rows down, each one cell high. Every cell of a row is a whole tile whose four
+    // quarters show that shape in their own corner: row 0 open water, row 1 a bank on the
+    // left or right side, row 2 on the top or bottom side, row 3 an outer corner (both
+    // sides), row 4 an inner corner (a notch in the corner only). The water gets lighter
+    // from frame to frame and its ripples move across.
+    const int frames = desc.value("frames", 4);
+    if (frames < 1 || frames > 64) {
+      error = "autotile frame count out of range";
+      return false;
+    }
+    const uint32_t water = ParseColor(desc.value("color", nlohmann::json("#3060D0")), 0xFF3060D0);
+    const uint32_t bank = ParseColor(desc.value("bank", nlohmann::json("#C8A878")), 0xFFC8A878);
+    const int h = cell / 2, edge = std::max(1, cell / 8);
+    out = RgbaImage(frames * cell, 5 * cell, 0);
+    for (int f = 0; f < frames; ++f)
+      for (int row = 0; row < 5; ++row) {
+        const int x0 = f * cell, y0 = row * cell;
+        const uint32_t base = Shade(water, f * 64 / frames);
+        out.Fill(x0, y0, cell, cell, base);
+        for (int r = 2 + f * 4 / frames; r < cell; r += 8)
+          out.Fill(x0 + (r * 3 + f * cell / frames) % (cell - 6), y0 + r, 6, 1, Shade(base, 80));
+        for (int q = 0; q < 4; ++q) {
+          const bool right = q % 2 == 1, bottom = q / 2 == 1;
+          const int qx = x0 + (right ? h : 0), qy = y0 + (bottom ? h : 0);
+          const int sideX = right ? qx + h - edge : qx, sideY = bottom ? qy + h - edge : qy;
+          if (row == 1 || row == 3) out.Fill(sideX, qy, edge, h, bank);
+          if (row == 2 || row == 3) out.Fill(qx, sideY, h, edge, bank);
+          if (row == 4) out.Fill(sideX, sideY, edge, edge, bank);
+        }
+      }
+    return true;
+  }
   if (kind == "character") {
     // Three patterns across, four directions down (down, left, right, up).
     uint32_t body = ParseColor(desc.value("body", nlohmann::json("#3060C0")), 0xFF3060C0);
@@ -161,6 +195,23 @@ bool DrawImage(const nlohmann::json& desc, RgbaImage& out, std::string& error) {
         } else if (dir == 2) {
           out.Fill(x + 5 * u, y + 2 * u + u / 2, 1 + u / 3, 1 + u / 3, 0xFF000000);
         }
+      }
+    return true;
+  }
+  if (kind == "shadow") {
+    // Character shadows: "columns" by four cells of "cell" x "cell" / 2 pixels, each a
+    // flat ellipse of "color" (its alpha kept) on a transparent ground.
+    const int columns = desc.value("columns", 3), h = std::max(2, cell / 2);
+    if (columns < 1 || columns > 16 || cell < 2 || cell > 256) {
+      error = "shadow size out of range";
+      return false;
+    }
+    const uint32_t c = ParseColor(desc.value("color", nlohmann::json("#80000000")), 0x80000000u);
+    out = RgbaImage(columns * cell, 4 * h, 0);
+    for (int y = 0; y < 4 * h; ++y)
+      for (int x = 0; x < columns * cell; ++x) {
+        const int64_t dx = 2 * (x % cell) + 1 - cell, dy = 2 * (y % h) + 1 - h;
+        if (dx * dx * h * h + dy * dy * cell * cell <= int64_t{cell} * cell * h * h) out.pixels[size_t(y) * columns * cell + x] = c;
       }
     return true;
   }
@@ -208,6 +259,33 @@ bool DrawImage(const nlohmann::json& desc, RgbaImage& out, std::string& error) {
         const int64_t dx = 2 * x + 1 - w, dy = 2 * y + 1 - h;
         if (dx * dx + dy * dy <= 4 * r * r) out.pixels[size_t(y) * w + x] = spot;
       }
+  } else if (kind == "forest") {
+    // A far view: sky from `color` at the top to `horizon` lower down, and two rows of
+    // pointed tree tops in `trees` colour, the far row lighter, the near row's feet at
+    // `treeLine` percent of the height and everything below it forest.
+    const uint32_t horizon = ParseColor(desc.value("horizon", nlohmann::json("#D8E8F0")), 0xFFD8E8F0);
+    const uint32_t trees = ParseColor(desc.value("trees", nlohmann::json("#2E5A32")), 0xFF2E5A32);
+    auto mix = [](uint32_t a, uint32_t b, int t, int n) {
+      auto ch = [&](int shift) {
+        const int va = int((a >> shift) & 0xFF), vb = int((b >> shift) & 0xFF);
+        return uint32_t(va + (vb - va) * t / std::max(1, n)) << shift;
+      };
+      return 0xFF000000u | ch(16) | ch(8) | ch(0);
+    };
+    const int line = std::clamp(desc.value("treeLine", 88), 10, 100);
+    const int sky = std::max(1, h * line / 100);
+    for (int y = 0; y < h; ++y) out.Fill(0, y, w, 1, mix(color, horizon, std::min(y, sky), sky));
+    for (int band = 0; band < 2; ++band) {
+      const int tall = h * line / (band == 0 ? 300 : 400);
+      const int base = h * line / 100 - (band == 0 ? tall / 2 : 0);
+      const int width = std::max(8, w / (band == 0 ? 14 : 10));
+      const uint32_t c = Shade(trees, band == 0 ? 30 : 0);
+      for (int x0 = -(band * width) / 2; x0 < w; x0 += width)
+        for (int y = base - tall; y < h; ++y) {
+          const int half = y >= base ? width / 2 : (y - (base - tall)) * width / 2 / std::max(1, tall);
+          out.Fill(x0 + width / 2 - half, y, 2 * half, 1, c);
+        }
+    }
   } else if (kind != "solid") {
     error = "unknown image kind " + kind;
     return false;

@@ -16,7 +16,8 @@ struct RgbaImage {
 };
 
 bool WritePng(const std::string& path, const RgbaImage& image);
-// Draws an image from its JSON description ("kind": tiles, character, solid, window, arrow,
-// gradient, spot, numbered: a sheet of numbered cells).
+// Draws an image from its JSON description ("kind": tiles, autotile: an animated autotile
+// sheet, character, solid, window, arrow, gradient, spot, forest: a far view, numbered: a
+// sheet of numbered cells).
 bool DrawImage(const nlohmann::json& desc, RgbaImage& out, std::string& error);
 uint32_t ParseColor(const nlohmann::json& value, uint32_t fallback);
