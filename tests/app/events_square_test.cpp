@@ -48,11 +48,12 @@ class EventsSquare : public testsupport::DemoRun {
 
 TEST_F(EventsSquare, TheCounterIsTalkedAcrossAndTheChestOpens) {
   EnterSquare();
-  // Below the counter (tiles 14 to 16 of row 11), facing up: the shopkeeper stands
-  // behind it, two tiles up.
+  // Against the counter (tiles 14 to 16 of row 11), facing up: the shopkeeper stands
+  // behind it, beyond the reach of the cell ahead.
   WalkTo(DX_KEY_RIGHT, true, 30);
-  Passes(2, {{1, {DX_KEY_UP}}, {1, {}}});
-  EXPECT_EQ(GamePlayer.y, 24) << "the counter blocks";
+  WalkTo(DX_KEY_UP, false, 23);
+  Passes(10, {{2, {DX_KEY_UP}}, {8, {}}});
+  EXPECT_EQ(GamePlayer.y, 23) << "the counter stops the player at its lower half";
   EXPECT_EQ(GamePlayer.direction, 8);
   EXPECT_EQ(SelfZero(kShopkeeper), 0);
   Decide();
@@ -63,8 +64,11 @@ TEST_F(EventsSquare, TheCounterIsTalkedAcrossAndTheChestOpens) {
 
   // The chest at (5, 11): a blocking chip on the second layer.
   ASSERT_EQ(GameMap.mapData.layers.at(1).at(5).at(11), 10);
+  WalkTo(DX_KEY_DOWN, false, 24);
   WalkTo(DX_KEY_LEFT, true, 10);
-  Passes(2, {{1, {DX_KEY_UP}}, {1, {}}});
+  WalkTo(DX_KEY_UP, false, 23);
+  Passes(10, {{2, {DX_KEY_UP}}, {8, {}}});
+  EXPECT_EQ(GamePlayer.y, 23) << "the chest's chip blocks";
   Decide();
   EXPECT_EQ(SelfZero(kChest), 1);
   EXPECT_EQ(GameMap.mapData.layers[1][5][11], 8) << "the chest's chip was replaced";

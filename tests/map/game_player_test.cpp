@@ -2,6 +2,8 @@
 // wrap, the party's step history and the view centred on a cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "display/game_screen_sound.h"
 #include "map/game_map.h"
 #include "map/player_events_support.h"
@@ -70,6 +72,33 @@ TEST_F(GamePlayerTest, ArrivingOnATouchEventStartsIt) {
   InputState.Dir4 = 0;
   for (int f = 0; f < 40 && !e.startFlag; ++f) GamePlayer.UpdateInput(0, 1);
   EXPECT_TRUE(e.startFlag);
+}
+
+TEST_F(GamePlayerTest, WalkingUpIntoATouchEventWithTheKeyHeldStartsIt) {
+  // The map scene's order: the glide, then the input. A solid event stops the player half
+  // a tile into its tile (one row each) and the refused step starts it; one without a
+  // graphic is walked onto and the arrival starts it.
+  SetByte(kSettingMoveDirections, 4);
+  GameDataVersion = 356;
+  struct Case {
+    bool graphic;
+    int stopsAt;
+  };
+  for (const Case& c : {Case{true, 23}, Case{false, 22}}) {
+    SCOPED_TRACE(c.graphic);
+    GameMap.events.clear();
+    Game_Event& e = AddEvent(1, 20, 22, 3, c.graphic);
+    PlaceAtRest(GamePlayer, 20, 24);
+    InputState.Dir4 = 8;
+    int lowest = GamePlayer.y;
+    for (int f = 0; f < 40 && !e.startFlag; ++f) {
+      GamePlayer.UpdateInput(0, 1);
+      if (!e.startFlag) GamePlayer.UpdateInput(1, 0);
+      lowest = std::min(lowest, GamePlayer.y);
+    }
+    EXPECT_TRUE(e.startFlag);
+    EXPECT_EQ(lowest, c.stopsAt);
+  }
 }
 
 TEST_F(GamePlayerTest, LeftStepAtTheEdgeOfALoopingMapRestsAtTheFarSide) {
