@@ -80,8 +80,11 @@ struct Game_ScreenSound {
 
   // ---- Other saved state -------------------------------------------------------------
   int messageFontSize = 18;
-  int16_t playerImageNumber = 0;  // system variable 36
-  std::vector<int32_t> partyImageNumbers = std::vector<int32_t>(5, 0);  // 87 to 91
+  // The stored character-information item 5 of the player (system variable 36) and of
+  // party members 1 to 5 (87 to 91); a member's -1 (its start value) follows the player's
+  // value, and a player's -1 leaves the player's own byte alone.
+  int16_t playerImageNumber = 0;
+  std::vector<int32_t> partyImageNumbers = std::vector<int32_t>(5, -1);
   SystemSlots systemSlots;  // the system-variable slots
   uint8_t MoveDuringEvents = 0;  // characters keep moving while an event runs
   int32_t ScrollMode = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "display/screen_seams.h"
 #include "gamedata/database.h"
@@ -118,12 +119,12 @@ bool CommandMoveLocation(Game_EventInterpreter& in) {
 }
 
 bool CommandMovementDuringEventsOn(Game_EventInterpreter&) {
-  MoveDuringEvents = true;
+  LiveScreenSound.MoveDuringEvents = 1;
   return true;
 }
 
 bool CommandMovementDuringEventsOff(Game_EventInterpreter&) {
-  MoveDuringEvents = false;
+  LiveScreenSound.MoveDuringEvents = 0;
   return true;
 }
 

@@ -3,7 +3,9 @@
 // following, hiding and showing the party.
 #include <map>
 #include <string>
+#include <vector>
 
+#include "display/game_screen_sound.h"
 #include "foundation/error_report.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/string_variables.h"
@@ -11,7 +13,6 @@
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
 #include "map/game_player.h"
-#include "interpreter/party_graphics_seams.h"
 #include "messages/message_table.h"
 
 namespace {
@@ -54,8 +55,13 @@ bool CommandPartyGraphics(Game_EventInterpreter& in) {
   const uint32_t flags = static_cast<uint32_t>(in.Arg(1));
   const int operation = static_cast<int>(flags & 0xF);
   const int sub = static_cast<int>((flags >> 4) & 0xF);
-  // The members' sprites load again.
-  for (Game_Character& m : GamePlayer.party) m.spriteState = -1;
+  // The members' sprites load again, with the player's stored item 5 (-1, nothing stored,
+  // as the byte 255).
+  for (Game_Character& m : GamePlayer.party) {
+    m.spriteState = -1;
+    if (m.pageFlags.empty()) m.pageFlags.resize(1);
+    m.pageFlags[0] = static_cast<uint8_t>(LiveScreenSound.playerImageNumber & 0xFF);
+  }
   int n = 0;
   if (operation <= 2) {
     n = in.GetVariable(in.Arg(2));
@@ -81,7 +87,14 @@ bool CommandPartyGraphics(Game_EventInterpreter& in) {
       name = in.StringArg(0);
     }
   }
-  PartyGraphicsBackupRecord& backup = PartyGraphicsBackup();
+  // The backup lives in the screen-and-sound record, so a save keeps it: one name and
+  // one layer map per slot once taken, none before.
+  std::vector<std::string>& backupNames = LiveScreenSound.PartyGraphicNames;
+  std::vector<std::map<int32_t, std::string>>& backupLayers = LiveScreenSound.PartyGraphicTables;
+  const auto backupLayersOf = [&](int s) -> const std::map<int32_t, std::string>* {
+    const size_t i = static_cast<size_t>(s - 1);
+    return i < backupLayers.size() ? &backupLayers[i] : nullptr;
+  };
   switch (operation) {
     case 0: ClearSlot(Slot(n)); break;
     case 1:
@@ -101,8 +114,8 @@ bool CommandPartyGraphics(Game_EventInterpreter& in) {
           c.SetGraphic("");
           c.BindPicture(0, -100, 0);
         }
-        if (backup.taken)
-          for (const auto& [layer, file] : backup.slots[static_cast<size_t>(s - 1)].layers)
+        if (const auto* layers = backupLayersOf(s))
+          for (const auto& [layer, file] : *layers)
             if (file == name) c.SetGraphicByName(layer, "");
       }
       break;
@@ -135,18 +148,22 @@ bool CommandPartyGraphics(Game_EventInterpreter& in) {
           for (int s = 1; s <= kSlots; ++s) Slot(s).opacity = sub == 5 ? 0 : 255;
           break;
         case 7:
-          backup.taken = true;
-          for (int s = 1; s <= kSlots; ++s)
-            backup.slots[static_cast<size_t>(s - 1)] = {Slot(s).graphicName, Slot(s).layerGraphics};
+          backupNames.clear();
+          backupLayers.clear();
+          for (int s = 1; s <= kSlots; ++s) {
+            backupNames.push_back(Slot(s).graphicName);
+            backupLayers.emplace_back(Slot(s).layerGraphics.begin(), Slot(s).layerGraphics.end());
+          }
           break;
         case 8:
           for (int s = 1; s <= kSlots; ++s) {
             Game_Character& c = Slot(s);
-            if (backup.taken) {
-              const PartyGraphicsSlot& b = backup.slots[static_cast<size_t>(s - 1)];
-              c.SetGraphic(b.graphicName);
+            const size_t i = static_cast<size_t>(s - 1);
+            if (i < backupNames.size()) {
+              c.SetGraphic(backupNames[i]);
               c.SetGraphicByName(-1, "<CLEAR>");
-              for (const auto& [layer, file] : b.layers) c.SetGraphicByName(layer, file);
+              if (const auto* layers = backupLayersOf(s))
+                for (const auto& [layer, file] : *layers) c.SetGraphicByName(layer, file);
             } else {
               c.SetGraphic("");
               c.SetGraphicByName(-1, "<CLEAR>");

@@ -28,7 +28,7 @@ bool RunEventOwnStep(Game_Character& character, int code) {
 // Filled by the path finder.
 bool RunPathCode(Game_Character&, int, const void*) { return false; }
 
-int CharacterScrollLock() { return ScrollLock; }
+int CharacterScrollLock() { return ScrollLock(); }
 
 bool PartyFollowingOn() { return PartyFollowing; }
 

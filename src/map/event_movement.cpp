@@ -116,8 +116,8 @@ bool Game_Event::TryMoveTowardTarget(bool byEvent, int a, int b) {
     tx = target->x + (target->pendingStepX >= ChipSize / 4 ? 1 : 0);
     ty = target->y + (target->pendingStepY >= ChipSize / 4 ? 1 : 0);
   }
-  // Older game data take the character's own path step.
-  if (GameDataVersion < 340) return false;
+  // Older game data take the character's own step toward a target.
+  if (GameDataVersion < 340) return MoveTowardTarget(byEvent, a, b);
   if (LoopOffset(x - tx, GameMap.GetWidth(), GameMap.loopHorizontal) == 0 &&
       LoopOffset(y - ty, GameMap.GetHeight(), GameMap.loopVertical) == 0)
     return false;

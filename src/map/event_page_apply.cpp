@@ -18,6 +18,8 @@ constexpr size_t kMoveTypeByte = 0, kAnimSpeedByte = 1, kMoveSpeedByte = 2, kFre
 
 }  // namespace
 
+bool ReloadPageRefresh = false;
+
 void Game_Event::ApplyOptionBlock(const EventPage& p) {
   const uint8_t bits = p.route.options[kBitsByte];
   eraseFadeLeft = eraseFadeTotal = -1;
@@ -33,16 +35,18 @@ void Game_Event::ApplyOptionBlock(const EventPage& p) {
 void Game_Event::ApplyPageSettings(const EventPage& p, bool hadPage) {
   const uint8_t bits = p.route.options[kBitsByte];
   graphicNumber = p.graphicNumber;
-  SetGraphic(p.graphicName);
-  walkAnimation = (bits & kOptionWalkAnimation) != 0;
-  stepAnimation = (bits & kOptionStepAnimation) != 0;
-  opacity = p.opacity;
-  blendType = p.blend;
-  moveType = p.route.options[kMoveTypeByte];
-  animSpeed = p.route.options[kAnimSpeedByte];
-  moveSpeed = p.route.options[kMoveSpeedByte];
-  moveFrequency = p.route.options[kFrequencyByte];
-  if (GameDataVersion >= 356) ApplyOptionBlock(p);
+  if (!ReloadPageRefresh) {
+    SetGraphic(p.graphicName);
+    walkAnimation = (bits & kOptionWalkAnimation) != 0;
+    stepAnimation = (bits & kOptionStepAnimation) != 0;
+    opacity = p.opacity;
+    blendType = p.blend;
+    moveType = p.route.options[kMoveTypeByte];
+    animSpeed = p.route.options[kAnimSpeedByte];
+    moveSpeed = p.route.options[kMoveSpeedByte];
+    moveFrequency = p.route.options[kFrequencyByte];
+    if (GameDataVersion >= 356) ApplyOptionBlock(p);
+  }
   const bool facingStays = p.extraSettings.size() > 3 && p.extraSettings[3] != 0 && hadPage;
   if (GameDataVersion >= 317) {
     if (!facingStays && p.facing != direction) {

@@ -194,7 +194,7 @@ void Game_Event::Update() {
     opacity = static_cast<int16_t>(std::clamp<int64_t>(int64_t{eraseOpacity} * left / std::max(1, eraseFadeTotal), 0, 255));
   }
   Game_Character::Update();
-  if ((!EventRunning() || MoveDuringEvents) &&
+  if ((!EventRunning() || MoveDuringEvents()) &&
       int64_t{stopCount} > int64_t{moveFrequency} * moveFrequency * 20) {
     switch (moveType) {
       case 1: RunEventMoveRoute(); break;

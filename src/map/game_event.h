@@ -81,6 +81,18 @@ struct Game_Event : Game_Character {
   void ReleaseRetiredCommands();
 };
 
+// Set while the map scene's reload after a loaded save or a reset refreshes the pages:
+// the characters keep the graphic, animation, opacity, blend, movement settings (and,
+// from data 356, the option block) that the save restored; facing, pattern and route
+// still follow the page.
+extern bool ReloadPageRefresh;
+struct ReloadPageRefreshScope {
+  ReloadPageRefreshScope() { ReloadPageRefresh = true; }
+  ~ReloadPageRefreshScope() { ReloadPageRefresh = false; }
+  ReloadPageRefreshScope(const ReloadPageRefreshScope&) = delete;
+  ReloadPageRefreshScope& operator=(const ReloadPageRefreshScope&) = delete;
+};
+
 // The shortest offset d between two half-tile positions on an axis of `size` tiles when
 // the axis loops (d unchanged when it does not).
 int LoopOffset(int d, int size, bool loops);

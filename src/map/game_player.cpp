@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "display/screen_seams.h"
 #include "foundation/game_state_reset.h"
@@ -16,10 +17,8 @@
 #include "sound_input/input.h"
 
 Game_Player GamePlayer;
-bool MoveDuringEvents = false;
 bool PartyFollowing = false;
 int16_t PartySpacing = 1;
-int32_t ScrollLock = 0;
 
 namespace {
 
@@ -102,21 +101,38 @@ bool ForEachEventCase(Test test) {
   return any;
 }
 
+// The stored information item 5: the value the variable commands write as the player's or
+// a member's item 5, kept in the screen-and-sound record.
+int StoredPlayerInfo() { return LiveScreenSound.playerImageNumber; }
+int StoredMemberInfo(size_t member) {
+  const auto& list = LiveScreenSound.partyImageNumbers;
+  const int v = member < list.size() ? list[member] : -1;
+  if (v == -1) return StoredPlayerInfo();
+  return v < -1 ? 255 : v;
+}
+void SetInfoByte(Game_Character& c, int value) {
+  if (c.pageFlags.empty()) c.pageFlags.resize(1);
+  c.pageFlags[0] = static_cast<uint8_t>(value & 0xFF);
+}
+
 const GameStateRegistrar kPlayerReset{"player", [] {
   GamePlayer = Game_Player{};
-  MoveDuringEvents = false;
   PartyFollowing = false;
   PartySpacing = 1;
-  ScrollLock = 0;
 }};
 
 }  // namespace
+
+bool MoveDuringEvents() { return LiveScreenSound.MoveDuringEvents != 0; }
+int32_t ScrollLock() { return LiveScreenSound.ScrollMode; }
 
 Game_Player::Game_Player() {
   ApplyMovementSettings();
   graphicName.clear();
   isPlayerSide = true;
   slideOnBlockedDiagonal = true;
+  // Item 5 starts as the record's start value (0); the frame step takes the stored value.
+  SetInfoByte(*this, 0);
   stepRecorded = false;
   stepHistory.clear();
   moveRoute.commands.clear();
@@ -237,6 +253,7 @@ void Game_Player::UpdateParty() {
     Game_Character& m = party[i];
     const size_t k = i + 1;
     if (PartyFollowing) m.moveSpeed = moveSpeed;
+    SetInfoByte(m, StoredMemberInfo(i));
     if (PartyFollowing && stepRecorded) {
       const size_t at = k * static_cast<size_t>(spacing);
       const int d = partyLockstep ? lockstepDirection : at < stepHistory.size() ? stepHistory[at] : 0;
@@ -302,6 +319,7 @@ void Game_Player::UpdateInput(int takeInput, int update) {
     }
   }
   if (update == 1) {
+    if (StoredPlayerInfo() != -1) SetInfoByte(*this, StoredPlayerInfo());
     if (x != startX || y != startY) steppedThisFrame = true;
     Game_Character::Update();
     RecordPixelMove(pixelMovedX, pixelMovedY);
@@ -309,7 +327,7 @@ void Game_Player::UpdateInput(int takeInput, int update) {
 
     const int w = GameMap.GetWidth(), h = GameMap.GetHeight();
     // The view follows the fine movement.
-    if (!(ScrollLock & 1)) {
+    if (!(ScrollLock() & 1)) {
       int64_t s = int64_t{realX} - GameMap.displayX;
       if (GameMap.loopHorizontal && w > 0) {
         int64_t added = 0;
@@ -322,7 +340,7 @@ void Game_Player::UpdateInput(int takeInput, int update) {
       if (realX < startRealX && s < 2 * l) GameMap.ScrollLeft(startRealX - realX);
       else if (realX > startRealX && s > 2 * l) GameMap.ScrollRight(realX - startRealX);
     }
-    if (!(ScrollLock & 2)) {
+    if (!(ScrollLock() & 2)) {
       int64_t s = int64_t{realY} - GameMap.displayY;
       if (GameMap.loopVertical && h > 0) {
         int64_t added = 0;
@@ -338,7 +356,7 @@ void Game_Player::UpdateInput(int takeInput, int update) {
     // Loop wrap without a view jump.
     const int64_t cell = int64_t{ChipSize} * 2;
     if (GameMap.loopHorizontal && w > 0 && (x < 0 || x >= 2 * w) && realX == x * cell) {
-      if (ScrollLock & 1) {
+      if (ScrollLock() & 1) {
         x = static_cast<int>(((int64_t{x} + 4 * w) % (2 * w) + 2 * w) % (2 * w));
         realX = static_cast<int32_t>(x * cell);
       } else {
@@ -347,7 +365,7 @@ void Game_Player::UpdateInput(int takeInput, int update) {
       }
     }
     if (GameMap.loopVertical && h > 0 && (y < 0 || y >= 2 * h) && realY == y * cell) {
-      if (ScrollLock & 2) {
+      if (ScrollLock() & 2) {
         y = static_cast<int>(((int64_t{y} + 4 * h) % (2 * h) + 2 * h) % (2 * h));
         realY = static_cast<int32_t>(y * cell);
       } else {
@@ -355,7 +373,7 @@ void Game_Player::UpdateInput(int takeInput, int update) {
         while (y < 0) y += 2 * h, GameMap.displayY += h * ChipSize * 4, realY += h * ChipSize * 4;
       }
     }
-    if (moveType == 1 && (!EventRunning() || MoveDuringEvents) &&
+    if (moveType == 1 && (!EventRunning() || MoveDuringEvents()) &&
         int64_t{stopCount} > int64_t{20} * moveFrequency * moveFrequency)
       Game_Character::RunForcedMoveRoute();
     if (forcedRoute) Game_Character::RunForcedMoveRoute();

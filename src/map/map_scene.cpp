@@ -64,7 +64,11 @@ void ReloadBlock() {
   ReloadCommonEventsForReload();
   if (GameMap.layersFromMapFile) GameMap.SetMapId(GameMap.mapId);
   RootInterpreter().Reset(true);
-  GameMap.Update();
+  {
+    // The pages chosen again keep what the save restored on the characters.
+    const ReloadPageRefreshScope keepRestored;
+    GameMap.Update();
+  }
   FinishReloadPresent();
 }
 

@@ -1,6 +1,7 @@
 // Map commands: movement during events, chip attributes, tile sets, map chips.
 #include <gtest/gtest.h>
 
+#include "display/game_screen_sound.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/tilesets.h"
 #include "map/game_player.h"
@@ -37,11 +38,12 @@ class MapCommandsTest : public EventWorldTest {
 
 TEST_F(MapCommandsTest, MovementDuringEventsSwitches) {
   Run(Commands().Add({230}).List());
-  EXPECT_TRUE(MoveDuringEvents);
+  EXPECT_TRUE(MoveDuringEvents());
+  EXPECT_EQ(LiveScreenSound.MoveDuringEvents, 1) << "kept in the saved record";
   GameMap.events.clear();
   GameMap.eventIndexById.clear();
   Run(Commands().Add({231}).List());
-  EXPECT_FALSE(MoveDuringEvents);
+  EXPECT_FALSE(MoveDuringEvents());
 }
 
 TEST_F(MapCommandsTest, ChipAttributeSetAndRestored) {

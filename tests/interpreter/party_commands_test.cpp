@@ -1,6 +1,7 @@
 // The party graphics command (270).
 #include <gtest/gtest.h>
 
+#include "display/game_screen_sound.h"
 #include "gamedata/variables.h"
 #include "map/game_player.h"
 #include "interpreter/command_families.h"
@@ -59,6 +60,31 @@ TEST_F(PartyCommandsTest, RestoreWithoutBackupClearsAndBackupRoundTrips) {
   Name(4, "y");
   Run(Commands().Add({270, 4 | (7 << 4)}).Add({270, 4 | (1 << 4)}).Add({270, 4 | (8 << 4)}).List());
   EXPECT_EQ(Slot(4).graphicName, "y");
+}
+
+TEST_F(PartyCommandsTest, TheBackupIsKeptInTheSavedScreenRecord) {
+  Name(1, "hero");
+  Slot(3).SetGraphicByName(2, "hat");
+  Run(Commands().Add({270, 4 | (7 << 4)}).List());
+  ASSERT_EQ(LiveScreenSound.PartyGraphicNames.size(), 6u);
+  EXPECT_EQ(LiveScreenSound.PartyGraphicNames[0], "hero");
+  ASSERT_EQ(LiveScreenSound.PartyGraphicTables.size(), 6u);
+  EXPECT_EQ(LiveScreenSound.PartyGraphicTables[2].at(2), "hat");
+  // A loaded record's backup is the one restored; a save without layer maps restores
+  // the names alone.
+  LiveScreenSound.PartyGraphicNames = {"loaded", "", "", "", "", ""};
+  LiveScreenSound.PartyGraphicTables.clear();
+  Run(Commands().Add({270, 4 | (8 << 4)}).List());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"loaded", "", "", "", "", ""}));
+}
+
+TEST_F(PartyCommandsTest, EveryRunGivesTheMembersThePlayersStoredValue) {
+  LiveScreenSound.playerImageNumber = 12;
+  Run(Commands().Add({270, 4 | (15 << 4)}).List());  // an operation that does nothing else
+  for (const Game_Character& m : GamePlayer.party) {
+    EXPECT_EQ(m.pageFlags.at(0), 12);
+    EXPECT_EQ(m.spriteState, -1);
+  }
 }
 
 TEST_F(PartyCommandsTest, RemoveByNameEmptiesBackedUpLayersToo) {

@@ -67,6 +67,23 @@ TEST_F(EventMovementTest, TargetsThatNameNothingGiveNothingToDo) {
   EXPECT_EQ(e.x, 5);
 }
 
+TEST_F(EventMovementTest, OlderDataStepTowardATargetWithoutTheContactTest) {
+  // Before 340 the step toward a target is the character's own: it moves the same way but
+  // gives the page's contact ranges no start.
+  SetByte(kSettingMoveDirections, 4);
+  for (int version : {340, 339}) {
+    SCOPED_TRACE(version);
+    GameDataVersion = version;
+    GameMap.events.clear();
+    Game_Event& e = AddEvent(1, 10, 4, 4, true, {0, 1, 0});
+    PlaceAtRest(GamePlayer, 13, 4);
+    EXPECT_TRUE(e.TryMoveTowardTarget(false, 6, 2));
+    EXPECT_EQ(e.x, 11);
+    EXPECT_EQ(e.startFlag, version >= 340);
+    EXPECT_FALSE(e.TryMoveTowardTarget(true, 99, 0)) << "no such event";
+  }
+}
+
 TEST_F(EventMovementTest, ContactByVersion) {
   // A blocking touch event beside the player starts from 340 on; a standable one starts
   // before 340 too.

@@ -1,6 +1,8 @@
 // Map events: pages applied, the erase fade, parallel lists, contact starts.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
 #include "display/game_screen_sound.h"
@@ -68,6 +70,35 @@ TEST_F(GameEventTest, PageSwitchAppliesGraphicTriggerAndList) {
   EXPECT_EQ(e.direction, 6);
   ASSERT_EQ(e.commands->size(), 3u);  // the page's two commands and the end
   EXPECT_EQ(e.commands->back().args[0], kEndOfListCode);
+}
+
+TEST_F(GameEventTest, TheReloadsPageRefreshKeepsWhatTheSaveRestored) {
+  // A loaded event holds its saved graphic and settings; the reload's refresh chooses the
+  // page again and takes only its facing (and route) from it.
+  EventPage page = Page(0, {});
+  page.graphicName = "page.png";
+  page.opacity = 200;
+  page.facing = 8;
+  for (bool reload : {true, false}) {
+    SCOPED_TRACE(reload);
+    GameMap.events.clear();
+    GameMap.eventIndexById.clear();
+    Game_Event& e = Place(5, {page}, 2, 3);
+    e.SetGraphic("saved.png");
+    e.opacity = 40;
+    e.direction = 2;
+    e.pageIndex = e.appliedPageIndex = -1;
+    {
+      std::optional<ReloadPageRefreshScope> scope;
+      if (reload) scope.emplace();
+      e.RefreshPage(0);
+    }
+    EXPECT_FALSE(ReloadPageRefresh);
+    EXPECT_EQ(e.pageIndex, 0);
+    EXPECT_EQ(e.graphicName, reload ? "saved.png" : "page.png");
+    EXPECT_EQ(e.opacity, reload ? 40 : 200);
+    EXPECT_EQ(e.direction, 8);
+  }
 }
 
 TEST_F(GameEventTest, EraseFadePinsThePage) {

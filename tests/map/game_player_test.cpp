@@ -2,6 +2,9 @@
 // wrap, the party's step history and the view centred on a cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "display/game_screen_sound.h"
 #include "map/game_map.h"
 #include "map/player_events_support.h"
 #include "text/message_window.h"
@@ -71,6 +74,33 @@ TEST_F(GamePlayerTest, ArrivingOnATouchEventStartsIt) {
   EXPECT_TRUE(e.startFlag);
 }
 
+TEST_F(GamePlayerTest, WalkingUpIntoATouchEventWithTheKeyHeldStartsIt) {
+  // The map scene's order: the glide, then the input. A solid event stops the player half
+  // a tile into its tile (one row each) and the refused step starts it; one without a
+  // graphic is walked onto and the arrival starts it.
+  SetByte(kSettingMoveDirections, 4);
+  GameDataVersion = 356;
+  struct Case {
+    bool graphic;
+    int stopsAt;
+  };
+  for (const Case& c : {Case{true, 23}, Case{false, 22}}) {
+    SCOPED_TRACE(c.graphic);
+    GameMap.events.clear();
+    Game_Event& e = AddEvent(1, 20, 22, 3, c.graphic);
+    PlaceAtRest(GamePlayer, 20, 24);
+    InputState.Dir4 = 8;
+    int lowest = GamePlayer.y;
+    for (int f = 0; f < 40 && !e.startFlag; ++f) {
+      GamePlayer.UpdateInput(0, 1);
+      if (!e.startFlag) GamePlayer.UpdateInput(1, 0);
+      lowest = std::min(lowest, GamePlayer.y);
+    }
+    EXPECT_TRUE(e.startFlag);
+    EXPECT_EQ(lowest, c.stopsAt);
+  }
+}
+
 TEST_F(GamePlayerTest, LeftStepAtTheEdgeOfALoopingMapRestsAtTheFarSide) {
   GameMap.loopHorizontal = true;
   GamePlayer.stepLength = 2;
@@ -108,6 +138,42 @@ TEST_F(GamePlayerTest, PartyMembersRepeatStepsFromTheHistory) {
   EXPECT_EQ(GamePlayer.party[2].x, 9);
   EXPECT_EQ(GamePlayer.party[2].direction, 4);
   EXPECT_EQ(GamePlayer.stepHistory.size(), 100u);
+}
+
+TEST_F(GamePlayerTest, TheStoredInformationValueReachesThePlayerAndTheParty) {
+  // The player's -1 leaves its own byte; members with -1 follow it as the byte 255.
+  LiveScreenSound.playerImageNumber = -1;
+  GamePlayer.pageFlags[0] = 9;
+  GamePlayer.UpdateInput(0, 1);
+  EXPECT_EQ(GamePlayer.pageFlags.at(0), 9);
+  EXPECT_EQ(GamePlayer.party[0].pageFlags.at(0), 255);
+  // A member's -1 takes the player's value, below -1 gives 255, else its own.
+  LiveScreenSound.playerImageNumber = 7;
+  LiveScreenSound.partyImageNumbers = {-1, 3, -5, 300, -1};
+  GamePlayer.pageFlags[0] = 0;
+  GamePlayer.UpdateInput(0, 1);
+  EXPECT_EQ(GamePlayer.pageFlags[0], 7);
+  const int expected[] = {7, 3, 255, 300 & 0xFF, 7};
+  for (size_t i = 0; i < GamePlayer.party.size(); ++i) EXPECT_EQ(GamePlayer.party[i].pageFlags.at(0), expected[i]) << i;
+}
+
+TEST_F(GamePlayerTest, TheScrollCommandsLockHoldsTheView) {
+  // The scroll command keeps its lock in the screen-and-sound record; the player reads it.
+  ViewWidth = 320;
+  LiveVariables.SetSystemVariable(61, 0);
+  SetByte(kSettingMoveDirections, 4);
+  for (int lock : {0, 1}) {
+    SCOPED_TRACE(lock);
+    LiveScreenSound.ScrollMode = lock;
+    PlaceAtRest(GamePlayer, 20, 10);
+    GameMap.displayX = 0;
+    InputState.Dir4 = 6;
+    GamePlayer.UpdateInput(1, 0);
+    InputState.Dir4 = 0;
+    for (int f = 0; f < 40; ++f) GamePlayer.UpdateInput(0, 1);
+    EXPECT_EQ(GamePlayer.x, 21);
+    EXPECT_EQ(GameMap.displayX != 0, lock == 0);
+  }
 }
 
 TEST_F(GamePlayerTest, CenterViewHoldsTheViewInsideAMapThatDoesNotLoop) {

@@ -1,0 +1,100 @@
+// The demo's busy square in process: the shopkeeper talked to across the counter, the
+// chest opened (its chip changes, its page turns empty) and the door to the looping
+// meadow and back.
+#include <gtest/gtest.h>
+
+#include "gamedata/variables.h"
+#include "interpreter/event_interpreter.h"
+#include "map/game_event.h"
+#include "map/game_map.h"
+#include "map/game_player.h"
+#include "support/demo_run.h"
+
+namespace {
+
+constexpr int kSquareMap = 6, kMeadowMap = 3;
+constexpr int kShopkeeper = 4, kChest = 5;
+
+class EventsSquare : public testsupport::DemoRun {
+ protected:
+  // Holds `key` until the player rests with the given half-tile coordinate (x when
+  // horizontal); villagers in the way only slow it down.
+  void WalkTo(int key, bool horizontal, int target) {
+    for (int pass = 0; pass < 600; ++pass) {
+      // The position changes as a step starts: let go then and let the glide end.
+      if ((horizontal ? GamePlayer.x : GamePlayer.y) == target) {
+        for (int glide = 0; glide < 60 && GamePlayer.UpdateMovingFlag(); ++glide) Passes(1);
+        return;
+      }
+      Passes(1, {{1, {key}}});
+    }
+    FAIL() << "the player did not reach " << target << " (at " << GamePlayer.x << ", " << GamePlayer.y << ")";
+  }
+  void Decide() { Passes(4, {{2, {DX_KEY_RETURN}}, {2, {}}}); }
+  // Self variable 0 of a map event on the current map.
+  static int SelfZero(int event) { return GetVariable(1000000 + event * 10); }
+  void EnterSquare() {
+    NewGame();
+    // The village's door to the square at (6, 12), reached from row 11 (row 12 holds the
+    // other rooms' doors).
+    WalkTo(DX_KEY_DOWN, false, 22);
+    WalkTo(DX_KEY_LEFT, true, 12);
+    Passes(60, {{16, {DX_KEY_DOWN}}, {44, {}}});
+    ASSERT_EQ(GameMap.mapId, kSquareMap);
+    ASSERT_EQ(GamePlayer.x, 20);
+    ASSERT_EQ(GamePlayer.y, 24);
+  }
+};
+
+TEST_F(EventsSquare, TheCounterIsTalkedAcrossAndTheChestOpens) {
+  EnterSquare();
+  // Against the counter (tiles 14 to 16 of row 11), facing up: the shopkeeper stands
+  // behind it, beyond the reach of the cell ahead.
+  WalkTo(DX_KEY_RIGHT, true, 30);
+  WalkTo(DX_KEY_UP, false, 23);
+  Passes(10, {{2, {DX_KEY_UP}}, {8, {}}});
+  EXPECT_EQ(GamePlayer.y, 23) << "the counter stops the player at its lower half";
+  EXPECT_EQ(GamePlayer.direction, 8);
+  EXPECT_EQ(SelfZero(kShopkeeper), 0);
+  Decide();
+  EXPECT_EQ(SelfZero(kShopkeeper), 1) << "the decide key reached across the counter";
+  Passes(20);
+  Decide();  // the shopkeeper's message closes
+  Passes(10);
+
+  // The chest at (5, 11): a blocking chip on the second layer.
+  ASSERT_EQ(GameMap.mapData.layers.at(1).at(5).at(11), 10);
+  WalkTo(DX_KEY_DOWN, false, 24);
+  WalkTo(DX_KEY_LEFT, true, 10);
+  WalkTo(DX_KEY_UP, false, 23);
+  Passes(10, {{2, {DX_KEY_UP}}, {8, {}}});
+  EXPECT_EQ(GamePlayer.y, 23) << "the chest's chip blocks";
+  Decide();
+  EXPECT_EQ(SelfZero(kChest), 1);
+  EXPECT_EQ(GameMap.mapData.layers[1][5][11], 8) << "the chest's chip was replaced";
+  Passes(20);
+  Decide();
+  Passes(10);
+  const Game_Event* chest = GameMap.FindEvent(kChest);
+  ASSERT_NE(chest, nullptr);
+  EXPECT_EQ(chest->pageIndex, 1) << "the opened chest's page is empty";
+}
+
+TEST_F(EventsSquare, TheDoorLeadsToTheLoopingMeadowAndBack) {
+  EnterSquare();
+  // Right along row 12, up column 17 to the path, and onto the door at (18, 7).
+  WalkTo(DX_KEY_RIGHT, true, 34);
+  WalkTo(DX_KEY_UP, false, 14);
+  Passes(60, {{16, {DX_KEY_RIGHT}}, {44, {}}});
+  ASSERT_EQ(GameMap.mapId, kMeadowMap);
+  EXPECT_TRUE(GameMap.loopHorizontal && GameMap.loopVertical);
+  // Up to the way back at (10, 3).
+  WalkTo(DX_KEY_UP, false, 8);
+  Passes(60, {{16, {DX_KEY_UP}}, {44, {}}});
+  EXPECT_EQ(GameMap.mapId, kSquareMap);
+  EXPECT_EQ(GamePlayer.x, 34);
+  EXPECT_EQ(GamePlayer.y, 14);
+}
+
+}  // namespace
+
