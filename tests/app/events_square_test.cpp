@@ -17,20 +17,6 @@ constexpr int kShopkeeper = 4, kChest = 5;
 
 class EventsSquare : public testsupport::DemoRun {
  protected:
-  // Holds `key` until the player rests with the given half-tile coordinate (x when
-  // horizontal); villagers in the way only slow it down.
-  void WalkTo(int key, bool horizontal, int target) {
-    for (int pass = 0; pass < 600; ++pass) {
-      // The position changes as a step starts: let go then and let the glide end.
-      if ((horizontal ? GamePlayer.x : GamePlayer.y) == target) {
-        for (int glide = 0; glide < 60 && GamePlayer.UpdateMovingFlag(); ++glide) Passes(1);
-        return;
-      }
-      Passes(1, {{1, {key}}});
-    }
-    FAIL() << "the player did not reach " << target << " (at " << GamePlayer.x << ", " << GamePlayer.y << ")";
-  }
-  void Decide() { Passes(4, {{2, {DX_KEY_RETURN}}, {2, {}}}); }
   // Self variable 0 of a map event on the current map.
   static int SelfZero(int event) { return GetVariable(1000000 + event * 10); }
   void EnterSquare() {

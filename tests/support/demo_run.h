@@ -15,6 +15,7 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "foundation/game_state_reset.h"
+#include "map/game_player.h"
 #include "platform/dx.h"
 
 namespace testsupport {
@@ -56,6 +57,21 @@ class DemoRun : public ::testing::Test {
   }
   // New game on the title: the village at (10, 8), facing down.
   void NewGame() { Passes(62, {{20, {}}, {2, {DX_KEY_RETURN}}, {40, {}}}); }
+  // Holds `key` until the player rests with the given half-tile coordinate (x when
+  // horizontal); villagers in the way only slow it down.
+  void WalkTo(int key, bool horizontal, int target) {
+    for (int pass = 0; pass < 600; ++pass) {
+      // The position changes as a step starts: let go then and let the glide end.
+      if ((horizontal ? GamePlayer.x : GamePlayer.y) == target) {
+        for (int glide = 0; glide < 60 && GamePlayer.UpdateMovingFlag(); ++glide) Passes(1);
+        return;
+      }
+      Passes(1, {{1, {key}}});
+    }
+    FAIL() << "the player did not reach " << target << " (at " << GamePlayer.x << ", " << GamePlayer.y << ")";
+  }
+  // The decide key pressed once and let go.
+  void Decide() { Passes(4, {{2, {DX_KEY_RETURN}}, {2, {}}}); }
 
   std::string root_;
   bool started_ = false;
