@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "app/subsystem_hooks.h"
 #include "display/game_screen_sound.h"
@@ -39,11 +40,20 @@ class ReportWatch {
   static constexpr const char* kNone = "\x01(no report)";
 };
 
-// A game folder of the game-data tests (error logs land here).
+// A game folder of the game-data tests (error logs land here), one per process in the
+// temporary folder, removed when the process ends.
 inline std::string TestGameFolder() {
-  const std::filesystem::path p = std::filesystem::path(PLAYER_BINARY_DIR) / ("gamedata_test_game." + std::to_string(getpid()));
-  std::filesystem::create_directories(p);
-  return p.string() + "/";
+  struct Folder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("gamedata_test_game." + std::to_string(getpid()));
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Folder folder;
+  std::filesystem::create_directories(folder.path);
+  return folder.path.string() + "/";
 }
 
 // Every global back at its start, then what the game-data tests assume: their own game
