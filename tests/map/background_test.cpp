@@ -44,6 +44,20 @@ class BackgroundTest : public MapTest {
     layer.imageIndex = 0;
     layer.width = layer.height = 64;
   }
+  // Writes Data/<name>, w x h: a gradient (red by x, green by y) when `rgb` is negative,
+  // else that solid colour.
+  void WriteImage(const char* name, int w, int h, int rgb = -1) {
+    const int soft = DxCreateSoftImage(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (rgb < 0)
+          DxSetSoftImagePixel(soft, x, y, x * 4, y * 4, 9, 255);
+        else
+          DxSetSoftImagePixel(soft, x, y, (rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255);
+      }
+    ASSERT_EQ(DxSaveSoftImagePng((folder_ / "Data" / name).string(), soft), 0);
+    DxDeleteSoftImage(soft);
+  }
   std::filesystem::path folder_;
 };
 
@@ -103,11 +117,7 @@ TEST_F(BackgroundTest, ParallaxMovesWithTheView) {
 }
 
 TEST_F(BackgroundTest, FourPiecesWrapTheImage) {
-  const int soft = DxCreateSoftImage(64, 64);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) DxSetSoftImagePixel(soft, x, y, x * 4, y * 4, 9, 255);
-  ASSERT_EQ(DxSaveSoftImagePng((folder_ / "Data/far.png").string(), soft), 0);
-  DxDeleteSoftImage(soft);
+  WriteImage("far.png", 64, 64);
   BackgroundSettings s = PanoramaSettings();
   s.number = -2;
   s.fileName = "far.png";
@@ -136,11 +146,7 @@ TEST_F(BackgroundTest, FourPiecesWrapTheImage) {
 // The fog's blend type and opacity over a grey ground: alpha (0 or less), additive (1),
 // subtractive (2), multiplicative (3 or more); the opacity is limited to 0 .. 255.
 TEST_F(BackgroundTest, FogBlendsByItsTypeAndOpacity) {
-  const int soft = DxCreateSoftImage(64, 64);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) DxSetSoftImagePixel(soft, x, y, 200, 60, 20, 255);
-  ASSERT_EQ(DxSaveSoftImagePng((folder_ / "Data/mist.png").string(), soft), 0);
-  DxDeleteSoftImage(soft);
+  WriteImage("mist.png", 64, 64, 0xC83C14);
   struct Case {
     int type, opacity, r, g, b;
   } cases[] = {
@@ -191,11 +197,7 @@ TEST_F(BackgroundTest, MissingImagesShowNothingAndNumberMinusOneHides) {
   EXPECT_EQ(DxGetPixel(10, 10) & 0xFFFFFF, 0u);
   ReportHooks = saved;
 
-  const int soft = DxCreateSoftImage(64, 64);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) DxSetSoftImagePixel(soft, x, y, 40, 90, 140, 255);
-  ASSERT_EQ(DxSaveSoftImagePng((folder_ / "Data/far.png").string(), soft), 0);
-  DxDeleteSoftImage(soft);
+  WriteImage("far.png", 64, 64, 0x285A8C);
   s.fileName = "far.png";
   s.changePending = 1;
   DxClearDrawScreen();
@@ -212,11 +214,7 @@ TEST_F(BackgroundTest, MissingImagesShowNothingAndNumberMinusOneHides) {
 // unzoomed layer at x lands at S * (x - cx) * Z / 100 + S * cx; with Z * S = 100 the layer
 // is drawn at its own size. An image smaller than the screen is drawn once.
 TEST_F(BackgroundTest, ZoomPlacesThePiecesAboutTheZoomCentre) {
-  const int soft = DxCreateSoftImage(64, 64);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) DxSetSoftImagePixel(soft, x, y, x * 4, y * 4, 9, 255);
-  ASSERT_EQ(DxSaveSoftImagePng((folder_ / "Data/far.png").string(), soft), 0);
-  DxDeleteSoftImage(soft);
+  WriteImage("far.png", 64, 64);
   struct Case {
     int zoom, scale, cx, cy, ox, oy;
     std::vector<std::pair<int, int>> points;  // screen points the image covers
@@ -268,9 +266,7 @@ TEST_F(BackgroundTest, ZoomPlacesThePiecesAboutTheZoomCentre) {
 // Zoomed, an offset of half a pixel or more (4 to 7 eighths) is raised to a whole pixel
 // and kept; a smaller one stays.
 TEST_F(BackgroundTest, ZoomRaisesHalfPixelOffsets) {
-  const int soft = DxCreateSoftImage(16, 16);
-  ASSERT_EQ(DxSaveSoftImagePng((folder_ / "Data/far.png").string(), soft), 0);
-  DxDeleteSoftImage(soft);
+  WriteImage("far.png", 16, 16, 0);
   BackgroundSettings s = PanoramaSettings();
   s.number = -2;
   s.fileName = "far.png";
