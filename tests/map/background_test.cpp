@@ -58,6 +58,16 @@ class BackgroundTest : public MapTest {
     ASSERT_EQ(DxSaveSoftImagePng((folder_ / "Data" / name).string(), soft), 0);
     DxDeleteSoftImage(soft);
   }
+  // The panorama shown by file name: the layer loads it at its next draw.
+  static BackgroundSettings ShowByName(BackgroundLayer& layer, const char* name) {
+    BackgroundSettings s = PanoramaSettings();
+    s.number = -2;
+    s.fileName = name;
+    s.changePending = 1;
+    layer.Reset();
+    layer.number = -2;
+    return s;
+  }
   std::filesystem::path folder_;
 };
 
@@ -118,13 +128,8 @@ TEST_F(BackgroundTest, ParallaxMovesWithTheView) {
 
 TEST_F(BackgroundTest, FourPiecesWrapTheImage) {
   WriteImage("far.png", 64, 64);
-  BackgroundSettings s = PanoramaSettings();
-  s.number = -2;
-  s.fileName = "far.png";
-  s.changePending = 1;
   BackgroundLayer layer(false);
-  layer.Reset();
-  layer.number = -2;
+  BackgroundSettings s = ShowByName(layer, "far.png");
   DxClearDrawScreen();
   layer.Draw();
   ASSERT_GE(layer.imageIndex, 0);
@@ -183,13 +188,8 @@ TEST_F(BackgroundTest, MissingImagesShowNothingAndNumberMinusOneHides) {
   ReportHooks.waitForKey = nullptr;
   ReportHooks.presentBox = nullptr;
   LastErrorText.clear();
-  BackgroundSettings s = PanoramaSettings();
-  s.number = -2;
-  s.fileName = "nowhere.png";
-  s.changePending = 1;
   BackgroundLayer layer(false);
-  layer.Reset();
-  layer.number = -2;
+  BackgroundSettings s = ShowByName(layer, "nowhere.png");
   DxClearDrawScreen();
   layer.Draw();
   EXPECT_EQ(layer.imageIndex, -1);
@@ -227,13 +227,8 @@ TEST_F(BackgroundTest, ZoomPlacesThePiecesAboutTheZoomCentre) {
   };
   const int savedScale = ScreenScale;
   for (const Case& c : cases) {
-    BackgroundSettings s = PanoramaSettings();
-    s.number = -2;
-    s.fileName = "far.png";
-    s.changePending = 1;
     BackgroundLayer layer(false);
-    layer.Reset();
-    layer.number = -2;
+    ShowByName(layer, "far.png");
     layer.Draw();
     ASSERT_GE(layer.imageIndex, 0);
     GameMap.zoomPercent = c.zoom;
@@ -267,13 +262,8 @@ TEST_F(BackgroundTest, ZoomPlacesThePiecesAboutTheZoomCentre) {
 // and kept; a smaller one stays.
 TEST_F(BackgroundTest, ZoomRaisesHalfPixelOffsets) {
   WriteImage("far.png", 16, 16, 0);
-  BackgroundSettings s = PanoramaSettings();
-  s.number = -2;
-  s.fileName = "far.png";
-  s.changePending = 1;
   BackgroundLayer layer(false);
-  layer.Reset();
-  layer.number = -2;
+  ShowByName(layer, "far.png");
   layer.Draw();
   struct Case {
     int zoom, x8, y8, wantX8, wantY8;
