@@ -525,7 +525,9 @@ TEST_F(SystemValues, SystemStrings) {
   live.SetSystemVariable(99, 2);
   EXPECT_EQ(GetSystemString(34), "rain.ogg");
   EXPECT_EQ(GetSystemString(73), "BasicData");
-  if (DxGetPadCount() == 0) EXPECT_EQ(GetSystemString(71), "");
+  if (DxGetPadCount() == 0) {
+    EXPECT_EQ(GetSystemString(71), "");
+  }
 }
 
 TEST_F(SystemValues, CallChainRunsOutermostFirst) {

@@ -103,7 +103,9 @@ TEST_F(ChipOptionsTest, XYImageFromArraysWithoutAlphaIsOpaqueAndRebuildsInPlace)
   ASSERT_EQ(e.handles.size(), 2u);
   EXPECT_EQ(e.handles[0], second);
   int w = 0, h = 0;
-  if (first != second) EXPECT_EQ(DxGetImageSize(first, &w, &h), -1);  // the old image is gone
+  if (first != second) {
+    EXPECT_EQ(DxGetImageSize(first, &w, &h), -1);  // the old image is gone
+  }
   EXPECT_EQ(DxGetImageSize(second, &w, &h), 0);
   EXPECT_EQ(w, 2);
   EXPECT_TRUE(ClearImageCache());

@@ -133,7 +133,9 @@ TEST_F(GamePlayerTest, PartyMembersRepeatStepsFromTheHistory) {
     const int before = GamePlayer.party[2].x;
     GamePlayer.RecordStep(steps[i]);
     GamePlayer.UpdateParty();
-    if (i < 6) EXPECT_EQ(GamePlayer.party[2].x, before) << i;
+    if (i < 6) {
+      EXPECT_EQ(GamePlayer.party[2].x, before) << i;
+    }
   }
   EXPECT_EQ(GamePlayer.party[2].x, 9);
   EXPECT_EQ(GamePlayer.party[2].direction, 4);
