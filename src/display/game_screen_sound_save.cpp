@@ -97,14 +97,8 @@ std::string Converted(std::string text, bool upgrade) {
 }
 
 bool S16(std::string& out, bool upgrade = false) {
-  int16_t n = 0;
-  if (!B().ReadInt16(n)) return false;
-  if (n < 1 || static_cast<size_t>(n) > B().Remaining()) return Fail();
-  const char* p = reinterpret_cast<const char*>(B().data + B().position);
-  size_t len = 0;
-  while (len + 1 < static_cast<size_t>(n) && p[len] != '\0') ++len;
-  std::string text(p, len);
-  B().position += static_cast<size_t>(n);
+  std::string text;
+  if (!B().ReadShortString(text)) return false;
   out = Converted(std::move(text), upgrade);
   return true;
 }

@@ -49,15 +49,8 @@ void WriteS16(const std::string& text) {
 }
 
 bool ReadS16(std::string& out) {
-  int16_t n = 0;
-  if (!SaveBuffer.ReadInt16(n)) return false;
-  if (n < 1 || static_cast<size_t>(n) > SaveBuffer.Remaining()) {
-    SaveBuffer.overrun = true;
-    return false;
-  }
-  std::string bytes(static_cast<size_t>(n), '\0');
-  if (!SaveBuffer.Read(bytes.data(), bytes.size())) return false;
-  bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
+  std::string bytes;
+  if (!SaveBuffer.ReadShortString(bytes)) return false;
   out = SaveTextIsUtf8 ? bytes : CodePageToUtf8KeepingEscapes(bytes, DataLocaleName());
   return true;
 }

@@ -41,22 +41,33 @@ void SaveBufferState::Write(const void* in, size_t n) {
   position += n;
 }
 
-bool SaveBufferState::ReadString(std::string& out) {
-  int32_t count = 0;
-  if (!ReadInt32(count)) return false;
-  if (count < 1 || static_cast<size_t>(count) > Remaining()) {
+// `count` bytes (a text, its terminating zero, maybe more) from the position on. A count
+// below 1 or past the bytes left sets the overrun flag and answers false. The text ends at
+// the first zero, as the C string it was written from.
+bool SaveBufferState::TakeText(size_t count, std::string& out) {
+  if (count < 1 || count > Remaining()) {
     overrun = true;
     return false;
   }
   const char* p = reinterpret_cast<const char*>(data + position);
-  size_t len = static_cast<size_t>(count) - 1;
-  // Text ends at the first zero, as the C string it was written from.
   size_t z = 0;
-  while (z < len && p[z] != '\0') ++z;
+  while (z + 1 < count && p[z] != '\0') ++z;
   out.assign(p, z);
-  lastChunk = static_cast<size_t>(count);
-  position += static_cast<size_t>(count);
+  lastChunk = count;
+  position += count;
   return true;
+}
+
+bool SaveBufferState::ReadString(std::string& out) {
+  int32_t count = 0;
+  if (!ReadInt32(count)) return false;
+  return TakeText(count < 1 ? 0 : static_cast<size_t>(count), out);
+}
+
+bool SaveBufferState::ReadShortString(std::string& out) {
+  int16_t count = 0;
+  if (!ReadInt16(count)) return false;
+  return TakeText(count < 1 ? 0 : static_cast<size_t>(count), out);
 }
 
 void SaveBufferState::WriteString(const std::string& text) {

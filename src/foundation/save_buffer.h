@@ -42,6 +42,11 @@ struct SaveBufferState {
   // A count below 1 or past the bytes left sets the overrun flag and answers false.
   bool ReadString(std::string& out);
   void WriteString(const std::string& text);
+  // The same with an int16 byte count: the short texts of the save records.
+  bool ReadShortString(std::string& out);
+
+ private:
+  bool TakeText(size_t count, std::string& out);
 };
 
 extern SaveBufferState SaveBuffer;

@@ -3,7 +3,6 @@
 // checked against the bytes left, so a damaged save overruns instead of allocating.
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
@@ -49,21 +48,8 @@ void WriteInts(const std::vector<int32_t>& values) {
   for (int32_t v : values) SaveBuffer.WriteInt32(v);
 }
 
-// A text of the record: an int16 n (the length plus its zero byte), then n bytes. The
-// text ends at its first zero byte.
-bool ReadText(std::string& text) {
-  int16_t n = 0;
-  if (!SaveBuffer.ReadInt16(n)) return false;
-  if (n < 1 || static_cast<size_t>(n) > SaveBuffer.Remaining()) {
-    SaveBuffer.overrun = true;
-    return false;
-  }
-  const char* p = reinterpret_cast<const char*>(SaveBuffer.data + SaveBuffer.position);
-  text.assign(p, strnlen(p, static_cast<size_t>(n) - 1));
-  SaveBuffer.position += static_cast<size_t>(n);
-  SaveBuffer.lastChunk = static_cast<size_t>(n);
-  return true;
-}
+// A text of the record: an int16 n (the length plus its zero byte), then n bytes.
+bool ReadText(std::string& text) { return SaveBuffer.ReadShortString(text); }
 
 // Longer texts are cut to what the int16 length holds.
 void WriteText(const std::string& text, size_t limit = INT16_MAX) {

@@ -134,17 +134,7 @@ void WriteSaveHeader(const std::string& title) {
 }
 
 bool ReadSaveHeader(std::string& title, int16_t& version) {
-  int16_t n = 0;
-  if (!SaveBuffer.ReadInt16(n)) return false;
-  if (n < 1 || static_cast<size_t>(n) > SaveBuffer.Remaining()) {
-    SaveBuffer.overrun = true;
-    return false;
-  }
-  const char* p = reinterpret_cast<const char*>(SaveBuffer.data + SaveBuffer.position);
-  size_t len = 0;
-  while (len + 1 < static_cast<size_t>(n) && p[len] != '\0') ++len;
-  title.assign(p, len);
-  SaveBuffer.position += static_cast<size_t>(n);
+  if (!SaveBuffer.ReadShortString(title)) return false;
   if (!SaveBuffer.ReadInt16(version)) return false;
   if (!SaveTextIsUtf8)
     title = CodePageToUtf8KeepingEscapes(title, LanguageTable[DataEncodingIndex].localeName);

@@ -331,6 +331,8 @@ TEST(TilesetFileTest, UnstoredAttributesAreBoundedOverTheFile) {
     }
     TilesetList list;
     EXPECT_EQ(ReadTilesetData(w.Bytes(), list), c.reads) << c.tilesets;
-    if (c.reads) EXPECT_EQ(list.sets.size(), static_cast<size_t>(c.tilesets));
+    if (c.reads) {
+      EXPECT_EQ(list.sets.size(), static_cast<size_t>(c.tilesets));
+    }
   }
 }
