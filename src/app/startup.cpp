@@ -1,12 +1,11 @@
 #include "app/startup.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/subsystem_hooks.h"
 #include "app/title_scene.h"
+#include "app/variable_presets.h"
 #include "display/game_screen_sound.h"
 #include "display/picture_list.h"
 #include "display/display_state.h"
@@ -44,12 +43,9 @@ namespace {
 PlayerOptions g_options;
 
 bool ParseFrameCount(const std::string& text, int* out) {
-  if (text.empty() || text.size() > 10) return false;
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < 0 || v > INT_MAX) return false;
-  *out = static_cast<int>(v);
+  int32_t v = 0;
+  if (!ParseInt32(text, &v) || v < 0) return false;
+  *out = v;
   return true;
 }
 

@@ -5,8 +5,6 @@
 
 #include "gamedata/variables.h"
 
-namespace {
-
 bool ParseInt32(const std::string& text, int32_t* out) {
   if (text.empty() || text.size() > 11) return false;
   char* end = nullptr;
@@ -16,8 +14,6 @@ bool ParseInt32(const std::string& text, int32_t* out) {
   *out = static_cast<int32_t>(v);
   return true;
 }
-
-}  // namespace
 
 bool ParseVariablePreset(const std::string& text, VariablePreset* out) {
   const size_t eq = text.find('=');

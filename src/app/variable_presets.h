@@ -11,6 +11,9 @@ struct VariablePreset {
   int32_t value = 0;
 };
 
+// A whole decimal number of the command line that fits in 32 bits; false for anything else.
+bool ParseInt32(const std::string& text, int32_t* out);
+
 // "ID=VALUE", both whole 32-bit numbers (VALUE may be negative); false for anything else.
 bool ParseVariablePreset(const std::string& text, VariablePreset* out);
 

@@ -96,8 +96,11 @@ TEST(StartupSteps, VariablesStepSizesTheSetsFromTheLoadedDatabase) {
   SystemDatabase.SetTypeCount(24);
   SystemDatabase.SetDataCount(14, 30);
   LiveVariables.variableSets.assign(3, {});
-  for (const auto& s : StartupSteps())
-    if (s.name == std::string("variables")) EXPECT_TRUE(s.run(PlayerOptions{}));
+  for (const auto& s : StartupSteps()) {
+    if (s.name == std::string("variables")) {
+      EXPECT_TRUE(s.run(PlayerOptions{}));
+    }
+  }
   ASSERT_EQ(LiveVariables.variableSets.size(), 10u);
   EXPECT_EQ(LiveVariables.variableSets[0].size(), 30u);
   SystemDatabase = saved;
