@@ -142,6 +142,10 @@ struct Game_EventInterpreter {
   // The branch result of the current command's indent.
   int32_t& BranchResult();
 
+  // The hidden string code the text begins with, performed (interpreter/hidden_codes.h):
+  // the text is rewritten to the result, and a copy of it is answered.
+  std::string EvaluateSpecialStringCode(std::string& text);
+
   // ---- Loop helpers (flow commands) ------------------------------------------------
   void BreakLoop();
   void ContinueLoop();
