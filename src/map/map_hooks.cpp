@@ -11,7 +11,6 @@
 #include "gamedata/variable_store_links.h"
 #include "map/game_map.h"
 #include "map/music_restore.h"
-#include "save/save_parts.h"
 
 namespace {
 
@@ -114,10 +113,4 @@ void SetGraphic(CharacterRef who, const std::string& name) {
 
 void RegisterMapHooks() {
   SetMapVariableHooks({CurrentMapNumber, CharacterExists, ReadInfo, WriteInfo, Graphic, SetGraphic});
-  SaveStateParts parts = CurrentSaveStateParts();
-  parts.writePlayer = [](const Game_Player& player) { player.WriteState(); };
-  parts.readPlayer = [](Game_Player& player) { player.ReadState(); };
-  SetSaveStateParts(parts);
-  RegisterMapSavePart();
-  RegisterMusicSaveParts();
 }
