@@ -8,7 +8,6 @@
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"
-#include "display/system_value_effects.h"
 #include "foundation/debug_window.h"
 #include "foundation/error_report.h"
 #include "foundation/frame_counters.h"
@@ -18,7 +17,6 @@
 
 namespace {
 
-Game_ScreenSound* LiveRecord() { return &LiveScreenSound; }
 void EndScene() { SceneNumber = -1; }
 
 }  // namespace
@@ -51,7 +49,5 @@ void RegisterDisplayHooks() {
     LiveScreenSound.QualityFactor = factor;
   };
 
-  SetSystemValueHooks(
-      {LiveRecord, ReadSystemVariable, WriteSystemVariable, ReadSystemString, WriteSystemString});
   SetDatabaseFailureHooks({EndScene, nullptr});
 }
