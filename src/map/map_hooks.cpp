@@ -1,5 +1,4 @@
 #include "map/map_hooks.h"
-#include "map/map_save.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,7 +9,6 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/variable_store_links.h"
 #include "map/game_map.h"
-#include "map/music_restore.h"
 
 namespace {
 
