@@ -16,7 +16,8 @@ void FillPictures(int count) {
   GamePictures.Clear(false);
   PictureShowRequest r;
   r.source = "bench.png";
-  r.args = {1, 1, 0, 0, kPictureKeep, 255, 0, 0, 100, 100, 0, 0, 100 * 65536 + 100 * 256 + 100};
+  r.show = {.divisionsX = 1, .divisionsY = 1, .pattern = kPictureKeep, .opacity = 255, .zoomX = 100,
+            .zoomY = 100, .colour = 100 * 65536 + 100 * 256 + 100};
   GamePictures.Show(1, count, r, false);
   for (Game_Picture& p : GamePictures.pictures) {
     p.framesLeft = p.framesTotal = 1000000;

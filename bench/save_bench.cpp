@@ -42,7 +42,8 @@ void MakeGameState() {
   GameMap.mapData.layers.assign(3, IntTable(40, IntList(30, 5)));
   PictureShowRequest show;
   show.source = "Picture/cell.png";
-  show.args = {1, 1, 10, 20, 1, 255, 0, 0, 100, 100, 0, 0, 100 * 65536 + 100 * 256 + 100};
+  show.show = {.divisionsX = 1, .divisionsY = 1, .x = 10, .y = 20, .pattern = 1, .opacity = 255, .zoomX = 100,
+               .zoomY = 100, .colour = 100 * 65536 + 100 * 256 + 100};
   GamePictures.Show(1, 50, show, false);
 }
 

@@ -6,8 +6,6 @@
 #include "display/error_box.h"
 #include "display/function_keys.h"
 #include "display/game_screen_sound.h"
-#include "display/picture_image_cache.h"
-#include "display/picture_list.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"
 #include "foundation/debug_window.h"
@@ -16,7 +14,6 @@
 #include "gamedata/database.h"
 #include "gamedata/system_values.h"
 #include "platform/dx.h"
-#include "text/text_expand.h"
 
 namespace {
 
@@ -33,7 +30,6 @@ void RegisterDisplayHooks() {
   };
   ReportHooks.presentBox = &PresentErrorBox;
   ReportHooks.waitForKey = &WaitForErrorBoxKey;
-  RegisterPictureSavePart();
   SetModalFunctionKeysHandler([] { ApplyFunctionKeys(true); });
   // Frames are shown through the display (the scaled full screen's bars and stretch).
   SetPresentHandler([] { GameDisplay.Present(); });
@@ -54,8 +50,4 @@ void RegisterDisplayHooks() {
   };
 
   SetDatabaseFailureHooks({EndScene, nullptr});
-  // "\pic[" in texts names a picture's file.
-  SetTextExpandHooks({GetPictureFileName});
-  // The screen-and-sound record's part of a save.
-  RegisterScreenSoundSaveParts();
 }

@@ -154,6 +154,3 @@ int16_t ClampTone(int64_t v);        // -255..255
 int16_t ClampFlash(int64_t v);       // 0..510
 int16_t ClampFrames(int64_t v);      // 0..32766
 int32_t ClampTransition(int64_t v);  // 0..65535
-
-// Plugs the record's save part into the save subsystem's table.
-void RegisterScreenSoundSaveParts();

@@ -14,7 +14,6 @@
 #include "gamedata/variable_save.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
-#include "save/save_parts.h"
 
 namespace {
 
@@ -393,11 +392,4 @@ bool Game_ScreenSound::ReadFromSave(bool apply) {
     }
   }
   return true;
-}
-
-void RegisterScreenSoundSaveParts() {
-  SaveStateParts parts = CurrentSaveStateParts();
-  parts.writeScreenSound = [](const Game_ScreenSound& record) { record.WriteToSave(); };
-  parts.readScreenSound = [](Game_ScreenSound& record, bool intoLive) { record.ReadFromSave(intoLive); };
-  SetSaveStateParts(parts);
 }

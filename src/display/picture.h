@@ -179,6 +179,22 @@ struct PictureMoveArgs {
   int32_t colourWord = kColourWordKeep;
 };
 
+// The arguments of a show, by name; every one 0 unless set. An image show reads all but
+// the further corners (a sized show takes its divisions as its size); a corner show takes
+// x, y as corner 1 and the further corners, and keeps zoom and angle when they hold
+// kPictureKeep; a text show reads neither divisions nor further corners.
+struct PictureShowArgs {
+  int32_t divisionsX = 0, divisionsY = 0;
+  int32_t x = 0, y = 0;
+  std::array<int32_t, 6> moreCorners{};  // corners 2, 3 and 4 as X, Y pairs
+  int32_t pattern = 0, opacity = 0;
+  int32_t option = 0;  // bits 0-3 blend type (15 keeps), 0x100 scroll-linked, 0x200 tiled edges
+  int32_t frames = 0;
+  int32_t zoomX = 0, zoomY = 0, angle = 0;
+  int32_t anchor = 0;
+  int32_t colour = 0;  // the packed colour word
+};
+
 struct Game_Picture : PictureFields {
   Game_Picture();
   ~Game_Picture();
@@ -225,18 +241,13 @@ struct Game_Picture : PictureFields {
 
   // Setups (picture_setup.cpp), source loading (picture_source.cpp), drawing and measuring
   // (picture_draw.cpp, picture_draw_kinds.cpp), effects (picture_effects.cpp) and properties
-  // (picture_properties.cpp).
-  // Show arguments 0..12: divisions X and Y (the size of a sized picture), x, y, pattern,
-  // opacity, option word (bits 0-3 blend type, 0x100 scroll-linked, 0x200 tiled edges),
-  // frames, zoom X, zoom Y, angle, anchor, colour word. Corner arguments 0..18: divisions X
-  // and Y, corners 1 to 4 as X, Y pairs, pattern, opacity, option word, frames, zoom X,
-  // zoom Y, angle, anchor, colour word. Text arguments 0..10: x, y, pattern, opacity,
-  // option word, frames, zoom X, zoom Y, angle, anchor, colour word.
-  void Setup(const std::string& source, const std::vector<int32_t>& args, int32_t delay,
-             bool relative, int32_t displayType);
-  void SetupCorners(const std::string& source, const std::vector<int32_t>& args, int32_t delay,
+  // (picture_properties.cpp). displayType 4 is a sized show; operationKind is the kind a
+  // delayed corner show is queued as.
+  void Setup(const std::string& source, const PictureShowArgs& args, int32_t delay, bool relative,
+             int32_t displayType);
+  void SetupCorners(const std::string& source, const PictureShowArgs& args, int32_t delay,
                     bool relative, int32_t operationKind);
-  void SetupText(const std::string& text, const std::vector<int32_t>& args, int32_t delay,
+  void SetupText(const std::string& text, const PictureShowArgs& args, int32_t delay,
                  bool relative);
   bool LoadSource(const std::string& name, int32_t divisionsAcross, int32_t divisionsDown);
   bool LoadSourceUncached(int32_t divisionsAcross, int32_t divisionsDown, const std::string& name);
@@ -253,7 +264,15 @@ struct Game_Picture : PictureFields {
   void BuildXYImage(const std::string& name, bool byName);
   bool ReadShape(const std::string& name);
 
-  // Queues an operation with its wait (the watch line added when the debug window watches).
+  // Queues an operation with its wait (picture_queue.cpp; the watch line added when the
+  // debug window watches). The queue keeps each operation as a list of words, the form a
+  // save stores: shows (of kind kOpShow, kOpShowSized, kOpShowCorners or kOpShowText) and
+  // moves are packed by the queue's own routines.
+  void QueueShow(int32_t delay, int32_t kind, const PictureShowArgs& args, bool relative,
+                 const std::string& source);
+  void QueueMove(int32_t delay, const PictureMoveArgs& args, bool relative);
+  void QueueMoveCorners(int32_t delay, const std::array<double, 4>& xs, const std::array<double, 4>& ys,
+                        const PictureMoveArgs& look, bool relative);
   void QueueOperation(int32_t delay, int32_t kind, const std::vector<int32_t>& args,
                       const std::string& text, int32_t watchKind);
 

@@ -20,8 +20,8 @@ constexpr int32_t kMaxPictureCount = 32767;  // a save counts pictures in 16 bit
 
 // What a show of a range sets up: the source and its arguments.
 struct PictureShowRequest {
-  std::string source;              // source name, or the text of a text show
-  std::vector<int32_t> args;       // the setup's arguments
+  std::string source;    // source name, or the text of a text show
+  PictureShowArgs show;  // the setup's arguments
   int32_t delay = 0;
   bool relative = false;
 };
@@ -72,8 +72,16 @@ std::vector<int32_t> PictureIdsOfGroup(const Game_PictureList& list, int32_t gro
 bool ComparePictureDrawOrder(const Game_Picture& a, const Game_Picture& b);
 
 extern Game_PictureList GamePictures;
-// Plugs the live pictures into the save (the display's hook registration calls it).
-void RegisterPictureSavePart();
+// The pictures' section of a save body: the picture count (i16), the pictures, then the
+// screen-mask log. The writers advance the save buffer alike in its measuring and writing
+// passes.
+void WriteLivePicturesToSave();
+// The section of an empty list with an empty log (a new save's snapshot).
+void WriteEmptyPicturesToSave();
+// Reads a section at the save buffer's position; damage sets the buffer's overrun flag.
+// intoLive replaces the live pictures; otherwise the section is only walked (a snapshot
+// keeps it as bytes).
+void ReadPicturesFromSave(bool intoLive);
 extern std::vector<int32_t> PictureDrawOrder;  // picture IDs, meaningful while priorities are used
 extern bool PicturePriorityUsed;
 extern bool PictureDrawOrderDirty;

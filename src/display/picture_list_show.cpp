@@ -51,12 +51,12 @@ void Game_PictureList::ShowRange(int32_t fromId, int32_t toId, const PictureShow
     }
     Game_Picture& p = pictures[at];
     switch (kind) {
-      case ShowKind::kImage: p.Setup(request.source, request.args, request.delay, request.relative, 0); break;
-      case ShowKind::kSized: p.Setup(request.source, request.args, request.delay, request.relative, 4); break;
+      case ShowKind::kImage: p.Setup(request.source, request.show, request.delay, request.relative, 0); break;
+      case ShowKind::kSized: p.Setup(request.source, request.show, request.delay, request.relative, 4); break;
       case ShowKind::kCorners:
-        p.SetupCorners(request.source, request.args, request.delay, request.relative, kOpShowCorners);
+        p.SetupCorners(request.source, request.show, request.delay, request.relative, kOpShowCorners);
         break;
-      case ShowKind::kText: p.SetupText(request.source, request.args, request.delay, request.relative); break;
+      case ShowKind::kText: p.SetupText(request.source, request.show, request.delay, request.relative); break;
     }
     p.showLocation = CurrentLocation();
   }

@@ -93,10 +93,7 @@ void CornerStartsForMove(Game_Picture& p, bool carryOpacity) {
 
 void Game_Picture::Move(const PictureMoveArgs& a, int32_t delay, bool relative) {
   if (delay >= 1) {
-    QueueOperation(delay, kOpMove,
-                   {Trunc(a.x), Trunc(a.y), a.pattern, a.opacity, a.blendType, a.frames,
-                    Trunc(a.zoomX), Trunc(a.zoomY), a.angle, a.colourWord, relative ? 1 : 0},
-                   "", 1);
+    QueueMove(delay, a, relative);
     return;
   }
   framesLeft = std::max(framesLeft - FrameStep, -1);

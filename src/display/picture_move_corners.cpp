@@ -62,16 +62,7 @@ void TakeCornersFromRectangle(Game_Picture& p) {
 void Game_Picture::MoveCorners(const std::array<double, 4>& xs, const std::array<double, 4>& ys,
                                const PictureMoveArgs& look, int32_t delay, bool relative) {
   if (delay >= 1) {
-    std::vector<int32_t> args;
-    for (int i = 0; i < 4; ++i) {
-      args.push_back(static_cast<int32_t>(std::trunc(xs[i])));
-      args.push_back(static_cast<int32_t>(std::trunc(ys[i])));
-    }
-    const std::vector<int32_t> rest{look.pattern, look.opacity, look.blendType, look.frames,
-                                    static_cast<int32_t>(look.zoomX), static_cast<int32_t>(look.zoomY),
-                                    look.angle, look.colourWord, relative ? 1 : 0};
-    args.insert(args.end(), rest.begin(), rest.end());
-    QueueOperation(delay, kOpMoveCorners, args, "", 1);
+    QueueMoveCorners(delay, xs, ys, look, relative);
     return;
   }
   if (isText || isSized) {

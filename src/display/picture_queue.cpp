@@ -1,10 +1,99 @@
 // The queue of delayed operations: queued by the operations given a delay, replayed by
-// the picture's update once their wait has run out.
+// the picture's update once their wait has run out. An entry is its wait, its kind and
+// the operation's words, the form a save stores; the named arguments are packed into words
+// here and nowhere else.
+//
+// Words of a show: image and sized show 13 (divisions X and Y, x, y, pattern, opacity,
+// option, frames, zoom X and Y, angle, anchor, colour), corner show 19 (divisions X and Y,
+// corners 1 to 4 as X, Y pairs, then pattern to colour as before), text show 11 (x, y,
+// then pattern to colour); each followed by the relative flag. A move: x, y, pattern,
+// opacity, blend type, frames, zoom X and Y, angle, colour, relative; a corner move: the
+// four corners as X, Y pairs, then pattern to relative as a move's.
 #include <array>
+#include <cmath>
 
 #include "display/picture.h"
 #include "foundation/debug_text.h"
 #include "foundation/game_files.h"
+
+namespace {
+
+// The words of a show of the kind, the relative flag last.
+std::vector<int32_t> ShowWords(int32_t kind, const PictureShowArgs& a, bool relative) {
+  std::vector<int32_t> words;
+  if (kind != kOpShowText) words = {a.divisionsX, a.divisionsY};
+  words.insert(words.end(), {a.x, a.y});
+  if (kind == kOpShowCorners) words.insert(words.end(), a.moreCorners.begin(), a.moreCorners.end());
+  words.insert(words.end(), {a.pattern, a.opacity, a.option, a.frames, a.zoomX, a.zoomY, a.angle,
+                             a.anchor, a.colour, relative ? 1 : 0});
+  return words;
+}
+
+// The show of words as ShowWords packs them; relative is the last word.
+PictureShowArgs ShowOfWords(int32_t kind, const std::vector<int32_t>& w, bool& relative) {
+  PictureShowArgs a;
+  size_t i = 0;
+  if (kind != kOpShowText) {
+    a.divisionsX = w[i++];
+    a.divisionsY = w[i++];
+  }
+  a.x = w[i++];
+  a.y = w[i++];
+  if (kind == kOpShowCorners)
+    for (int32_t& c : a.moreCorners) c = w[i++];
+  for (int32_t* field : {&a.pattern, &a.opacity, &a.option, &a.frames, &a.zoomX, &a.zoomY, &a.angle,
+                         &a.anchor, &a.colour})
+    *field = w[i++];
+  relative = w[i] != 0;
+  return a;
+}
+
+int32_t Trunc(double v) { return static_cast<int32_t>(std::trunc(v)); }
+
+// A move's words from its pattern on.
+std::vector<int32_t> MoveLookWords(const PictureMoveArgs& a, bool relative) {
+  return {a.pattern, a.opacity, a.blendType, a.frames, Trunc(a.zoomX), Trunc(a.zoomY),
+          a.angle, a.colourWord, relative ? 1 : 0};
+}
+
+// The count of words of a show of the kind, the relative flag included.
+size_t ShowWordCount(int32_t kind) {
+  return kind == kOpShowText ? 12 : kind == kOpShowCorners ? 20 : 14;
+}
+
+// The entry's integers after the wait and the kind, padded with 0 to count.
+std::vector<int32_t> ArgsOf(const std::vector<int32_t>& entry, size_t count) {
+  std::vector<int32_t> args(count, 0);
+  for (size_t i = 0; i < count && i + 2 < entry.size(); ++i) args[i] = entry[i + 2];
+  return args;
+}
+
+}  // namespace
+
+void Game_Picture::QueueShow(int32_t delay, int32_t kind, const PictureShowArgs& args, bool relative,
+                             const std::string& source) {
+  QueueOperation(delay, kind, ShowWords(kind, args, relative), source, 0);
+}
+
+void Game_Picture::QueueMove(int32_t delay, const PictureMoveArgs& args, bool relative) {
+  std::vector<int32_t> words{Trunc(args.x), Trunc(args.y)};
+  const std::vector<int32_t> look = MoveLookWords(args, relative);
+  words.insert(words.end(), look.begin(), look.end());
+  QueueOperation(delay, kOpMove, words, "", 1);
+}
+
+void Game_Picture::QueueMoveCorners(int32_t delay, const std::array<double, 4>& xs,
+                                    const std::array<double, 4>& ys, const PictureMoveArgs& look,
+                                    bool relative) {
+  std::vector<int32_t> words;
+  for (int i = 0; i < 4; ++i) {
+    words.push_back(Trunc(xs[i]));
+    words.push_back(Trunc(ys[i]));
+  }
+  const std::vector<int32_t> rest = MoveLookWords(look, relative);
+  words.insert(words.end(), rest.begin(), rest.end());
+  QueueOperation(delay, kOpMoveCorners, words, "", 1);
+}
 
 void Game_Picture::QueueOperation(int32_t delay, int32_t kind, const std::vector<int32_t>& args,
                                   const std::string& source, int32_t watchKind) {
@@ -15,21 +104,6 @@ void Game_Picture::QueueOperation(int32_t delay, int32_t kind, const std::vector
   if (TestPlayFlag && DebugWindowOpen > 0) strings.push_back(LogWatch(watchKind));
   delayedStringArgs.push_back(std::move(strings));
 }
-
-namespace {
-
-// The entry's integers after the wait and the kind, padded with 0 to count.
-std::vector<int32_t> ArgsOf(const std::vector<int32_t>& entry, size_t count) {
-  std::vector<int32_t> args(count, 0);
-  for (size_t i = 0; i < count && i + 2 < entry.size(); ++i) args[i] = entry[i + 2];
-  return args;
-}
-
-std::vector<int32_t> Slice(const std::vector<int32_t>& v, size_t from, size_t count) {
-  return std::vector<int32_t>(v.begin() + from, v.begin() + from + count);
-}
-
-}  // namespace
 
 void Game_Picture::RunDelayedOperations() {
   size_t i = 0;
@@ -51,14 +125,18 @@ void Game_Picture::RunDelayedOperations() {
     const int32_t kind = entry.size() > 1 ? entry[1] : -1;
     switch (kind) {
       case kOpShow:
-      case kOpShowSized: {
-        const auto a = ArgsOf(entry, 14);
-        Setup(source, Slice(a, 0, 13), 0, a[13] != 0, kind);
-        break;
-      }
-      case kOpShowText: {
-        const auto a = ArgsOf(entry, 12);
-        SetupText(source, Slice(a, 0, 11), 0, a[11] != 0);
+      case kOpShowSized:
+      case kOpShowText:
+      case kOpShowCorners: {
+        bool relative = false;
+        const PictureShowArgs a = ShowOfWords(kind, ArgsOf(entry, ShowWordCount(kind)), relative);
+        if (kind == kOpShowText) {
+          SetupText(source, a, 0, relative);
+        } else if (kind == kOpShowCorners) {
+          SetupCorners(source, a, 0, relative, kOpShowCorners);
+        } else {
+          Setup(source, a, 0, relative, kind);
+        }
         break;
       }
       case kOpMove: {
@@ -72,11 +150,6 @@ void Game_Picture::RunDelayedOperations() {
       case kOpErase: {
         const auto a = ArgsOf(entry, 2);
         Erase(a[0], 0, a[1]);
-        break;
-      }
-      case kOpShowCorners: {
-        const auto a = ArgsOf(entry, 20);
-        SetupCorners(source, Slice(a, 0, 19), 0, a[19] != 0, kOpShowCorners);
         break;
       }
       case kOpMoveCorners: {

@@ -13,7 +13,6 @@
 #include "foundation/error_report.h"
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
-#include "save/save_parts.h"
 
 namespace {
 
@@ -323,16 +322,14 @@ void Game_PictureList::WriteToSave() const {
   ScreenMask.WriteToSave();
 }
 
-namespace {
+void WriteLivePicturesToSave() { GamePictures.WriteToSave(); }
 
-void WriteLivePicturePart() { GamePictures.WriteToSave(); }
-
-void WriteEmptyPicturePart() {
+void WriteEmptyPicturesToSave() {
   SaveBuffer.WriteInt16(0);
   ScreenMaskState{}.WriteToSave();
 }
 
-void ReadPicturePart(bool intoLive) {
+void ReadPicturesFromSave(bool intoLive) {
   if (intoLive) {
     GamePictures.Clear(false);
     if (!GamePictures.ReadFromSave(true)) SaveBuffer.overrun = true;
@@ -341,14 +338,4 @@ void ReadPicturePart(bool intoLive) {
   // A snapshot keeps the section as bytes: the records are read to check and pass them.
   Game_PictureList walked;
   if (!walked.ReadFromSave(false)) SaveBuffer.overrun = true;
-}
-
-}  // namespace
-
-void RegisterPictureSavePart() {
-  SaveStateParts parts = CurrentSaveStateParts();
-  parts.writeLivePictures = WriteLivePicturePart;
-  parts.writeEmptyPictures = WriteEmptyPicturePart;
-  parts.readPictures = ReadPicturePart;
-  SetSaveStateParts(parts);
 }

@@ -269,15 +269,7 @@ void TakeNewName(Game_Picture& p, const std::string& name, bool leaveCorners) {
   MarkPictureImageUse(name, -1, p.id);
 }
 
-// The show arguments in the common order of the three shows.
-struct ShowArgs {
-  int32_t x = 0, y = 0;
-  int32_t pattern = kPictureKeep, opacity = kPictureKeep, option = 0, frames = 0;
-  int32_t zoomX = kPictureKeep, zoomY = kPictureKeep, angle = kPictureKeep, anchor = 0;
-  int32_t colour = kColourWordKeep;
-};
-
-void WriteLook(Game_Picture& p, const ShowArgs& a, bool zoomAndAngle) {
+void WriteLook(Game_Picture& p, const PictureShowArgs& a, bool zoomAndAngle) {
   if (a.pattern != kPictureKeep) p.pattern = a.pattern;
   if (a.opacity != kPictureKeep) p.opacity = a.opacity;
   if ((a.option & 15) != 15) p.blendType = a.option & 15;
@@ -300,7 +292,7 @@ void CompensateAnchor(Game_Picture& p, int32_t newAnchor) {
 
 // The last stage of a plain show: the running change, the targets, the look, the start
 // values of a first show, the pattern check and the new change.
-void ApplyShowArguments(Game_Picture& p, const ShowArgs& a, bool fresh, bool relative) {
+void ApplyShowArguments(Game_Picture& p, const PictureShowArgs& a, bool fresh, bool relative) {
   p.framesLeft = std::max(p.framesLeft - FrameStep, -1);
   const bool corners = p.fourCorner;
   if (p.framesLeft > 0) {
@@ -359,23 +351,14 @@ void ApplyShowArguments(Game_Picture& p, const ShowArgs& a, bool fresh, bool rel
   p.framesLeft = p.framesTotal = a.frames;
 }
 
-std::vector<int32_t> QueuedArgs(const std::vector<int32_t>& args, size_t count, bool relative) {
-  std::vector<int32_t> queued(args);
-  queued.resize(count, 0);
-  queued.push_back(relative ? 1 : 0);
-  return queued;
-}
-
 }  // namespace
 
-void Game_Picture::Setup(const std::string& source, const std::vector<int32_t>& args, int32_t delay, bool relative,
+void Game_Picture::Setup(const std::string& source, const PictureShowArgs& args, int32_t delay, bool relative,
                          int32_t displayType) {
-  std::vector<int32_t> v(args);
-  v.resize(13, 0);
   if (delay >= 1) {
     std::string name = source;
     if (!CheckSourceFile(name)) return;
-    QueueOperation(delay, displayType == 4 ? kOpShowSized : kOpShow, QueuedArgs(v, 13, relative), name, 0);
+    QueueShow(delay, displayType == 4 ? kOpShowSized : kOpShow, args, relative, name);
     return;
   }
   const bool fresh = notReady;
@@ -385,12 +368,12 @@ void Game_Picture::Setup(const std::string& source, const std::vector<int32_t>& 
   shapeFilled = 1;
   ClearForSetup(*this);
 
-  int32_t dX = v[0], dY = v[1];
+  int32_t dX = args.divisionsX, dY = args.divisionsY;
   if (!isSized && !DivisionsAllowed(*this, dX, dY)) {
     erased = true;
     return;
   }
-  ShowArgs a{v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]};
+  PictureShowArgs a = args;
   AdjustForScroll(*this, a.option, relative, &a.x, &a.y, 1);
   tileEdges = (a.option & 0x200) != 0;
   previousImageHandle = imageHandle;
@@ -402,8 +385,8 @@ void Game_Picture::Setup(const std::string& source, const std::vector<int32_t>& 
       erased = true;
       return;
     }
-    divisionsX = v[0];
-    divisionsY = v[1];
+    divisionsX = args.divisionsX;
+    divisionsY = args.divisionsY;
   } else if (!SetUpNormalSource(*this, name, dX, dY)) {
     erased = true;
     return;
@@ -413,14 +396,12 @@ void Game_Picture::Setup(const std::string& source, const std::vector<int32_t>& 
   ApplyShowArguments(*this, a, fresh, relative);
 }
 
-void Game_Picture::SetupCorners(const std::string& source, const std::vector<int32_t>& args, int32_t delay,
+void Game_Picture::SetupCorners(const std::string& source, const PictureShowArgs& a, int32_t delay,
                                 bool relative, int32_t operationKind) {
-  std::vector<int32_t> v(args);
-  v.resize(19, 0);
   if (delay >= 1) {
     std::string name = source;
     if (!CheckSourceFile(name)) return;
-    QueueOperation(delay, operationKind, QueuedArgs(v, 19, relative), name, 0);
+    QueueShow(delay, operationKind, a, relative, name);
     return;
   }
   const bool fresh = notReady;
@@ -431,14 +412,14 @@ void Game_Picture::SetupCorners(const std::string& source, const std::vector<int
     cornerX = {drawnLeft, drawnRight, drawnLeft, drawnRight};
     cornerY = {drawnTop, drawnTop, drawnBottom, drawnBottom};
   }
-  int32_t dX = v[0], dY = v[1];
+  int32_t dX = a.divisionsX, dY = a.divisionsY;
   if (!DivisionsAllowed(*this, dX, dY)) {
     erased = true;
     return;
   }
-  int32_t xs[4] = {v[2], v[4], v[6], v[8]};
-  int32_t ys[4] = {v[3], v[5], v[7], v[9]};
-  ShowArgs a{0, 0, v[10], v[11], v[12], v[13], v[14], v[15], v[16], v[17], v[18]};
+  const auto& m = a.moreCorners;
+  int32_t xs[4] = {a.x, m[0], m[2], m[4]};
+  int32_t ys[4] = {a.y, m[1], m[3], m[5]};
   AdjustForScroll(*this, a.option, relative, xs, ys, 4);
   previousImageHandle = imageHandle;
 
@@ -495,12 +476,10 @@ void Game_Picture::SetupCorners(const std::string& source, const std::vector<int
   framesLeft = framesTotal = a.frames;
 }
 
-void Game_Picture::SetupText(const std::string& textSource, const std::vector<int32_t>& args, int32_t delay,
+void Game_Picture::SetupText(const std::string& textSource, const PictureShowArgs& args, int32_t delay,
                              bool relative) {
-  std::vector<int32_t> v(args);
-  v.resize(11, 0);
   if (delay >= 1) {
-    QueueOperation(delay, kOpShowText, QueuedArgs(v, 11, relative), textSource, 0);
+    QueueShow(delay, kOpShowText, args, relative, textSource);
     return;
   }
   const bool fresh = notReady;
@@ -510,7 +489,7 @@ void Game_Picture::SetupText(const std::string& textSource, const std::vector<in
   shapeKind = -1;
   shapeFilled = 1;
   ClearForSetup(*this);
-  ShowArgs a{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
+  PictureShowArgs a = args;
   AdjustForScroll(*this, a.option, relative, &a.x, &a.y, 1);
 
   // The picture's own renderer takes the text: cleared LaidOutSource makes it lay the text

@@ -84,7 +84,8 @@ uint32_t SystemRandom(int mode, uint32_t value) { return Random(mode, value); }
 int32_t SystemTitleReturnCause() { return titleReturnCause; }
 void SetTitleReturnCause(int32_t cause) { titleReturnCause = cause; }
 
-// The glyph cache comes with the text renderer; until then clearing it is only counted.
+// The text renderer registers the clear of its glyph cache (RegisterTextHooks); every
+// clear is counted.
 namespace {
 void (*g_glyphCacheClear)() = nullptr;
 }  // namespace

@@ -6,18 +6,17 @@
 
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
-#include "display/screen_seams.h"
 #include "gamedata/database.h"
 #include "gamedata/tilesets.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
-#include "interpreter/move_location_seams.h"
 #include "map/game_character.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_change_flags.h"
 #include "map/map_commands.h"
+#include "text/message_window.h"
 
 namespace {
 
@@ -54,8 +53,10 @@ int32_t LocationField(Game_EventInterpreter& in, int32_t data, int field) {
 void StartMoveTransition(int32_t flags) {
   const int type = (flags >> 4) & 0xF;
   if (type != 1 && type != 2) return;
-  if (type == 2) MoveLocationSeamSetTransitionRepeat();
-  if (ScreenSeamMessageWindowOpen() || Screen.TransitionRunning) return;
+  // The repeat: when the running transition ends, its drawing captures the screen again
+  // and starts over.
+  if (type == 2) Screen.TransitionStartPending = 1;
+  if (LiveMessageWindow.Showing != 0 || Screen.TransitionRunning) return;
   Screen.PrepareTransition();
   Screen.StartTransition();
 }

@@ -35,24 +35,16 @@ constexpr int32_t kColourFromOperandsBit = 1 << 25;
 constexpr int32_t kNeutralColour = 100 * 65536 + 100 * 256 + 100;
 constexpr int kRawTextVariable = 150;
 
-// The command's arguments, decoded.
+// The command's arguments, decoded. The show's arguments go to the picture list as they
+// are; its option is the blend type with the scroll-linked or tiled-edges option.
 struct PictureCommand {
   int operation = kShow;
   int source = kFileName;
   int32_t blendType = 0;
-  int32_t placement = 0;  // the blend type with the scroll-linked or tiled-edges option
-  int32_t anchor = 0;
   bool relative = false;
   bool corners = false;
   int32_t firstId = 0, lastId = 0;
-  int32_t frames = 0;
-  int32_t divisionsX = 0, divisionsY = 0;
-  int32_t pattern = 0, opacity = 0;
-  int32_t x = 0, y = 0;
-  std::array<int32_t, 6> moreCorners{};  // corners 2, 3 and 4 as X, Y pairs
-  int32_t zoomX = 100, zoomY = 100;
-  int32_t angle = 0;
-  int32_t colour = kNeutralColour;
+  PictureShowArgs show{.zoomX = 100, .zoomY = 100, .colour = kNeutralColour};
   int32_t delay = 0;
 };
 
@@ -62,13 +54,13 @@ int32_t Operand(Game_EventInterpreter& in, size_t i) {
   return i < ArgCount(in) ? in.GetVariable(in.Arg(i)) : 0;
 }
 
-void DecodeZoom(Game_EventInterpreter& in, int form, PictureCommand& c) {
+void DecodeZoom(Game_EventInterpreter& in, int form, PictureShowArgs& s) {
   switch (form) {
-    case 0: c.zoomX = c.zoomY = Operand(in, 10); break;
-    case 1: c.zoomY = Operand(in, 10); break;
-    case 2: c.zoomX = Operand(in, 10); break;
-    case 3: c.zoomX = Operand(in, 10), c.zoomY = Operand(in, 19); break;
-    case 4: c.zoomX = c.zoomY = kPictureKeep; break;
+    case 0: s.zoomX = s.zoomY = Operand(in, 10); break;
+    case 1: s.zoomY = Operand(in, 10); break;
+    case 2: s.zoomX = Operand(in, 10); break;
+    case 3: s.zoomX = Operand(in, 10), s.zoomY = Operand(in, 19); break;
+    case 4: s.zoomX = s.zoomY = kPictureKeep; break;
     default: break;
   }
 }
@@ -88,8 +80,9 @@ PictureCommand Decode(Game_EventInterpreter& in) {
   c.operation = static_cast<int>(flags & 0xF);
   c.source = static_cast<int>((flags >> 4) & 0xF);
   c.blendType = static_cast<int32_t>((flags >> 8) & 0xF);
-  c.placement = c.blendType | ((flags & kTileEdgesBit) ? 0x200 : (flags & kScrollLinkedBit) ? 0x100 : 0);
-  c.anchor = static_cast<int32_t>((flags >> 12) & 0xF);
+  PictureShowArgs& s = c.show;
+  s.option = c.blendType | ((flags & kTileEdgesBit) ? 0x200 : (flags & kScrollLinkedBit) ? 0x100 : 0);
+  s.anchor = static_cast<int32_t>((flags >> 12) & 0xF);
   c.relative = ((flags >> 16) & 0xF) == 1;
   c.corners = (flags & kCornersBit) != 0;
   c.firstId = Operand(in, 2);
@@ -105,25 +98,25 @@ PictureCommand Decode(Game_EventInterpreter& in) {
   c.lastId = secondId != 0 ? Operand(in, secondId) : c.firstId;
   if (c.lastId < c.firstId) std::swap(c.firstId, c.lastId);
   if (c.operation == kErase) {
-    c.frames = Operand(in, 3);
+    s.frames = Operand(in, 3);
     c.delay = Operand(in, 4);
-    c.colour = kColourWordKeep;
+    s.colour = kColourWordKeep;
     return c;
   }
   if (c.operation == kDropQueued) return c;
-  c.frames = Operand(in, 3);
-  c.divisionsX = Operand(in, 4);
-  c.divisionsY = Operand(in, 5);
-  c.pattern = Operand(in, 6);
-  c.opacity = Operand(in, 7);
-  c.x = Operand(in, 8);
-  c.y = Operand(in, 9);
-  DecodeZoom(in, static_cast<int>((flags >> 20) & 0xF), c);
-  c.angle = Operand(in, 11);
-  c.colour = DecodeColour(in);
+  s.frames = Operand(in, 3);
+  s.divisionsX = Operand(in, 4);
+  s.divisionsY = Operand(in, 5);
+  s.pattern = Operand(in, 6);
+  s.opacity = Operand(in, 7);
+  s.x = Operand(in, 8);
+  s.y = Operand(in, 9);
+  DecodeZoom(in, static_cast<int>((flags >> 20) & 0xF), s);
+  s.angle = Operand(in, 11);
+  s.colour = DecodeColour(in);
   c.delay = ArgCount(in) >= 15 ? Operand(in, 14) : 0;
   if (c.corners)
-    for (size_t k = 0; k < c.moreCorners.size(); ++k) c.moreCorners[k] = Operand(in, 20 + k);
+    for (size_t k = 0; k < s.moreCorners.size(); ++k) s.moreCorners[k] = Operand(in, 20 + k);
   return c;
 }
 
@@ -145,29 +138,24 @@ std::string ShowName(Game_EventInterpreter& in, const PictureCommand& c) {
 
 void Show(Game_EventInterpreter& in, const PictureCommand& c) {
   PictureShowRequest request;
+  request.show = c.show;
   request.delay = c.delay;
   request.relative = c.relative;
   if (c.source == kText) {
     std::string text = in.StringArg(0);
     if (LiveVariables.GetSystemVariable(kRawTextVariable) == 1) text = DecodeTextCodes(std::move(text));
     request.source = ExpandTextCodes(std::move(text), in.mapEventId, in.commonEventId, in.mapId, false);
-    request.args = {c.x,     c.y,     c.pattern, c.opacity, c.placement, c.frames,
-                    c.zoomX, c.zoomY, c.angle,   c.anchor,  c.colour};
     GamePictures.ShowText(c.firstId, c.lastId, request);
     return;
   }
   if (c.source > kSizedFileNameInString) return;  // no such source
   request.source = ShowName(in, c);
   if (c.corners) {
-    const auto& m = c.moreCorners;
-    request.args = {c.divisionsX, c.divisionsY, c.x,         c.y,      m[0],         m[1],         m[2],
-                    m[3],         m[4],         m[5],        c.pattern, c.opacity,   c.placement,  c.frames,
-                    kPictureKeep, kPictureKeep, kPictureKeep, c.anchor, c.colour};
+    // A corner show keeps the zoom and the angle.
+    request.show.zoomX = request.show.zoomY = request.show.angle = kPictureKeep;
     GamePictures.ShowCorners(c.firstId, c.lastId, request);
     return;
   }
-  request.args = {c.divisionsX, c.divisionsY, c.x,     c.y,     c.pattern, c.opacity, c.placement,
-                  c.frames,     c.zoomX,      c.zoomY, c.angle, c.anchor,  c.colour};
   const bool sized = c.source == kSizedFileName || c.source == kSizedFileNameInString;
   GamePictures.Show(c.firstId, c.lastId, request, sized);
 }
@@ -182,26 +170,27 @@ void ForEachInRange(const PictureCommand& c, Action action) {
 }
 
 void Move(Game_EventInterpreter& in, const PictureCommand& c) {
+  const PictureShowArgs& s = c.show;
   PictureMoveArgs look;
-  look.x = c.x;
-  look.y = c.y;
-  look.pattern = c.pattern;
-  look.opacity = c.opacity;
+  look.x = s.x;
+  look.y = s.y;
+  look.pattern = s.pattern;
+  look.opacity = s.opacity;
   look.blendType = c.blendType;
-  look.frames = c.frames;
-  look.zoomX = c.zoomX;
-  look.zoomY = c.zoomY;
-  look.angle = c.angle;
-  look.colourWord = c.colour;
+  look.frames = s.frames;
+  look.zoomX = s.zoomX;
+  look.zoomY = s.zoomY;
+  look.angle = s.angle;
+  look.colourWord = s.colour;
   const std::array<int32_t, 4> location{GameMap.mapId, in.mapEventId, in.commonEventId, in.line};
   ForEachInRange(c, [&](Game_Picture& p) {
     if (c.corners) {
       PictureMoveArgs cornerLook = look;
       cornerLook.zoomX = cornerLook.zoomY = kPictureKeep;
       cornerLook.angle = kPictureKeep;
-      const auto& m = c.moreCorners;
-      p.MoveCorners({double(c.x), double(m[0]), double(m[2]), double(m[4])},
-                    {double(c.y), double(m[1]), double(m[3]), double(m[5])}, cornerLook, c.delay, c.relative);
+      const auto& m = s.moreCorners;
+      p.MoveCorners({double(s.x), double(m[0]), double(m[2]), double(m[4])},
+                    {double(s.y), double(m[1]), double(m[3]), double(m[5])}, cornerLook, c.delay, c.relative);
     } else {
       p.Move(look, c.delay, c.relative);
     }
@@ -232,7 +221,7 @@ bool CommandPicture(Game_EventInterpreter& in) {
     case kShow: Show(in, c); break;
     case kMove: Move(in, c); break;
     case kErase:
-      ForEachInRange(c, [&](Game_Picture& p) { p.Erase(c.frames, c.delay, kColourWordKeep); });
+      ForEachInRange(c, [&](Game_Picture& p) { p.Erase(c.show.frames, c.delay, kColourWordKeep); });
       break;
     case kDropQueued:
       ForEachInRange(c, [](Game_Picture& p) {

@@ -10,13 +10,20 @@
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
-#include "interpreter/save_command_seams.h"
 #include "save/save_commands.h"
 #include "save/save_variables.h"
+#include "text/choice_window.h"
+#include "text/message_window.h"
 
 namespace {
 
 constexpr int kCommandsPerVariableAccess = 100;
+
+// A load replaces the game under the windows: both close first.
+void CloseWindowsBeforeLoad() {
+  LiveChoiceWindow.Close();
+  LiveMessageWindow.Close();
+}
 
 struct SaveFileChoice {
   int slot = 0;

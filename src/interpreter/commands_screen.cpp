@@ -10,16 +10,17 @@
 #include "display/picture_list.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"
-#include "display/screen_seams.h"
 #include "gamedata/records.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
 #include "gamedata/game_data_version.h"
+#include "map/character_sprite.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_units.h"
+#include "text/message_window.h"
 #include "text/text_expand.h"
 
 namespace {
@@ -63,7 +64,7 @@ bool CommandTransitionSettings(Game_EventInterpreter& in) {
 }
 
 bool CommandPrepareTransition(Game_EventInterpreter&) {
-  if (ScreenSeamMessageWindowOpen() || Screen.TransitionRunning) return false;
+  if (LiveMessageWindow.Showing != 0 || Screen.TransitionRunning) return false;
   Screen.PrepareTransition();
   return true;
 }
@@ -142,7 +143,8 @@ void ApplyCharacterEffect(Game_EventInterpreter& in, Game_Character& c, int kind
       } else {
         c.SetGraphicByName(value(5), name);
       }
-      ReloadCharacterSpriteNow(c);
+      // The sprite, when the character has one, shows the new graphic at once.
+      if (CharacterSprite* sprite = MapSprites().ForCharacter(c)) sprite->LoadGraphic(false);
       break;
     }
     case 52: c.BindPicture(value(5), in.Arg(6), in.Arg(7)); break;

@@ -2,9 +2,6 @@
 
 #include "map/game_event.h"
 #include "map/game_map.h"
-#include "map/game_player.h"
-
-void RecordPlayerStep(int direction) { GamePlayer.RecordStep(direction); }
 
 // Route step codes of a map event's own route take the event's steps, which may start
 // its contact with the player.
@@ -25,11 +22,4 @@ bool RunEventOwnStep(Game_Character& character, int code) {
   }
 }
 
-// Filled by the path finder.
-bool RunPathCode(Game_Character&, int, const void*) { return false; }
-
-int CharacterScrollLock() { return ScrollLock(); }
-
-bool PartyFollowingOn() { return PartyFollowing; }
-
-void CheckPlayerTriggersAt(int x, int y, int direction) { GamePlayer.CheckTriggersAt(x, y, direction); }
+bool RunPathCode(Game_Character&, int, const MoveCommand*) { return false; }

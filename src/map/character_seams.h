@@ -1,22 +1,14 @@
-// What the characters need of the player, the map events and the path finder: the
-// player's and the events' parts answer through them; the path finder's stub answers the
-// neutral value until it lands.
+// What a character's route asks of the map events and of the path codes.
 #pragma once
 
 struct Game_Character;
+struct MoveCommand;
 
-// The player records step d for the party that follows it (filled by the player).
-void RecordPlayerStep(int direction);
-// Route codes that step by the event's own page (filled by the map events): false when
+// Route codes that step by the event's own page (a map event's own route): false when
 // the character has no such behaviour, and the route runs a plain step instead.
 bool RunEventOwnStep(Game_Character& character, int code);
-// The path codes and target following (filled by the path finder): false when no path
-// is planned; the path codes then take one plain step toward their goal.
-bool RunPathCode(Game_Character& character, int code, const void* command);
-// The scroll command's lock bits: 1 horizontal, 2 vertical (filled by the screen
-// commands); 0 until then.
-int CharacterScrollLock();
-// Party members follow the player and take its speed (filled by the player).
-bool PartyFollowingOn();
-// The player touches the events on a cell it could not step onto (filled by the player).
-void CheckPlayerTriggersAt(int x, int y, int direction);
+// The path codes (route codes 59 to 61 and 159 to 161, with their command) and the
+// following of a target already set (code -1, no command): true when a planned path took
+// the step. No path is planned (false): the path codes then take one plain step toward
+// their goal, and a target is dropped.
+bool RunPathCode(Game_Character& character, int code, const MoveCommand* command);

@@ -14,7 +14,6 @@
 #include "gamedata/random.h"
 #include "interpreter/event_interpreter.h"
 #include "foundation/game_state_reset.h"
-#include "map/character_seams.h"
 #include "map/character_settings.h"
 #include "map/game_character.h"
 #include "map/game_map.h"
@@ -188,7 +187,7 @@ void Game_Character::StepStraight(int d, bool turnFirst) {
     x += o.dx;
     y += o.dy;
     stopCount = 0;
-    if (isPlayerSide) RecordPlayerStep(d);
+    if (isPlayerSide) GamePlayer.RecordStep(d);
     lastStepDirection = d;
   }
   switch (d) {
@@ -218,7 +217,7 @@ void Game_Character::StepDiagonal(int d, bool turnFirst) {
     x += o.dx;
     y += o.dy;
     stopCount = 0;
-    if (isPlayerSide) RecordPlayerStep(d);
+    if (isPlayerSide) GamePlayer.RecordStep(d);
     taken = kDiagonal;
   } else if (slideOnBlockedDiagonal || slideOnce) {
     int axis = 0;
@@ -232,7 +231,7 @@ void Game_Character::StepDiagonal(int d, bool turnFirst) {
       x += a.dx;
       y += a.dy;
       stopCount = 0;
-      if (isPlayerSide) RecordPlayerStep(axis);
+      if (isPlayerSide) GamePlayer.RecordStep(axis);
       taken = axis == v ? kAlongV : kAlongH;
     }
   }
@@ -312,7 +311,7 @@ void StepTowardTarget(Game_Character& c, int d) {
     const int s = c.stepLength;
     const int dx = (d % 3 == 0) ? s : (d % 3 == 1) ? -s : 0;
     const int dy = d <= 3 ? s : d >= 7 ? -s : 0;
-    CheckPlayerTriggersAt(c.x + dx, c.y + dy, 0);
+    GamePlayer.CheckTriggersAt(c.x + dx, c.y + dy, 0);
   }
   StepIn(c, d, true);
 }

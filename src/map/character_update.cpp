@@ -6,10 +6,10 @@
 
 #include "gamedata/game_data_version.h"
 #include "gamedata/variables.h"
-#include "map/character_seams.h"
 #include "map/character_settings.h"
 #include "map/game_character.h"
 #include "map/game_map.h"
+#include "map/game_player.h"
 #include "map/map_units.h"
 
 namespace {
@@ -203,7 +203,7 @@ void Game_Character::MoveByPixels(int dx, int dy) {
   pixelMovedY = Clamp32(int64_t{pixelMovedY} + (int64_t{realY} - oldY) / 4);
   if (!isPlayerSide) return;
 
-  const int lock = CharacterScrollLock();
+  const int lock = ScrollLock();
   if ((lock & 1) == 0 && realX != oldX) {
     int64_t px = int64_t{realX} / 4 - GameMap.displayX / 4;
     const int64_t span = int64_t{GameMap.GetWidth()} * ChipSize;

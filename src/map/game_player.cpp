@@ -5,7 +5,6 @@
 
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
-#include "display/screen_seams.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/variables.h"
@@ -15,6 +14,7 @@
 #include "map/game_map.h"
 #include "map/map_units.h"
 #include "sound_input/input.h"
+#include "text/message_window.h"
 
 Game_Player GamePlayer;
 bool PartyFollowing = false;
@@ -152,7 +152,7 @@ Game_Player::TriggerSet Game_Player::Triggers(std::initializer_list<int> list) {
 
 bool Game_Player::InputReady() {
   const bool transitionHolds = Screen.TransitionRunning && Screen.TransitionFlag;
-  return !UpdateMovingFlag() && !EventRunning() && !forcedRoute && !ScreenSeamMessageWindowOpen() && !transitionHolds;
+  return !UpdateMovingFlag() && !EventRunning() && !forcedRoute && LiveMessageWindow.Showing == 0 && !transitionHolds;
 }
 
 bool Game_Player::CheckTriggersHere(const TriggerSet& set) {

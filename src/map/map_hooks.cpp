@@ -1,5 +1,4 @@
 #include "map/map_hooks.h"
-#include "map/map_save.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,8 +9,6 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/variable_store_links.h"
 #include "map/game_map.h"
-#include "map/music_restore.h"
-#include "save/save_parts.h"
 
 namespace {
 
@@ -114,10 +111,4 @@ void SetGraphic(CharacterRef who, const std::string& name) {
 
 void RegisterMapHooks() {
   SetMapVariableHooks({CurrentMapNumber, CharacterExists, ReadInfo, WriteInfo, Graphic, SetGraphic});
-  SaveStateParts parts = CurrentSaveStateParts();
-  parts.writePlayer = [](const Game_Player& player) { player.WriteState(); };
-  parts.readPlayer = [](Game_Player& player) { player.ReadState(); };
-  SetSaveStateParts(parts);
-  RegisterMapSavePart();
-  RegisterMusicSaveParts();
 }

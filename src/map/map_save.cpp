@@ -13,7 +13,6 @@
 #include "map/map_units.h"
 #include "map/map_save.h"
 #include "messages/message_table.h"
-#include "save/save_parts.h"
 
 bool MapTilesNotSaved = false;
 
@@ -220,20 +219,3 @@ bool Game_Map::ReadState(bool apply) {
   return true;
 }
 
-namespace {
-
-void WriteMapPart(const Game_Map& map) { map.WriteState(); }
-
-void ReadMapPart(Game_Map& map, bool intoLive) {
-  // Every failure of the reader is damage, whether or not it ran past the end.
-  if (!map.ReadState(intoLive)) SaveBuffer.overrun = true;
-}
-
-}  // namespace
-
-void RegisterMapSavePart() {
-  SaveStateParts parts = CurrentSaveStateParts();
-  parts.writeMap = WriteMapPart;
-  parts.readMap = ReadMapPart;
-  SetSaveStateParts(parts);
-}

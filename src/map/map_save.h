@@ -4,6 +4,3 @@
 // While set, saves do not store the tile layers; loading reads them again from the map
 // file. Clear unless an option sets it.
 extern bool MapTilesNotSaved;
-
-// Plugs the map's section into the save (the map's hook registration calls it).
-void RegisterMapSavePart();

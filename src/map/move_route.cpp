@@ -14,6 +14,7 @@
 #include "map/character_seams.h"
 #include "map/game_character.h"
 #include "map/game_map.h"
+#include "map/game_player.h"
 #include "messages/message_table.h"
 #include "sound_input/sound_manager.h"
 
@@ -108,7 +109,7 @@ Kind RunCommand(Game_Character& c, const MoveCommand& command, bool eventRoute, 
           const int s = c.stepLength;
           const int dx = (d % 3 == 0) ? s : (d % 3 == 1) ? -s : 0;
           const int dy = d <= 3 ? s : d >= 7 ? -s : 0;
-          CheckPlayerTriggersAt(c.x + dx, c.y + dy, 0);
+          GamePlayer.CheckTriggersAt(c.x + dx, c.y + dy, 0);
         }
       }
       Step(c, code, eventRoute);
@@ -270,7 +271,7 @@ void Game_Character::ValidateMoveRoute() const {
       if (InRange(RewriteInfo(*this, v), kCommonSelfFirst, kCommonSelfLast))
         ReportRouteMisuse(L"[動作指定]ではコモンセルフ変数を利用できません。");
     }
-    if (command.code == 29 && id <= -3 && id >= -7 && PartyFollowingOn() && TestPlayFlag != 0 &&
+    if (command.code == 29 && id <= -3 && id >= -7 && PartyFollowing && TestPlayFlag != 0 &&
         !speedReported) {
       speedReported = true;
       ReportRouteMisuse(

@@ -4,7 +4,6 @@
 #include "foundation/text_encoding.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
-#include "save/save_parts.h"
 #include "sound_input/sound_manager.h"
 
 namespace {
@@ -85,11 +84,7 @@ void TakeSavedMusic(Game_ScreenSound& record) {
   slots.bgsFileNames.clear();
 }
 
-void RegisterMusicSaveParts() {
-  SaveStateParts parts = CurrentSaveStateParts();
-  parts.stopMusic = [] {
-    LiveSoundManager.Play(kSoundBgm, -1, 0, 0, -1, 0);
-    LiveSoundManager.Play(kSoundBgs, -1, 0, 0, -1, 0);
-  };
-  SetSaveStateParts(parts);
+void StopMusicForLoad() {
+  LiveSoundManager.Play(kSoundBgm, -1, 0, 0, -1, 0);
+  LiveSoundManager.Play(kSoundBgs, -1, 0, 0, -1, 0);
 }

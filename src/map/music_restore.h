@@ -12,9 +12,9 @@ struct SoundManager;
 // Sounds start from their beginning: a save keeps no play position.
 void TakeSavedMusic(Game_ScreenSound& record);
 
-// Registers the save part that stops the BGM and every BGS channel before a save is
-// applied to the game in play.
-void RegisterMusicSaveParts();
+// Stops the BGM and every BGS channel of the live sound manager before a save is applied
+// to the game in play.
+void StopMusicForLoad();
 
 // Plays the saved BGM and every saved BGS channel again with a fade of 20 frames. A sound
 // that was played by file name (or whose number the lists no longer hold) gets the spare

@@ -1,6 +1,7 @@
 #include "save/save_apply.h"
 
 #include "display/game_screen_sound.h"
+#include "display/picture_list.h"
 #include "display/screen.h"
 #include "foundation/frame_counters.h"
 #include "foundation/game_files.h"
@@ -13,8 +14,8 @@
 #include "map/game_map.h"
 #include "map/music_restore.h"
 #include "save/save_buffer_scope.h"
-#include "save/save_parts.h"
 #include "save/save_snapshot.h"
+#include "sound_input/input_enable_copy.h"
 
 namespace {
 
@@ -31,19 +32,18 @@ void FreshScreenSoundKeepingRoot() {
 }
 
 void FreshLiveObjects() {
-  const SaveStateParts& parts = CurrentSaveStateParts();
   ClearImageCache();
   Screen.reloadPending = true;
   FreshScreenSoundKeepingRoot();
   GameMap = Game_Map{};
   LiveVariables = Game_Variables{};  // the live store keeps its binding
   GamePlayer = Game_Player{};
-  if (parts.readPictures) {
+  {
     // An empty section read into the live list empties it.
     uint8_t empty[2] = {0, 0};
     SaveBufferScope scope;
     SaveBuffer.Attach(empty, sizeof empty);
-    parts.readPictures(true);
+    ReadPicturesFromSave(true);
   }
   VariableDatabase = Database{};
   LiveXYArrays.Clear();
@@ -54,8 +54,7 @@ void FreshLiveObjects() {
 void ResetLiveGameForReplay() { FreshLiveObjects(); }
 
 void ApplySaveToLiveGame(DecodedSave& decoded) {
-  const SaveStateParts& parts = CurrentSaveStateParts();
-  if (parts.stopMusic) parts.stopMusic();
+  StopMusicForLoad();
   FreshLiveObjects();
   SetQualityMode(LiveScreenSound.QualityMode);
   LoadDatabases(true);  // the system and user databases as the game data holds them
@@ -72,22 +71,17 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   SaveBuffer.ReadUInt8(marker);
   ReadSaveHeader(title, version);
   LiveXYArrays.ReadFromSave();
-  if (parts.readMap) parts.readMap(GameMap, true);
-  if (parts.readScreenSound) parts.readScreenSound(LiveScreenSound, true);
+  if (!GameMap.ReadState(true)) SaveBuffer.overrun = true;
+  LiveScreenSound.ReadFromSave(true);
   TakeSavedMusic(LiveScreenSound);  // the reload plays it again
   LiveVariables.ReadFromSave(true);
   LiveVariables.screenSound.Bind(&LiveScreenSound);
-  if (parts.readPlayer) parts.readPlayer(GamePlayer);
-  if (parts.readPictures) {
-    parts.readPictures(true);
-  } else {
-    int16_t none = 0;
-    SaveBuffer.ReadInt16(none);
-  }
+  GamePlayer.ReadState();
+  ReadPicturesFromSave(true);
   VariableDatabase.ReadFromSave(true);
   LiveReplay.Load();
 
-  if (parts.applyInputEnables) parts.applyInputEnables(LiveScreenSound);
+  ApplyInputEnables(LiveScreenSound.LoadPartFlags);
   SetQualityMode(LiveScreenSound.QualityMode);
   // The screen's buffers again, and the transition the saved game had chosen.
   Screen.CreateBuffers();

@@ -6,7 +6,7 @@
 #include "foundation/paths.h"
 #include "foundation/save_buffer.h"
 #include "save/save_manager.h"
-#include "save/save_parts.h"
+#include "sound_input/input_enable_copy.h"
 
 namespace {
 
@@ -36,8 +36,7 @@ bool RunSaveLoadCommand(const SaveLoadRequest& request) {
   if (request.slot == 0 && !CheckSaveCommandFileName(request.name)) return false;
   switch (request.operation) {
     case kSaveOperation: {
-      const SaveStateParts& parts = CurrentSaveStateParts();
-      if (parts.storeInputEnables) parts.storeInputEnables(LiveScreenSound);
+      StoreInputEnables(LiveScreenSound.LoadPartFlags);
       SaveGame(request.slot, request.name);
       return false;
     }

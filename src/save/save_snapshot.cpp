@@ -1,43 +1,24 @@
 #include "save/save_snapshot.h"
 
+#include "display/picture_list.h"
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
 #include "save/save_buffer_scope.h"
-#include "save/save_parts.h"
 
 namespace {
 
 std::vector<uint8_t> CaptureSection(void (*writer)());
 
-// What the picture owner writes for no pictures and an empty log; a count of 0 alone
-// while nobody has registered.
+// The section of no pictures and an empty log; a count of 0 alone if it cannot be made.
 std::vector<uint8_t> EmptyPictureSection() {
-  const SaveStateParts& parts = CurrentSaveStateParts();
-  if (!parts.writeEmptyPictures) return {0, 0};
-  std::vector<uint8_t> bytes = CaptureSection(parts.writeEmptyPictures);
+  std::vector<uint8_t> bytes = CaptureSection(WriteEmptyPicturesToSave);
   return bytes.empty() ? std::vector<uint8_t>{0, 0} : bytes;
 }
 
-void WritePictureSectionOfLive() {
-  const SaveStateParts& parts = CurrentSaveStateParts();
-  if (parts.writeLivePictures) {
-    parts.writeLivePictures();
-  } else {
-    SaveBuffer.WriteInt16(0);
-  }
-}
-
 // Walks the picture section at the buffer position; answers its bytes.
-std::vector<uint8_t> ReadPictureSection() {
+std::vector<uint8_t> TakePictureSection() {
   const size_t start = SaveBuffer.position;
-  const SaveStateParts& parts = CurrentSaveStateParts();
-  if (parts.readPictures) {
-    parts.readPictures(false);
-  } else {
-    int16_t count = 0;
-    // Nobody here can read pictures: a file that holds some is refused.
-    if (SaveBuffer.ReadInt16(count) && count != 0) SaveBuffer.overrun = true;
-  }
+  ReadPicturesFromSave(false);
   if (SaveBuffer.overrun || SaveBuffer.position > SaveBuffer.size) return {};
   return std::vector<uint8_t>(SaveBuffer.data + start, SaveBuffer.data + SaveBuffer.position);
 }
@@ -94,32 +75,31 @@ void SaveSnapshot::CopyFromLive() {
 }
 
 void SaveSnapshot::Write() const {
-  const SaveStateParts& parts = CurrentSaveStateParts();
   xyArrays.WriteToSave();
-  if (parts.writeMap) parts.writeMap(map);
-  if (parts.writeScreenSound) parts.writeScreenSound(screenSound);
+  map.WriteState();
+  screenSound.WriteToSave();
   variables.WriteToSave();
-  if (parts.writePlayer) parts.writePlayer(player);
+  player.WriteState();
   SaveBuffer.Write(pictureSection.data(), pictureSection.size());
   variableDatabase.WriteToSave();  // byte 111, the type count, the types
   SaveBuffer.WriteUInt8(0);        // no replay
 }
 
 void SaveSnapshot::Read() {
-  const SaveStateParts& parts = CurrentSaveStateParts();
   map = Game_Map{};
   if (!xyArrays.ReadFromSave()) SaveBuffer.overrun = true;
   if (SaveBuffer.overrun) return;
-  if (parts.readMap) parts.readMap(map, false);
+  // Every failure of the map's reader is damage, whether or not it ran past the end.
+  if (!map.ReadState(false)) SaveBuffer.overrun = true;
   if (SaveBuffer.overrun) return;
-  if (parts.readScreenSound) parts.readScreenSound(screenSound, false);
+  screenSound.ReadFromSave(false);
   if (SaveBuffer.overrun) return;
   variables.ReadFromSave(false);
   Bind();
   if (SaveBuffer.overrun) return;
-  if (parts.readPlayer) parts.readPlayer(player);
+  player.ReadState();
   if (SaveBuffer.overrun) return;
-  pictureSection = ReadPictureSection();
+  pictureSection = TakePictureSection();
   if (SaveBuffer.overrun) return;
   if (!variableDatabase.ReadFromSave(false)) SaveBuffer.overrun = true;
   if (SaveBuffer.overrun) return;
@@ -158,6 +138,6 @@ std::vector<uint8_t> CaptureSection(void (*writer)()) {
 }  // namespace
 
 std::vector<uint8_t> CaptureLivePictureSection() {
-  std::vector<uint8_t> bytes = CaptureSection(WritePictureSectionOfLive);
+  std::vector<uint8_t> bytes = CaptureSection(WriteLivePicturesToSave);
   return bytes.empty() ? EmptyPictureSection() : bytes;
 }

@@ -20,7 +20,7 @@ void DownloadState::Reset() {
 }
 
 void AbortDownload() {
-  // No worker runs until the download subsystem lands; resetting is all there is to do.
+  // No download worker runs: resetting the state is all there is to do.
   Download.Reset();
 }
 

@@ -1,8 +1,8 @@
 // What the event interpreter asks of the keyboard text input: the open field's state and
 // text, and the input flags that end it early.
 //
-// Waiting for the text-input field: until the field lands none opens, so no interpreter
-// waits on one. The input subsystem replaces text_input_seams.cpp.
+// No command opens a text-input field: TextInputActive stays 0, so no interpreter waits
+// on one, and a field asked about answers cancelled (state 2) with no text.
 #pragma once
 
 #include <string>

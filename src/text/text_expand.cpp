@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/picture_image_cache.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/string_helpers.h"
@@ -23,8 +24,6 @@ constexpr int kMaxPasses = 100;
 constexpr int32_t kSystemVariableBase = 9000000;
 constexpr int kRawTextSystemVariable = 150;
 
-std::string NoPicture(int32_t) { return "<<NotFound>>"; }
-TextExpandHooks expandHooks{NoPicture};
 
 // ---- The text of one pass ----------------------------------------------------------------
 //
@@ -314,7 +313,7 @@ class Expansion {
           return ReadString(9900000 + n);
         });
       case kPicture: return Simple(h, 5, L"エラー：\\pic[の「]」が見つかりません", [&](int64_t n) {
-          return expandHooks.pictureFileName(static_cast<int32_t>(n));
+          return GetPictureFileName(static_cast<int32_t>(n));
         }), false;
       case kSelfAll: {
         std::string values;
@@ -540,10 +539,6 @@ std::string MakeBackslashesLiteral(const std::string& text) {
 }
 
 }  // namespace
-
-void SetTextExpandHooks(const TextExpandHooks& hooks) {
-  expandHooks.pictureFileName = hooks.pictureFileName ? hooks.pictureFileName : NoPicture;
-}
 
 std::string ExpandTextCodes(std::string text, int mapEventId, int commonEventId, int mapId,
                             bool insertionOnly, bool wrap, const std::string* prefix,

@@ -24,12 +24,3 @@ std::string ExpandBracketedCodes(const std::string& text, int mapEventId, int co
                                  int mapId, bool insertionOnly, bool wrap = false,
                                  const std::string* prefix = nullptr,
                                  const std::string* suffix = nullptr, bool atLine = false);
-
-// What expansion asks of the picture list. Registered by the picture list; until then
-// every picture answers "<<NotFound>>".
-struct TextExpandHooks {
-  // The file name (or text) of picture n; "<<NotFound>>" when there is none.
-  std::string (*pictureFileName)(int32_t pictureId) = nullptr;
-};
-// A null member keeps (or restores) its default.
-void SetTextExpandHooks(const TextExpandHooks& hooks);

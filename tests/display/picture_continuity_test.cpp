@@ -68,8 +68,11 @@ TEST_F(PictureContinuityTest, LayoutByteZeroKeepsTheOldOpacityStartDuringAChange
 }
 
 TEST_F(PictureContinuityTest, AnotherAnchorDoesNotJump) {
-  Game_Picture& p = Show(1, "a.png", {1, 1, 300, 0, 1, 255, 0, 0, 200, 200, 0, 0, picsrc::kNeutral});
-  Game_Picture& q = Show(1, "a.png", {1, 1, 300, 0, 1, 255, 0, 30, 200, 200, 0, 1, picsrc::kNeutral});
+  Game_Picture& p = Show(1, "a.png", {.divisionsX = 1, .divisionsY = 1, .x = 300, .pattern = 1, .opacity = 255,
+                                      .zoomX = 200, .zoomY = 200, .colour = picsrc::kNeutral});
+  Game_Picture& q = Show(1, "a.png", {.divisionsX = 1, .divisionsY = 1, .x = 300, .pattern = 1, .opacity = 255,
+                                      .frames = 30, .zoomX = 200, .zoomY = 200, .anchor = 1,
+                                      .colour = picsrc::kNeutral});
   EXPECT_EQ(&p, &q);
   EXPECT_EQ(q.xFrom, 400);
   EXPECT_EQ(q.yFrom, 50);
@@ -77,12 +80,15 @@ TEST_F(PictureContinuityTest, AnotherAnchorDoesNotJump) {
 }
 
 TEST_F(PictureContinuityTest, ColourWordsAndKeptValues) {
-  Game_Picture& p = Show(1, "a.png", {1, 1, 0, 0, 1, 255, 0, 0, 150, 50, 900, 0, 200 * 65536 + 100 * 256 + 0});
+  Game_Picture& p = Show(1, "a.png", {.divisionsX = 1, .divisionsY = 1, .pattern = 1, .opacity = 255,
+                                      .zoomX = 150, .zoomY = 50, .angle = 900,
+                                      .colour = 200 * 65536 + 100 * 256 + 0});
   EXPECT_EQ(p.colourR, 254);
   EXPECT_EQ(p.colourG, 0);
   EXPECT_EQ(p.colourB, -254);
-  Show(1, "a.png", {1, 1, 0, 0, kPictureKeep, kPictureKeep, 15, 0, kPictureKeep, 70, kPictureKeep, 0,
-                    kColourWordKeep});
+  Show(1, "a.png", {.divisionsX = 1, .divisionsY = 1, .pattern = kPictureKeep, .opacity = kPictureKeep,
+                    .option = 15, .zoomX = kPictureKeep, .zoomY = 70, .angle = kPictureKeep,
+                    .colour = kColourWordKeep});
   EXPECT_EQ(p.zoomX, 150);
   EXPECT_EQ(p.zoomY, 70);
   EXPECT_EQ(p.angle, 900);
@@ -91,7 +97,8 @@ TEST_F(PictureContinuityTest, ColourWordsAndKeptValues) {
 
 TEST_F(PictureContinuityTest, PatternBeyondTheCellsReports) {
   Show(1, "a.png", ShowArgs(2, 2, 0, 0, 20));
-  Game_Picture& p = Show(1, "a.png", {2, 2, 0, 0, 5, 255, 0, 10, 100, 100, 0, 0, picsrc::kNeutral});
+  Game_Picture& p = Show(1, "a.png", {.divisionsX = 2, .divisionsY = 2, .pattern = 5, .opacity = 255,
+                                      .frames = 10, .zoomX = 100, .zoomY = 100, .colour = picsrc::kNeutral});
   EXPECT_EQ(p.framesLeft, 19);
   EXPECT_EQ(p.framesTotal, 20);
   EXPECT_FALSE(p.erased);
@@ -102,8 +109,9 @@ TEST_F(PictureContinuityTest, MovieRestartAndFourCornerShows) {
   // Four corners from the centre of the old ones.
   PictureShowRequest corners;
   corners.source = "b.png";
-  corners.args = {1, 1, 0, 0, 100, 0, 0, 100, 100, 100, 1, 255, 0, 0, kPictureKeep, kPictureKeep, kPictureKeep,
-                  0, picsrc::kNeutral};
+  corners.show = {.divisionsX = 1, .divisionsY = 1, .moreCorners = {100, 0, 0, 100, 100, 100}, .pattern = 1,
+                  .opacity = 255, .zoomX = kPictureKeep, .zoomY = kPictureKeep, .angle = kPictureKeep,
+                  .colour = picsrc::kNeutral};
   GamePictures.ShowCorners(1, 1, corners);
   Game_Picture& p = *GamePictures.Find(1);
   EXPECT_TRUE(p.fourCorner);
@@ -127,7 +135,8 @@ TEST_F(PictureContinuityTest, FourCornerZoomAndAngleFollowTheDataVersion) {
     GamePictures.Clear(true);
     PictureShowRequest corners;
     corners.source = "b.png";
-    corners.args = {1, 1, 0, 0, 10, 0, 0, 10, 10, 10, 1, 255, 0, 0, 200, 200, 900, 0, picsrc::kNeutral};
+    corners.show = {.divisionsX = 1, .divisionsY = 1, .moreCorners = {10, 0, 0, 10, 10, 10}, .pattern = 1,
+                    .opacity = 255, .zoomX = 200, .zoomY = 200, .angle = 900, .colour = picsrc::kNeutral};
     GamePictures.ShowCorners(1, 1, corners);
     const Game_Picture& p = *GamePictures.Find(1);
     EXPECT_EQ(p.zoomX, version >= 312 ? 100 : 200);
@@ -140,7 +149,8 @@ TEST_F(PictureContinuityTest, TextShows) {
   SetLayoutByte(0);
   PictureShowRequest text;
   text.source = "hello";
-  text.args = {100, 0, 1, 255, 0, 20, 100, 100, 0, 0, picsrc::kNeutral};
+  text.show = {.x = 100, .pattern = 1, .opacity = 255, .frames = 20, .zoomX = 100, .zoomY = 100,
+               .colour = picsrc::kNeutral};
   Show(1, "a.png", ShowArgs(1, 1));
   GamePictures.ShowText(1, 1, text);
   Game_Picture& p = *GamePictures.Find(1);
@@ -151,8 +161,8 @@ TEST_F(PictureContinuityTest, TextShows) {
   EXPECT_EQ(PictureImageReleaseList.count("a.png"), 1u);
   // Relative: added to the position start.
   text.relative = true;
-  text.args[0] = 10;
-  text.args[5] = 0;
+  text.show.x = 10;
+  text.show.frames = 0;
   Frames(30);
   GamePictures.ShowText(1, 1, text);
   EXPECT_EQ(GamePictures.Find(1)->x, 110);

@@ -24,7 +24,8 @@ class PictureTest : public ::testing::Test {
   static void ShowIds(int32_t from, int32_t to, const char* source = "a.png") {
     PictureShowRequest r;
     r.source = source;
-    r.args = {1, 1, 0, 0, kPictureKeep, 255, 0, 0, 100, 100, 0, 0, 100 * 65536 + 100 * 256 + 100};
+    r.show = {.divisionsX = 1, .divisionsY = 1, .pattern = kPictureKeep, .opacity = 255, .zoomX = 100,
+              .zoomY = 100, .colour = 100 * 65536 + 100 * 256 + 100};
     GamePictures.Show(from, to, r, false);
   }
 

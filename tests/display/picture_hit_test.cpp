@@ -88,7 +88,7 @@ TEST_F(PictureTest, WatchLineOfADelayedShow) {
   PictureWatchIds.insert(5);
   const std::string line = p.LogWatch(0);
   EXPECT_EQ(line.rfind("# PictureWatch=> 5 <New/D>\r\n     -->[", 0), 0u) << line;
-  p.Setup("x.png", std::vector<int32_t>(13, 0), 1, false, 0);
+  p.Setup("x.png", PictureShowArgs{}, 1, false, 0);
   ASSERT_EQ(p.delayedStringArgs.back().size(), 2u);
   EXPECT_EQ(p.delayedStringArgs.back()[1], line);
   DebugText.clear();

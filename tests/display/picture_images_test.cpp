@@ -94,7 +94,6 @@ TEST_F(PictureImagesTest, PictureFileNames) {
   ShowIds(4, 4, "pics/x.png");
   PictureShowRequest text;
   text.source = "hello";
-  text.args = std::vector<int32_t>(11, 0);
   GamePictures.ShowText(9, 9, text);
   EXPECT_EQ(GetPictureFileName(4), "pics/x.png");
   EXPECT_EQ(GetPictureFileName(9), "hello");

@@ -79,8 +79,9 @@ TEST_F(PictureMovieTest, ReShowRestartsAFourCornerShowDoesNot) {
   AdvanceClock(300);
   PictureShowRequest corners;
   corners.source = "Movie/c.mpg";
-  corners.args = {1, 1, 0, 0, 10, 0, 0, 10, 10, 10, 1, 255, 0, 0, kPictureKeep, kPictureKeep, kPictureKeep, 0,
-                  picsrc::kNeutral};
+  corners.show = {.divisionsX = 1, .divisionsY = 1, .moreCorners = {10, 0, 0, 10, 10, 10}, .pattern = 1,
+                  .opacity = 255, .zoomX = kPictureKeep, .zoomY = kPictureKeep, .angle = kPictureKeep,
+                  .colour = picsrc::kNeutral};
   GamePictures.ShowCorners(1, 1, corners);
   EXPECT_EQ(DxGetMovieTime(GamePictures.Find(1)->imageHandle), 300);
 }

@@ -148,9 +148,8 @@ TEST_F(PictureTest, ErasedPictureStaysWhileAShowIsQueued) {
   Game_Picture& p = GamePictures.pictures[0];
   PictureShowRequest r;
   r.source = "b.png";
-  r.args = std::vector<int32_t>(13, 0);
   r.delay = 2;
-  p.Setup(r.source, r.args, r.delay, false, 0);
+  p.Setup(r.source, r.show, r.delay, false, 0);
   p.Erase(0, 0, kColourWordKeep);
   EXPECT_TRUE(p.erased);
   GamePictures.Update();

@@ -30,11 +30,11 @@ inline std::string M(const wchar_t* key) { return GetMessageText(key); }
 // Colour word of 100 % in each channel.
 constexpr int32_t kNeutral = 100 * 65536 + 100 * 256 + 100;
 
-// Show arguments: divisions, position, pattern, opacity, option, frames, zooms, angle,
-// anchor, colour.
-inline std::vector<int32_t> ShowArgs(int32_t dX, int32_t dY, int32_t x = 0, int32_t y = 0, int32_t frames = 0,
-                                     int32_t anchor = 0, int32_t opacity = 255) {
-  return {dX, dY, x, y, 1, opacity, 0, frames, 100, 100, 0, anchor, kNeutral};
+// The arguments of a plain show: pattern 1, blend type 0, zoom 100 %, angle 0.
+inline PictureShowArgs ShowArgs(int32_t dX, int32_t dY, int32_t x = 0, int32_t y = 0, int32_t frames = 0,
+                                int32_t anchor = 0, int32_t opacity = 255) {
+  return {.divisionsX = dX, .divisionsY = dY, .x = x, .y = y, .pattern = 1, .opacity = opacity, .option = 0,
+          .frames = frames, .zoomX = 100, .zoomY = 100, .angle = 0, .anchor = anchor, .colour = kNeutral};
 }
 
 }  // namespace picsrc
@@ -75,11 +75,11 @@ class PictureSourceTest : public PictureTest {
   }
 
   // A fresh picture with the ID, shown at once (or queued with a delay).
-  static Game_Picture& Show(int32_t id, const std::string& source, const std::vector<int32_t>& args,
+  static Game_Picture& Show(int32_t id, const std::string& source, const PictureShowArgs& args,
                             int32_t delay = 0, bool relative = false, bool sized = false) {
     PictureShowRequest r;
     r.source = source;
-    r.args = args;
+    r.show = args;
     r.delay = delay;
     r.relative = relative;
     GamePictures.Show(id, id, r, sized);

@@ -29,7 +29,7 @@ class PictureTextTest : public PictureDrawTest {
   static Game_Picture& ShowText(const std::string& text, int32_t x = 2, int32_t y = 2) {
     PictureShowRequest r;
     r.source = text;
-    r.args = {x, y, 1, 255, 0, 0, 100, 100, 0, 0, kNeutralColour};
+    r.show = {.x = x, .y = y, .pattern = 1, .opacity = 255, .zoomX = 100, .zoomY = 100, .colour = kNeutralColour};
     GamePictures.ShowText(1, 1, r);
     return *GamePictures.Find(1);
   }

@@ -1,9 +1,12 @@
-// The map's and the pictures' parts of a save, as their owners register them.
+// The map's, the pictures' and the input enables' parts of a save, written and read by
+// their owners' own routines.
 #include <vector>
 
 #include "display/picture_list.h"
 #include "map/game_map.h"
+#include "save/save_commands.h"
 #include "save_fixture.h"
+#include "sound_input/input.h"
 
 using namespace savetest;
 
@@ -18,7 +21,8 @@ class SavePartsTest : public SaveTest {
   static void Show(int32_t id, int32_t x) {
     PictureShowRequest r;
     r.source = "<SAVED>";  // a name that loads no image: the test needs no files
-    r.args = {1, 1, x, 7, 1, 255, 0, 0, 100, 100, 0, 0, 100 * 65536 + 100 * 256 + 100};
+    r.show = {.divisionsX = 1, .divisionsY = 1, .x = x, .y = 7, .pattern = 1, .opacity = 255, .zoomX = 100,
+              .zoomY = 100, .colour = 100 * 65536 + 100 * 256 + 100};
     GamePictures.Show(id, id, r, false);
   }
   static std::vector<int32_t> Ids() {
@@ -81,6 +85,28 @@ TEST_F(SavePartsTest, ACutPictureRecordIsDamageAndTheLivePicturesStay) {
   EXPECT_FALSE(LoadGame(1, true, false, "Save/SaveData"));
   EXPECT_EQ(Ids(), std::vector<int32_t>{9});
   EXPECT_EQ(SaveFolderNames(), std::vector<std::string>{"SaveData01.sav.broken"});
+}
+
+// The save command stores the input switches with the game; an applied load sets them back.
+TEST_F(SavePartsTest, TheSaveCommandKeepsTheInputEnables) {
+  InputState.DecideEnabled = 0;
+  InputState.PlayerUpEnabled = 0;
+  InputState.KeyEnabled[30] = 0;
+  InputState.PadEnabled = 0;
+  SaveLoadRequest save;
+  save.operation = kSaveOperation;
+  save.slot = 1;
+  EXPECT_FALSE(RunSaveLoadCommand(save));
+
+  InputState.Reset();
+  ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+  EXPECT_EQ(InputState.DecideEnabled, 0);
+  EXPECT_EQ(InputState.PlayerUpEnabled, 0);
+  EXPECT_EQ(InputState.KeyEnabled[30], 0);
+  EXPECT_EQ(InputState.PadEnabled, 0);
+  EXPECT_EQ(InputState.CancelEnabled, 1);
+  EXPECT_EQ(InputState.KeyEnabled[31], 1);
+  EXPECT_EQ(InputState.MouseEnabled, 1);
 }
 
 }  // namespace

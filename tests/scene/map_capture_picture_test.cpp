@@ -72,7 +72,8 @@ class MapCapturePictureTest : public MapTest {
   static void ShowCapture() {
     PictureShowRequest r;
     r.source = "<CUT/X0-32/Y0-32><MAP_SCREENSHOT>";
-    r.args = {1, 1, 32, 0, 1, 255, 0, 0, 100, 100, 0, 0, 100 * 65536 + 100 * 256 + 100};
+    r.show = {.divisionsX = 1, .divisionsY = 1, .x = 32, .pattern = 1, .opacity = 255, .zoomX = 100,
+              .zoomY = 100, .colour = 100 * 65536 + 100 * 256 + 100};
     GamePictures.Show(5, 5, r, false);
   }
   static void Frame() {

@@ -1,0 +1,14 @@
+// The input enables as a game keeps them in its save: 14 flag bytes, the 256 key
+// switches, then the mouse's and the pad's switches. The save-and-load command stores the
+// live switches into the copy just before a save; an applying load sets them back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+using InputEnableCopy = std::array<uint8_t, 272>;
+
+// The live switches of InputState into the copy.
+void StoreInputEnables(InputEnableCopy& copy);
+// The copy into the live switches of InputState.
+void ApplyInputEnables(const InputEnableCopy& copy);
