@@ -10,6 +10,7 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_scene_pictures.h"
+#include "map/map_transfer.h"
 #include "map/music_restore.h"
 #include "sound_input/sound_manager.h"
 #include "text/choice_window.h"
@@ -106,7 +107,7 @@ void RebuildCharacterSprites() {
 
 void RecreateCharacterSprites() {
   Note("RecreateCharacterSprites");
-  MapSprites().Rebuild(!Screen.transferPending);
+  MapSprites().Rebuild(!MapTransfer.pending);
 }
 
 void UpdateCharacterPictures(int set) {
@@ -139,7 +140,7 @@ void FlagEventGraphicsChanged() {
   for (size_t i = 0; i < GameMap.events.size(); ++i)
     if (CharacterSprite* s = MapSprites().ForCode(static_cast<int>(i))) s->LoadGraphic(false);
   // Done for this request: the flag is raised again by the next graphic change.
-  Screen.reloadCharacterGraphics = 0;
+  SceneRequests.reloadCharacterGraphics = 0;
 }
 
 void DrawPictureBand(int band) {
