@@ -5,7 +5,7 @@
 #include "gamedata/database.h"
 #include "gamedata/variables.h"
 #include "map/map_transfer.h"
-#include "map/scene.h"
+#include "scene/scene.h"
 
 namespace {
 constexpr int kStartLocationType = 7;

@@ -11,7 +11,7 @@
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "map/background.h"
-#include "map/map_scene.h"
+#include "scene/map_scene.h"
 #include "map/map_units.h"
 #include "map_test_support.h"
 #include "platform/dx.h"

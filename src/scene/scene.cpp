@@ -1,4 +1,4 @@
-#include "map/scene.h"
+#include "scene/scene.h"
 
 #include <algorithm>
 
@@ -8,8 +8,8 @@
 #include "foundation/game_state_reset.h"
 #include "gamedata/replay.h"
 #include "map/game_map.h"
-#include "map/map_scene.h"
-#include "map/map_scene_seams.h"
+#include "scene/map_scene.h"
+#include "scene/map_scene_seams.h"
 #include "map/map_units.h"
 #include "platform/dx.h"
 #include "sound_input/ggs4.h"
