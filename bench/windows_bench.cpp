@@ -21,6 +21,7 @@
 #include "text/choice_window.h"
 #include "text/font_settings.h"
 #include "text/message_window.h"
+#include "text/window_requests.h"
 
 namespace {
 
@@ -93,11 +94,11 @@ bool StartWorld() {
 }
 
 void OpenWindows() {
-  Screen.message.Text = "The first line of the message\nand its second line\nthe third\nand the fourth";
-  Screen.message.ChoiceFollows = 1;
-  Screen.choice.Texts.clear();
-  for (int i = 0; i < 10; ++i) Screen.choice.Texts += "Choice number " + std::to_string(i) + "\n";
-  Screen.choice.Count = 10;
+  WindowRequests.message.Text = "The first line of the message\nand its second line\nthe third\nand the fourth";
+  WindowRequests.message.ChoiceFollows = 1;
+  WindowRequests.choice.Texts.clear();
+  for (int i = 0; i < 10; ++i) WindowRequests.choice.Texts += "Choice number " + std::to_string(i) + "\n";
+  WindowRequests.choice.Count = 10;
   for (int i = 0; i < 20; ++i) {
     LiveChoiceWindow.Update();
     LiveMessageWindow.Update();

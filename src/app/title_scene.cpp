@@ -4,6 +4,7 @@
 #include "display/screen.h"
 #include "gamedata/database.h"
 #include "gamedata/variables.h"
+#include "map/map_transfer.h"
 #include "scene/scene.h"
 
 namespace {
@@ -20,11 +21,11 @@ void RequestStartLocation() {
     }
     values[field] = GetVariable(*cell);
   }
-  Screen.transferPending = true;
-  Screen.transferMapId = values[0];
-  Screen.transferX = 2 * values[1];
-  Screen.transferY = 2 * values[2];
-  Screen.transferDirection = 0;
+  MapTransfer.pending = true;
+  MapTransfer.mapId = values[0];
+  MapTransfer.x = 2 * values[1];
+  MapTransfer.y = 2 * values[2];
+  MapTransfer.direction = 0;
 }
 
 void RunTitleScene() {

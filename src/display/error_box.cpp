@@ -67,9 +67,9 @@ void WaitForErrorBoxKey() {
     SetDebugFont(boxScale);
     return;
   }
-  ++Screen.modalDepth;
+  ++SceneRequests.modalDepth;
   struct Leave {
-    ~Leave() { --Screen.modalDepth; }
+    ~Leave() { --SceneRequests.modalDepth; }
   } leave;
   DxPumpMessages();
   if (DxPumpMessages() != 0) {

@@ -3,7 +3,6 @@
 
 #include "display/screen.h"
 #include "display/game_screen_sound.h"
-#include "map/game_map.h"
 #include "platform/dx.h"
 
 
@@ -11,9 +10,6 @@
 // once more after it ends.
 bool TransitionHoldsEvents() {
   return Screen.TransitionRunning != 0 && (Screen.TransitionFlag != 0 || Screen.TransitionStartPending != 0);
-}
-bool TransferToOtherMapPending() {
-  return Screen.transferPending && Screen.transferMapId != GameMap.mapId;
 }
 void SetMapDrawingFrozen(bool frozen) {
   // The screen drawn so far is kept and shown instead of the map until the unfreeze.

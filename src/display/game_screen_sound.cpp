@@ -7,7 +7,7 @@
 #include "foundation/game_state_reset.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/game_data_version.h"
-#include "map/map_units.h"
+#include "gamedata/map_view.h"
 #include "platform/dx.h"
 
 Game_ScreenSound LiveScreenSound;

@@ -1,5 +1,4 @@
-// The game-wide screen-and-sound state saved with every snapshot: the root interpreter,
-// the music and ambient sounds that play, the screen tone and flash, the screen
+// The game-wide screen-and-sound state saved with every snapshot: the music and ambient sounds that play, the screen tone and flash, the screen
 // transition chosen by the events, panorama and fog, the key configuration, window
 // layout values, font names and the system-value slots (display/system_slots.h).
 //
@@ -18,7 +17,6 @@
 
 #include "display/saved_music.h"
 #include "display/system_slots.h"
-#include "interpreter/event_interpreter.h"
 
 // An RGB triple of the tone or the flash.
 using ToneRgb = std::array<int16_t, 3>;
@@ -48,7 +46,6 @@ struct Game_ScreenSound {
   // ---- Head ------------------------------------------------------------------------
   float QualityFactor = 1.0f;  // share of frames drawn: 1.0, 0.5 or 0.25
   int QualityMode = 0;
-  Game_EventInterpreter rootInterpreter;  // not saved; reset as root once the common events are read
   uint8_t SpareByte1 = 0;
   uint8_t SpareByte2 = 0;
   int ElapsedSeconds = 0;  // the whole-second play clock (system variable 29)

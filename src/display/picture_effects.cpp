@@ -11,8 +11,8 @@
 #include "display/picture_movie.h"
 #include "display/picture_owned_images.h"
 #include "foundation/game_files.h"
+#include "gamedata/map_view.h"
 #include "interpreter/event_interpreter.h"
-#include "map/game_map.h"
 #include "platform/dx.h"
 
 namespace {
@@ -216,7 +216,7 @@ void Game_Picture::ApplyEffect(int32_t kind, int32_t a1, int32_t a2, int32_t a3,
   }
   const int32_t rawFrames = frames;
   if (frames > 1) frames /= std::max(1, FrameStep);
-  if (TestPlayFlag) effectLocation = {GameMap.mapId, ProcessingMapEventId, ProcessingCommonEventId, ProcessingLine};
+  if (TestPlayFlag) effectLocation = {LiveMapView.mapId, ProcessingMapEventId, ProcessingCommonEventId, ProcessingLine};
   switch (kind) {
     case 0:
       flashColour = PackEffectColour(a1, a2, a3);

@@ -5,15 +5,15 @@
 
 #include "display/picture_list.h"
 #include "foundation/error_report.h"
+#include "gamedata/map_view.h"
 #include "gamedata/processing_location.h"
-#include "map/game_map.h"
 #include "messages/message_table.h"
 
 namespace {
 
 std::array<int32_t, 4> CurrentLocation() {
   const EventLocation at = CurrentEventLocation(false);
-  return {GameMap.mapId, at.mapEventId, at.commonEventId, at.line};
+  return {LiveMapView.mapId, at.mapEventId, at.commonEventId, at.line};
 }
 
 void ReportPictureLimit() {

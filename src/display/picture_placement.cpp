@@ -7,8 +7,8 @@
 
 #include "display/screen.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/map_view.h"
 #include "map/game_map.h"
-#include "map/map_units.h"
 
 namespace {
 
@@ -222,8 +222,8 @@ PicturePlacement PlacePicture(const Game_Picture& p) {
   // Scroll and wrap of scroll-linked pictures.
   double shiftX = 0, shiftY = 0;
   if (p.scrollLinked) {
-    shiftX = -(GameMap.displayX / 4);
-    shiftY = -(GameMap.displayY / 4);
+    shiftX = -(LiveMapView.displayX / 4);
+    shiftY = -(LiveMapView.displayY / 4);
     auto reference = [&](bool horizontal) -> double {
       switch (out.shape) {
         case PictureShape::kCorners: {
@@ -237,14 +237,14 @@ PicturePlacement PlacePicture(const Game_Picture& p) {
     };
     const bool older = GameDataVersion < 340;
     const int64_t chip = ChipSize;
-    if (GameMap.loopHorizontal) {
+    if (LiveMapView.loopHorizontal) {
       const int64_t m = int64_t{GameMap.GetWidth()} * chip;
       const int64_t low = -std::max<int64_t>(0, (ScreenWidth - m) / 2);
       const int64_t n = LoopShifts(Floor64(reference(true) + shiftX), low, ScreenWidth, m, older);
       out.wrapX = static_cast<int32_t>(std::clamp<int64_t>(n * m, -2147483647, 2147483647));
       shiftX += static_cast<double>(n * m);
     }
-    if (GameMap.loopVertical) {
+    if (LiveMapView.loopVertical) {
       const int64_t m = int64_t{GameMap.GetHeight()} * chip;
       const int64_t low = -std::max<int64_t>(0, (ScreenHeight - m) / 2);
       const int64_t n = LoopShifts(Floor64(reference(false) + shiftY), low, ScreenHeight, m, older);

@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "display/picture.h"
+#include "gamedata/map_view.h"
 #include "map/character_sprite.h"
 #include "display/picture_effects.h"
 #include "display/picture_movie.h"
 #include "display/picture_text_draw.h"
 #include "gamedata/game_data_version.h"
-#include "map/game_map.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
 
@@ -66,8 +66,8 @@ int32_t Game_Picture::GetProperty(int32_t kind) const {
     return t + (f - t) * left / total;
   };
   auto interpDouble = [&](double to, double from) { return to + (from - to) * left / total; };
-  const int64_t scrollX = scrollLinked ? GameMap.displayX / 4 : 0;
-  const int64_t scrollY = scrollLinked ? GameMap.displayY / 4 : 0;
+  const int64_t scrollX = scrollLinked ? LiveMapView.displayX / 4 : 0;
+  const int64_t scrollY = scrollLinked ? LiveMapView.displayY / 4 : 0;
   auto corner = [&](int i, bool horizontal) -> int32_t {
     if (!fourCorner) return -1;
     return horizontal ? Clamp32(interp(cornerX[i], cornerXFrom[i]) - scrollX)

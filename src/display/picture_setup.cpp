@@ -19,9 +19,9 @@
 #include "foundation/format_text.h"
 #include "foundation/game_files.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/map_view.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/system_links.h"
-#include "map/game_map.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
 
@@ -130,7 +130,7 @@ void LeaveFourCorner(Game_Picture& p) {
 
 // The map's scroll joins a scroll-linked position (quarter pixels of the view's corner).
 void AdjustForScroll(Game_Picture& p, int32_t option, bool relative, int32_t* xs, int32_t* ys, int count) {
-  const int32_t dx = GameMap.displayX / 4, dy = GameMap.displayY / 4;
+  const int32_t dx = LiveMapView.displayX / 4, dy = LiveMapView.displayY / 4;
   if ((option & 0x100) != 0) {
     if (!(relative && p.scrollLinked))
       for (int i = 0; i < count; ++i) xs[i] += dx, ys[i] += dy;

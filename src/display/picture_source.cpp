@@ -19,9 +19,9 @@
 #include "foundation/image_file_helpers.h"
 #include "foundation/paths.h"
 #include "foundation/string_helpers.h"
+#include "gamedata/map_view.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/system_links.h"
-#include "map/game_map.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
 #include "text/text_codes.h"
@@ -59,7 +59,7 @@ bool RefusedByPathRule(const std::string& name) {
 // The name with its text codes expanded in the context of the running event.
 std::string Expanded(const std::string& name) {
   const EventLocation at = CurrentEventLocation(false);
-  return DecodeTextCodes(ExpandTextCodes(name, at.mapEventId, at.commonEventId, GameMap.mapId, false));
+  return DecodeTextCodes(ExpandTextCodes(name, at.mapEventId, at.commonEventId, LiveMapView.mapId, false));
 }
 
 bool FileExists(const std::string& name) {

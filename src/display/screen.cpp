@@ -9,7 +9,6 @@
 #include "platform/dx.h"
 #include "sound_input/input.h"
 
-int SceneNumber = 0;
 ScreenRecord Screen;
 int ScreenWidth = 640;
 int ScreenHeight = 480;
@@ -45,11 +44,11 @@ bool RecordModalResetOrReload() {
   const InputStateRecord& in = InputState;
   bool recorded = false;
   if (in.F12Pressed && FunctionKeySettings.F12Reset != 0 && GameAllows(26)) {
-    Screen.resetRequested = 1;
+    SceneRequests.resetRequested = 1;
     recorded = true;
   }
   if (in.F11Pressed && TestPlayFlag != 0 && !in.ShiftHeld) {
-    Screen.reloadRequested = 1;
+    SceneRequests.reloadRequested = 1;
     recorded = true;
   }
   return recorded;
@@ -65,7 +64,7 @@ void EndGameFromModal() {
 }
 
 bool ResetOrReloadPending() {
-  return Screen.reloadPending || Screen.resetRequested != 0 || Screen.reloadRequested != 0;
+  return SceneRequests.reloadPending || SceneRequests.resetRequested != 0 || SceneRequests.reloadRequested != 0;
 }
 
 void ApplyOldTextFlags() {
@@ -76,7 +75,6 @@ void ApplyOldTextFlags() {
 
 namespace {
 const GameStateRegistrar kScreenReset{"screen", [] {
-  SceneNumber = 0;
   Screen = ScreenRecord{};
   ApplyOldTextFlags();
 }};

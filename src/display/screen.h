@@ -1,32 +1,18 @@
-// The runtime screen record and the screen globals set by the start-up routine.
-// Other subsystems fill in more of it as they land.
+// The runtime screen record (transitions, the two screen buffers, the values the system
+// variables reach) and the screen globals set by the start-up routine. The scene loop's
+// requests live in display/scene_requests.h, the transfer request with the map
+// (map/map_transfer.h), the message and choice requests with the windows
+// (text/window_requests.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "display/system_slots.h"
-#include "text/window_requests.h"
-
-extern int SceneNumber;  // 0 title, 1 map, -1 the game is ending
+#include "display/scene_requests.h"
 
 struct ScreenRecord {
-  bool reloadPending = false;   // a reset, reload or load waits for the scene loop
-  int resetRequested = 0;       // F12 from a modal screen: carried out by the scene loop
-  int reloadRequested = 0;      // the test-play reload (F11) from a modal screen: carried out by the scene loop
-  int reloadCharacterGraphics = 0;  // character sprites reload their graphics
-  int modalDepth = 0;           // modal screens (error box, debug pages, notices) now open
-  // The transfer request: the map scene moves the player to this map and position (half
-  // tiles) at its next transfer point.
-  bool transferPending = false;
-  int transferMapId = 0;
-  int transferX = 0;
-  int transferY = 0;
-  int transferDirection = 0;    // 0 keeps the player's facing
   ScreenSystemFields sys;       // values that the system variables and strings reach
-  // The message and choice windows' requests (text/window_requests.h).
-  MessageRequest message;
-  ChoiceRequest choice;
   // Games made with data of version 202 or older keep the text layout of their time:
   // oldTextLayout 1 spaces lines at the unscaled factor; oldTextMode -1 marks such data.
   int oldTextLayout = 0;
@@ -100,11 +86,11 @@ void PresentFrame();
 // ---- Modal screens --------------------------------------------------------------------
 // A modal screen runs its own loop (pump, poll, 16 ms wait) until a key ends it. Function
 // keys work inside it, but a reset (F12) or reload (F11) is only recorded in
-// Screen.resetRequested / Screen.reloadRequested and carried out by the scene loop, never
+// SceneRequests.resetRequested / SceneRequests.reloadRequested and carried out by the scene loop, never
 // under a running command or draw.
 //
 // The function-key handler the modal rounds call (the function keys register it). While
-// Screen.modalDepth is above 0 it must leave the test-play reload (F11) and the reset (F12)
+// SceneRequests.modalDepth is above 0 it must leave the test-play reload (F11) and the reset (F12)
 // to RecordModalResetOrReload; the full-screen toggle of F11 it makes itself.
 using FunctionKeysFn = void (*)();
 void SetModalFunctionKeysHandler(FunctionKeysFn fn);

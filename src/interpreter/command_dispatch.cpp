@@ -196,7 +196,7 @@ bool Game_EventInterpreter::ExecuteCommand() {
   line -= 1;
   if (CommandsThisFrame >= kFrameCommandLimit) return true;
   for (;;) {
-    if (Screen.reloadPending) return true;
+    if (SceneRequests.reloadPending) return true;
     line += 1;
     ProcessingLine = line;
     const EventCommandList* list = Commands();

@@ -16,6 +16,7 @@
 #include "map/game_player.h"
 #include "map/map_change_flags.h"
 #include "map/map_commands.h"
+#include "map/map_transfer.h"
 #include "text/message_window.h"
 
 namespace {
@@ -95,24 +96,24 @@ bool CommandMoveLocation(Game_EventInterpreter& in) {
   } else {
     // One transfer at a time: wait until the map scene has carried out the last one and
     // the screen has finished its transition.
-    if (Screen.transferPending || Screen.TransitionRunning) return false;
+    if (MapTransfer.pending || Screen.TransitionRunning) return false;
     MoveOriginLocation = {ProcessingMapId, ProcessingMapEventId, ProcessingCommonEventId, ProcessingLine};
-    Screen.transferPending = true;
+    MapTransfer.pending = true;
     if (fromLocation) {
       const int32_t data = in.GetVariable(in.Arg(2));
-      Screen.transferMapId = LocationField(in, data, 0);
-      Screen.transferX = HalfTiles(LocationField(in, data, 1), false);
-      Screen.transferY = HalfTiles(LocationField(in, data, 2), false);
+      MapTransfer.mapId = LocationField(in, data, 0);
+      MapTransfer.x = HalfTiles(LocationField(in, data, 1), false);
+      MapTransfer.y = HalfTiles(LocationField(in, data, 2), false);
     } else {
-      Screen.transferMapId = currentMap ? GameMap.mapId : in.GetVariable(in.Arg(4));
-      Screen.transferX = HalfTiles(in.GetVariable(in.Arg(2)), halfTiles);
-      Screen.transferY = HalfTiles(in.GetVariable(in.Arg(3)), halfTiles);
+      MapTransfer.mapId = currentMap ? GameMap.mapId : in.GetVariable(in.Arg(4));
+      MapTransfer.x = HalfTiles(in.GetVariable(in.Arg(2)), halfTiles);
+      MapTransfer.y = HalfTiles(in.GetVariable(in.Arg(3)), halfTiles);
     }
     if (hasDirection) {
       const int32_t d = in.GetVariable(in.Arg(6));
       if (FacingDirection(d)) GamePlayer.direction = static_cast<int16_t>(d);
     }
-    Screen.transferDirection = GamePlayer.direction;
+    MapTransfer.direction = GamePlayer.direction;
     in.waitFrames = 1;
   }
   if (hasFlags) StartMoveTransition(in.Arg(5));

@@ -1,6 +1,6 @@
 // The message and choice commands (101, 102), the two close requests (104, 105), the
 // debug text with its message box and watches (106) and its clearing (107). The commands
-// only fill the windows' requests (Screen.message, Screen.choice) and make the
+// only fill the windows' requests (WindowRequests.message, WindowRequests.choice) and make the
 // interpreter wait; the windows show the texts and let it go on when they close.
 #include <cstdlib>
 #include <string>
@@ -26,6 +26,7 @@
 #include "text/message_window.h"
 #include "text/text_codes.h"
 #include "text/text_expand.h"
+#include "text/window_requests.h"
 
 namespace {
 
@@ -41,19 +42,19 @@ std::string ExpandForWindow(const Game_EventInterpreter& in, const std::string& 
   return t;
 }
 
-bool WindowsBusy() { return !Screen.message.Text.empty() || !Screen.choice.Texts.empty(); }
+bool WindowsBusy() { return !WindowRequests.message.Text.empty() || !WindowRequests.choice.Texts.empty(); }
 
 void ShowMessageText(Game_EventInterpreter& in, const std::string& text) {
   in.waitMessage = true;
-  Screen.message.WaitingInterpreter = in.Id();
-  Screen.message.WaitMode = 1;
-  Screen.message.Text = text;
+  WindowRequests.message.WaitingInterpreter = in.Id();
+  WindowRequests.message.WaitMode = 1;
+  WindowRequests.message.Text = text;
 }
 
 // Fills the choice request from a choice command. False when every choice text is empty:
 // then no window opens and the cancel answer is the branch result at once.
 bool SetUpChoice(Game_EventInterpreter& in, const EventCommand& command, bool withMessage) {
-  ChoiceRequest& rq = Screen.choice;
+  ChoiceRequest& rq = WindowRequests.choice;
   const uint32_t flags = command.args.size() > 1 ? uint32_t(command.args[1]) : 0;
   rq.ForcedClose = 0;
   rq.Count = int32_t(flags & 0xF);
@@ -73,7 +74,7 @@ bool SetUpChoice(Game_EventInterpreter& in, const EventCommand& command, bool wi
   rq.ResultSlot = command.indent;
   if (!anyText) {
     rq.ForcedClose = 1;
-    Screen.message.CloseRequested = 0;
+    WindowRequests.message.CloseRequested = 0;
     rq.Texts.clear();
     if (rq.ResultSlot >= 0 && rq.ResultSlot < kBranchLevels) in.branchResults[size_t(rq.ResultSlot)] = rq.CancelIndex + 2;
     // A message shown with it still waits for its own close.
@@ -93,7 +94,7 @@ bool CommandMessage(Game_EventInterpreter& in) {
                                      &prefix, &suffix, true);
   if (RawTextMode()) text = DecodeTextCodes(text);
   ShowMessageText(in, text.empty() ? std::string(" ") : text);
-  MessageRequest& mq = Screen.message;
+  MessageRequest& mq = WindowRequests.message;
   mq.LastText = text;
   mq.OpenDelay = LiveScreenSound.systemSlots.value[10];
   if (GameIni.MainTextToClipBoard >= 1 && FunctionKeySettings.ClipBoardUse >= 1)
@@ -115,20 +116,20 @@ bool CommandMessage(Game_EventInterpreter& in) {
 
 bool CommandChoice(Game_EventInterpreter& in) {
   if (WindowsBusy()) return false;
-  Screen.message.ChoiceFollows = 0;
-  Screen.message.CloseWithChoice = 0;
+  WindowRequests.message.ChoiceFollows = 0;
+  WindowRequests.message.CloseWithChoice = 0;
   const EventCommand copy = *in.currentCommand;
   SetUpChoice(in, copy, false);
   return true;
 }
 
 bool CommandCloseChoiceWindow(Game_EventInterpreter&) {
-  Screen.choice.ForcedClose = 1;
+  WindowRequests.choice.ForcedClose = 1;
   return true;
 }
 
 bool CommandCloseMessageWindow(Game_EventInterpreter&) {
-  Screen.message.CloseRequested = 1;
+  WindowRequests.message.CloseRequested = 1;
   return true;
 }
 

@@ -1,8 +1,7 @@
 // The interpreter record: ids, construction, copies, reset, start and end.
 #include "interpreter/event_interpreter.h"
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/game_state_reset.h"
 #include "map/event_seams.h"
 #include "sound_input/text_input_seams.h"
@@ -273,7 +272,7 @@ void Game_EventInterpreter::EndEvent() {
   line = -1;
   loopIndents.clear();
   loopCounters.clear();
-  if (Screen.reloadPending) return;
+  if (SceneRequests.reloadPending) return;
   if (isRoot && callDepth == 0) {
     const int index = MapEventIndex(mapEventId);
     if (index != -1 && MapEventTurnedToPlayer(index)) TurnMapEventBack(index);
@@ -321,10 +320,6 @@ void SetFrameUnitFromRate(int framesPerSecond) {
   FrameUnit = framesPerSecond < 1 ? 1 : 60 / framesPerSecond;
   if (FrameUnit < 1) FrameUnit = 1;
 }
-
-Game_EventInterpreter& RootInterpreter() { return LiveScreenSound.rootInterpreter; }
-
-bool EventRunning() { return LiveScreenSound.rootInterpreter.Running(); }
 
 namespace {
 std::string CallStackEntry(const Game_EventInterpreter& in) {

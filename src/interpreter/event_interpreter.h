@@ -1,9 +1,9 @@
 // The event interpreter: one command list of a map-event page or a common event, run
 // command after command, frame by frame (docs/interpreter.md).
 //
-// Where interpreters live: the root in LiveScreenSound (not saved), the parallel pages of
-// map events in the map, the parallel common events in ParallelCommonEvents, and each
-// called event in its caller's `child`. An interpreter owns its child; whatever waits on
+// Where interpreters live: the root in the interpreter's own global (RootInterpreter, not
+// saved), the parallel pages of map events in the map, the parallel common events in
+// ParallelCommonEvents, and each called event in its caller's `child`. An interpreter owns its child; whatever waits on
 // an interpreter keeps its InterpreterId, never a pointer, and an interpreter is destroyed
 // or replaced only between commands (RetireInterpreter).
 #pragma once
@@ -15,18 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gamedata/interpreter_id.h"
 #include "gamedata/records.h"
 
 struct Game_Character;
-
-// An interpreter's identity: a slot and the generation of the slot. An id stays the same
-// for the interpreter's whole life; once the interpreter is gone (or retired) the id
-// names nothing, even when its slot is used again. A copy gets an id of its own.
-struct InterpreterId {
-  uint32_t slot = 0;
-  uint32_t generation = 0;  // 0: no interpreter
-  bool operator==(const InterpreterId&) const = default;
-};
 
 constexpr int kBranchLevels = 500;
 constexpr int kMaxCallDepth = 500;

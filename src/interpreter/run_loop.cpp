@@ -11,6 +11,7 @@
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
 #include "map/event_seams.h"
+#include "map/map_transfer.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
 #include "sound_input/text_input_seams.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "display/game_screen_sound.h"
 #include "gamedata/game_data_version.h"
 #include "interpreter/event_interpreter.h"
 #include "map/event_page_conditions.h"
@@ -86,7 +85,7 @@ void Game_Event::EndParallelInterpreter() {
 
 void Game_Event::ReleaseRetiredCommands() {
   std::erase_if(retiredCommands, [](const std::shared_ptr<const EventCommandList>& list) {
-    if (RunsList(LiveScreenSound.rootInterpreter, list.get())) return false;
+    if (RunsList(RootInterpreter(), list.get())) return false;
     for (const auto& [id, group] : GameMap.eventInterpreters)
       for (const Game_EventInterpreter& in : group)
         if (RunsList(in, list.get())) return false;

@@ -21,6 +21,7 @@
 #include "text/game_fonts.h"
 
 Game_Map GameMap;
+const MapViewRecord& LiveMapView = GameMap;
 
 namespace {
 

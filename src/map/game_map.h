@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gamedata/map_view.h"
 #include "gamedata/records.h"
 #include "interpreter/event_interpreter.h"
 #include "map/game_event.h"
@@ -49,13 +50,12 @@ enum ChipFlag : int32_t {
   kChipSpecial = 0x80, kChipSeeThrough = 0x200,
 };
 
-struct Game_Map {
+// The map id, the view position and the loop flags are the MapViewRecord part
+// (gamedata/map_view.h), which the floors below the map read.
+struct Game_Map : MapViewRecord {
   std::unordered_map<int32_t, int32_t> eventIndexById;  // event ID -> index in events
   Tileset tileset;                                      // copy of the map's tile set
   MapFileData mapData;
-  int32_t mapId = -1;  // -1: no map loaded
-  int32_t displayX = 0;  // top-left corner of the view, quarter pixels of the map
-  int32_t displayY = 0;
   int32_t scrollDirectionX = 0;  // 4 left, 6 right
   int32_t scrollDirectionY = 0;  // 2 down, 8 up
   int32_t scrollRestX = 0;
@@ -73,8 +73,6 @@ struct Game_Map {
   std::deque<Game_Event> events;
   std::vector<ParallelCommonEvent> parallelCommonEvents;
   int32_t animationClock = 0;
-  bool loopHorizontal = false;
-  bool loopVertical = false;
   int32_t shakeOffsetX = 0;  // pixels
   int32_t shakeOffsetY = 0;
   std::array<ShakeChannel, 2> shake{};

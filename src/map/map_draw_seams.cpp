@@ -6,6 +6,7 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "map/map_transfer.h"
 
 // Every call is reported to the spy.
 
@@ -32,7 +33,7 @@ void RebuildCharacterSprites() {
 
 void RecreateCharacterSprites() {
   Note("RecreateCharacterSprites");
-  MapSprites().Rebuild(!Screen.transferPending);
+  MapSprites().Rebuild(!MapTransfer.pending);
 }
 
 void UpdateCharacterPictures(int set) {
@@ -65,7 +66,7 @@ void FlagEventGraphicsChanged() {
   for (size_t i = 0; i < GameMap.events.size(); ++i)
     if (CharacterSprite* s = MapSprites().ForCode(static_cast<int>(i))) s->LoadGraphic(false);
   // Done for this request: the flag is raised again by the next graphic change.
-  Screen.reloadCharacterGraphics = 0;
+  SceneRequests.reloadCharacterGraphics = 0;
 }
 
 void ApplyScreenTone(int pass, int reset, int) {

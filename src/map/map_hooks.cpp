@@ -104,7 +104,7 @@ void SetGraphic(CharacterRef who, const std::string& name) {
   if (c == nullptr) return;
   if (!who.party) c->RefreshPage(1);
   c->SetGraphic(name);
-  Screen.reloadCharacterGraphics = 1;
+  SceneRequests.reloadCharacterGraphics = 1;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The units the map and its characters count in, set by the start-up step "map".
+// ChipSize, ViewWidth and ViewHeight are declared with the map view (gamedata/map_view.h).
 #pragma once
 
-extern int ChipSize;    // a map chip's width in pixels; a half tile is ChipSize / 2
+#include "gamedata/map_view.h"
+
 extern int FrameUnit;   // 60 / the game's frame rate (defined with the interpreter)
-extern int ViewWidth;   // the map view's size in map pixels
-extern int ViewHeight;
 
 // Sets the units from the tile size, the frame rate and the screen: a tile size below 2
 // is reported and 32 used; a frame rate below 1 counts as 60.

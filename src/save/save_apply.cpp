@@ -19,22 +19,19 @@
 
 namespace {
 
-// The screen-and-sound record made fresh, all but its root interpreter. The load command
-// runs in the root or in a call below it: the root goes idle first, so that its chain is
-// retired (it lives until the command returns) and no list of the old game is looked at
-// again; the reload that completes the load resets the root.
-void FreshScreenSoundKeepingRoot() {
-  Game_EventInterpreter& root = LiveScreenSound.rootInterpreter;
-  root.ClearState();
-  const Game_EventInterpreter kept(root);
+// The screen-and-sound record made fresh. The load command runs in the root interpreter
+// or in a call below it: the root goes idle, so that its chain is retired (it lives until
+// the command returns) and no list of the old game is looked at again; the reload that
+// completes the load resets the root.
+void FreshScreenSoundIdleRoot() {
+  RootInterpreter().ClearState();
   LiveScreenSound = Game_ScreenSound{};
-  root = kept;
 }
 
 void FreshLiveObjects() {
   ClearImageCache();
-  Screen.reloadPending = true;
-  FreshScreenSoundKeepingRoot();
+  SceneRequests.reloadPending = true;
+  FreshScreenSoundIdleRoot();
   GameMap = Game_Map{};
   LiveVariables = Game_Variables{};  // the live store keeps its binding
   GamePlayer = Game_Player{};
@@ -90,7 +87,7 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
 }
 
 void CompleteLoadedSave() {
-  Screen.reloadPending = false;
+  SceneRequests.reloadPending = false;
   LoadedThisFrame = false;
   if (GameMap.layersFromMapFile) GameMap.SetMapId(GameMap.mapId);
   RootInterpreter().Reset(true);

@@ -19,6 +19,7 @@
 #include "interpreter/processing_context.h"
 #include "map/game_map.h"
 #include "scene/map_scene_seams.h"
+#include "map/map_transfer.h"
 #include "map/map_units.h"
 #include "scene/scene.h"
 #include "platform/dx.h"
@@ -53,7 +54,7 @@ void ReloadBlock() {
   CloseMessageWindow();
   LoadMessageWindowSkin();
   ReapplyScaledFullScreen();  // the scaled full screen, when the game shows in it
-  Screen.reloadPending = false;
+  SceneRequests.reloadPending = false;
   LoadedThisFrame = false;
   RestoreSavedMusic();
   ReloadCommonEventsForReload();
@@ -119,7 +120,7 @@ void ReloadSceneGraphics() {
 }
 
 void TransferMap() {
-  const int target = Screen.transferMapId;
+  const int target = MapTransfer.mapId;
   bool changed = false;
   if (target != GameMap.mapId) {
     LiveSoundManager.ReleaseUnused(false);
@@ -128,11 +129,11 @@ void TransferMap() {
     GameMap.PlayMapSounds();
     changed = true;
   }
-  GamePlayer.x = Screen.transferX;
-  GamePlayer.y = Screen.transferY;
-  if (Screen.transferDirection != 0) GamePlayer.direction = static_cast<int16_t>(Screen.transferDirection);
-  MovePlayerTo(Screen.transferX, Screen.transferY);
-  CenterScreenOn(Screen.transferX, Screen.transferY);
+  GamePlayer.x = MapTransfer.x;
+  GamePlayer.y = MapTransfer.y;
+  if (MapTransfer.direction != 0) GamePlayer.direction = static_cast<int16_t>(MapTransfer.direction);
+  MovePlayerTo(MapTransfer.x, MapTransfer.y);
+  CenterScreenOn(MapTransfer.x, MapTransfer.y);
   ResetPlayerAnimation();
   GameMap.refreshRequested = true;
   GameMap.Update();
@@ -141,7 +142,7 @@ void TransferMap() {
     MapSceneView().Rebuild();
   }
   GatherParty();
-  Screen.transferPending = false;
+  MapTransfer.pending = false;
 }
 
 void UpdateMapScene() {
@@ -149,7 +150,7 @@ void UpdateMapScene() {
   const int64_t updateStart = DxGetTickUs();
   if (GameMap.mapId == -1) TransferMap();
   if (SceneNumber == -1) return;
-  if (Screen.reloadPending) ReloadBlock();
+  if (SceneRequests.reloadPending) ReloadBlock();
   g_gameFrameCounter = (g_gameFrameCounter + 1) % 10000000;
   if (TilesetChanged) {
     TilesetChanged = false;
@@ -173,13 +174,13 @@ void UpdateMapScene() {
     RunInterpreters();
     if (EarlyEnd()) return;
     UpdatePlayerInput(1, 0);
-    if (Screen.transferPending) TransferMap();
+    if (MapTransfer.pending) TransferMap();
   } else {
     GameMap.Update();
     RunInterpreters();
     if (EarlyEnd()) return;
     UpdatePlayerInput(1, 1);
-    if (Screen.transferPending) TransferMap();
+    if (MapTransfer.pending) TransferMap();
   }
   UpdateServices();
   if (DxIsWindowActive()) ClipMouse(-1);
@@ -194,7 +195,7 @@ void UpdateMapScene() {
   t.updateTimesUs[0] = DxGetTickUs() - updateStart;
   SceneViewX = GameMap.displayX / 4;
   SceneViewY = GameMap.displayY / 4;
-  if (Screen.reloadCharacterGraphics) FlagEventGraphicsChanged();
+  if (SceneRequests.reloadCharacterGraphics) FlagEventGraphicsChanged();
   if (EarlyEnd()) return;
   t.framePending = false;
   if (t.drawThisFrame) DrawFrame();

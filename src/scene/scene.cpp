@@ -173,15 +173,15 @@ void RunMapSceneLoop() {
       CloseChoiceWindow();
       return;
     }
-    if (Screen.resetRequested) {
+    if (SceneRequests.resetRequested) {
       // The reset key pressed on a modal screen: the title scene starts the game afresh.
-      Screen.resetRequested = 0;
+      SceneRequests.resetRequested = 0;
       SceneNumber = 0;
     }
-    if (Screen.reloadRequested) {
+    if (SceneRequests.reloadRequested) {
       // The test-play reload key pressed on a modal screen: the game data is read again
       // here, between frames.
-      Screen.reloadRequested = 0;
+      SceneRequests.reloadRequested = 0;
       ReloadGameData();
       MapSceneView().Rebuild();
     }

@@ -18,6 +18,7 @@
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
 #include "sound_input/key_config.h"
+#include "text/window_requests.h"
 
 namespace {
 
@@ -98,14 +99,14 @@ std::string ReadSystemString(int n) {
     case 20: return SystemProxy(false);
     case 21: return SystemProxy(true);
     case 22: return GetDownloadedText();
-    case 25: return Screen.message.LastText;
+    case 25: return WindowRequests.message.LastText;
     case 26: case 27: return live.messageTexts[n - 26];
     case 30: return live.panoramaFileName;
     case 31: return live.fogFileName;
     case 33: return live.bgmFileName;
     case 34: return ChannelFileName();
     case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47: case 48: case 49:
-      return Screen.choice.ChoiceTexts[size_t(n - 40)];
+      return WindowRequests.choice.ChoiceTexts[size_t(n - 40)];
     case 52: return SystemDataFolderName();
     case 54: return LastErrorText;
     case 55: return SystemCallChain();

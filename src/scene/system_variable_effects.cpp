@@ -26,6 +26,7 @@
 #include "sound_input/input.h"
 #include "sound_input/key_config.h"
 #include "sound_input/sound_manager.h"
+#include "text/window_requests.h"
 
 namespace {
 
@@ -519,9 +520,9 @@ int32_t ReadSystemValue(Game_ScreenSound& rec, int n) {
     case 140:
       return s.value[static_cast<size_t>(n)];
     case 8: return rec.messageFontSize;
-    case 12: return Screen.message.MessageShowing;
+    case 12: return WindowRequests.message.MessageShowing;
     case 13: return live.value[13] != 0 ? 1 : 0;
-    case 20: return Screen.choice.ShownCursor;
+    case 20: return WindowRequests.choice.ShownCursor;
     case 21: case 22: case 23: case 93: case 95: case 99: case 146:
       return live.value[static_cast<size_t>(n)];
     case 29:

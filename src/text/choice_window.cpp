@@ -14,10 +14,11 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/system_links.h"
 #include "interpreter/event_interpreter.h"
-#include "map/map_units.h"
+#include "gamedata/map_view.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
 #include "sound_input/sound_manager.h"
+#include "text/window_requests.h"
 
 ChoiceWindow LiveChoiceWindow;
 
@@ -140,7 +141,7 @@ bool ChoiceWindow::Disabled(int i) const {
 }
 
 void ChoiceWindow::StepCursor(int direction) {
-  const int count = Screen.choice.Count;
+  const int count = WindowRequests.choice.Count;
   if (count <= 0) return;
   auto step = [&] { Cursor = ((Cursor + direction) % count + count) % count; };
   step();
@@ -150,8 +151,8 @@ void ChoiceWindow::StepCursor(int direction) {
 }
 
 void ChoiceWindow::Update() {
-  ChoiceRequest& rq = Screen.choice;
-  const MessageRequest& mq = Screen.message;
+  ChoiceRequest& rq = WindowRequests.choice;
+  const MessageRequest& mq = WindowRequests.message;
   const int frames = std::max(1, Images.CursorFrames);
   BlinkPhase = (BlinkPhase + 3) % 140;
   CursorAlpha = 185 + std::abs(BlinkPhase - 70);
@@ -230,7 +231,7 @@ void ChoiceWindow::Update() {
   }
   if (!rq.Texts.empty()) {
     Showing = 1;
-    Screen.message.WindowOpen = 1;
+    WindowRequests.message.WindowOpen = 1;
     Visible = 1;
     OpenDelay = 4;
     Open();
@@ -239,18 +240,18 @@ void ChoiceWindow::Update() {
   }
   if (Visible) {
     Visible = 0;
-    Screen.message.WindowOpen = 0;
+    WindowRequests.message.WindowOpen = 0;
   }
   rq.ShownCursor = -1;
 }
 
 void ChoiceWindow::Open() {
-  ChoiceRequest& rq = Screen.choice;
+  ChoiceRequest& rq = WindowRequests.choice;
   Cursor = Sys(7);
   Sys(7) = 0;
   if (Cursor >= rq.Count) Cursor = rq.Count - 1;
   if (Cursor < 0) Cursor = 0;
-  if (Screen.message.ChoiceFollows) OpenDelay = Sys(10);
+  if (WindowRequests.message.ChoiceFollows) OpenDelay = Sys(10);
   if (!rq.Texts.empty()) {
     Renderer.LaidOutSource.clear();
     Renderer.SourceText = rq.Texts;
@@ -319,12 +320,12 @@ void ChoiceWindow::Layout() {
 }
 
 void ChoiceWindow::Close() {
-  ChoiceRequest& rq = Screen.choice;
-  MessageRequest& mq = Screen.message;
+  ChoiceRequest& rq = WindowRequests.choice;
+  MessageRequest& mq = WindowRequests.message;
   Renderer.SourceText.clear();
   Showing = 0;
   Visible = 0;
-  if (rq.ResultSlot >= 0 && rq.ResultSlot < kBranchLevels && !Screen.reloadPending) {
+  if (rq.ResultSlot >= 0 && rq.ResultSlot < kBranchLevels && !SceneRequests.reloadPending) {
     if (Game_EventInterpreter* in = FindInterpreter(rq.WaitingInterpreter)) {
       in->branchResults[size_t(rq.ResultSlot)] = Cursor + 2;
       in->waitMessage = false;
@@ -383,7 +384,7 @@ ChoiceRect ChoiceWindow::ChoiceRectOf(int i) const {
 
 int ChoiceWindow::ChoiceAtMouse() const {
   const int x = InputState.MouseX, y = InputState.MouseY;
-  for (int i = 0; i < Screen.choice.Count; ++i) {
+  for (int i = 0; i < WindowRequests.choice.Count; ++i) {
     if (size_t(i) >= Renderer.LineTops.size() || Disabled(i)) continue;
     const ChoiceRect r = ChoiceRectOf(i);
     if (r.left < x && x < r.right && r.top < y && y < r.bottom) return i;

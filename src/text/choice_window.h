@@ -2,7 +2,7 @@
 // animated cursor. The player picks with up and down and decides, cancels, uses the left
 // and right keys when the command allows them, or the mouse; the answer + 2 becomes the
 // branch result of the command's indent in the waiting interpreter, which the case
-// markers then compare. The choice command fills Screen.choice.
+// markers then compare. The choice command fills WindowRequests.choice.
 #pragma once
 
 #include <cstdint>

@@ -10,10 +10,11 @@
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
 #include "interpreter/event_interpreter.h"
-#include "map/map_units.h"
+#include "gamedata/map_view.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
+#include "text/window_requests.h"
 
 MessageWindow LiveMessageWindow;
 
@@ -78,7 +79,7 @@ void MessageWindow::PlaceText() {
 }
 
 void MessageWindow::Update() {
-  MessageRequest& rq = Screen.message;
+  MessageRequest& rq = WindowRequests.message;
   rq.AllShownThisFrame = 0;
   rq.MessageShowing = Showing ? 1 : 0;
   ArrowCounter = (ArrowCounter + 1) % (std::max(1, Skin.Frames) * 5);
@@ -132,7 +133,7 @@ void MessageWindow::Update() {
 }
 
 void MessageWindow::Close() {
-  MessageRequest& rq = Screen.message;
+  MessageRequest& rq = WindowRequests.message;
   AllShown = 0;
   Renderer.SourceText.clear();
   Showing = 0;

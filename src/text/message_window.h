@@ -1,7 +1,8 @@
 // The message window: shows the text of a message command progressively, waits for the
 // player and releases the interpreter that waits for it. The message command fills
-// Screen.message; every map-scene frame Update takes a new request, reveals the text at
-// the message speed, handles key waits and closes; Draw draws the page arrow and the text.
+// WindowRequests.message; every map-scene frame Update takes a new request, reveals the
+// text at the message speed, handles key waits and closes; Draw draws the page arrow and
+// the text.
 //
 // Each map-scene frame updates the choice window before the message window and draws the
 // message window before the choice window.

@@ -1,6 +1,6 @@
 // What the message and choice commands hand to the two windows, and the bookkeeping the
-// windows share with each other and with the player's input. Both records are fields of
-// the screen record (Screen.message, Screen.choice), which is never saved.
+// windows share with each other and with the player's input. The windows own both
+// (WindowRequests.message, WindowRequests.choice); they are never saved.
 //
 // A waiting interpreter is kept by its id: it may be gone by the time the window closes
 // (a parallel event stopped, the map left), and then the close delivers nothing.
@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "interpreter/event_interpreter.h"
+#include "gamedata/interpreter_id.h"
+#include "text/window_requests.h"
 
 struct MessageRequest {
   std::string Text;                 // the expanded text; not empty until the window closes
@@ -40,3 +41,9 @@ struct ChoiceRequest {
   int32_t ShownCursor = -1;         // system variable 20
   int32_t MouseAtOpenX = -1, MouseAtOpenY = -1;
 };
+
+struct WindowRequestRecord {
+  MessageRequest message;
+  ChoiceRequest choice;
+};
+extern WindowRequestRecord WindowRequests;

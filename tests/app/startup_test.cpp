@@ -8,6 +8,7 @@
 #include "app/scene_loop.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
+#include "map/map_transfer.h"
 #include "support/game_state_fixture.h"
 #include "display/screen.h"
 #include "gamedata/basic_settings.h"
@@ -29,6 +30,7 @@
 #include "text/message_window.h"
 #include "foundation/function_key_options.h"
 #include "sound_input/game_ini_settings.h"
+#include "text/window_requests.h"
 #include <fstream>
 
 namespace {
@@ -150,13 +152,13 @@ TEST_F(PlayerRun, StartupSetsTheGameFolderAndOpensTheWindow) {
 
 TEST_F(PlayerRun, StartUpEndsOnTheMapSceneAtTheStartLocation) {
   EXPECT_EQ(SceneNumber, 1);
-  EXPECT_TRUE(Screen.transferPending);
+  EXPECT_TRUE(MapTransfer.pending);
   // The start location: system database type 7, data 0, in whole tiles.
   const int* x = SystemDatabase.IntCell(7, 0, 1);
   ASSERT_NE(x, nullptr);
-  EXPECT_EQ(Screen.transferMapId, *SystemDatabase.IntCell(7, 0, 0));
-  EXPECT_EQ(Screen.transferX, 2 * *x);
-  EXPECT_EQ(Screen.transferY, 2 * *SystemDatabase.IntCell(7, 0, 2));
+  EXPECT_EQ(MapTransfer.mapId, *SystemDatabase.IntCell(7, 0, 0));
+  EXPECT_EQ(MapTransfer.x, 2 * *x);
+  EXPECT_EQ(MapTransfer.y, 2 * *SystemDatabase.IntCell(7, 0, 2));
 }
 
 // True when a character with a graphic stands on or beside tile (tx, ty) (half tiles).
@@ -202,7 +204,7 @@ void StartInTheVillage() {
   int* startMap = SystemDatabase.IntCell(7, 0, 0);
   ASSERT_NE(startMap, nullptr);
   *startMap = 0;
-  if (Screen.transferPending) Screen.transferMapId = 0;  // the start-up asked for it already
+  if (MapTransfer.pending) MapTransfer.mapId = 0;  // the start-up asked for it already
 }
 
 TEST_F(PlayerRun, StopsAfterTheFrameLimitWithTheStartMapOnScreen) {
@@ -235,7 +237,7 @@ TEST_F(PlayerRun, ReturnToTheTitleStartsAfresh) {
   RunSceneLoop(o, nullptr);
   EXPECT_EQ(SceneNumber, 1);
   EXPECT_EQ(GameMap.mapId, startMap);
-  EXPECT_FALSE(Screen.transferPending);
+  EXPECT_FALSE(MapTransfer.pending);
   EXPECT_EQ(GamePlayer.x, 2 * *SystemDatabase.IntCell(7, 0, 1));  // at the start location again
   EXPECT_EQ(GetVariable(1000000), 0);
   ExpectMapOnScreen();
@@ -252,7 +254,7 @@ TEST_F(PlayerRun, TheTitleAsksAndNewGameStartsInTheVillage) {
   o.frames = 20;
   RunSceneLoop(o, nullptr);
   ASSERT_EQ(GameMap.mapId, titleMap);
-  EXPECT_EQ(Screen.choice.Count, 3);
+  EXPECT_EQ(WindowRequests.choice.Count, 3);
   EXPECT_EQ(LiveChoiceWindow.Cursor, 0);
   EXPECT_EQ(LiveMessageWindow.Showing, 0);
   EXPECT_EQ(LiveChoiceWindow.Showing, 1);

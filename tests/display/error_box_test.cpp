@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "platform/dx.h"
 #include "text/text_fixture.h"
@@ -41,7 +42,7 @@ TEST_F(ErrorBox, UnattendedRunReportsOnStderrAndGoesOn) {
   EXPECT_NE(err.find("箱のテスト\n詳細の行\n処理地点:【テスト】"), std::string::npos) << err;
   EXPECT_EQ(LastErrorText, "箱のテスト\n詳細の行\n処理地点:【テスト】");
   EXPECT_TRUE(BandShown());
-  EXPECT_EQ(Screen.modalDepth, 0);
+  EXPECT_EQ(SceneRequests.modalDepth, 0);
 }
 
 TEST_F(ErrorBox, AttendedBoxWaitsForDecideAndWritesNothingToStderr) {
@@ -52,7 +53,7 @@ TEST_F(ErrorBox, AttendedBoxWaitsForDecideAndWritesNothingToStderr) {
   ReportError(false, "箱のテスト", "", "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(BandShown());
-  EXPECT_EQ(Screen.modalDepth, 0);
+  EXPECT_EQ(SceneRequests.modalDepth, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/debug_text.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/text_encoding.h"
 #include "foundation_fixture.h"
@@ -22,13 +23,13 @@ TEST_F(ReportTest, GateDropsReportsWithoutATrace) {
   SceneNumber = 0;
   ReportError(true, "m", "d", "l");
   SceneNumber = 1;
-  Screen.reloadPending = true;
+  SceneRequests.reloadPending = true;
   ReportError(true, "m", "d", "l");
-  Screen.reloadPending = false;
-  Screen.resetRequested = 1;
+  SceneRequests.reloadPending = false;
+  SceneRequests.resetRequested = 1;
   ReportError(true, "m", "d", "l");
-  Screen.resetRequested = 0;
-  Screen.reloadRequested = 1;
+  SceneRequests.resetRequested = 0;
+  SceneRequests.reloadRequested = 1;
   ReportError(true, "m", "d", "l");
   dxtest::PushKeyState({});
   ReportError(true, "m", "d", "l");
@@ -116,9 +117,9 @@ TEST_F(KeyWaitTest, ResetAndReloadKeysBecomeRequests) {
   dxtest::PushKeyState({});
   dxtest::PushKeyState({DX_KEY_F12});
   ReportError(true, "m", "d", "l");
-  EXPECT_EQ(Screen.resetRequested, 1);
+  EXPECT_EQ(SceneRequests.resetRequested, 1);
   EXPECT_EQ(SceneNumber, 1);  // nothing is reset under the running command
-  EXPECT_FALSE(Screen.reloadPending);
+  EXPECT_FALSE(SceneRequests.reloadPending);
   // While the request waits for the scene loop, reports are dropped.
   LastErrorText.clear();
   ReportError(true, "dropped", "", "");
@@ -147,7 +148,7 @@ TEST_F(KeyWaitTest, ResetAndReloadRequestsFollowTheKeysConditions) {
   SetModalFunctionKeysHandler(CountFunctionKeys);
   const int8_t savedByte = *GameBasicSettings.byteFields[26];
   for (const Case& c : cases) {
-    Screen.resetRequested = Screen.reloadRequested = 0;
+    SceneRequests.resetRequested = SceneRequests.reloadRequested = 0;
     TestPlayFlag = c.testPlay;
     FunctionKeySettings.F12Reset = c.f12Reset;
     *GameBasicSettings.byteFields[26] = static_cast<int8_t>(c.gameAllowsF12);
@@ -160,11 +161,11 @@ TEST_F(KeyWaitTest, ResetAndReloadRequestsFollowTheKeysConditions) {
     ReportError(true, "m", "d", "l");
     EXPECT_EQ(dxtest::ScriptedInputLeft(), 1u) << "the held key ends the wait";
     EXPECT_EQ(functionKeyCalls, 1) << "the function keys still see the key";
-    EXPECT_EQ(Screen.resetRequested, c.reset);
-    EXPECT_EQ(Screen.reloadRequested, c.reload);
+    EXPECT_EQ(SceneRequests.resetRequested, c.reset);
+    EXPECT_EQ(SceneRequests.reloadRequested, c.reload);
     EXPECT_EQ(SceneNumber, 1);
   }
-  Screen.resetRequested = Screen.reloadRequested = 0;
+  SceneRequests.resetRequested = SceneRequests.reloadRequested = 0;
   *GameBasicSettings.byteFields[26] = savedByte;
   FunctionKeySettings.F12Reset = 1;
   TestPlayFlag = 0;

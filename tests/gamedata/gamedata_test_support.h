@@ -28,7 +28,7 @@ class ReportWatch {
   ReportWatch() {
     RegisterSubsystemHooks();
     SceneNumber = 1;
-    Screen.reloadPending = false;
+    SceneRequests.reloadPending = false;
     LastErrorText = kNone;
   }
   bool Reported() const { return LastErrorText != kNone; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gamedata/string_variables.h"
+#include "display/scene_requests.h"
 #include "gamedata_test_support.h"
 
 namespace {
@@ -77,14 +78,14 @@ TEST_F(StringVariablesTest, CharacterGraphics) {
   ReportWatch watch;
   SetStringVariable(9100000 + 1 * 10 + 9, "a.png");
   EXPECT_FALSE(watch.Reported());
-  EXPECT_EQ(Screen.reloadCharacterGraphics, 0);
+  EXPECT_EQ(SceneRequests.reloadCharacterGraphics, 0);
   EXPECT_EQ(GetStringVariable(9100000 + 1 * 10 + 9), "<<ERROR>>");
 
   AddMapEvent(1);
   SetStringVariable(9100000 + 1 * 10 + 9, "a.png");
   EXPECT_EQ(GameMap.events[0].graphicName, "a.png");
   EXPECT_EQ(GameMap.events[0].pageRefreshCount, 1);
-  EXPECT_EQ(Screen.reloadCharacterGraphics, 1);
+  EXPECT_EQ(SceneRequests.reloadCharacterGraphics, 1);
   EXPECT_EQ(GetStringVariable(9100000 + 1 * 10 + 9), "a.png");
 
   EXPECT_EQ(GetStringVariable(9180000 + 6 * 10 + 9), "<<ERROR>>");

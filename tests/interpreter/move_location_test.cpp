@@ -9,6 +9,7 @@
 #include "interpreter/command_families.h"
 #include "map/game_character.h"
 #include "map/game_player.h"
+#include "map/map_transfer.h"
 #include "support/event_world.h"
 
 namespace {
@@ -31,7 +32,7 @@ class MoveLocationTest : public EventWorldTest {
     GameMap.events.clear();
     GameMap.eventIndexById.clear();
     MapEventExtrasById.clear();
-    Screen.transferPending = false;
+    MapTransfer.pending = false;
     GamePlayer.direction = 2;
   }
   // Runs the list as map event 1 for the given frames.
@@ -69,11 +70,11 @@ TEST_F(MoveLocationTest, PlayerTransfers) {
     list.insert(list.begin(), EventCommand{});
     list.front().args = c.command;
     Run(list);
-    EXPECT_TRUE(Screen.transferPending);
-    EXPECT_EQ(Screen.transferMapId, c.mapId);
-    EXPECT_EQ(Screen.transferX, c.x);
-    EXPECT_EQ(Screen.transferY, c.y);
-    EXPECT_EQ(Screen.transferDirection, c.direction);
+    EXPECT_TRUE(MapTransfer.pending);
+    EXPECT_EQ(MapTransfer.mapId, c.mapId);
+    EXPECT_EQ(MapTransfer.x, c.x);
+    EXPECT_EQ(MapTransfer.y, c.y);
+    EXPECT_EQ(MapTransfer.direction, c.direction);
     EXPECT_EQ(GamePlayer.direction, c.direction);
   }
 }
@@ -87,10 +88,10 @@ TEST_F(MoveLocationTest, DatabaseLocationTransfers) {
   SystemDatabase.WriteInt(7, 2, 2, 9);
   LiveVariables.SetVariable(Var(2), 11);
   Run(Commands().Add({130, -10001, 2, 0, 0}).List());
-  EXPECT_TRUE(Screen.transferPending);
-  EXPECT_EQ(Screen.transferMapId, 5);
-  EXPECT_EQ(Screen.transferX, 22);
-  EXPECT_EQ(Screen.transferY, 18);
+  EXPECT_TRUE(MapTransfer.pending);
+  EXPECT_EQ(MapTransfer.mapId, 5);
+  EXPECT_EQ(MapTransfer.x, 22);
+  EXPECT_EQ(MapTransfer.y, 18);
 }
 
 TEST_F(MoveLocationTest, PlacesCharacters) {
@@ -105,7 +106,7 @@ TEST_F(MoveLocationTest, PlacesCharacters) {
   EXPECT_EQ(GamePlayer.party[0].x, 10);
   EXPECT_EQ(GamePlayer.party[0].y, 2);
   EXPECT_EQ(GamePlayer.party[0].direction, 6);
-  EXPECT_FALSE(Screen.transferPending);
+  EXPECT_FALSE(MapTransfer.pending);
   EXPECT_EQ(MoveOriginLocation.mapEventId, 1);
   EXPECT_EQ(MoveOriginLocation.line, 1);
 }
@@ -126,29 +127,29 @@ TEST_F(MoveLocationTest, TargetsThatEndTheCommand) {
     Fresh();
     LiveVariables.SetVariable(Var(1), code);
     Run(Commands().Add({130, Var(1), 1, 1, 4}).Add({130, -1, 2, 2, 4}).List());
-    EXPECT_TRUE(Screen.transferPending);  // the next command ran
-    EXPECT_EQ(Screen.transferX, 4);
+    EXPECT_TRUE(MapTransfer.pending);  // the next command ran
+    EXPECT_EQ(MapTransfer.x, 4);
   }
 }
 
 TEST_F(MoveLocationTest, SecondTransferWaitsForTheFirst) {
   Run(Commands().Add({130, -1, 1, 1, 4}).Add({130, -1, 2, 2, 5}).List(), 3);
-  EXPECT_EQ(Screen.transferMapId, 4);  // still the first: it was not carried out
-  EXPECT_EQ(Screen.transferX, 2);
-  Screen.transferPending = false;    // the map scene carries it out
+  EXPECT_EQ(MapTransfer.mapId, 4);  // still the first: it was not carried out
+  EXPECT_EQ(MapTransfer.x, 2);
+  MapTransfer.pending = false;    // the map scene carries it out
   Frames(2);
-  EXPECT_TRUE(Screen.transferPending);
-  EXPECT_EQ(Screen.transferMapId, 5);
-  EXPECT_EQ(Screen.transferX, 4);
+  EXPECT_TRUE(MapTransfer.pending);
+  EXPECT_EQ(MapTransfer.mapId, 5);
+  EXPECT_EQ(MapTransfer.x, 4);
 }
 
 TEST_F(MoveLocationTest, TransferWaitsForARunningTransition) {
   Screen.TransitionRunning = 1;
   Run(Commands().Add({130, -1, 1, 1, 4}).List(), 2);
-  EXPECT_FALSE(Screen.transferPending);
+  EXPECT_FALSE(MapTransfer.pending);
   Screen.TransitionRunning = 0;
   Frames(1);
-  EXPECT_TRUE(Screen.transferPending);
+  EXPECT_TRUE(MapTransfer.pending);
 }
 
 TEST_F(MoveLocationTest, PlacementOutsideTheMapNamesTheCommand) {

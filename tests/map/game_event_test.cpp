@@ -5,7 +5,6 @@
 
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
-#include "display/game_screen_sound.h"
 #include "map/game_event.h"
 #include "support/event_world.h"
 
@@ -140,7 +139,7 @@ TEST_F(GameEventTest, AnAutoRunPageSetsTheStartFlagAndAnEmptyOneDoesNot) {
 TEST_F(GameEventTest, AListReplacedWhileRunningStaysAlive) {
   Game_Event& e = Place(5, {Page(0, Commands().Add({180, 600}).List()), Page(0, {}, 0x21, Var(2), 1)}, 1, 1);
   StartWorld();
-  Game_EventInterpreter& root = LiveScreenSound.rootInterpreter;
+  Game_EventInterpreter& root = RootInterpreter();
   root.Start(*e.commands, 5, -1, 5, 0);
   const EventCommandList* running = e.commands.get();
   ::SetVariable(Var(2), 1);

@@ -1,4 +1,5 @@
 #include "save/save_commands.h"
+#include "display/scene_requests.h"
 #include "save_fixture.h"
 
 using namespace savetest;
@@ -37,7 +38,7 @@ TEST_F(SaveCommandTest, SaveLoadAndRefusals) {
   load.inParallelEvent = false;
   EXPECT_TRUE(RunSaveLoadCommand(load));
   ExpectLiveState(12);
-  Screen.reloadPending = false;  // the scene loop completes the load
+  SceneRequests.reloadPending = false;  // the scene loop completes the load
 
   SaveLoadRequest outside;
   outside.name = "../outside.sav";

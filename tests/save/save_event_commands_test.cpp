@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "display/game_screen_sound.h"
+#include "display/scene_requests.h"
 #include "gamedata/string_variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
@@ -22,7 +23,7 @@ class SaveEventCommandTest : public SaveTest {
     RootInterpreter().Reset(true);
   }
   void TearDown() override {
-    Screen.reloadPending = false;
+    SceneRequests.reloadPending = false;
     LoadedThisFrame = false;
     SaveTest::TearDown();
   }
@@ -62,7 +63,7 @@ TEST_F(SaveEventCommandTest, SaveBySlotOperandThenLoadFromTheRoot) {
   RunInRoot({Command({220, 1, 3}), Command({220, 0, 9})});
   ExpectLiveState(12);
   EXPECT_TRUE(LoadedThisFrame);
-  EXPECT_TRUE(Screen.reloadPending);
+  EXPECT_TRUE(SceneRequests.reloadPending);
   EXPECT_EQ(Screen.TransitionRunning, 1) << "the loaded game comes in through the chosen transition";
   EXPECT_EQ(Screen.ActivePlainFade, 1);
   // The rest of the list does not run, and the root is idle for the loaded game.
@@ -72,7 +73,7 @@ TEST_F(SaveEventCommandTest, SaveBySlotOperandThenLoadFromTheRoot) {
 
   // The reload between frames completes the load: the root starts afresh as the root.
   CompleteLoadedSave();
-  EXPECT_FALSE(Screen.reloadPending);
+  EXPECT_FALSE(SceneRequests.reloadPending);
   EXPECT_FALSE(LoadedThisFrame);
   EXPECT_TRUE(RootInterpreter().isRoot);
   EXPECT_FALSE(RootInterpreter().Running());

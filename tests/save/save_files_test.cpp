@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "save/save_buffer_scope.h"
+#include "display/scene_requests.h"
 #include "save/save_file_format.h"
 #include "save/save_snapshot.h"
 #include "save_fixture.h"
@@ -71,10 +72,10 @@ TEST_F(SaveFilesTest, SaveAndApplyingLoadRestoreTheGame) {
     ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
     EXPECT_EQ(ReadBytes("Save/SaveData01.sav")[kHeadMode], setting == 150 ? 255 : 3);
     MakeLiveState(99);
-    Screen.reloadPending = false;
+    SceneRequests.reloadPending = false;
     ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
     ExpectLiveState(11);
-    EXPECT_TRUE(Screen.reloadPending);
+    EXPECT_TRUE(SceneRequests.reloadPending);
     EXPECT_EQ(LastSaveSlot, 1);
     EXPECT_TRUE(LiveSaveManager.snapshotCache.empty());
     EXPECT_EQ(SaveFolderNames(), std::vector<std::string>{"SaveData01.sav"});

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "display/picture_list.h"
+#include "display/scene_requests.h"
 #include "map/game_map.h"
 #include "save/save_commands.h"
 #include "save_fixture.h"
@@ -15,7 +16,7 @@ namespace {
 class SavePartsTest : public SaveTest {
  protected:
   void TearDown() override {
-    Screen.reloadPending = false;
+    SceneRequests.reloadPending = false;
     SaveTest::TearDown();
   }
   static void Show(int32_t id, int32_t x) {

@@ -58,9 +58,9 @@ TEST_F(MapScreenFrameTest, AReloadAppliesTheScaledFullScreenAgain) {
     if (c.windowMode == 0) GameDisplay.SetScaledFullScreen(true, false);
     // The window went to another monitor, and a save was loaded.
     dxtest::UseFakeDesktop(true, 400, 300);
-    Screen.reloadPending = true;
+    SceneRequests.reloadPending = true;
     UpdateMapScene();
-    EXPECT_FALSE(Screen.reloadPending);
+    EXPECT_FALSE(SceneRequests.reloadPending);
     EXPECT_EQ(GameDisplay.ScaledFullScreenOn != 0, c.scaled);
     int w = 0, h = 0;
     DxGetScreenSize(&w, &h);

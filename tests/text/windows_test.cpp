@@ -4,6 +4,7 @@
 
 #include "display/picture_watch.h"
 #include "gamedata/processing_location.h"
+#include "text/window_requests.h"
 #include "windows_fixture.h"
 
 using testsupport::Commands;
@@ -68,13 +69,13 @@ TEST_F(WindowsTest, DecideIsIgnoredWhileRevealingAndClosesOnceShown) {
   EXPECT_TRUE(Root().waitMessage);
   Idle(8);
   EXPECT_EQ(LiveMessageWindow.AllShown, 1);
-  EXPECT_EQ(Screen.message.AllShownThisFrame, 1);
+  EXPECT_EQ(WindowRequests.message.AllShownThisFrame, 1);
   Frame(kDecide);
   EXPECT_EQ(LiveMessageWindow.Showing, 0);
   EXPECT_FALSE(Root().waitMessage);
   Frame();  // the next message is handed over and taken
-  EXPECT_EQ(Screen.message.Text, "second");
-  EXPECT_EQ(Screen.message.LastText, "second");
+  EXPECT_EQ(WindowRequests.message.Text, "second");
+  EXPECT_EQ(WindowRequests.message.LastText, "second");
 }
 
 TEST_F(WindowsTest, KeyWaitCodeStopsTheTextAndAKeyGoesOnWithoutClosing) {
@@ -104,7 +105,7 @@ TEST_F(WindowsTest, CloseCodeAndCloseCommandEndTheMessageWithoutAKey) {
   Message(c, "held");
   RunRoot(c.List());
   Idle(5);
-  EXPECT_EQ(Screen.message.Text, "held");  // the first closed by its code
+  EXPECT_EQ(WindowRequests.message.Text, "held");  // the first closed by its code
   Idle(3);
   EXPECT_EQ(LiveMessageWindow.Showing, 1);  // waits for a key
   RunOther({105});                          // another event asks for the close
@@ -118,8 +119,8 @@ TEST_F(WindowsTest, EmptyMessageShowsOneBlankAndWaits) {
   Message(c, "");
   RunRoot(c.List());
   Frame();
-  EXPECT_EQ(Screen.message.Text, " ");
-  EXPECT_EQ(Screen.message.LastText, "");
+  EXPECT_EQ(WindowRequests.message.Text, " ");
+  EXPECT_EQ(WindowRequests.message.LastText, "");
   EXPECT_TRUE(Root().waitMessage);
   Idle(3);
   EXPECT_TRUE(Root().waitMessage);
@@ -134,7 +135,7 @@ TEST_F(WindowsTest, MessageTextIsWrappedAndItsAtLineSetsSystemVariableZero) {
   Message(c, "@12\nHi");
   RunRoot(c.List());
   Frame();
-  EXPECT_EQ(Screen.message.Text, "<Hi>");
+  EXPECT_EQ(WindowRequests.message.Text, "<Hi>");
   EXPECT_EQ(LiveVariables.GetSystemVariable(0), 12);
 }
 
@@ -161,15 +162,15 @@ TEST_F(WindowsTest, MessageAndFollowingChoiceStartInOneStep) {
   Choice(c, {"A", "B", "C"});
   RunRoot(c.List());
   Frame();
-  EXPECT_EQ(Screen.message.ChoiceFollows, 1);
-  EXPECT_EQ(Screen.choice.Texts, "A\nB\nC\n");
-  EXPECT_EQ(Screen.choice.ChoiceTexts[1], "B");
+  EXPECT_EQ(WindowRequests.message.ChoiceFollows, 1);
+  EXPECT_EQ(WindowRequests.choice.Texts, "A\nB\nC\n");
+  EXPECT_EQ(WindowRequests.choice.ChoiceTexts[1], "B");
   EXPECT_EQ(Root().line, 2);  // the message command took the choice with it
   // The choice waits while the message text is revealed: down does nothing.
   Frame(kDown);
   EXPECT_EQ(LiveChoiceWindow.Showing, 0);
   Idle(10);
-  ASSERT_EQ(Screen.message.AllShownThisFrame, 1);
+  ASSERT_EQ(WindowRequests.message.AllShownThisFrame, 1);
   EXPECT_EQ(LiveMessageWindow.AllShown, 0);  // no page arrow when a choice follows
   Idle(10);
   EXPECT_EQ(LiveChoiceWindow.Showing, 1);
@@ -212,7 +213,7 @@ TEST_F(ChoiceTest, CursorWrapsAroundAndSkipsADisabledFirstChoice) {
     EXPECT_EQ(LiveChoiceWindow.Cursor, k.openAt);
     for (const ScriptedInput& key : k.keys) Frame(key);
     EXPECT_EQ(LiveChoiceWindow.Cursor, k.cursorAfter);
-    EXPECT_EQ(Screen.choice.ShownCursor, k.cursorAfter);
+    EXPECT_EQ(WindowRequests.choice.ShownCursor, k.cursorAfter);
   }
 }
 
@@ -277,8 +278,8 @@ TEST_F(ChoiceTest, AllEmptyChoiceTakesItsCancelCaseAtOnce) {
   RunRoot(c.List());
   Frame();
   EXPECT_EQ(Answer(), 4);
-  EXPECT_EQ(Screen.message.Text, "after");  // went on in the same frame
-  EXPECT_TRUE(Screen.choice.Texts.empty());
+  EXPECT_EQ(WindowRequests.message.Text, "after");  // went on in the same frame
+  EXPECT_TRUE(WindowRequests.choice.Texts.empty());
   Idle(2);
   EXPECT_EQ(LiveChoiceWindow.Visible, 0);
 }
@@ -316,7 +317,7 @@ TEST_F(ChoiceTest, MouseHoverSelectsAndClickAnswers) {
   const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
   Frame({.mouseX = x, .mouseY = y});
   EXPECT_EQ(LiveChoiceWindow.Cursor, 1);
-  EXPECT_EQ(Screen.choice.MouseAtOpenX, x);
+  EXPECT_EQ(WindowRequests.choice.MouseAtOpenX, x);
   Frame({.mouseLeft = true, .mouseX = x, .mouseY = y});
   EXPECT_EQ(Answer(), 3);
 }
@@ -346,7 +347,7 @@ TEST_F(ChoiceTest, ThreeWayChoiceRunsTheChosenBranch) {
     Idle(10);
     for (const ScriptedInput& key : k.keys) Frame(key);
     Idle(2);
-    EXPECT_EQ(Screen.message.Text, k.reply);
+    EXPECT_EQ(WindowRequests.message.Text, k.reply);
   }
 }
 
@@ -354,13 +355,13 @@ TEST_F(ChoiceTest, ThreeWayChoiceRunsTheChosenBranch) {
 
 TEST_F(WindowsTest, CloseAfterTheWaitingInterpreterIsGoneDeliversNothing) {
   auto gone = std::make_unique<Game_EventInterpreter>();
-  Screen.message.Text = "x";
-  Screen.message.WaitMode = 1;
-  Screen.message.WaitingInterpreter = gone->Id();
-  Screen.choice.Texts = "a\n";
-  Screen.choice.Count = 1;
-  Screen.choice.ResultSlot = 0;
-  Screen.choice.WaitingInterpreter = gone->Id();
+  WindowRequests.message.Text = "x";
+  WindowRequests.message.WaitMode = 1;
+  WindowRequests.message.WaitingInterpreter = gone->Id();
+  WindowRequests.choice.Texts = "a\n";
+  WindowRequests.choice.Count = 1;
+  WindowRequests.choice.ResultSlot = 0;
+  WindowRequests.choice.WaitingInterpreter = gone->Id();
   gone.reset();
   Game_EventInterpreter other;  // may reuse the slot: a new generation
   other.waitMessage = true;

@@ -1,0 +1,13 @@
+#include "display/scene_requests.h"
+
+#include "foundation/game_state_reset.h"
+
+int SceneNumber = 0;
+SceneRequestRecord SceneRequests;
+
+namespace {
+const GameStateRegistrar kSceneRequestsReset{"scene requests", [] {
+  SceneNumber = 0;
+  SceneRequests = SceneRequestRecord{};
+}};
+}  // namespace

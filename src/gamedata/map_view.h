@@ -1,0 +1,22 @@
+// The map view: which map is shown, where the view stands on it, whether it loops, and the
+// units it is measured in. The map owns and writes all of it (every Game_Map is a MapViewRecord;
+// the live map's is LiveMapView); the pictures, the screen and the windows only read it.
+#pragma once
+
+#include <cstdint>
+
+struct MapViewRecord {
+  int32_t mapId = -1;    // -1: no map loaded
+  int32_t displayX = 0;  // top-left corner of the view, quarter pixels of the map
+  int32_t displayY = 0;
+  bool loopHorizontal = false;
+  bool loopVertical = false;
+};
+
+// The live map's view (the map's GameMap).
+extern const MapViewRecord& LiveMapView;
+
+// The units, set by the start-up step "map".
+extern int ChipSize;    // a map chip's width in pixels; a half tile is ChipSize / 2
+extern int ViewWidth;   // the map view's size in map pixels
+extern int ViewHeight;
