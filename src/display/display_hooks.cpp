@@ -57,7 +57,7 @@ void RegisterDisplayHooks() {
 
   SetSystemValueHooks(
       {LiveRecord, ReadSystemVariable, WriteSystemVariable, ReadSystemString, WriteSystemString});
-  SetDatabaseFailureHooks({EndScene, nullptr});
+  SetDatabaseFailureHooks({EndScene});
   // "\pic[" in texts names a picture's file.
   SetTextExpandHooks({GetPictureFileName});
   // The screen-and-sound record's part of a save.

@@ -11,7 +11,7 @@
 #include "display/picture_movie.h"
 #include "display/picture_owned_images.h"
 #include "foundation/game_files.h"
-#include "interpreter/event_interpreter.h"
+#include "gamedata/frame_state.h"
 #include "map/game_map.h"
 #include "platform/dx.h"
 

@@ -8,6 +8,7 @@
 #include "display/screen.h"
 #include "display/screen_seams.h"
 #include "gamedata/database.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/tilesets.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"

@@ -14,14 +14,9 @@ std::string WithoutLineBreaks(std::string text) {
 }
 
 EventLocation RunningEventLocation(bool published) {
-  EventLocation at;
   const Game_EventInterpreter* running = published ? nullptr : CurrentInterpreter;
-  if (running == nullptr) {
-    at.mapEventId = ProcessingMapEventId;
-    at.commonEventId = ProcessingCommonEventId;
-    at.line = ProcessingLine;
-    return at;
-  }
+  if (running == nullptr) return PublishedEventLocation();
+  EventLocation at;
   at.mapEventId = running->mapEventId;
   at.commonEventId = running->commonEventId;
   at.line = running->line;
@@ -31,11 +26,8 @@ EventLocation RunningEventLocation(bool published) {
   return at;
 }
 
-void StopEvents() { CommandsThisFrame = kFrameCommandLimit; }
-
 }  // namespace
 
 void RegisterInterpreterHooks() {
   SetProcessingLocationHooks({RunningEventLocation});
-  SetDatabaseFailureHooks({nullptr, StopEvents});
 }

@@ -2,12 +2,11 @@
 #pragma once
 
 extern int ChipSize;    // a map chip's width in pixels; a half tile is ChipSize / 2
-extern int FrameUnit;   // 60 / the game's frame rate (defined with the interpreter)
 extern int ViewWidth;   // the map view's size in map pixels
 extern int ViewHeight;
 
-// Sets the units from the tile size, the frame rate and the screen: a tile size below 2
-// is reported and 32 used; a frame rate below 1 counts as 60.
+// Sets the units from the tile size, the frame rate (FrameUnit, gamedata/frame_state.h) and
+// the screen: a tile size below 2 is reported and 32 used; a frame rate below 1 counts as 60.
 void SetMapUnits(int tileSize, int framesPerSecond, int screenWidth, int screenHeight,
                  int screenScale);
 

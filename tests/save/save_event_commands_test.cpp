@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "display/game_screen_sound.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/string_variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
