@@ -100,6 +100,12 @@ constexpr bool IsThisMapSelfId(int32_t id) {
 constexpr bool IsThisEventInfoId(int32_t id) {
   return id >= variable_id::kThisEventInfoFirst && id <= variable_id::kThisEventInfoLast;
 }
+// 1600000 + n with n below 100: the relative form the fast forms and the store's cell
+// pointers take (the wider form wraps n past 99).
+constexpr bool IsPlainThisCommonSelfId(int32_t id) {
+  return id >= variable_id::kThisCommonSelfFirst &&
+         id < variable_id::kThisCommonSelfFirst + variable_id::kCommonSelfCount;
+}
 // The running common event's self variable (1600000 + n) as common event c's own; any
 // other id as it is.
 constexpr int32_t ResolveThisCommonSelfId(int32_t id, int32_t commonEvent) {

@@ -484,8 +484,7 @@ bool FastVariable(Game_EventInterpreter& in, int32_t code) {
 // The absolute id of an integer cell the code names for common event `c`; false when it
 // names none (literals, map-event self variables, texts, missing cells).
 bool MakeCellHandle(int32_t code, int commonEventIndex, int32_t& handle) {
-  // Only the exact relative form, 1600000 + n with n below 100, becomes a cell.
-  if (IsThisCommonSelfId(code) && code - variable_id::kThisCommonSelfFirst < variable_id::kCommonSelfCount) {
+  if (IsPlainThisCommonSelfId(code)) {
     if (commonEventIndex < 0) return false;
     code = ResolveThisCommonSelfId(code, commonEventIndex);
   }
