@@ -18,9 +18,9 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "map/map_scene.h"
+#include "scene/map_scene.h"
 #include "map/map_units.h"
-#include "map/scene.h"
+#include "scene/scene.h"
 #include "platform/dx.h"
 
 namespace {

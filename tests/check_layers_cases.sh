@@ -27,8 +27,22 @@ run_case gamedata/a.cpp '#include "messages/message_table.h"' pass
 run_case display/a.cpp '#include "sound_input/key_config.h"' pass
 run_case display/a.cpp '#include "app/startup.h"' fail
 run_case app/a.cpp '#include "display/screen.h"' pass
+run_case map/a.cpp '#include "display/screen.h"' pass
+run_case display/a.cpp '#include "map/game_map.h"' fail
+run_case sound_input/a.cpp '#include "display/screen.h"' fail
+run_case interpreter/a.cpp '#include "save/save_manager.h"' pass
+run_case scene/a.cpp '#include "interpreter/event_interpreter.h"' pass
+run_case interpreter/a.cpp '#include "scene/map_scene.h"' fail
 run_case platform/a.cpp '#include <SDL.h>' pass
 run_case map/a.cpp '#include <SDL.h>' fail
 run_case foundation/a.h '#  include <SDL2/SDL_scancode.h>' fail
 run_case foundation/a.cpp '#include <map>' pass
+# The allow-list holds a back include, and a line that names no include fails.
+rm -rf "$scratch/src" "$scratch/scripts"
+mkdir -p "$scratch/src/display" "$scratch/scripts"
+printf '#include "map/game_map.h"\n' > "$scratch/src/display/a.cpp"
+printf 'src/display/a.cpp -> map/game_map.h\n' > "$scratch/scripts/layer_allowlist.txt"
+bash "$check" "$scratch" >/dev/null || { echo "an allowed back include failed"; failed=1; }
+printf 'src/display/b.cpp -> map/game_map.h\n' >> "$scratch/scripts/layer_allowlist.txt"
+if bash "$check" "$scratch" >/dev/null; then echo "a stale allow-list line passed"; failed=1; fi
 exit "$failed"

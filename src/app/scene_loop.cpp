@@ -2,7 +2,7 @@
 
 #include "app/audio_capture.h"
 #include "display/screen.h"
-#include "map/scene.h"
+#include "scene/scene.h"
 #include "platform/dx.h"
 
 namespace {

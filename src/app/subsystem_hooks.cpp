@@ -6,6 +6,7 @@
 #include "map/map_hooks.h"
 #include "messages/message_table.h"
 #include "save/save_variables.h"
+#include "scene/scene_hooks.h"
 #include "sound_input/input.h"
 #include "text/text_hooks.h"
 
@@ -18,4 +19,5 @@ void RegisterSubsystemHooks() {
   RegisterTextHooks();
   RegisterInputHooks();
   RegisterSaveHooks();
+  RegisterSceneHooks();
 }

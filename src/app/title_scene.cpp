@@ -4,7 +4,7 @@
 #include "display/screen.h"
 #include "gamedata/database.h"
 #include "gamedata/variables.h"
-#include "map/scene.h"
+#include "scene/scene.h"
 
 namespace {
 constexpr int kStartLocationType = 7;

@@ -10,7 +10,6 @@
 #include "display/picture_list.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"
-#include "display/system_value_effects.h"
 #include "foundation/debug_window.h"
 #include "foundation/error_report.h"
 #include "foundation/frame_counters.h"
@@ -21,7 +20,6 @@
 
 namespace {
 
-Game_ScreenSound* LiveRecord() { return &LiveScreenSound; }
 void EndScene() { SceneNumber = -1; }
 
 }  // namespace
@@ -55,8 +53,6 @@ void RegisterDisplayHooks() {
     LiveScreenSound.QualityFactor = factor;
   };
 
-  SetSystemValueHooks(
-      {LiveRecord, ReadSystemVariable, WriteSystemVariable, ReadSystemString, WriteSystemString});
   SetDatabaseFailureHooks({EndScene});
   // "\pic[" in texts names a picture's file.
   SetTextExpandHooks({GetPictureFileName});

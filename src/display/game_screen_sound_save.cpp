@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "display/game_screen_sound.h"
-#include "display/system_value_effects.h"
+#include "scene/system_value_effects.h"
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/database.h"

@@ -11,8 +11,8 @@
 #include "foundation/game_state_reset.h"
 #include "foundation/message_lookup.h"
 #include "map/game_map.h"
-#include "map/map_scene.h"
-#include "map/map_scene_seams.h"
+#include "map/map_view.h"
+#include "map/map_draw_seams.h"
 #include "map/map_units.h"
 #include "platform/dx.h"
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 
+#include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/game_files.h"
@@ -52,51 +53,6 @@ uint8_t RandomByte() {
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-enum class WriteOutcome { kWritten, kDiskFull, kCannotWrite };
-
-bool WriteAll(int fd, const uint8_t* data, size_t size, bool& diskFull) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      diskFull = errno == ENOSPC || errno == EDQUOT;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The bytes go to "<path>.tmp" beside the target, reach the disk, and replace the target
-// in one rename; on any failure the temporary file goes and the target is as it was.
-WriteOutcome WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string temporary = path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return (errno == ENOSPC || errno == EDQUOT) ? WriteOutcome::kDiskFull : WriteOutcome::kCannotWrite;
-  bool diskFull = false;
-  bool ok = WriteAll(fd, bytes.data(), bytes.size(), diskFull);
-  if (ok && ::fsync(fd) != 0) {
-    diskFull = errno == ENOSPC || errno == EDQUOT;
-    ok = false;
-  }
-  if (::close(fd) != 0 && ok) {
-    diskFull = errno == ENOSPC || errno == EDQUOT;
-    ok = false;
-  }
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return diskFull ? WriteOutcome::kDiskFull : WriteOutcome::kCannotWrite;
-  }
-  const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);  // the rename itself reaches the disk
-    ::close(folder);
-  }
-  return WriteOutcome::kWritten;
 }
 
 // The measured and written image of a snapshot: marker, header, body, marker.
@@ -182,7 +138,7 @@ bool SaveManager::WriteFile(int reportMode, const std::string& fullPath) {
   SaveSnapshot& snapshot = Snapshot(key);
   const uint8_t mode = SaveModeForSetting(SaveEncodingSetting);
 
-  WriteOutcome outcome = WriteOutcome::kCannotWrite;
+  AtomicWriteResult outcome = AtomicWriteResult::kCannotWrite;
   std::vector<uint8_t> file;
   {
     std::vector<uint8_t> image;
@@ -190,11 +146,11 @@ bool SaveManager::WriteFile(int reportMode, const std::string& fullPath) {
       std::error_code ec;
       std::filesystem::create_directories(FolderOf(fullPath), ec);
       const uint64_t room = (freeSpaceProbe ? freeSpaceProbe : FileSystemFreeSpace)(FolderOf(fullPath));
-      outcome = room < file.size() ? WriteOutcome::kDiskFull : WriteFileSafely(fullPath, file);
+      outcome = room < file.size() ? AtomicWriteResult::kDiskFull : WriteFileAtomically(fullPath, file);
     }
   }
   pendingSaveWrites[fullPath] = 0;
-  if (outcome == WriteOutcome::kWritten) {
+  if (outcome == AtomicWriteResult::kWritten) {
     current[key] = true;
     missing[key] = false;
     snapshot.hasData = true;
@@ -205,7 +161,7 @@ bool SaveManager::WriteFile(int reportMode, const std::string& fullPath) {
     const std::string location = reportMode == kSaveReportFlush
         ? std::string(LookUpMessage(L"セーブデータへの変数の書き込み(フレーム終了時処理)"))
         : ProcessingLocation(false);
-    if (outcome == WriteOutcome::kDiskFull) {
+    if (outcome == AtomicWriteResult::kDiskFull) {
       ReportError(false, LookUpMessage(L"セーブ処理エラー：ハードディスク容量が足りませんでした"),
                   LookUpMessage(L"不要なデータを削除して、ファイル容量を増やしてください"), location);
     } else {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/function_key_options.h"
@@ -78,22 +79,6 @@ std::string ReadFileText(const std::string& path) {
 }
 
 // Writes the bytes to `path` and makes sure they reached the disk.
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  const bool synced = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && synced;
-}
 
 }  // namespace
 
@@ -182,11 +167,7 @@ bool WriteGameIni(int32_t start, int32_t frameSkip) {
     soft = Find(text, "SoftModeFlag=", Take::kChars, 1, &v) ? Number(v) : 0;
   }
   const std::string path = GameIniPath();
-  const std::string temporary = path + ".tmp";
-  if (WriteWhole(temporary, GameIniText(start, soft, frameSkip)) && std::rename(temporary.c_str(), path.c_str()) == 0) {
-    return true;
-  }
-  std::remove(temporary.c_str());  // a folder in its place stays (remove only takes an empty one)
+  if (WriteFileAtomically(path, GameIniText(start, soft, frameSkip)) == AtomicWriteResult::kWritten) return true;
   DxMessageBox(GetMessageText(L"書き込みエラー"),
                GetMessageText(L"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"));
   return false;

@@ -11,7 +11,7 @@
 #include "foundation/game_files.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "map/map_scene.h"
+#include "scene/map_scene.h"
 #include "map/map_units.h"
 #include "platform/dx.h"
 #include "platform/dx_sound.h"

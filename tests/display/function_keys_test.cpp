@@ -6,7 +6,7 @@
 #include "display/screen.h"
 #include "foundation/frame_counters.h"
 #include "foundation/function_key_options.h"
-#include "map/map_scene_seams.h"
+#include "scene/map_scene_seams.h"
 #include "sound_input/input.h"
 #include "text/glyph_cache.h"
 #include "text/text_fixture.h"

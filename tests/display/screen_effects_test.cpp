@@ -13,7 +13,7 @@
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/save_buffer.h"
-#include "map/map_scene_seams.h"
+#include "scene/map_scene_seams.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
 #include "support/headless_kit.h"

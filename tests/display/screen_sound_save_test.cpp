@@ -6,7 +6,7 @@
 
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
-#include "display/system_value_effects.h"
+#include "scene/system_value_effects.h"
 #include "foundation/save_buffer.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"

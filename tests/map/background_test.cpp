@@ -12,7 +12,7 @@
 #include "foundation/game_files.h"
 #include "gamedata/frame_state.h"
 #include "map/background.h"
-#include "map/map_scene.h"
+#include "scene/map_scene.h"
 #include "map_test_support.h"
 #include "platform/dx.h"
 #include "support/headless_kit.h"

@@ -10,7 +10,7 @@
 #include "display/screen_mask.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
-#include "map/map_scene.h"
+#include "scene/map_scene.h"
 #include "map/map_units.h"
 #include "map/tilemap.h"
 #include "map_test_support.h"

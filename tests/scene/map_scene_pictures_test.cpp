@@ -7,12 +7,12 @@
 #include "display/screen.h"
 #include "gamedata/game_data_version.h"
 #include "map/game_player.h"
-#include "map/map_scene.h"
-#include "map/scene.h"
+#include "scene/map_scene.h"
+#include "scene/scene.h"
 #include "platform/dx.h"
 #include "support/headless_kit.h"
-#include "map/map_scene_pictures.h"
-#include "map_test_support.h"
+#include "scene/map_scene_pictures.h"
+#include "map/map_test_support.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The map scene's share of the pictures (see map_scene_pictures.h).
-#include "map/map_scene_pictures.h"
+#include "scene/map_scene_pictures.h"
 
 #include <utility>
 

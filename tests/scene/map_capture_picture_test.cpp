@@ -10,9 +10,9 @@
 #include "display/picture_list.h"
 #include "display/screen.h"
 #include "gamedata/game_data_version.h"
-#include "map/map_scene.h"
-#include "map/scene.h"
-#include "map_test_support.h"
+#include "scene/map_scene.h"
+#include "scene/scene.h"
+#include "map/map_test_support.h"
 #include "platform/dx.h"
 #include "support/headless_kit.h"
 

@@ -1,7 +1,7 @@
 // System strings 9900000 + n: key names, graphic file names of the player and the
 // party, the proxy settings, the downloaded text, the message and choice texts, the
 // last error, the call chain of the running events and the connected pad.
-#include "display/system_value_effects.h"
+#include "scene/system_value_effects.h"
 
 #include <string>
 

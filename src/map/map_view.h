@@ -1,6 +1,6 @@
-// The map scene's frame: the map view (tile layers, panorama, fog, the character draw
-// order), the per-frame update in the game data's order, the drawing bands, the map
-// transfer and the reload after a reset or a loaded save.
+// The map's own view: the tile map, the panorama and fog layers and the characters' draw
+// rows, with the drawing of the characters between the tile rows. The map scene (scene/)
+// composes these with the pictures, windows and screen effects into a frame.
 #pragma once
 
 #include <memory>
@@ -27,10 +27,9 @@ MapView& MapSceneView();
 extern int SceneViewX;
 extern int SceneViewY;
 
-void UpdateMapScene();
-void DrawMapScene();
-void TransferMap();
 void UpdateBackgroundLayers();
-void ReloadSceneGraphics();
-// The game's frame counter: one per map-scene frame, wrapping to 0 at 10000000.
-int GameFrameCounter();
+// The frame stops where it stands when a command loaded a save, a reset or reload waits
+// or the game ends: nothing else is updated or drawn.
+bool MapFrameEndedEarly();
+// The characters and the group-1 chips between them, in the order of the draw rows.
+void DrawCharacterRows(MapView& view);

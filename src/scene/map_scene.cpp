@@ -1,4 +1,4 @@
-#include "map/map_scene.h"
+#include "scene/map_scene.h"
 
 #include <algorithm>
 
@@ -19,22 +19,17 @@
 #include "interpreter/parallel_common_event.h"
 #include "interpreter/processing_context.h"
 #include "map/game_map.h"
-#include "map/map_scene_seams.h"
+#include "scene/map_scene_seams.h"
 #include "map/map_units.h"
-#include "map/scene.h"
+#include "scene/scene.h"
 #include "platform/dx.h"
 #include "sound_input/sound_manager.h"
-
-int SceneViewX = 0;
-int SceneViewY = 0;
 
 namespace {
 
 int g_gameFrameCounter = 0;
 
-// The frame stops here when a command loaded a save, a reset or reload waits or the
-// game ends: nothing else is updated or drawn.
-bool EarlyEnd() { return LoadedThisFrame || Screen.reloadPending || SceneNumber == -1; }
+bool EarlyEnd() { return MapFrameEndedEarly(); }
 
 void RunInterpreters() {
   Game_EventInterpreter& root = RootInterpreter();
@@ -116,81 +111,7 @@ void DrawFrame() {
   t.drawTimeUs = DxGetTickUs() - start;
 }
 
-bool IsSpriteCode(int32_t e) { return e >= -18 && e != kOrderEnd; }
-
-// The characters and the group-1 chips between them, in the order of the draw rows.
-void DrawCharacterRows(MapView& view) {
-  CharacterDrawRows& rows = view.drawRows;
-  Tilemap& tm = *view.tilemap;
-  const int C = std::max(1, ChipSize), HC = std::max(1, GameMap.GetHeight()) * C;
-  rows.Build(CollectDrawRowCharacters(), C, ViewHeight, GameMap.GetHeight(), GameMap.loopVertical);
-  ApplyScreenTone(0, 0, 0);
-  auto drawSet = [](const RowLists& set, bool tintBetween) {
-    for (const auto& [key, codes] : set)
-      for (int code : codes) {
-        UpdateSpritePictures(code, 0);
-        if (!tintBetween) NegativeToneTint();
-        DrawCharacterWithFileOptions(code);
-        UpdateSpritePictures(code, 1);
-        if (tintBetween) NegativeToneTint();
-      }
-  };
-  drawSet(rows.leadingSet, true);
-  int top = (GameMap.displayY / 4) % HC;
-  if (top < 0) top += HC;
-  std::vector<int32_t> order{-20};
-  for (int32_t e = rows.Clear(top);; e = rows.Clear(top)) {
-    order.push_back(e);
-    if (e == kOrderEnd) break;
-  }
-  for (size_t i = 1; i < order.size(); ++i) {
-    if (EarlyEnd()) return;
-    const int32_t e = order[i];
-    if (e == kOrderEnd) break;
-    if (IsSpriteCode(e)) {
-      NegativeToneTint();
-      DrawCharacterSprite(e);
-      continue;
-    }
-    // A row marker: the set-1 pictures of the codes before it, the tile row, then the
-    // shadows and set-0 pictures of the codes after it.
-    for (size_t j = i; j-- > 1 && IsSpriteCode(order[j]);) UpdateSpritePictures(order[j], 1);
-    if (e != kRowEnd) {
-      NegativeToneTint();
-      tm.DrawLayers(1, -1000 - e);
-    }
-    for (size_t j = i + 1; j < order.size() && IsSpriteCode(order[j]); ++j) {
-      DrawCharacterShadow(order[j]);
-      UpdateSpritePictures(order[j], 0);
-    }
-  }
-  drawSet(rows.trailingSet, false);
-}
-
 }  // namespace
-
-MapView& MapSceneView() {
-  static MapView view;
-  return view;
-}
-
-void MapView::Rebuild(bool keepFogParallax) {
-  RecreateCharacterSprites();
-  tilemap = std::make_unique<Tilemap>();
-  drawRows = CharacterDrawRows(ChipSize);
-  panorama.Reset();
-  fog.Reset();
-  if (!keepFogParallax) LiveScreenSound.FogFollow = 0;
-  // Writing the layer numbers (system variables 61 and 66) reloads at once.
-  Screen.sys.reloadPanorama = [] { MapSceneView().panorama.Reload(); };
-  Screen.sys.reloadFog = [] { MapSceneView().fog.Reload(); };
-}
-
-void UpdateBackgroundLayers() {
-  MapView& view = MapSceneView();
-  view.panorama.Update();
-  view.fog.Update();
-}
 
 void ReloadSceneGraphics() {
   LoadMessageWindowSkin();
@@ -313,13 +234,5 @@ void DrawMapScene() {
 int GameFrameCounter() { return g_gameFrameCounter; }
 
 namespace {
-const GameStateRegistrar kMapSceneReset{"map scene", [] {
-  SceneViewX = SceneViewY = 0;
-  g_gameFrameCounter = 0;
-  // The view's cache entries go with the image cache.
-  MapView& view = MapSceneView();
-  view.tilemap.reset();
-  view.panorama.Reset();
-  view.fog.Reset();
-}};
+const GameStateRegistrar kMapSceneReset{"map scene", [] { g_gameFrameCounter = 0; }};
 }  // namespace

@@ -1,4 +1,4 @@
-#include "map/scene.h"
+#include "scene/scene.h"
 
 #include <algorithm>
 
@@ -9,8 +9,8 @@
 #include "gamedata/frame_state.h"
 #include "gamedata/replay.h"
 #include "map/game_map.h"
-#include "map/map_scene.h"
-#include "map/map_scene_seams.h"
+#include "scene/map_scene.h"
+#include "scene/map_scene_seams.h"
 #include "platform/dx.h"
 #include "sound_input/ggs4.h"
 #include "sound_input/input.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "display/system_value_effects.h"
+#include "scene/system_value_effects.h"
 
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"

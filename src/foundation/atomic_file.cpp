@@ -1,0 +1,62 @@
+#include "foundation/atomic_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+bool OutOfSpace() { return errno == ENOSPC || errno == EDQUOT; }
+
+bool WriteAll(int fd, const uint8_t* data, size_t size, bool& diskFull) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      diskFull = OutOfSpace();
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string AtomicTemporaryPath(const std::string& path) { return path + ".tmp"; }
+
+AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+  const std::string temporary = AtomicTemporaryPath(path);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return OutOfSpace() ? AtomicWriteResult::kDiskFull : AtomicWriteResult::kCannotWrite;
+  bool diskFull = false;
+  bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size, diskFull);
+  if (ok && ::fsync(fd) != 0) {
+    diskFull = OutOfSpace();
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    diskFull = OutOfSpace();
+    ok = false;
+  }
+  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return diskFull ? AtomicWriteResult::kDiskFull : AtomicWriteResult::kCannotWrite;
+  }
+  const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);  // the rename itself reaches the disk
+    ::close(folder);
+  }
+  return AtomicWriteResult::kWritten;
+}

@@ -1,0 +1,24 @@
+// The one way the player writes a file: the bytes go to "<path>.tmp" beside the target,
+// reach the disk, and replace the target in one rename. On any failure the temporary file
+// is removed and the target is exactly as it was (or still absent).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class AtomicWriteResult { kWritten, kDiskFull, kCannotWrite };
+
+// The temporary name of a target: "<path>.tmp".
+std::string AtomicTemporaryPath(const std::string& path);
+// Writes the bytes to path atomically (see above). The folder must exist; a temporary
+// file that is a symbolic link is never followed.
+AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size);
+inline AtomicWriteResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  return WriteFileAtomically(path, bytes.data(), bytes.size());
+}
+inline AtomicWriteResult WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+  return WriteFileAtomically(path, bytes.data(), bytes.size());
+}

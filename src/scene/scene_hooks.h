@@ -1,0 +1,6 @@
+// What the scene room registers at start-up with the floors below it.
+#pragma once
+
+// The system variables and strings at work (scene/system_value_effects.h) behind the game
+// data's system-value hooks.
+void RegisterSceneHooks();
