@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "gamedata/frame_state.h"
 #include "map/game_map.h"
 #include "map/map_units.h"
 

@@ -10,6 +10,7 @@
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_state_reset.h"
+#include "gamedata/frame_state.h"
 #include "interpreter/event_frame.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/speedup.h"

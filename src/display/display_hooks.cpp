@@ -49,5 +49,5 @@ void RegisterDisplayHooks() {
     LiveScreenSound.QualityFactor = factor;
   };
 
-  SetDatabaseFailureHooks({EndScene, nullptr});
+  SetDatabaseFailureHooks({EndScene});
 }

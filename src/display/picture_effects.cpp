@@ -11,8 +11,8 @@
 #include "display/picture_movie.h"
 #include "display/picture_owned_images.h"
 #include "foundation/game_files.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/map_view.h"
-#include "interpreter/event_interpreter.h"
 #include "platform/dx.h"
 
 namespace {

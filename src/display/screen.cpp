@@ -4,8 +4,8 @@
 #include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
 #include "gamedata/basic_settings.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
-#include "interpreter/event_interpreter.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
 

@@ -140,6 +140,8 @@ class Database {
 extern Database UserDatabase;      // "DataBase"
 extern Database VariableDatabase;  // "CDataBase"
 extern Database SystemDatabase;    // "SysDataBase"
+// Set to 1 by a read or write that misses a type, data or field (after its own report);
+// the interpreter's run loop names the command's place in a second report and clears it.
 extern int DatabaseAccessErrorFlag;
 extern int ProjectFormatNumber;    // 193 after a Database is constructed
 extern int ProjectScrambleMode;    // how the variable database's ".project" is scrambled
@@ -153,16 +155,15 @@ extern std::string DataLoaderText;
 // process exit code to use is 1.
 extern bool DatabaseFatalShutdownRequested;
 
-// What that failure asks of the subsystems above. The display registers endScene (the
-// scene number becomes "the game is ending") and the interpreter stopEvents (the frame's
-// command budget runs out). The defaults do nothing: the flag alone ends start-up.
+// What that failure asks of the display: endScene (the scene number becomes "the game is
+// ending"); the running events stop through the frame's command budget. The default does
+// nothing: the flag alone ends start-up.
 struct DatabaseFailureHooks {
   void (*endScene)() = nullptr;
-  void (*stopEvents)() = nullptr;
 };
 // Installs the non-null members; the null ones keep what is installed.
 void SetDatabaseFailureHooks(const DatabaseFailureHooks& hooks);
-// Puts both defaults back.
+// Puts the default back.
 void ResetDatabaseFailureHooks();
 
 bool InsertVariableDatabaseData(int type, int position, int count);

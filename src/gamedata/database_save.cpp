@@ -8,6 +8,7 @@
 #include "gamedata/data_file.h"
 #include "gamedata/database.h"
 #include "gamedata/database_internal.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/processing_location.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
@@ -20,7 +21,7 @@ constexpr uint8_t kSectionMarker = 111;
 constexpr size_t kMinTypeRecordBytes = 16;
 
 void Nothing() {}
-DatabaseFailureHooks failureHooks{Nothing, Nothing};
+DatabaseFailureHooks failureHooks{Nothing};
 
 struct RowsThroughSaveBufferScope {
   RowsThroughSaveBufferScope() { RowsThroughSaveBuffer = true; }
@@ -35,17 +36,16 @@ void RequestFatalShutdown(const std::string& shownPath) {
                         shownPath.c_str()));
   DatabaseFatalShutdownRequested = true;
   failureHooks.endScene();
-  failureHooks.stopEvents();
+  CommandsThisFrame = kFrameCommandLimit;
 }
 
 }  // namespace
 
 void SetDatabaseFailureHooks(const DatabaseFailureHooks& hooks) {
   if (hooks.endScene != nullptr) failureHooks.endScene = hooks.endScene;
-  if (hooks.stopEvents != nullptr) failureHooks.stopEvents = hooks.stopEvents;
 }
 
-void ResetDatabaseFailureHooks() { failureHooks = {Nothing, Nothing}; }
+void ResetDatabaseFailureHooks() { failureHooks = {Nothing}; }
 
 void Database::WriteToSave() const {
   RowsThroughSaveBufferScope rows;

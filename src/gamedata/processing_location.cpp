@@ -4,13 +4,14 @@
 #include "foundation/debug_text.h"
 #include "foundation/game_files.h"
 #include "foundation/text_encoding.h"
+#include "gamedata/frame_state.h"
 #include "messages/message_table.h"
 
 std::unordered_map<int, int> ValWatchList;
 
 namespace {
 
-EventLocation NoEventLocation(bool) { return {}; }
+EventLocation NoEventLocation(bool) { return PublishedEventLocation(); }
 std::string TextAsItIs(const std::string& text) { return text; }
 
 ProcessingLocationHooks locationHooks{NoEventLocation};
@@ -31,6 +32,14 @@ void AppendWatchLine(const std::string& line) {
 
 }  // namespace
 
+EventLocation PublishedEventLocation() {
+  EventLocation at;
+  at.mapEventId = ProcessingMapEventId;
+  at.commonEventId = ProcessingCommonEventId;
+  at.line = ProcessingLine;
+  return at;
+}
+
 void SetProcessingLocationHooks(const ProcessingLocationHooks& hooks) {
   locationHooks.eventLocation = hooks.eventLocation ? hooks.eventLocation : NoEventLocation;
 }
@@ -41,9 +50,8 @@ void SetWatchTextHooks(const WatchTextHooks& hooks) {
 
 EventLocation CurrentEventLocation(bool published) { return locationHooks.eventLocation(published); }
 
-std::string FormatProcessingLocation(bool usePublished) {
+std::string FormatProcessingLocation(const EventLocation& at) {
   std::string s = GetMessageText(L"処理地点:【");
-  const EventLocation at = locationHooks.eventLocation(usePublished);
   const int mapEvent = at.mapEventId, commonEvent = at.commonEventId, line = at.line;
   if (mapEvent != -1) s += FormatMessageText(GetMessageText(L"マップEv %d "), mapEvent);
   if (commonEvent != -1) s += FormatMessageText(GetMessageText(L"コモンEv %d "), commonEvent);
@@ -61,7 +69,7 @@ std::string FormatProcessingLocation(bool usePublished) {
 
 std::string ValWatchLocationTail() {
   std::string s = "\r\n     -->[";
-  const EventLocation at = locationHooks.eventLocation(true);
+  const EventLocation at = PublishedEventLocation();
   if (at.mapEventId != -1) s += "MapEv" + std::to_string(at.mapEventId) + "/";
   if (at.commonEventId != -1) s += FormatMessageText(GetMessageText(L"ｺﾓﾝ%d/"), at.commonEventId);
   s += FormatMessageText(GetMessageText(L"%d行]"), at.line);

@@ -15,12 +15,15 @@ struct EventLocation {
   std::string callerChain;  // the callers, innermost first, without line breaks; empty for none
 };
 
+// The place the run loop last published (gamedata/frame_state.h), without callers.
+EventLocation PublishedEventLocation();
+
 // What the processing location asks of the interpreter. Registered by the interpreter
-// (RegisterInterpreterHooks); until then nothing runs and nothing was published, so
-// every location is "outside event processing".
+// (RegisterInterpreterHooks); until then no interpreter runs and every location is the
+// published one.
 struct ProcessingLocationHooks {
   // The running interpreter's place and callers; with published, or when none runs, the
-  // last published place (without callers).
+  // published place.
   EventLocation (*eventLocation)(bool published) = nullptr;
 };
 // Installs the hooks; a null member keeps (or restores) its default.
@@ -36,9 +39,13 @@ struct WatchTextHooks {
 };
 void SetWatchTextHooks(const WatchTextHooks& hooks);
 
-// "処理地点:【" with the map event, common event and line of the running interpreter (or, with
-// usePublished, of the published location), and the chain of callers.
-std::string FormatProcessingLocation(bool usePublished);
+// "処理地点:【" with the place's map event, common event and line, and the chain of callers.
+std::string FormatProcessingLocation(const EventLocation& at);
+// The same for where the events stand now: the running interpreter's place (or, with
+// usePublished, the published place).
+inline std::string FormatProcessingLocation(bool usePublished) {
+  return FormatProcessingLocation(CurrentEventLocation(usePublished));
+}
 extern std::unordered_map<int, int> ValWatchList;
 
 // The tail of a watch line: "\r\n    " " -->[" then the published map event, common event

@@ -4,6 +4,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/system_values.h"
+#include "gamedata/variable_id.h"
 #include "gamedata/variable_store_links.h"
 #include "messages/message_table.h"
 
@@ -29,10 +30,10 @@ std::string Game_Variables::GetStringVariable(int32_t id, Database* variableData
     const size_t n = static_cast<size_t>(id % 1000000);
     return n < stringVariables.size() ? stringVariables[n] : std::string();
   }
-  if (id >= 15000000 && id <= 15999999) {
-    const int n = id % 100;
+  if (const VariableAddress at = DecodeVariableId(id); at.kind == VariableKind::kCommonSelf) {
+    const int n = at.index;
     if (n < 5 || n > 9) return kStringVariableError;
-    const size_t c = static_cast<size_t>((id % 1000000) / 100);
+    const size_t c = static_cast<size_t>(at.set);
     const size_t slot = static_cast<size_t>(n - 5);
     if (c < commonSelfStrings.size() && slot < commonSelfStrings[c].size()) return commonSelfStrings[c][slot];
     return {};
@@ -66,14 +67,14 @@ void Game_Variables::SetStringVariable(int32_t id, const std::string& text, Data
            FormatProcessingLocation(false), "");
     return;
   }
-  if (id >= 15000000 && id <= 15999999) {
-    const int n = id % 100;
+  if (const VariableAddress at = DecodeVariableId(id); at.kind == VariableKind::kCommonSelf) {
+    const int n = at.index;
     if (n < 5 || n > 9) {
       Report(GetMessageText(L"文字列をコモンセルフの整数域に代入しようとしました"),
              FormatProcessingLocation(false), StoredAtText(id));
       return;
     }
-    const size_t c = static_cast<size_t>((id % 1000000) / 100);
+    const size_t c = static_cast<size_t>(at.set);
     const size_t slot = static_cast<size_t>(n - 5);
     if (c >= commonSelfStrings.size()) commonSelfStrings.resize(c + 1);
     auto& row = commonSelfStrings[c];

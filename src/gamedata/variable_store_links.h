@@ -7,6 +7,7 @@
 
 #include "gamedata/database.h"
 #include "gamedata/records.h"
+#include "gamedata/variable_id.h"
 
 inline int CommonEventCount() { return static_cast<int>(GameCommonEvents.events.size()); }
 
@@ -20,12 +21,12 @@ inline int DatabaseFieldCodeOf(const Database& db, int type, int field) {
 }
 
 // The database cell ranges of the VariableId.
-constexpr int32_t kUserDbFirst = 1000000000;
-constexpr int32_t kUserDbLast = 1099999999;
-constexpr int32_t kVariableDbFirst = 1100000000;
-constexpr int32_t kVariableDbLast = 1199999999;
-constexpr int32_t kSystemDbFirst = 1300000000;
-constexpr int32_t kSystemDbLast = 1399999999;
+constexpr int32_t kUserDbFirst = variable_id::kUserDatabaseFirst;
+constexpr int32_t kUserDbLast = variable_id::kUserDatabaseLast;
+constexpr int32_t kVariableDbFirst = variable_id::kVariableDatabaseFirst;
+constexpr int32_t kVariableDbLast = variable_id::kVariableDatabaseLast;
+constexpr int32_t kSystemDbFirst = variable_id::kSystemDatabaseFirst;
+constexpr int32_t kSystemDbLast = variable_id::kSystemDatabaseLast;
 
 struct DatabaseCell {
   bool valid = false;  // the id lies in one of the three cell ranges

@@ -10,6 +10,7 @@
 #include "gamedata/processing_location.h"
 #include "gamedata/random.h"
 #include "gamedata/system_values.h"
+#include "gamedata/variable_id.h"
 #include "gamedata/variable_store_links.h"
 #include "messages/message_table.h"
 
@@ -120,18 +121,19 @@ int32_t Game_Variables::GetVariable(int32_t id, Database* variableDatabase) {
     const auto& row = events[static_cast<size_t>(e)];
     return static_cast<size_t>(n) < row.size() ? row[static_cast<size_t>(n)] : 0;
   }
-  if (id >= 15000000 && id <= 15999999) {
-    const int c = (id % 1000000) / 100;
-    const int n = id % 100;
+  const VariableAddress at = DecodeVariableId(id);
+  if (at.kind == VariableKind::kCommonSelf) {
+    const int c = at.set;
+    const int n = at.index;
     if (n >= 5 && n <= 9) return 0;
     if (static_cast<size_t>(c) >= commonSelfVariables.size()) return 0;
     const auto& row = commonSelfVariables[static_cast<size_t>(c)];
     return static_cast<size_t>(n) < row.size() ? row[static_cast<size_t>(n)] : 0;
   }
-  if (id < 2000000) return 0;
-  if (id <= 2999999) {
-    const int s = (id - 2000000) / 100000;
-    const int n = id % 100000;
+  if (id < variable_id::kVariableSetFirst) return 0;
+  if (at.kind == VariableKind::kVariableSet) {
+    const int s = at.set;
+    const int n = at.index;
     if (static_cast<size_t>(s) >= variableSets.size()) return 0;
     const auto& set = variableSets[static_cast<size_t>(s)];
     return static_cast<size_t>(n) < set.size() ? set[static_cast<size_t>(n)] : 0;
@@ -198,9 +200,10 @@ void Game_Variables::SetVariable(int32_t id, int32_t value, Database* variableDa
     row[n] = value;
     return;
   }
-  if (id >= 15000000 && id <= 15999999) {
-    const int c = (id % 1000000) / 100;
-    const int n = id % 100;
+  const VariableAddress at = DecodeVariableId(id);
+  if (at.kind == VariableKind::kCommonSelf) {
+    const int c = at.set;
+    const int n = at.index;
     if (n >= 5 && n <= 9) {
       Report(GetMessageText(L"整数をコモンセルフの文字列域に代入しようとしました"),
              FormatProcessingLocation(false), IntToText(id));
@@ -211,9 +214,9 @@ void Game_Variables::SetVariable(int32_t id, int32_t value, Database* variableDa
     if (static_cast<size_t>(n) < row.size()) row[static_cast<size_t>(n)] = value;
     return;
   }
-  if (id >= 2000000 && id <= 2999999) {
-    const int s = (id - 2000000) / 100000;
-    const int n = id % 100000;
+  if (at.kind == VariableKind::kVariableSet) {
+    const int s = at.set;
+    const int n = at.index;
     // A set missing after an old save counts as a full one.
     if (static_cast<size_t>(s) < variableSets.size() &&
         static_cast<size_t>(n) < variableSets[static_cast<size_t>(s)].size()) {
@@ -249,24 +252,25 @@ int32_t* Game_Variables::IntPointer(int32_t id, int32_t commonEventIndex) {
     if (!cell.valid) return nullptr;
     return VariableStoreDatabase(id, nullptr).IntCell(cell.type, cell.data, cell.field);
   }
-  if (id >= 2000000 && id <= 2999999) {
-    const size_t s = static_cast<size_t>((id - 2000000) / 100000);
-    const size_t n = static_cast<size_t>(id % 100000);
+  const VariableAddress at = DecodeVariableId(id);
+  if (at.kind == VariableKind::kVariableSet) {
+    const size_t s = static_cast<size_t>(at.set);
+    const size_t n = static_cast<size_t>(at.index);
     if (s < variableSets.size() && n < variableSets[s].size()) return &variableSets[s][n];
     return nullptr;
   }
   if (commonEventIndex < 0 || (id >= 1600005 && id <= 1600009)) return nullptr;
-  if (id >= 1600000 && id <= 1600099) {
+  if (IsPlainThisCommonSelfId(id)) {
     const size_t c = static_cast<size_t>(commonEventIndex);
     const size_t n = static_cast<size_t>(id % 100);
     if (c < commonSelfVariables.size() && n < commonSelfVariables[c].size())
       return &commonSelfVariables[c][n];
     return nullptr;
   }
-  if (id >= 15000000 && id <= 15999999) {
-    const int n = id % 100;
+  if (at.kind == VariableKind::kCommonSelf) {
+    const int n = at.index;
     if (n >= 5 && n <= 9) return nullptr;
-    const size_t c = static_cast<size_t>((id % 1000000) / 100);
+    const size_t c = static_cast<size_t>(at.set);
     if (c < commonSelfVariables.size() && static_cast<size_t>(n) < commonSelfVariables[c].size())
       return &commonSelfVariables[c][static_cast<size_t>(n)];
     return nullptr;
@@ -279,7 +283,7 @@ bool IsNumericVariableId(int32_t id) {
   if (id >= 3000000 && id <= 3999999) return false;
   if (id >= 9100000 && id <= 9199999 && id % 10 == 9) return false;
   if (id >= 9900000 && id <= 9999999) return false;
-  if (id >= 15000000 && id <= 15999999 && id % 100 >= 5 && id % 100 <= 9) return false;
+  if (DecodeVariableId(id).kind == VariableKind::kCommonSelf && id % 100 >= 5 && id % 100 <= 9) return false;
   if (id >= kUserDbFirst) {
     const DatabaseCell cell = DecomposeDatabaseId(id);
     if (!cell.valid) return true;

@@ -5,6 +5,7 @@
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/trigger_condition.h"
@@ -32,9 +33,7 @@ void CountAutoRunStart(Game_EventInterpreter& root, int key, const wchar_t* deta
 }  // namespace
 
 bool TriggerConditionHolds(const CommonEvent& event, int commonEventNumber) {
-  int32_t variable = event.conditionVariable;
-  if (variable >= 1600000 && variable <= 1699999) variable = 15000000 + commonEventNumber * 100 + variable % 100;
-  const int32_t value = GetVariable(variable);
+  const int32_t value = GetVariable(ResolveThisCommonSelfId(event.conditionVariable, commonEventNumber));
   const int32_t number = event.conditionValue;
   switch (event.trigger >> 4) {
     case 0: return value > number;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "display/screen.h"
+#include "gamedata/frame_state.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/speedup.h"

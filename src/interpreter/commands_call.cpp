@@ -10,6 +10,7 @@
 #include "gamedata/common_events.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
@@ -101,7 +102,7 @@ void CallCommonEvent(Game_EventInterpreter& in, int c) {
   const int32_t flags = in.Arg(2);
   const int n = flags & 0x0F;
   const int m = (flags >> 4) & 0x0F;
-  const int32_t selfBase = 15000000 + (c % 100000) * 100;
+  const int32_t selfBase = CommonSelfVariableId(c % 100000, 0);
   for (int i = 0; i < n; ++i) ::SetVariable(selfBase + i, in.GetVariable(in.Arg(3 + static_cast<size_t>(i))));
   for (int j = 0; j < m; ++j) {
     std::string text;
@@ -123,21 +124,21 @@ void CallCommonEvent(Game_EventInterpreter& in, int c) {
     return;
   }
   int32_t v = in.Arg(3 + static_cast<size_t>(n + m));
-  if (v >= 1600000 && v <= 1699999) {
-    v = 15000000 + in.commonEventId * 100 + v % 100;
-  } else if (v >= 1100000 && v <= 1199999) {
+  if (IsThisCommonSelfId(v)) {
+    v = ResolveThisCommonSelfId(v, in.commonEventId);
+  } else if (IsThisMapSelfId(v)) {
     if (in.mapEventId == -1) {
       ReportError(true,
                   FormatMessageText(GetMessageText(L"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"), v),
                   FormatProcessingLocation(false), "");
       return;
     }
-    v = 1000000 + in.mapEventId * 10 + v % 10;
-  } else if (v >= 9190000 && v <= 9199999) {
-    v = 9100000 + in.mapEventId * 10 + v % 10;
+    v = ResolveThisMapSelfId(v, in.mapEventId);
+  } else {
+    v = ResolveThisEventInfoId(v, in.mapEventId);
   }
   in.returnTarget = v;
-  in.returnSource = 15000000 + c * 100 + returnVariable;
+  in.returnSource = CommonSelfVariableId(c, returnVariable);
 }
 
 bool CommandCallEvent(Game_EventInterpreter& in) {
@@ -201,8 +202,8 @@ bool CommandCommonByName(Game_EventInterpreter& in) {
       CommonFileIndex[name] = count;
       for (int i = count; i < count + imported; ++i) {
         CommonEventNameIndex[GameCommonEvents.events[static_cast<size_t>(i)].name] = i;
-        for (int k = 0; k < 100; ++k) ::SetVariable(15000000 + i * 100 + k, 0);
-        for (int k = 5; k < 10; ++k) ::SetStringVariable(15000000 + i * 100 + k, "");
+        for (int k = 0; k < variable_id::kCommonSelfCount; ++k) ::SetVariable(CommonSelfVariableId(i, k), 0);
+        for (int k = 5; k < 10; ++k) ::SetStringVariable(CommonSelfVariableId(i, k), "");
       }
       c = count;
       PrecompileCommonEvents();

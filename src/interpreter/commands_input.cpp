@@ -1,6 +1,7 @@
 // The input commands: key input (123, with its wait), simulated input (125) and the input
 // switches (126). The values come from the input subsystem (sound_input/key_input.h,
 // forced_input.h); these handlers decode the arguments and store the answers.
+#include "gamedata/frame_state.h"
 #include "gamedata/records.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"

@@ -15,7 +15,9 @@
 #include "foundation/string_helpers.h"
 #include "foundation/text_codes.h"
 #include "foundation/text_encoding.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
@@ -175,18 +177,18 @@ bool CommandDebugText(Game_EventInterpreter& in) {
   } else if (StartsWith(d, "ValWatch:", &rest)) {
     const bool on = WatchSwitch(rest);
     int32_t v = std::atoi(ExpandTextCodes(rest, in.mapEventId, in.commonEventId, in.mapId, false).c_str());
-    if (v >= 1600000 && v <= 1699999) {
-      v = 15000000 + in.commonEventId * 100 + v % 100;
-    } else if (v >= 1100000 && v <= 1199999) {
+    if (IsThisCommonSelfId(v)) {
+      v = ResolveThisCommonSelfId(v, in.commonEventId);
+    } else if (IsThisMapSelfId(v)) {
       if (in.mapEventId == -1) {
         ReportError(true,
                     FormatMessageText(GetMessageText(L"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"), v),
                     FormatProcessingLocation(false), "");
         return true;
       }
-      v = 1000000 + in.mapEventId * 10 + v % 10;
-    } else if (v >= 9190000 && v <= 9199999) {
-      v = 9100000 + in.mapEventId * 10 + v % 10;
+      v = ResolveThisMapSelfId(v, in.mapEventId);
+    } else {
+      v = ResolveThisEventInfoId(v, in.mapEventId);
     }
     if (on) {
       ValWatchList[v] = 1;

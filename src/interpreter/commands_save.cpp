@@ -5,6 +5,7 @@
 
 #include "display/screen.h"
 #include "foundation/save_buffer.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/string_variables.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"

@@ -10,6 +10,7 @@
 #include "gamedata/processing_location.h"
 #include "gamedata/random.h"
 #include "gamedata/database.h"
+#include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
@@ -48,26 +49,23 @@ int32_t ReadValue(Game_EventInterpreter& in, int32_t code) {
 
 // Targets past the first of a range stop at one that no table of the store holds.
 bool AddressesNothing(int32_t code) {
-  if (code < 1000000) return true;
-  if (code >= 1500000 && code <= 1999999) return true;
-  if (code >= 2000000 && code <= 2999999) {
-    const size_t s = static_cast<size_t>((code - 2000000) / 100000);
-    const size_t n = static_cast<size_t>(code % 100000);
-    return s >= LiveVariables.variableSets.size() || n >= LiveVariables.variableSets[s].size();
-  }
-  if (code >= 4000000 && code <= 7999999) return true;
-  if (code >= 10000000 && code <= 14999999) return true;
-  if (code >= 15000000 && code <= 15999999)
-    return static_cast<size_t>((code % 1000000) / 100) >= LiveVariables.commonSelfVariables.size();
-  if (code >= 16000000 && code < 1000000000) return true;
+  const VariableAddress at = DecodeVariableId(code);
   const Database* db = nullptr;
-  int32_t rest = 0;
-  if (code >= 1000000000 && code <= 1099999999) db = &UserDatabase, rest = code - 1000000000;
-  else if (code >= 1100000000 && code <= 1199999999) db = &VariableDatabase, rest = code - 1100000000;
-  else if (code >= 1300000000 && code <= 1399999999) db = &SystemDatabase, rest = code - 1300000000;
-  if (!db) return true;
-  const int type = rest / 1000000;
-  return type >= db->TypeCount() || rest % 100 >= db->FieldCount(type);
+  switch (at.kind) {
+    case VariableKind::kVariableSet: {
+      const size_t s = static_cast<size_t>(at.set);
+      return s >= LiveVariables.variableSets.size() ||
+             static_cast<size_t>(at.index) >= LiveVariables.variableSets[s].size();
+    }
+    case VariableKind::kCommonSelf:
+      return static_cast<size_t>(at.set) >= LiveVariables.commonSelfVariables.size();
+    case VariableKind::kUserDatabase: db = &UserDatabase; break;
+    case VariableKind::kVariableDatabase: db = &VariableDatabase; break;
+    case VariableKind::kSystemDatabase: db = &SystemDatabase; break;
+    default: return true;
+  }
+  const int type = at.index / 1000000;
+  return type >= db->TypeCount() || at.index % 100 >= db->FieldCount(type);
 }
 
 int32_t DatabaseOperand(Game_EventInterpreter& in, int32_t code) {

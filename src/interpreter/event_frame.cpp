@@ -1,5 +1,6 @@
 #include "interpreter/event_frame.h"
 
+#include "gamedata/frame_state.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/parallel_common_event.h"
 #include "map/event_seams.h"

@@ -3,19 +3,11 @@
 
 #include "display/scene_requests.h"
 #include "foundation/game_state_reset.h"
+#include "gamedata/frame_state.h"
 #include "map/event_seams.h"
 #include "sound_input/text_input_seams.h"
 
-int CommandsThisFrame = 0;
-int FrameUnit = 1;
-int64_t FrameStartTime = 0;
 Game_EventInterpreter* CurrentInterpreter = nullptr;
-int ProcessingMapId = -1;
-int ProcessingMapEventId = -1;
-int ProcessingCommonEventId = -1;
-int ProcessingLine = -1;
-bool LoadedThisFrame = false;
-int DbAccessErrorFlag = 0;
 int ReservedCommonEvent = -1;
 int LastPlayerStartedEvent = -1;
 int TitleReturnReason = 0;
@@ -316,10 +308,6 @@ int32_t& Game_EventInterpreter::BranchResult() {
 
 // ---- Globals ----------------------------------------------------------------------------
 
-void SetFrameUnitFromRate(int framesPerSecond) {
-  FrameUnit = framesPerSecond < 1 ? 1 : 60 / framesPerSecond;
-  if (FrameUnit < 1) FrameUnit = 1;
-}
 
 namespace {
 std::string CallStackEntry(const Game_EventInterpreter& in) {
@@ -353,16 +341,7 @@ std::string FormatEventCallStack(const Game_EventInterpreter* interpreter, bool 
 
 namespace {
 const GameStateRegistrar kInterpreterReset{"interpreter", [] {
-  CommandsThisFrame = 0;
-  FrameUnit = 1;
-  FrameStartTime = 0;
   CurrentInterpreter = nullptr;
-  ProcessingMapId = -1;
-  ProcessingMapEventId = -1;
-  ProcessingCommonEventId = -1;
-  ProcessingLine = -1;
-  LoadedThisFrame = false;
-  DbAccessErrorFlag = 0;
   ReservedCommonEvent = -1;
   LastPlayerStartedEvent = -1;
   TitleReturnReason = 0;

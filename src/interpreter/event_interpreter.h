@@ -22,7 +22,6 @@ struct Game_Character;
 
 constexpr int kBranchLevels = 500;
 constexpr int kMaxCallDepth = 500;
-constexpr int kFrameCommandLimit = 5000000;
 constexpr int32_t kEndlessLoopCount = 2000000000;
 constexpr int32_t kNoBranchResult = -100;
 constexpr int32_t kNoWaitCharacter = -1000;
@@ -167,26 +166,14 @@ void RetireInterpreter(std::unique_ptr<Game_EventInterpreter> interpreter);
 inline bool InterpreterRetired(const Game_EventInterpreter& interpreter) { return interpreter.retired_; }
 
 // ---- The interpreter's globals ------------------------------------------------------
-extern int CommandsThisFrame;     // commands run this frame by all interpreters
-extern int FrameUnit;             // 60 / the game's frame rate: a frame's share of a wait
-extern int64_t FrameStartTime;    // the kit's microsecond clock when the frame began
+// The frame's command count, clock and processing place: gamedata/frame_state.h.
 extern Game_EventInterpreter* CurrentInterpreter;  // the one executing a command
-extern int ProcessingMapId;
-extern int ProcessingMapEventId;
-extern int ProcessingCommonEventId;
-extern int ProcessingLine;
-extern bool LoadedThisFrame;      // a command loaded a save in this frame
-extern int DbAccessErrorFlag;     // a database read or write missed the data
 extern int ReservedCommonEvent;   // -1 none
 extern int LastPlayerStartedEvent;
 extern int TitleReturnReason;
 
-// FrameUnit from the game's frame rate (frames per second; below 1 counts as 60).
-void SetFrameUnitFromRate(int framesPerSecond);
 // The root interpreter: the one in LiveScreenSound.
 Game_EventInterpreter& RootInterpreter();
-// True while the root runs a list.
-bool EventRunning();
 
 // The call chain of an interpreter as text: one "Ev%d Common%d line%d" entry per
 // interpreter. Innermost first walks from the interpreter to its callers (joined by

@@ -15,6 +15,7 @@
 #include "foundation/format_text.h"
 #include "gamedata/database.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
 #include "interpreter/command_dispatch.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t kLiteralBound = 1000000;
+using variable_id::kLiteralBound;
 constexpr int32_t kTypeByName = 1 << 16;
 constexpr int32_t kDataByName = 1 << 17;
 constexpr int32_t kFieldByName = 1 << 18;
@@ -153,7 +154,7 @@ void PrecomputeDatabaseCell(EventCommand& c, int commonEventIndex) {
   const int32_t field = c.args[3];
   const int32_t variable = c.args[5];
   if (type < 0 || type > 999999 || field < 0 || field > 999999 || data < 0) return;
-  if (!IsNumericVariableId(variable) || variable >= 1000000000) return;
+  if (!IsNumericVariableId(variable) || variable >= variable_id::kUserDatabaseFirst) return;
   const Database& db = DatabaseBySlot(selector);
   const int slot = IntFieldSlot(db, type, field);
   if (slot < 0) return;

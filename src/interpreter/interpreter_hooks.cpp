@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gamedata/database.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/processing_location.h"
 #include "interpreter/event_interpreter.h"
 
@@ -14,14 +15,9 @@ std::string WithoutLineBreaks(std::string text) {
 }
 
 EventLocation RunningEventLocation(bool published) {
-  EventLocation at;
   const Game_EventInterpreter* running = published ? nullptr : CurrentInterpreter;
-  if (running == nullptr) {
-    at.mapEventId = ProcessingMapEventId;
-    at.commonEventId = ProcessingCommonEventId;
-    at.line = ProcessingLine;
-    return at;
-  }
+  if (running == nullptr) return PublishedEventLocation();
+  EventLocation at;
   at.mapEventId = running->mapEventId;
   at.commonEventId = running->commonEventId;
   at.line = running->line;
@@ -31,11 +27,9 @@ EventLocation RunningEventLocation(bool published) {
   return at;
 }
 
-void StopEvents() { CommandsThisFrame = kFrameCommandLimit; }
-
 }  // namespace
 
 void RegisterInterpreterHooks() {
   SetProcessingLocationHooks({RunningEventLocation});
-  SetDatabaseFailureHooks({nullptr, StopEvents});
+  SetEventRunningQuery([] { return RootInterpreter().Running(); });
 }

@@ -4,6 +4,7 @@
 #include "foundation/format_text.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "interpreter/event_interpreter.h"
 #include "map/event_seams.h"
@@ -17,18 +18,13 @@ namespace {
 
 constexpr int kRawTextModeVariable = 150;
 
-bool InMapSelf(int32_t code) { return code >= 1100000 && code <= 1199999; }
-bool InCommonSelf(int32_t code) { return code >= 1600000 && code <= 1699999; }
-bool InMapEventInfo(int32_t code) { return code >= 9190000 && code <= 9199999; }
 
 }  // namespace
 
 namespace {
 // Rewrites the common-event and map-event-information forms (shared by all four).
 int32_t RewriteCommonAndInfo(int32_t code, int32_t mapEventId, int32_t commonEventId) {
-  if (InCommonSelf(code)) return 15000000 + commonEventId * 100 + code % 100;
-  if (InMapEventInfo(code)) return 9100000 + mapEventId * 10 + code % 10;
-  return code;
+  return ResolveThisEventInfoId(ResolveThisCommonSelfId(code, commonEventId), mapEventId);
 }
 }  // namespace
 
@@ -39,10 +35,10 @@ static void ApplyMapOverride(const Game_EventInterpreter& in) {
 }
 
 int32_t Game_EventInterpreter::GetVariable(int32_t code) {
-  if (code < 1000000) return code;
-  if (InMapSelf(code)) {
+  if (code < variable_id::kLiteralBound) return code;
+  if (IsThisMapSelfId(code)) {
     if (mapEventId <= -1) return 0;
-    code = 1000000 + mapEventId * 10 + code % 10;
+    code = ResolveThisMapSelfId(code, mapEventId);
   } else {
     code = RewriteCommonAndInfo(code, mapEventId, commonEventId);
   }
@@ -51,14 +47,14 @@ int32_t Game_EventInterpreter::GetVariable(int32_t code) {
 }
 
 void Game_EventInterpreter::SetVariable(int32_t code, int32_t value) {
-  if (InMapSelf(code)) {
+  if (IsThisMapSelfId(code)) {
     if (mapEventId == -1) {
       ReportError(true,
                   FormatMessageText(GetMessageText(L"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"), code),
                   FormatProcessingLocation(false), "");
       return;
     }
-    code = 1000000 + mapEventId * 10 + code % 10;
+    code = ResolveThisMapSelfId(code, mapEventId);
   } else {
     code = RewriteCommonAndInfo(code, mapEventId, commonEventId);
   }
@@ -118,9 +114,11 @@ MoveRoute Game_EventInterpreter::ResolveMoveRouteArguments(MoveRoute route) {
       if (i == 0 && (command.code == 28 || command.code == 55)) continue;
       int32_t& value = command.intArgs[i];
       if (GameDataVersion >= 325) {
-        if (InMapSelf(value)) {
-          if (characterId >= 0) value = 1000000 + characterId * 10 + (value - 1100000);
-        } else if ((value >= 1000000 && value <= 1099999) || (value >= 2000000 && value <= 2999999)) {
+        const VariableKind kind = DecodeVariableId(value).kind;
+        if (kind == VariableKind::kThisMapSelf) {
+          if (characterId >= 0) value = MapSelfVariableId(characterId, value - variable_id::kThisMapSelfFirst);
+        } else if ((kind == VariableKind::kMapSelf && value < variable_id::kThisMapSelfFirst) ||
+                   kind == VariableKind::kVariableSet) {
           // read when the route runs
         } else {
           value = GetVariable(value);

@@ -1,5 +1,6 @@
 #include "interpreter/processing_context.h"
 
+#include "gamedata/frame_state.h"
 #include "interpreter/event_interpreter.h"
 
 ProcessingContextAside::ProcessingContextAside() : kept_(CurrentInterpreter) {

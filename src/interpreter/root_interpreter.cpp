@@ -11,8 +11,6 @@ Game_EventInterpreter& RootInterpreter() {
   return root;
 }
 
-bool EventRunning() { return RootInterpreter().Running(); }
-
 namespace {
 const GameStateRegistrar kRootInterpreterReset{"root interpreter", [] {
   RootInterpreter() = Game_EventInterpreter{};

@@ -6,6 +6,8 @@
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
+#include "gamedata/database.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
 #include "interpreter/command_families.h"
@@ -165,12 +167,12 @@ void Game_EventInterpreter::Run() {
     if (InterpreterRetired(*this)) return;
     if (!stepOn) return;
     if (SceneNumber <= 0) return;
-    if (DbAccessErrorFlag >= 1) {
+    if (DatabaseAccessErrorFlag >= 1) {
       ReportError(true,
                   FormatMessageText(GetMessageText(L"Ev%d Common%d Line%d DBの存在しない部分を読みに行こうとしました"),
                                     mapEventId, commonEventId, line),
                   "", "");
-      DbAccessErrorFlag = 0;
+      DatabaseAccessErrorFlag = 0;
     }
     if (LoadedThisFrame) return;
     line += 1;

@@ -16,7 +16,9 @@
 #include "gamedata/common_events.h"
 #include "gamedata/data_loader.h"
 #include "gamedata/database.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/records.h"
+#include "gamedata/variable_id.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "interpreter/commands_condition.h"
@@ -43,7 +45,7 @@ constexpr int32_t kFastVariableLast = 210043;
 constexpr int32_t kFastElse = 420000;
 constexpr int32_t kFastEndlessLoopEnd = 498000;
 constexpr int32_t kFastCountedLoopEnd = 498001;
-constexpr int32_t kLiteralBound = 1000000;
+using variable_id::kLiteralBound;
 
 int32_t& CodeOf(EventCommand& c) { return c.args[0]; }
 int32_t Code(const EventCommand& c) { return c.args.empty() ? 0 : c.args[0]; }
@@ -482,11 +484,11 @@ bool FastVariable(Game_EventInterpreter& in, int32_t code) {
 // The absolute id of an integer cell the code names for common event `c`; false when it
 // names none (literals, map-event self variables, texts, missing cells).
 bool MakeCellHandle(int32_t code, int commonEventIndex, int32_t& handle) {
-  if (code >= 1600000 && code <= 1600099) {
+  if (IsPlainThisCommonSelfId(code)) {
     if (commonEventIndex < 0) return false;
-    code = 15000000 + commonEventIndex * 100 + code % 100;
+    code = ResolveThisCommonSelfId(code, commonEventIndex);
   }
-  if (code < 2000000) return false;
+  if (code < variable_id::kVariableSetFirst) return false;
   if (!LiveVariables.IntPointer(code, 0)) return false;
   handle = code;
   return true;

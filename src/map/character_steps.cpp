@@ -97,18 +97,11 @@ bool BlocksStepOnce(const Game_Character& c, int x, int y, int d) {
 // when no command runs (a transfer carried out by the map scene), the move's origin.
 std::string OriginLocationText() {
   if (CurrentInterpreter != nullptr) return FormatProcessingLocation(false);
-  const int savedMap = ProcessingMapId, savedEvent = ProcessingMapEventId;
-  const int savedCommon = ProcessingCommonEventId, savedLine = ProcessingLine;
-  ProcessingMapId = MoveOriginLocation.mapId;
-  ProcessingMapEventId = MoveOriginLocation.mapEventId;
-  ProcessingCommonEventId = MoveOriginLocation.commonEventId;
-  ProcessingLine = MoveOriginLocation.line;
-  std::string text = FormatProcessingLocation(true);
-  ProcessingMapId = savedMap;
-  ProcessingMapEventId = savedEvent;
-  ProcessingCommonEventId = savedCommon;
-  ProcessingLine = savedLine;
-  return text;
+  EventLocation origin;
+  origin.mapEventId = MoveOriginLocation.mapEventId;
+  origin.commonEventId = MoveOriginLocation.commonEventId;
+  origin.line = MoveOriginLocation.line;
+  return FormatProcessingLocation(origin);
 }
 
 void ReportOutsideMap(int id, int x, int y, int w, int h) {

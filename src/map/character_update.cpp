@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/variables.h"
 #include "map/character_settings.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "interpreter/event_interpreter.h"
 #include "map/event_page_conditions.h"

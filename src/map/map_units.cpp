@@ -3,6 +3,7 @@
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "gamedata/basic_settings.h"
+#include "gamedata/frame_state.h"
 
 int ChipSize = 32;
 
@@ -18,7 +19,7 @@ void SetMapUnits(int tileSize, int framesPerSecond, int screenWidth, int screenH
     tileSize = 32;
   }
   ChipSize = tileSize;
-  FrameUnit = framesPerSecond >= 1 && framesPerSecond <= 60 ? 60 / framesPerSecond : 1;
+  SetFrameUnitFromRate(framesPerSecond);
   const int scale = screenScale >= 1 ? screenScale : 1;
   ViewWidth = screenWidth / scale;
   ViewHeight = screenHeight / scale;

@@ -4,10 +4,8 @@
 
 #include "gamedata/map_view.h"
 
-extern int FrameUnit;   // 60 / the game's frame rate (defined with the interpreter)
-
-// Sets the units from the tile size, the frame rate and the screen: a tile size below 2
-// is reported and 32 used; a frame rate below 1 counts as 60.
+// Sets the units from the tile size, the frame rate (FrameUnit, gamedata/frame_state.h) and
+// the screen: a tile size below 2 is reported and 32 used; a frame rate below 1 counts as 60.
 void SetMapUnits(int tileSize, int framesPerSecond, int screenWidth, int screenHeight,
                  int screenScale);
 

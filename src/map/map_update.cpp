@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "gamedata/basic_settings.h"
-#include "interpreter/event_interpreter.h"
+#include "gamedata/frame_state.h"
 #include "map/game_map.h"
 #include "map/map_units.h"
 

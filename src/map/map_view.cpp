@@ -6,7 +6,7 @@
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "foundation/game_state_reset.h"
-#include "interpreter/event_interpreter.h"
+#include "gamedata/frame_state.h"
 #include "map/game_map.h"
 #include "map/map_draw_seams.h"
 #include "map/map_units.h"

@@ -10,6 +10,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/random.h"
+#include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "map/character_seams.h"
 #include "map/game_character.h"
@@ -22,29 +23,24 @@ namespace {
 
 enum RouteOption : uint8_t { kRepeatRoute = 1, kSkipBlocked = 2 };
 
-constexpr int32_t kSelfVariableFirst = 1100000, kSelfVariableLast = 1199999;
-constexpr int32_t kOwnInfoFirst = 9190000, kOwnInfoLast = 9199999;
-constexpr int32_t kCommonSelfFirst = 1600000, kCommonSelfLast = 1699999;
 constexpr int kImmediateRouteValue = 14;
 constexpr int kGraphicNameType = 8;
 // routeIndex is 16 bits: a longer list ends there.
 constexpr size_t kRouteLengthLimit = 32767;
 
-bool InRange(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
-
 bool OnPlayerSide(const Game_Character& c) { return c.isPlayerSide || c.noCollision; }
 
 int32_t RewriteSelfVariable(const Game_Character& c, int32_t v) {
-  if (InRange(v, kSelfVariableFirst, kSelfVariableLast))
+  if (IsThisMapSelfId(v))
     return OnPlayerSide(c) ? 0 : static_cast<int32_t>(std::clamp<int64_t>(
-                                     1000000 + 10 * int64_t{c.id} + v % 10, INT_MIN, INT_MAX));
+                                     MapSelfVariableId<int64_t>(c.id, v % 10), INT_MIN, INT_MAX));
   return v;
 }
 
 int32_t RewriteInfo(const Game_Character& c, int32_t v) {
-  if (InRange(v, kOwnInfoFirst, kOwnInfoLast))
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(9100000 + 10 * int64_t{c.id} + v % 10, INT_MIN, INT_MAX));
+  if (IsThisEventInfoId(v))
+    return static_cast<int32_t>(std::clamp<int64_t>(
+        int64_t{variable_id::kEventInfoFirst} + 10 * int64_t{c.id} + v % 10, INT_MIN, INT_MAX));
   return v;
 }
 
@@ -93,9 +89,9 @@ Kind RunCommand(Game_Character& c, const MoveCommand& command, bool eventRoute, 
   auto arg = [&](size_t i) -> int32_t {
     if (i >= command.intArgs.size()) return 0;
     const int32_t self = RewriteSelfVariable(c, command.intArgs[i]);
-    if (eventRoute && InRange(self, kCommonSelfFirst, kCommonSelfLast))
+    if (eventRoute && IsThisCommonSelfId(self))
       ReportRouteMisuse(L"[動作指定]ではコモンセルフ変数を利用できません。");
-    const int32_t v = InRange(self, kCommonSelfFirst, kCommonSelfLast) ? 0 : self;
+    const int32_t v = IsThisCommonSelfId(self) ? 0 : self;
     return RewriteInfo(c, v);
   };
   auto value = [&](size_t i) { return ValueOf(arg(i)); };
@@ -266,9 +262,9 @@ void Game_Character::ValidateMoveRoute() const {
   static bool speedReported = false;
   for (const MoveCommand& command : moveRoute.commands) {
     for (const int32_t v : command.intArgs) {
-      if (InRange(v, kSelfVariableFirst, kSelfVariableLast) && OnPlayerSide(*this))
+      if (IsThisMapSelfId(v) && OnPlayerSide(*this))
         ReportRouteMisuse(L"[動作指定]主人公あるいは仲間に対してはセルフ変数を利用できません。");
-      if (InRange(RewriteInfo(*this, v), kCommonSelfFirst, kCommonSelfLast))
+      if (IsThisCommonSelfId(RewriteInfo(*this, v)))
         ReportRouteMisuse(L"[動作指定]ではコモンセルフ変数を利用できません。");
     }
     if (command.code == 29 && id <= -3 && id >= -7 && PartyFollowing && TestPlayFlag != 0 &&

@@ -7,6 +7,7 @@
 #include "foundation/game_files.h"
 #include "foundation/save_buffer.h"
 #include "gamedata/database.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/replay.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"

@@ -8,14 +8,14 @@
 #include "foundation/error_report.h"
 #include "foundation/message_lookup.h"
 #include "foundation/save_buffer.h"
+#include "gamedata/variable_id.h"
 #include "save/save_manager.h"
 
 namespace {
 
-bool InRange(int32_t id, int32_t first, int32_t last) { return id >= first && id <= last; }
 // Ids relative to the running event name nothing inside a save file.
-bool RefusedForText(int32_t id) { return InRange(id, 1600000, 1699999); }
-bool RefusedForNumber(int32_t id) { return RefusedForText(id) || InRange(id, 1100000, 1199999); }
+bool RefusedForText(int32_t id) { return IsThisCommonSelfId(id); }
+bool RefusedForNumber(int32_t id) { return RefusedForText(id) || IsThisMapSelfId(id); }
 
 // Whether the file (or, when it does not exist, its folder) may be written; opens nothing.
 bool MayWrite(const std::string& fullPath) {

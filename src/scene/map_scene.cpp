@@ -13,6 +13,7 @@
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
 #include "foundation/save_buffer.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/parallel_common_event.h"

@@ -13,6 +13,7 @@
 #include "gamedata/database.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/string_variables.h"
+#include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
 #include "messages/message_table.h"
@@ -289,18 +290,18 @@ class Expansion {
     if (IsDrawingTextCode(id)) return EncodeDrawing(id, h), false;
     switch (id) {
       case kVariable: return Simple(h, 3, L"エラー：\\v[の「]」が見つかりません", [&](int64_t n) {
-          return std::to_string(ReadNumber(2000000 + n));
+          return std::to_string(ReadNumber(VariableSetId<int64_t>(0, n)));
         }), false;
       case kStringVariable: return Simple(h, 3, L"エラー：\\sの「]」が見つかりません", [&](int64_t n) {
           return ReadString(3000000 + n);
         });
       case kSelf: return Simple(h, 6, L"エラー：\\selfの「]」が見つかりません", [&](int64_t n) {
-          return std::to_string(ReadNumber(1000000 + int64_t{mapEventId_} * 10 + n, true));
+          return std::to_string(ReadNumber(MapSelfVariableId<int64_t>(mapEventId_, n), true));
         }), false;
       case kCommonSelf: {
         bool isString = false;
         const bool put = Simple(h, 7, L"エラー：\\cselfの「]」が見つかりません", [&](int64_t n) {
-          const int64_t vid = 15000000 + int64_t{commonEventId_} * 100 + n;
+          const int64_t vid = CommonSelfVariableId<int64_t>(commonEventId_, n);
           isString = n >= 5 && n <= 9;
           return isString ? ReadString(vid) : std::to_string(ReadNumber(vid));
         });
@@ -319,7 +320,7 @@ class Expansion {
         std::string values;
         for (int i = 0; i < 10; ++i) {
           if (i > 0) values += ' ';
-          values += std::to_string(ReadNumber(1000000 + int64_t{mapEventId_} * 10 + i, true));
+          values += std::to_string(ReadNumber(MapSelfVariableId<int64_t>(mapEventId_, i), true));
         }
         return Put(h, h + 8, values), false;
       }
@@ -327,7 +328,7 @@ class Expansion {
         std::string values;
         for (int i = 0; i < 100; ++i) {
           if (i > 0) values += i % 10 == 0 ? '\n' : ' ';
-          const int64_t vid = 15000000 + int64_t{commonEventId_} * 100 + i;
+          const int64_t vid = CommonSelfVariableId<int64_t>(commonEventId_, i);
           if (i >= 5 && i <= 9) values += '"' + EscapeLineFeeds(ReadString(vid)) + '"';
           else values += std::to_string(ReadNumber(vid));
         }
@@ -339,7 +340,7 @@ class Expansion {
       default:
         if (id >= kVariableSet1 && id <= kVariableSet9) {
           return Simple(h, 4, L"エラー：\\v?の「]」が見つかりません", [&](int64_t n) {
-            return std::to_string(ReadNumber(2000000 + int64_t{id - kVariable} * 100000 + n));
+            return std::to_string(ReadNumber(VariableSetId<int64_t>(id - kVariable, n)));
           }), false;
         }
         text_->Replace(h, h, {});

@@ -7,6 +7,7 @@
 #include "foundation/game_files.h"
 #include "foundation/text_encoding.h"
 #include "foundation_fixture.h"
+#include "gamedata/frame_state.h"
 #include "interpreter/event_interpreter.h"
 #include "gamedata/processing_location.h"
 #include "messages/message_table.h"

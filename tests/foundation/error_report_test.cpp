@@ -5,6 +5,7 @@
 #include "foundation/error_report.h"
 #include "foundation/text_encoding.h"
 #include "foundation_fixture.h"
+#include "gamedata/frame_state.h"
 #include "interpreter/event_interpreter.h"
 #include "gamedata/basic_settings.h"
 #include "messages/message_table.h"

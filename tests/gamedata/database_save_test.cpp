@@ -1,5 +1,6 @@
 #include "gamedata/basic_settings.h"
 #include "gamedata/database_test_fixture.h"
+#include "gamedata/frame_state.h"
 #include "platform/dx.h"
 #include "foundation/save_buffer.h"
 
@@ -302,6 +303,7 @@ TEST_F(DatabaseFilesTest, AMissingDefinitionFileEndsTheGameInOrder) {
   EXPECT_FALSE(ReadSection(db, bytes, true));
   EXPECT_TRUE(DatabaseFatalShutdownRequested);
   EXPECT_EQ(SceneNumber, -1);
+  EXPECT_EQ(CommandsThisFrame, kFrameCommandLimit) << "the running events stop";
   const auto boxes = dxtest::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("Data/BasicData/CDataBase.project"), std::string::npos);

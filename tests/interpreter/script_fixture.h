@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/frame_state.h"
 #include "interpreter/command_families.h"
 #include "interpreter/speedup.h"
 #include "support/event_world.h"

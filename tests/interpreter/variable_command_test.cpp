@@ -2,6 +2,7 @@
 // string targets.
 #include <gtest/gtest.h>
 
+#include "gamedata/database.h"
 #include "interpreter/commands_variable.h"
 #include "messages/message_table.h"
 #include "script_fixture.h"
@@ -155,6 +156,32 @@ TEST_F(VariableCommandTest, IndirectCodesBelowAMillionAreReported) {
   EXPECT_NE(reports[2].find(FormatMessageText(GetMessageText(L"変数操作エラーD：999999以下の場所に格納しようとしました > %d"), 7)),
             std::string::npos);
   EXPECT_EQ(Get(Var(0)), 0);
+}
+
+// A read that misses the database is reported by the database, then once more by the run
+// loop with the interpreter's place when it next takes over, which clears the miss: later
+// commands report nothing.
+TEST_F(VariableCommandTest, ADatabaseMissIsReportedOnceWithTheCommandsPlace) {
+  constexpr int32_t kUserDbType5 = 1000000000 + 5 * 1000000;  // type 5, data 0, field 0
+  UserDatabase.kind = kUserDatabaseKind;  // as loaded, without types
+  RunGeneral(Commands()
+                 .Add({121, Var(1), 3, 0, VarFlags(0, 0, kLitAB)})
+                 .Add({121, Var(0), kUserDbType5, 0, VarFlags(0, 0, kLitB)})
+                 .Add({180, 1})  // the run loop takes over at the wait
+                 .Add({121, Var(2), 4, 0, VarFlags(0, 0, kLitAB)})
+                 .List());
+  const std::vector<std::string> expected = {
+      FormatMessageText(GetMessageText(L"【%s】エラー：存在しないタイプ番号 %d を読みに行っています"),
+                        GetMessageText(L"ユーザDB"), 5),
+      FormatMessageText(GetMessageText(L"Ev%d Common%d Line%d DBの存在しない部分を読みに行こうとしました"), -1, 7, 2),
+  };
+  const std::vector<std::string> reports = Reports();
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].rfind(expected[0] + "\r\n", 0), 0u) << reports[0];
+  EXPECT_EQ(reports[1], expected[1] + "\r\n\r\n\r\n") << "no detail, no location";
+  EXPECT_EQ(DatabaseAccessErrorFlag, 0);
+  EXPECT_EQ(Get(Var(0)), 0);
+  EXPECT_EQ(Get(Var(2)), 4);
 }
 
 TEST_F(VariableCommandTest, RangesWriteEachTargetAndStopAtTheFirstThatNamesNothing) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/error_report.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/random.h"
 #include "gamedata/variables.h"

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/variables.h"
 #include "interpreter/event_interpreter.h"

@@ -4,6 +4,7 @@
 
 #include "display/game_screen_sound.h"
 #include "display/scene_requests.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/string_variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"

@@ -8,6 +8,7 @@
 
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/replay.h"
 #include "interpreter/event_interpreter.h"

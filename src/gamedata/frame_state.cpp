@@ -1,0 +1,37 @@
+#include "gamedata/frame_state.h"
+
+#include "foundation/game_state_reset.h"
+
+int CommandsThisFrame = 0;
+int FrameUnit = 1;
+int64_t FrameStartTime = 0;
+bool LoadedThisFrame = false;
+int ProcessingMapId = -1;
+int ProcessingMapEventId = -1;
+int ProcessingCommonEventId = -1;
+int ProcessingLine = -1;
+
+namespace {
+bool (*eventRunningQuery)() = nullptr;
+}  // namespace
+
+void SetFrameUnitFromRate(int framesPerSecond) {
+  FrameUnit = framesPerSecond >= 1 && framesPerSecond <= 60 ? 60 / framesPerSecond : 1;
+}
+
+bool EventRunning() { return eventRunningQuery != nullptr && eventRunningQuery(); }
+
+void SetEventRunningQuery(bool (*query)()) { eventRunningQuery = query; }
+
+namespace {
+const GameStateRegistrar kFrameStateReset{"frame state", [] {
+  CommandsThisFrame = 0;
+  FrameUnit = 1;
+  FrameStartTime = 0;
+  LoadedThisFrame = false;
+  ProcessingMapId = -1;
+  ProcessingMapEventId = -1;
+  ProcessingCommonEventId = -1;
+  ProcessingLine = -1;
+}};
+}  // namespace

@@ -1,0 +1,35 @@
+// The events' share of the current frame: the command budget, the frame's clock, a save
+// loaded by a command, whether the root interpreter runs, and the place of the command
+// being processed. The interpreter and the map scene's frame write it; the map, the
+// windows, the pictures and the reports read it.
+#pragma once
+
+#include <cstdint>
+
+// Commands all interpreters together may run in one frame; above it the run loop's
+// watchdog reports an endless loop, and setting the count to it stops every interpreter
+// for the rest of the frame.
+constexpr int kFrameCommandLimit = 5000000;
+
+extern int CommandsThisFrame;   // commands run this frame by all interpreters
+extern int FrameUnit;           // 60 / the game's frame rate: a frame's share of a wait
+extern int64_t FrameStartTime;  // the kit's microsecond clock when the frame began
+extern bool LoadedThisFrame;    // a command loaded a save in this frame
+
+// The place of the command being processed, published by the run loop: -1 where it does
+// not apply (outside a map, a map event, a common event or event processing).
+extern int ProcessingMapId;
+extern int ProcessingMapEventId;
+extern int ProcessingCommonEventId;
+extern int ProcessingLine;
+
+// FrameUnit from the game's frame rate in frames per second; a rate outside 1 to 60
+// counts as 60 (a unit of 1).
+void SetFrameUnitFromRate(int framesPerSecond);
+
+// True while the root interpreter runs a list: the player takes no input and starts no
+// event, and characters keep still unless moves during events are allowed. The
+// interpreter answers it (SetEventRunningQuery, from RegisterInterpreterHooks); without
+// an answer no event runs.
+bool EventRunning();
+void SetEventRunningQuery(bool (*query)());
