@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "display/game_screen_sound.h"
-#include "scene/system_value_effects.h"
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/database.h"
@@ -379,7 +378,7 @@ bool Game_ScreenSound::ReadFromSave(bool apply) {
     int32_t value140 = 0;
     if (f >= 151) {
       if (!B().ReadInt32(value140)) return false;
-      if (apply) WriteSystemValue(*this, 140, value140);
+      if (apply) SystemValues.writeRecordValue(*this, 140, value140);
     }
     int32_t count = 0;
     if (!B().ReadInt32(count)) return false;
@@ -388,7 +387,7 @@ bool Game_ScreenSound::ReadFromSave(bool apply) {
     ExtraValues.assign(count > 0 ? 1 : 0, 0);
     if (count >= 1) {
       if (!B().ReadInt32(ExtraValues[0])) return false;
-      if (apply) WriteSystemValue(*this, 150, ExtraValues[0]);
+      if (apply) SystemValues.writeRecordValue(*this, 150, ExtraValues[0]);
     }
   }
   return true;

@@ -26,13 +26,15 @@ int32_t NoVariable(Game_Variables&, int) { return 0; }
 void IgnoreVariable(Game_Variables&, int, int32_t) {}
 std::string NoString(int) { return std::string(); }
 void IgnoreString(int, const std::string&) {}
+void IgnoreRecordValue(Game_ScreenSound&, int, int32_t) {}
 
 template <typename F>
 F OrDefault(F given, F fallback) { return given != nullptr ? given : fallback; }
 
 }  // namespace
 
-SystemValueHooks SystemValues{NoRecord, NoVariable, IgnoreVariable, NoString, IgnoreString};
+SystemValueHooks SystemValues{NoRecord, NoVariable, IgnoreVariable, NoString, IgnoreString,
+                              IgnoreRecordValue};
 
 void SetSystemValueHooks(const SystemValueHooks& hooks) {
   SystemValues.liveRecord = OrDefault(hooks.liveRecord, NoRecord);
@@ -40,6 +42,7 @@ void SetSystemValueHooks(const SystemValueHooks& hooks) {
   SystemValues.writeVariable = OrDefault(hooks.writeVariable, IgnoreVariable);
   SystemValues.readString = OrDefault(hooks.readString, NoString);
   SystemValues.writeString = OrDefault(hooks.writeString, IgnoreString);
+  SystemValues.writeRecordValue = OrDefault(hooks.writeRecordValue, IgnoreRecordValue);
 }
 
 void Game_Variables::SetSystemVariable(int n, int32_t v) { SystemValues.writeVariable(*this, n, v); }

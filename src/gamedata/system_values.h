@@ -10,8 +10,8 @@
 
 struct Game_ScreenSound;
 
-// What reading and writing the system variables and strings does. The display registers
-// it (RegisterDisplayHooks): the slots live in its screen-and-sound record, and the
+// What reading and writing the system variables and strings does. The scene registers
+// it (RegisterSceneHooks): the slots live in display's screen-and-sound record, and the
 // effects reach sound, input, the map and the window from there. Until then there is no
 // record: a new store gets none, system variables read 0 and ignore writes, system
 // strings read empty and ignore writes.
@@ -21,6 +21,9 @@ struct SystemValueHooks {
   void (*writeVariable)(Game_Variables& store, int n, int32_t v) = nullptr;
   std::string (*readString)(int n) = nullptr;
   void (*writeString)(int n, const std::string& text) = nullptr;
+  // Writes system variable n straight to a record, as a save read into the live game
+  // does with the values it holds.
+  void (*writeRecordValue)(Game_ScreenSound& rec, int n, int32_t v) = nullptr;
 };
 // Installs the hooks; a null member keeps (or restores) its default.
 void SetSystemValueHooks(const SystemValueHooks& hooks);

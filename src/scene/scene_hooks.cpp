@@ -9,6 +9,6 @@ Game_ScreenSound* LiveRecord() { return &LiveScreenSound; }
 }  // namespace
 
 void RegisterSceneHooks() {
-  SetSystemValueHooks(
-      {LiveRecord, ReadSystemVariable, WriteSystemVariable, ReadSystemString, WriteSystemString});
+  SetSystemValueHooks({LiveRecord, ReadSystemVariable, WriteSystemVariable, ReadSystemString,
+                       WriteSystemString, WriteSystemValue});
 }

@@ -1,6 +1,6 @@
 // The system variables and strings at work: their slots in the screen-and-sound record
 // and what writing them does to the window, sound, input and the map. The store in the
-// game data reaches them through its system-value hooks (RegisterDisplayHooks).
+// game data reaches them through its system-value hooks (RegisterSceneHooks).
 #pragma once
 
 #include <cstdint>

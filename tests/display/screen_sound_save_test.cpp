@@ -279,6 +279,28 @@ TEST_F(ScreenSoundTest, SavedLanguageAndTheDictionaryChangeTheGameOnlyWhenApplie
   SystemLanguage = 0;
 }
 
+// The screen-copy setting and the string postpone mode go through their system-variable
+// writes (clamps and all) only when the save is read into the game.
+TEST_F(ScreenSoundTest, ScreenCopyAndPostponeModeAreWrittenOnlyWhenApplied) {
+  Game_ScreenSound rec;
+  const int32_t unsaved = Game_ScreenSound().systemSlots.value[140];
+  rec.systemSlots.value[140] = 1 - unsaved;
+  StringPostponeMode = 1;
+  std::vector<uint8_t> bytes = Written(rec);
+  StringPostponeMode = 0;
+
+  Game_ScreenSound snapshot;
+  ASSERT_TRUE(ReadBody(snapshot, bytes, kCurrentSaveFormatVersion, false));
+  EXPECT_EQ(snapshot.systemSlots.value[140], unsaved);
+  EXPECT_EQ(StringPostponeMode, 0);
+
+  Game_ScreenSound applied;
+  ASSERT_TRUE(ReadBody(applied, bytes, kCurrentSaveFormatVersion, true));
+  EXPECT_EQ(applied.systemSlots.value[140], 1 - unsaved);
+  EXPECT_EQ(StringPostponeMode, 1);
+  StringPostponeMode = 0;
+}
+
 TEST_F(ScreenSoundTest, DamagedBodiesStopWithTheOverrunFlag) {
   Game_ScreenSound rec;
   rec.PartyGraphicNames = {"x"};
