@@ -9,6 +9,7 @@
 #include "gamedata/system_values.h"
 #include "scene/system_variable_families.h"
 #include "sound_input/download_state.h"
+#include "text/window_requests.h"
 
 namespace {
 
