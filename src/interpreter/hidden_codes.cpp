@@ -82,6 +82,8 @@ std::string Game_EventInterpreter::EvaluateSpecialStringCode(std::string& text) 
 void RegisterHiddenCodeFamilies() {
   static const bool registered = [] {
     // Each family of codes adds its registration here.
+    RegisterTextHiddenCodes();
+    RegisterInfoHiddenCodes();
     return true;
   }();
   (void)registered;
