@@ -63,6 +63,12 @@ mkdir -p "$build/corpus/fuzz_text_codes"
 printf '\017@3\n\\c[2]\\v[\\v[1]]\\s[1]\\udb[1:1:0]\\udbALL[1]\\xy[1:1]\\xyN[n]\\f[9 <<\\v[2]>>\001\002\001' \
   >"$build/corpus/fuzz_text_codes/seed"
 
+# The hidden-code target starts from a few codes (the "<<" is put in front by the target).
+mkdir -p "$build/corpus/fuzz_hidden_codes"
+printf 'MAKE_EVENT_X=1/Y=2/COPY=3/SHADE=9>><TILE>40' >"$build/corpus/fuzz_hidden_codes/make"
+printf 'CUT_STRING_WIDTH_COUNT=3>>a\\b' >"$build/corpus/fuzz_hidden_codes/cut"
+printf 'GET_FILE_EXIST>>Data/*' >"$build/corpus/fuzz_hidden_codes/file"
+
 # The MIDI target starts from a one-note file.
 mkdir -p "$build/corpus/fuzz_midi_file"
 printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\20\0\300I\0\220E\144\203\140\200E\0\0\377\057\0' \

@@ -84,6 +84,7 @@ void RegisterHiddenCodeFamilies() {
     // Each family of codes adds its registration here.
     RegisterTextHiddenCodes();
     RegisterInfoHiddenCodes();
+    RegisterEventHiddenCodes();
     return true;
   }();
   (void)registered;

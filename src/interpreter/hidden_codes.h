@@ -63,3 +63,4 @@ std::string EvaluateHiddenCode(Game_EventInterpreter& self, const std::string& t
 void RegisterHiddenCodeFamilies();
 void RegisterTextHiddenCodes();  // hidden_codes_text.cpp: codes 1 to 6
 void RegisterInfoHiddenCodes();  // hidden_codes_info.cpp: codes 7 to 18, 22, 23
+void RegisterEventHiddenCodes(); // hidden_codes_events.cpp: codes 19 to 21

@@ -14,6 +14,7 @@
 #include "gamedata/database.h"
 #include "interpreter/event_interpreter.h"
 #include "map/game_map.h"
+#include "map/runtime_events.h"
 #include "platform/dx_sound.h"
 #include "support/event_world.h"
 
@@ -186,6 +187,104 @@ TEST_F(HiddenCodeFamiliesTest, FieldKinds) {
       {"<<GET_ISNUMBER_U/TYPE=1/ITEM=-3>>", "-1 <<Error>> Item Overflow: max=1"},
   };
   for (const Case& c : cases) EXPECT_EQ(Eval(c.text), c.result) << c.text;
+}
+
+}  // namespace
+
+namespace {
+
+class RuntimeEventsTest : public HiddenCodeFamiliesTest {
+ protected:
+  void SetUp() override {
+    HiddenCodeFamiliesTest::SetUp();
+    GameMap.mapData.header.width = 20;
+    GameMap.mapData.header.height = 15;
+    for (int id : {0, 1, 3}) AddEvent(id, testsupport::Commands().List());
+    GameMap.mapData.events.clear();
+    GameMap.RebuildEventIndexes();
+  }
+  const Game_Event* Event(int id) { return GameMap.FindEvent(id); }
+};
+
+TEST_F(RuntimeEventsTest, MakingEvents) {
+  EXPECT_EQ(Eval("<<MAKE_EVENT_X=2/Y=3>>"), "2");
+  EXPECT_EQ(Eval("<<MAKE_EVENT_X=2/Y=3>>"), "4");
+  ASSERT_NE(Event(2), nullptr);
+  EXPECT_EQ(Event(2)->x, 4);  // tiles become half tiles
+  EXPECT_EQ(Event(2)->eventSaveMode, 1);
+  EXPECT_EQ(Eval("<<MAKE_EVENT_X=1/HALF/Y=5>>"), "5");
+  EXPECT_EQ(Event(5)->x, 1);
+  const Case cases[] = {
+      {"<<MAKE_EVENT_X=1>>", "<<Error>> Missing \"/Y=\""},
+      {"<<MAKE_EVENT_X=1/Y=1/ID=3>>", "<<Error>> Invalid ID"},
+      {"<<MAKE_EVENT_X=1/Y=1/ID=-5>>", "<<Error>> Invalid ID"},
+      {"<<MAKE_EVENT_X=1/Y=1/SHADE=256>>", "<<Error>> SHADE Limit 0-255"},
+      {"<<MAKE_EVENT_X=1/Y=1>><TILE>31", "<<Error>>  <TILE> must be >= 32"},
+      {"<<MAKE_EVENT_X=1/Y=1>>../../x.png", "<<Error>> Invalid File Path"},
+      {"<<MAKE_EVENT_X=1/Y=1>>/etc/x.png", "<<Error>> Invalid File Path"},
+      {"<<MAKE_EVENT_X=1/Y=1/ID=40/SHADE=0/1X1SIZE/TR=2/EXTEND=7,9>><TILE>40", "40"},
+      {"<<MAKE_EVENT_X=1/Y=1/ID=2000000000>>", "2000000000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.text), c.result) << c.text;
+  const Game_Event* e = Event(40);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->graphicNumber, 8);
+  EXPECT_EQ(e->pageFlags.at(0), 0);
+  EXPECT_TRUE(e->tallCollision);
+  EXPECT_EQ(e->trigger, 3);
+  EXPECT_EQ(e->data.pages.at(0).extraSettings.at(1), 7);
+  EXPECT_EQ(e->data.pages.at(0).extraSettings.at(2), 9);
+}
+
+TEST_F(RuntimeEventsTest, CopiesDeletesAndRenames) {
+  Game_Event* guard = GameMap.FindEvent(3);
+  guard->data.name = "guard";
+  guard->layerGraphics = {{0, "g.png"}};
+  GameMap.RebuildEventIndexes();
+  RootInterpreter().mapEventId = 3;
+  EXPECT_EQ(Eval("<<MAKE_EVENT_X=4/Y=4/COPY=-1>>"), "2");
+  EXPECT_EQ(Event(2)->copySourceId, 3);
+  EXPECT_EQ(Event(2)->data.name, "guard");
+  EXPECT_EQ(Eval("<<MAKE_EVENT_X=4/Y=4/COPY=77>>"), "4");
+  EXPECT_EQ(Event(4)->copySourceId, -999);
+  EXPECT_EQ(Eval("<<SET_EVENT_NAME_ID=4>>rock"), "1 <<OK>>");
+  EXPECT_EQ(Eval("<<GET_MAPEVENT_ID_FROM_NAME>>rock"), "4");
+  EXPECT_EQ(Eval("<<SET_EVENT_NAME_ID=99>>x"), "<<NotFound>>");
+  EXPECT_EQ(Eval("<<DELETE_EVENT_ID>>3"), "<<CanNotDelete>> Not <<MAKE_EVENT..>> Event");
+  EXPECT_EQ(Eval("<<DELETE_EVENT_ID>>4"), "1 <<OK>>");
+  EXPECT_EQ(Eval("<<DELETE_EVENT_ID>>4"), "<<NotFound>>");
+  EXPECT_EQ(Event(2)->data.name, "guard");  // the others keep their place in the indexes
+  EXPECT_EQ(Eval("<<GET_MAPEVENT_NAME_FROM_ID>>2"), "guard");
+}
+
+TEST_F(RuntimeEventsTest, TheLimitAndMakeDeleteLoopsStayFlat) {
+  while (GameMap.events.size() < 10000) AddEvent(static_cast<int>(GameMap.events.size()) + 10, testsupport::Commands().List());
+  GameMap.RebuildEventIndexes();
+  EXPECT_EQ(Eval("<<MAKE_EVENT_X=1/Y=1>>"), "<<Error>> Events Limit 10000");
+  EXPECT_EQ(GameMap.events.size(), 10000u);
+  GameMap.events.resize(3);
+  GameMap.RebuildEventIndexes();
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_EQ(Eval("<<MAKE_EVENT_X=1/Y=1>>"), "2");
+    ASSERT_EQ(Eval("<<DELETE_EVENT_ID>>2"), "1 <<OK>>");
+  }
+  EXPECT_EQ(GameMap.events.size(), 3u);
+  EXPECT_TRUE(GameMap.mapData.events.empty());
+}
+
+TEST_F(RuntimeEventsTest, ARestoreOnAFullMapReusesTheSavedEvent) {
+  ASSERT_EQ(Eval("<<MAKE_EVENT_X=4/Y=5/SHADE=12/1X1SIZE>>a.png"), "2");
+  while (GameMap.events.size() < 10000) AddEvent(static_cast<int>(GameMap.events.size()) + 10, testsupport::Commands().List());
+  GameMap.RebuildEventIndexes();
+  Game_Event* e = GameMap.FindEvent(2);
+  e->savedPageByte0 = 12;
+  e->savedTallCollision = 1;
+  const size_t stored = GameMap.mapData.events.size();
+  EXPECT_EQ(CreateMapEventAtRunTime(SavedRuntimeEventSpec(*e)), "2");
+  EXPECT_EQ(GameMap.events.size(), 10000u);
+  EXPECT_EQ(GameMap.mapData.events.size(), stored);  // a restore appends no second entry
+  EXPECT_EQ(GameMap.FindEvent(2)->x, 8);
+  EXPECT_TRUE(GameMap.FindEvent(2)->tallCollision);
 }
 
 }  // namespace
