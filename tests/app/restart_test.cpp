@@ -18,6 +18,7 @@
 #include "display/scene_requests.h"
 #include "foundation/debug_text.h"
 #include "foundation/game_state_reset.h"
+#include "foundation/save_buffer.h"
 #include "gamedata/common_events.h"
 #include "gamedata/records.h"
 #include "gamedata/system_values.h"
