@@ -18,6 +18,7 @@ void RegisterSaveCommands();   // commands_save.cpp: save and load, single varia
 void RegisterPictureCommands();  // commands_picture.cpp: show, move, erase pictures
 void RegisterInputCommands();
 void RegisterExtendedCommands();  // commands_extended.cpp: the program's restart
+void RegisterStringCommands();  // commands_string.cpp: the string command, its file operations in string_file_ops.cpp
 void RegisterScreenCommands();  // commands_screen.cpp: tone, flash, transitions, shake, scroll, effects  // commands_input.cpp: key input, simulated input, input switches
 
 struct Game_EventInterpreter;

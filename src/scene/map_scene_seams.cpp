@@ -5,6 +5,9 @@
 #include "display/function_keys.h"
 #include "display/screen.h"
 #include "interpreter/speedup.h"
+#include "interpreter/text_input_draw.h"
+#include "interpreter/parallel_common_event.h"
+#include "sound_input/text_input_seams.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/music_restore.h"
@@ -169,10 +172,20 @@ void PollDownload() {
 
 void DrawTextInputs() {
   Note("DrawTextInputs");
+  // The root, the first parallel interpreter of each map event, the parallel common events.
+  DrawTextInput(RootInterpreter());
+  for (const Game_Event& e : GameMap.events) {
+    const auto found = GameMap.eventInterpreters.find(e.id);
+    if (found != GameMap.eventInterpreters.end() && !found->second.empty()) DrawTextInput(found->second.front());
+  }
+  for (const ParallelCommonEvent& p : ParallelCommonEvents)
+    if (p.interpreter) DrawTextInput(*p.interpreter);
 }
 
 void ClearTextInputState() {
   Note("ClearTextInputState");
+  TextInputActive = 0;
+  TextInputResult = -1;
 }
 
 void RestoreSavedMusic() {
