@@ -15,4 +15,5 @@ void RegisterCommandFamilies() {
   RegisterPictureCommands();
   RegisterScreenCommands();
   RegisterExtendedCommands();
+  RegisterDownloadCommands();
 }
