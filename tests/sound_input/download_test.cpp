@@ -20,6 +20,7 @@
 #include "sound_input/game_ini_settings.h"
 #include "support/game_state_fixture.h"
 #include "support/loopback_http_server.h"
+#include "support/loopback_tls_server.h"
 
 namespace fs = std::filesystem;
 
@@ -231,6 +232,16 @@ TEST_F(DownloadTest, ProxyNoIgnoresTheEnvironmentsProxy) {
   EXPECT_EQ(GetStringVariable(kString), "direct");
   if (before) setenv("http_proxy", kept.c_str(), 1);
   else unsetenv("http_proxy");
+}
+
+TEST_F(DownloadTest, HttpsServerWithAnUncheckedCertificateIsRefused) {
+  LoopbackTlsServer tls;
+  DownloadRequest r = ToString("/x");
+  r.url = tls.Url("/x");
+  ASSERT_TRUE(StartDownload(r));
+  EXPECT_EQ(Finish(), -1);
+  EXPECT_EQ(tls.Handshakes(), 1);
+  EXPECT_EQ(tls.Requests(), 0);
 }
 
 TEST_F(DownloadTest, FolderDestinationTakesTheUrlsFileNameAndMakesItsFolders) {
