@@ -9,6 +9,7 @@
 #include "foundation/function_key_options.h"
 #include "foundation/save_buffer.h"
 #include "gamedata/system_values.h"
+#include "sound_input/download_state.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/settings.h"
 #include "platform/dx.h"
@@ -18,6 +19,8 @@
 
 void ShutdownPlayer() {
   SceneNumber = -1;
+  // A running download stops before anything it reports to goes away.
+  AbortDownload();
   // Queued save-file writes first, while everything they read is still there.
   FlushSaveFileWrites();
   // The player's settings for the next run (only once a game folder is known).

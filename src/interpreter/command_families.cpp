@@ -16,4 +16,5 @@ void RegisterCommandFamilies() {
   RegisterScreenCommands();
   RegisterExtendedCommands();
   RegisterStringCommands();
+  RegisterDownloadCommands();
 }

@@ -17,6 +17,7 @@ void RegisterPartyCommands();  // commands_party.cpp: the party's graphics, gath
 void RegisterSaveCommands();   // commands_save.cpp: save and load, single variables of save files
 void RegisterPictureCommands();  // commands_picture.cpp: show, move, erase pictures
 void RegisterInputCommands();
+void RegisterDownloadCommands();  // commands_download.cpp: HTTP downloads into files or strings
 void RegisterExtendedCommands();  // commands_extended.cpp: the program's restart
 void RegisterStringCommands();  // commands_string.cpp: the string command, its file operations in string_file_ops.cpp
 void RegisterScreenCommands();  // commands_screen.cpp: tone, flash, transitions, shake, scroll, effects  // commands_input.cpp: key input, simulated input, input switches

@@ -12,6 +12,7 @@
 #include "map/game_player.h"
 #include "map/music_restore.h"
 #include "scene/map_scene_pictures.h"
+#include "sound_input/download_state.h"
 #include "sound_input/sound_manager.h"
 #include "text/choice_window.h"
 #include "text/message_window.h"
@@ -168,6 +169,7 @@ void DrawInfoOverlay() {
 
 void PollDownload() {
   Note("PollDownload");
+  PollDownload(Download);
 }
 
 void DrawTextInputs() {
