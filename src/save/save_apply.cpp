@@ -17,6 +17,7 @@
 #include "save/save_buffer_scope.h"
 #include "save/save_snapshot.h"
 #include "sound_input/input_enable_copy.h"
+#include "sound_input/sound_manager.h"
 
 namespace {
 
@@ -47,6 +48,15 @@ void FreshLiveObjects() {
   LiveXYArrays.Clear();
 }
 
+// The sounds the previous game leaves to the manager: those of the (fresh) record's BGM and
+// BGS channels, in channel order, then every sound effect queued or still playing.
+void ReleasePreviousSounds() {
+  LiveSoundManager.Release(kSoundBgm, LiveScreenSound.BgmNumber);
+  for (const auto& [channel, number] : LiveScreenSound.systemSlots.bgsNumbers)
+    LiveSoundManager.Release(kSoundBgs, number);
+  LiveSoundManager.ReleaseSeLists();
+}
+
 }  // namespace
 
 void ResetLiveGameForReplay() { FreshLiveObjects(); }
@@ -55,6 +65,7 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   StopMusicForLoad();
   FreshLiveObjects();
   SetQualityMode(LiveScreenSound.QualityMode);
+  ReleasePreviousSounds();
   LoadDatabases(true);  // the system and user databases as the game data holds them
   BuildDatabaseNameIndex();
 

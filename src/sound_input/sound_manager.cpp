@@ -162,6 +162,8 @@ bool SoundManager::Reset() {
   nameCache[1].clear();
   seQueue.clear();
   orphanedSe.clear();
+  unlistedEntries[0].clear();
+  unlistedEntries[1].clear();
   return true;
 }
 
@@ -279,16 +281,17 @@ void SoundManager::DropHandle(int kind, int32_t handle) {
   if (kind == kSoundSe &&
       std::any_of(seQueue.begin(), seQueue.end(), [handle](const SeQueueEntry& e) { return e.handle == handle; }))
     return;
-  int count = SystemDatabase.DataCount(kind + 1);
-  for (int i = 0; i < count; ++i) {
-    auto it = handleByNumber[kind].find(i);
-    if (it != handleByNumber[kind].end() && it->second == handle) {
-      baseFrequency[handle] = 0;
-      it->second = 0;
-      DxStopSound(handle);
-      DxDeleteSound(handle);
-      break;
-    }
+  // The lowest number that holds the handle, also one past the database's rows (a sound a
+  // loaded save plays by name in a spare entry the database lacks).
+  auto holder = handleByNumber[kind].end();
+  for (auto it = handleByNumber[kind].begin(); it != handleByNumber[kind].end(); ++it)
+    if (it->first >= 0 && it->second == handle && (holder == handleByNumber[kind].end() || it->first < holder->first))
+      holder = it;
+  if (holder != handleByNumber[kind].end()) {
+    baseFrequency[handle] = 0;
+    holder->second = 0;
+    DxStopSound(handle);
+    DxDeleteSound(handle);
   }
   auto& cache = nameCache[kind / 2];
   for (auto it = cache.begin(); it != cache.end(); ++it) {
@@ -334,7 +337,7 @@ void SoundManager::ScanSoundLists() {
     }
     std::vector<uint8_t> bytes;
     if (ReadWholeFile(DataFolderPath + name, &bytes)) {
-      if (MidiAvailable) Ggs4::Instance().AddListFromMemory(bytes.data(), bytes.size(), i + 1);
+      if (MidiAvailable) AddMidi(i + 1, bytes, name);
       midiFlags[size_t(i)] = 1;
     } else if (!name.empty()) {
       ReportError(true, "MIDI読み込みエラー",
@@ -491,7 +494,7 @@ void SoundManager::LoadFile(int kind, int number, int channel, const std::string
     return;
   }
   if (kind == kSoundBgm && number >= 0 && size_t(number) < midiFlags.size() && midiFlags[size_t(number)] == 1) {
-    if (MidiAvailable) Ggs4::Instance().AddListFromMemory(bytes.data(), bytes.size(), number + 1);
+    if (MidiAvailable) AddMidi(number + 1, bytes, name);
     return;
   }
   if (kind == kSoundBgm) Ggs4::Instance().DeleteListItem(number + 1);

@@ -255,6 +255,26 @@ TEST_F(SoundManagerTest, MidiAndOggByTheNamesTail) {
   }
 }
 
+TEST_F(SoundManagerTest, AFileStoppedAtOnceIsLoadedAgainByName) {
+  struct Case {
+    int kind, channel;
+  } cases[] = {{kSoundBgm, 0}, {kSoundBgs, 1}, {kSoundBgs, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind * 10 + c.channel);
+    const int channel = std::max(c.channel, 0);
+    auto playing = [&] { return c.kind == kSoundBgm ? sm.currentBgmHandle : sm.bgsHandle[channel]; };
+    sm.Play(c.kind, sm.PlayByName(c.kind, 0, 0, 100, 100, 0, 0, channel, "wind.wav"), 0, 0, channel, 0);
+    ASSERT_GT(playing(), 0);
+    sm.Play(c.kind, -1, 0, 0, c.channel, 0);  // stopped with no fade
+    Frames(2);
+    sm.Play(c.kind, sm.PlayByName(c.kind, 0, 0, 100, 100, 0, 0, channel, "wind.wav"), 0, 0, channel, 0);
+    ASSERT_GT(playing(), 0);
+    EXPECT_EQ(DxIsSoundPlaying(playing()), 1) << "loaded again, not a deleted handle";
+    sm.Play(c.kind, -1, 0, 0, c.channel, 0);
+    Frames(2);
+  }
+}
+
 TEST_F(SoundManagerTest, AMidiBgsByNameIsRefusedAndLeavesMidiAlone) {
   Write("Data/song.mid", {'M', 'T', 'h', 'd'});
   sm.currentBgmIsMidi = 1;
