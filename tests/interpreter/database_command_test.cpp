@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/debug_text.h"
 #include "foundation/game_files.h"
+#include "foundation/text_encoding.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
+#include "gamedata/processing_location.h"
 #include "interpreter/command_families.h"
 #include "messages/message_table.h"
 #include "script_fixture.h"
@@ -354,6 +357,24 @@ TEST_F(DatabaseCommandTest, Initialise) {
   RunOne(Cmd({250, 7, -2, 0, Flags(0, 0, kVariableDb, 0), 0}));
   ExpectOneReport("DB読込 ERROR：読み込もうとしたタイプ番号が存在しません ");
   EXPECT_NE(Reports()[0].find("可変DB タイプ7"), std::string::npos);
+}
+
+TEST_F(DatabaseCommandTest, ValueWatchLinesInTestPlay) {
+  TestPlayFlag = 1;
+  DebugWindowOpen = 1;
+  DebugText.clear();
+  ValWatchList[Cell(kVariableBase, kItems, 1, 0)] = 1;
+  ValWatchList[Cell(kVariableBase, kItems, 4, 0)] = 1;
+  VariableDatabase.WriteInt(kItems, 1, 0, 9);
+  RunOne(Cmd({250, kItems, 1, -2, Flags(0, 0, kVariableDb, 0), 0}));  // entry 1 to its defaults
+  // Two new entries at 0: entry 1 is watched, entry 4 (past the old end) too.
+  RunOne(Cmd({252, kItems, 0, 0, Flags(0, 0, kVariableDb, 0, 0), 2}));
+  const std::string watched = WideToUtf8(DebugText.c_str());
+  EXPECT_NE(watched.find("1103000100 = 100"), std::string::npos) << watched;
+  EXPECT_NE(watched.find("1103000400 = 0"), std::string::npos) << watched;
+  ValWatchList.clear();
+  DebugWindowOpen = 0;
+  TestPlayFlag = 0;
 }
 
 TEST_F(DatabaseCommandTest, CsvCommand) {
