@@ -7,6 +7,7 @@ void RegisterCommandFamilies() {
   RegisterSoundCommands();
   RegisterConditionCommands();
   RegisterVariableCommands();
+  RegisterDatabaseCommands();
   RegisterFastForms();
   RegisterMessageCommands();
   RegisterMapCommands();
