@@ -329,17 +329,17 @@ TEST_F(ScreenMaskLogTest, MaskAndTransitionReportsComeInEnglishInAnEnglishGame) 
     std::function<void()> act;
     const char* report;
   } cases[] = {
-      {"mask from a parent folder", [] { ScreenMask.DrawImage(0, 0, 0, 0, "../spot.png"); },
-       "Files in a parent folder (../) cannot be accessed.\n../spot.png"},
+      {"mask from a parent folder", [] { ScreenMask.DrawImage(0, 0, 0, 0, "../../spot.png"); },
+       "Files in a parent folder (../) cannot be accessed.\n../../spot.png"},
       {"missing mask image", [] { ScreenMask.DrawImage(0, 0, 0, 0, "gone.png"); },
        "* LoadGraphic error: The following file was not found\n"
        "  * If you continue playing, the game may be forced to close\ngone.png"},
       {"transition from a parent folder",
        [] {
-         Screen.TransitionImagePath = "../rule.png";
+         Screen.TransitionImagePath = "../../rule.png";
          Screen.SetTransition(-2, 0, false);
        },
-       "Files in a parent folder (../) cannot be accessed.\n../rule.png"},
+       "Files in a parent folder (../) cannot be accessed.\n../../rule.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

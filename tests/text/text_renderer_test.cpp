@@ -343,7 +343,7 @@ TEST_F(TextRendererTest, CodeReportsComeInEnglishInAnEnglishGame) {
       {"a" + enc::SoundCode() + "../../outside.ogg]b", "Files in a parent folder (../) cannot be accessed.", "../../outside.ogg"},
       {"a" + enc::Image() + "Picture/none.png]b", "[Error] The file given with \\i,\\iS,\\img,\\imgS was not found!",
        "Picture/none.png"},
-      {"a" + enc::Image() + "../none.png]b", "Files in a parent folder (../) cannot be accessed.", "../none.png"},
+      {"a" + enc::Image() + "../../none.png]b", "Files in a parent folder (../) cannot be accessed.", "../../none.png"},
       {"a" + enc::Image() + "Picture/none.png", "[Error] The closing \"]\" of \\i,\\iS,\\img,\\imgS[ was not found",
        "Picture/none.png"},
   };
