@@ -13,11 +13,14 @@
 #include "gamedata/xy_array.h"
 #include "interpreter/event_interpreter.h"
 #include "map/game_map.h"
+#include "map/game_player.h"
 #include "map/music_restore.h"
 #include "save/save_buffer_scope.h"
 #include "save/save_snapshot.h"
 #include "sound_input/input_enable_copy.h"
 #include "sound_input/sound_manager.h"
+#include "text/font_settings.h"
+#include "text/game_fonts.h"
 
 namespace {
 
@@ -33,6 +36,9 @@ void FreshScreenSoundIdleRoot() {
 void FreshLiveObjects() {
   ClearImageCache();
   SceneRequests.reloadPending = true;
+  // The fonts of the language as the game data sets them: no override of the old game stays.
+  SetupFontsForLanguage();
+  ReloadTextResources();
   FreshScreenSoundIdleRoot();
   GameMap = Game_Map{};
   LiveVariables = Game_Variables{};  // the live store keeps its binding
@@ -86,6 +92,9 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   LiveVariables.ReadFromSave(true);
   LiveVariables.screenSound.Bind(&LiveScreenSound);
   GamePlayer.ReadState();
+  // Following is no part of a save: whether the game loads from the title after a restart or
+  // in play, the loaded party follows the player.
+  PartyFollowing = true;
   ReadPicturesFromSave(true);
   VariableDatabase.ReadFromSave(true);
   LiveReplay.Load();
@@ -96,6 +105,9 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   Screen.CreateBuffers();
   Screen.SetTransition(LiveScreenSound.TransitionImageNumber, LiveScreenSound.TransitionFrames,
                        LiveScreenSound.TransitionByImage != 0);
+  // The saved game's font overrides, slot by slot.
+  const auto savedFontNames = LiveScreenSound.FontNames;
+  for (size_t slot = 0; slot < savedFontNames.size(); ++slot) SetFontName(static_cast<int>(slot), savedFontNames[slot]);
 }
 
 void CompleteLoadedSave() {

@@ -16,6 +16,7 @@
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
 #include "gamedata/processing_location.h"
+#include "messages/message_table.h"
 #include "platform/dx.h"
 #include "platform/dx_sound.h"
 #include "sound_input/game_ini_settings.h"
@@ -98,8 +99,13 @@ void SetKitOptions(int kind) {
   DxSetSoundStorageMode(kind == kSoundSe ? 0 : 2);
 }
 
-const char* kLoadError = "音声ファイル読み込みエラー";
-const char* kParentFolderError = "上位フォルダ(../)のファイルにはアクセスできません。";
+// The reports' texts in the current language.
+std::string LoadError() { return GetMessageText(L"音声ファイル読み込みエラー"); }
+std::string ParentFolderError() { return GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"); }
+std::string MidiKindError(int kind) {
+  return kind == kSoundBgs ? GetMessageText(L"音声ファイル読み込みエラー  BGSにMIDIが設定されています")
+                           : GetMessageText(L"音声ファイル読み込みエラー　SEにMIDIが設定されています");
+}
 
 
 }  // namespace
@@ -190,23 +196,20 @@ bool SoundManager::Load(int kind, int number) {
   int type = kind + 1;
   std::string name = FileField(kind, number);
   if (!IsPathInsideGameFolder(name)) {
-    ReportError(true, kParentFolderError, name, FormatProcessingLocation(true));
+    ReportError(true, ParentFolderError(), name, FormatProcessingLocation(true));
     return false;
   }
   std::string path = DataFolderPath + name;
   std::vector<uint8_t> bytes;
   if (name.empty() || !ReadWholeFile(path, &bytes)) {
     std::string detail = name.empty()
-        ? FormatMessageText("ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d のファイル名を読み込もうとしましたが空欄です。ファイル名を設定してください。", type, number)
-        : FormatMessageText("ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません", type, number, path.c_str());
-    ReportError(true, kLoadError, detail, FormatProcessingLocation(true));
+        ? MessageF(L"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d のファイル名を読み込もうとしましたが空欄です。ファイル名を設定してください。", type, number)
+        : MessageF(L"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません", type, number, path.c_str());
+    ReportError(true, LoadError(), detail, FormatProcessingLocation(true));
     return false;
   }
   if (kind != kSoundBgm && (name.find(".mid") != std::string::npos || name.find(".MID") != std::string::npos)) {
-    ReportError(true,
-                kind == kSoundBgs ? "音声ファイル読み込みエラー  BGSにMIDIが設定されています"
-                                  : "音声ファイル読み込みエラー　SEにMIDIが設定されています",
-                name, FormatProcessingLocation(true));
+    ReportError(true, MidiKindError(kind), name, FormatProcessingLocation(true));
     return false;
   }
   int32_t h = DxLoadSound(bytes.data(), bytes.size());
@@ -332,7 +335,7 @@ void SoundManager::ScanSoundLists() {
     std::string name = FileField(kSoundBgm, i);
     if (!HasMidiExtension(name) || name.size() < 4) continue;
     if (!IsPathInsideGameFolder(name)) {
-      ReportError(true, kParentFolderError, name, "");
+      ReportError(true, ParentFolderError(), name, "");
       continue;
     }
     std::vector<uint8_t> bytes;
@@ -340,8 +343,8 @@ void SoundManager::ScanSoundLists() {
       if (MidiAvailable) AddMidi(i + 1, bytes, name);
       midiFlags[size_t(i)] = 1;
     } else if (!name.empty()) {
-      ReportError(true, "MIDI読み込みエラー",
-                  FormatMessageText("[初期化]MIDIファイル Type%d-%d:%s が見つかりません\n", 1, i, name.c_str()), "");
+      ReportError(true, GetMessageText(L"MIDI読み込みエラー"),
+                  MessageF(L"[初期化]MIDIファイル Type%d-%d:%s が見つかりません\n", 1, i, name.c_str()), "");
     }
   }
   listsScanned = 1;
@@ -454,7 +457,7 @@ void SoundManager::LoadFile(int kind, int number, int channel, const std::string
     if (HasMidiExtension(name) && name.size() >= 5) {
       if (kind == kSoundBgs) {
         // A BGS is never MIDI: refuse it the way a preload does.
-        ReportError(true, "音声ファイル読み込みエラー  BGSにMIDIが設定されています", name, FormatProcessingLocation(true));
+        ReportError(true, MidiKindError(kSoundBgs), name, FormatProcessingLocation(true));
         return;
       }
       if (number >= 0 && size_t(number) < midiFlags.size()) midiFlags[size_t(number)] = 1;
@@ -470,19 +473,19 @@ void SoundManager::LoadFile(int kind, int number, int channel, const std::string
     }
   }
   if (!IsPathInsideGameFolder(name)) {
-    ReportError(true, kParentFolderError, name, FormatProcessingLocation(true));
+    ReportError(true, ParentFolderError(), name, FormatProcessingLocation(true));
     return;
   }
   if (name.find(".png") != std::string::npos || name.find(".PNG") != std::string::npos ||
       name.find(".jpg") != std::string::npos || name.find(".JPG") != std::string::npos) {
-    ReportError(true, "音声ファイル読み込みエラー　強制終了の可能性があります",
-                FormatMessageText("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」は画像ファイルの可能性があります", path.c_str()),
+    ReportError(true, GetMessageText(L"音声ファイル読み込みエラー　強制終了の可能性があります"),
+                MessageF(L"ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」は画像ファイルの可能性があります", path.c_str()),
                 FormatProcessingLocation(true));
   }
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(DataFolderPath + name, &bytes)) {
     if (!name.empty())
-      ReportError(true, kLoadError, FormatMessageText("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が見つかりません\n", path.c_str()), "");
+      ReportError(true, LoadError(), MessageF(L"ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が見つかりません\n", path.c_str()), "");
     return;
   }
   SetKitOptions(kind);
