@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "interpreter/event_interpreter.h"
+#include "interpreter/hidden_codes_path.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ void RegisterHiddenCodeFamilies() {
     RegisterTextHiddenCodes();
     RegisterInfoHiddenCodes();
     RegisterEventHiddenCodes();
+    RegisterPathHiddenCodes();
     return true;
   }();
   (void)registered;
