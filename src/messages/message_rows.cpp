@@ -727,6 +727,8 @@ const MessageTableRow MessageRows[] = {
      L"Sound: The file \"%s\" was not recognized as a sound file\n"},
     {L"URLにファイル名が指定されていません",
      L"No file name is given in the URL"},
+    {L"[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になっていないかご確認下さい。",
+     L"[Download] The file could not be downloaded. Check that the following file is not read-only."},
     {L"ネット接続エラー：一時ファイルが作成できませんでした",
      L"Network connection error: Could not create a temporary file"},
     {L"アクセス制限などの設定をご確認ください",

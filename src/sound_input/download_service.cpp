@@ -22,10 +22,10 @@ namespace {
 constexpr const char* kLocalhostPrefixes[] = {"http://localhost:", "https://localhost:", "http://localhost/",
                                               "https://localhost/"};
 constexpr char kFolderFileName[] = "index.htm";
-constexpr char kOutsideTestMessage[] =
-    "[エラー] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。";
-constexpr char kOutsideMessage[] = "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
-constexpr char kNoFileName[] = "URLにファイル名が指定されていません";
+constexpr wchar_t kOutsideTestMessage[] =
+    L"[エラー] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。";
+constexpr wchar_t kOutsideMessage[] = L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
+constexpr wchar_t kNoFileName[] = L"URLにファイル名が指定されていません";
 constexpr size_t kUrlShown = 240;
 
 void SetWaiting(InterpreterId waiter, int32_t value) {
@@ -59,7 +59,7 @@ bool IsPlainFileName(const std::string& name) {
 
 void RefuseOutside() {
   if (TestPlayFlag)
-    FailDownload(kOutsideTestMessage, kOutsideMessage, FormatProcessingLocation(false));
+    FailDownload(GetMessageText(kOutsideTestMessage), GetMessageText(kOutsideMessage), FormatProcessingLocation(false));
   else
     FailDownload();
 }
@@ -100,7 +100,7 @@ bool StartDownload(const DownloadRequest& request) {
   }
   const std::string fileName = UrlFileName(request.url);
   if (fileName.empty()) {
-    FailDownload(kNoFileName, "URL : " + request.url.substr(0, kUrlShown));
+    FailDownload(GetMessageText(kNoFileName), "URL : " + request.url.substr(0, kUrlShown));
     // Released and reported: no second report from the command.
     return true;
   }

@@ -22,8 +22,8 @@ constexpr char kUserAgent[] = "FENX RPG EDITOR";
 constexpr char kContentStart[] = "<<CONTENT>>";
 constexpr char kContentEnd[] = "<<CONTENT_END>>";
 constexpr char kFormType[] = "application/x-www-form-urlencoded";
-constexpr char kCopyFailed[] =
-    "[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になっていないかご確認下さい。";
+constexpr wchar_t kCopyFailed[] =
+    L"[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になっていないかご確認下さい。";
 constexpr long kMaxRedirects = 5;
 constexpr long kConnectSeconds = 30;
 constexpr long kStallSeconds = 60;   // this long without a byte fails
@@ -286,7 +286,7 @@ void RunDownload(const DownloadJob& job) {
   if (Download.abort.load()) return;
   if (!request.textOnly && !job.targetPath.empty()) {
     if (WriteFileAtomically(job.targetPath, bytes) != AtomicWriteResult::kWritten)
-      return Fail(kCopyFailed, job.targetPath);
+      return Fail(GetMessageText(kCopyFailed), job.targetPath);
   }
   FreeDownloadBuffer();
   Download.workerResult.store(1);

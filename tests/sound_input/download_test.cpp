@@ -15,6 +15,7 @@
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "gamedata/variables.h"
+#include "messages/message_table.h"
 #include "sound_input/download_state.h"
 #include "sound_input/download_worker.h"
 #include "sound_input/game_ini_settings.h"
@@ -278,7 +279,7 @@ TEST_F(DownloadTest, UrlWithoutAFileNameIsReportedAndAnsweredAsStarted) {
   r.url = "nourl";
   EXPECT_TRUE(StartDownload(r));
   EXPECT_FALSE(Download.active);
-  EXPECT_NE(LastErrorText.find("URLにファイル名が指定されていません"), std::string::npos);
+  EXPECT_NE(LastErrorText.find(GetMessageText(L"URLにファイル名が指定されていません")), std::string::npos);
 }
 
 TEST_F(DownloadTest, AbortMidAnswerReleasesEverything) {
