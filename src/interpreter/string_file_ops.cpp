@@ -3,6 +3,7 @@
 // relative to the game folder; reads pass the game-folder rule, writes and listings the
 // stricter rule for names the game creates, and a refused name touches nothing.
 #include <algorithm>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -74,21 +75,28 @@ void ReportTooLarge(const std::string& name) {
   Report(L"【文字列操作】ファイルが大きすぎるため読み込めません。", name);
 }
 
+// The file the operand names (codes decoded, path rules applied), read whole. An answer
+// ends the operation there: the refusal, the missing file's text or the too-large report.
+std::optional<StringOpEnd> ReadOperandFile(std::string& s, std::vector<uint8_t>& bytes) {
+  s = DecodeTextCodes(std::move(s));
+  std::string relative;
+  if (!ReadableName(s, relative)) return StringOpEnd::kNoStore;
+  switch (ReadWholeFile(relative, bytes)) {
+    case ReadOutcome::kMissing: s = kNoFile; return StringOpEnd::kStore;
+    case ReadOutcome::kTooLarge: ReportTooLarge(s); return StringOpEnd::kNoStore;
+    case ReadOutcome::kRead: break;
+  }
+  return std::nullopt;
+}
+
 StringOpEnd ReadTextFile(StringCommand& c) {
   std::string& s = c.operand;
   if (s.size() >= 2 && s.compare(0, 2, "<<") == 0) {
     c.in.EvaluateSpecialStringCode(s);
     return StringOpEnd::kStore;
   }
-  s = DecodeTextCodes(std::move(s));
-  std::string relative;
-  if (!ReadableName(s, relative)) return StringOpEnd::kNoStore;
   std::vector<uint8_t> bytes;
-  switch (ReadWholeFile(relative, bytes)) {
-    case ReadOutcome::kMissing: s = kNoFile; return StringOpEnd::kStore;
-    case ReadOutcome::kTooLarge: ReportTooLarge(s); return StringOpEnd::kNoStore;
-    case ReadOutcome::kRead: break;
-  }
+  if (const std::optional<StringOpEnd> end = ReadOperandFile(s, bytes)) return *end;
   const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
   s.assign(bytes.begin(), zero);
   const int32_t encoding = c.in.Arg(4);
@@ -195,15 +203,8 @@ StringOpEnd ListFolder(StringCommand& c) {
 
 StringOpEnd ReadFileBase64(StringCommand& c) {
   std::string& s = c.operand;
-  s = DecodeTextCodes(std::move(s));
-  std::string relative;
-  if (!ReadableName(s, relative)) return StringOpEnd::kNoStore;
   std::vector<uint8_t> bytes;
-  switch (ReadWholeFile(relative, bytes)) {
-    case ReadOutcome::kMissing: s = kNoFile; return StringOpEnd::kStore;
-    case ReadOutcome::kTooLarge: ReportTooLarge(s); return StringOpEnd::kNoStore;
-    case ReadOutcome::kRead: break;
-  }
+  if (const std::optional<StringOpEnd> end = ReadOperandFile(s, bytes)) return *end;
   s = Base64Encode(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
   return StringOpEnd::kStore;
 }
