@@ -7,6 +7,7 @@ void RegisterCommandFamilies() {
   RegisterSoundCommands();
   RegisterConditionCommands();
   RegisterVariableCommands();
+  RegisterVariablePlusCommands();
   RegisterDatabaseCommands();
   RegisterFastForms();
   RegisterMessageCommands();

@@ -11,6 +11,7 @@ void RegisterMessageCommands(); // commands_message.cpp: message, choice, window
 void RegisterInputCommands();  // commands_input.cpp: key input, simulated input, input switches
 void RegisterConditionCommands();  // commands_condition.cpp: conditions on numbers and texts
 void RegisterVariableCommands();   // commands_variable.cpp: the variable command
+void RegisterVariablePlusCommands();  // commands_variable_plus*.cpp: readings of characters, the map, the game, pictures
 void RegisterDatabaseCommands();  // commands_database.cpp, commands_database_rows.cpp: database cells, CSV files, rows
 void RegisterFastForms();          // speedup.cpp: the fast forms of the common-event speed-up pass
 void RegisterMapCommands();    // commands_map.cpp: placing and transfers, movement during events, chip attributes, tile sets, map chips

@@ -137,6 +137,11 @@ enum class DxImageFormat { kPng, kJpeg, kBmp };
 // an image file in memory, whatever target is selected. 0 ok, -1 on failure (out empty).
 int DxEncodeScreenImage(int w, int h, DxImageFormat format, std::vector<uint8_t>* out);
 uint32_t DxGetPixel(int x, int y);                          // 0xAARRGGBB of the current target, 0 outside
+// One pixel of a draw target whatever target is selected: screen 0 (or below) the back
+// screen, else an off-screen target image. 0xAARRGGBB, 0 outside it or for no target.
+uint32_t DxGetScreenPixel(int screen, int x, int y);
+// A colour's red, green and blue, 0 to 255 each.
+void DxUnpackColor(uint32_t color, int* r, int* g, int* b);
 int DxReadDrawScreen(std::vector<uint32_t>* argb, int* w, int* h); // whole current target, 0 ok
 // A rectangle of the current target in one read: w x h straight 0xAARRGGBB values, row by
 // row; the parts outside the target read 0. 0 ok, -1 on failure or a bad size.

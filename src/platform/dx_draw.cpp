@@ -1182,6 +1182,41 @@ uint32_t DxGetPixel(int x, int y) {
   return dxi::Unpremultiply(c->argb[static_cast<size_t>(y) * c->w + x]);
 }
 
+uint32_t DxGetScreenPixel(int screen, int x, int y) {
+  dxi::FlushGlyphBatch();
+  auto& s = S();
+  if (!s.renderer) return 0;
+  SDL_Texture* t = s.backScreen;
+  if (screen > 0) {
+    dxi::Image* img = dxi::FindImage(screen);
+    if (!img || !img->tex->isTarget) return 0;
+    t = img->tex->texture;
+  }
+  int tw = 0, th = 0;
+  if (!t || SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return 0;
+  if (x < 0 || y < 0 || x >= tw || y >= th) return 0;
+  // A read of the whole target that is still good answers without asking the renderer.
+  const dxi::PixelCache& c = dxi::Cache();
+  if (c.target == t && c.epoch == dxi::g_drawEpoch && c.w == tw && c.h == th)
+    return dxi::Unpremultiply(c.argb[static_cast<size_t>(y) * tw + x]);
+  SDL_Texture* selected = SDL_GetRenderTarget(s.renderer);
+  if (selected != t && SDL_SetRenderTarget(s.renderer, t) != 0) return 0;
+  uint32_t pixel = 0;
+  SDL_Rect one{x, y, 1, 1};
+  const bool read = SDL_RenderReadPixels(s.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4) == 0;
+  if (selected != t) {
+    SDL_SetRenderTarget(s.renderer, selected);
+    dxi::g_clip.appliedValid = false;  // switching targets resets the renderer's clip
+  }
+  return read ? dxi::Unpremultiply(pixel) : 0;
+}
+
+void DxUnpackColor(uint32_t color, int* r, int* g, int* b) {
+  if (r) *r = static_cast<int>((color >> 16) & 0xFF);
+  if (g) *g = static_cast<int>((color >> 8) & 0xFF);
+  if (b) *b = static_cast<int>(color & 0xFF);
+}
+
 int DxReadDrawScreenRect(int x, int y, int w, int h, std::vector<uint32_t>* argb) {
   if (!argb || w <= 0 || h <= 0 || int64_t{w} * h > int64_t{1} << 28) return -1;
   const dxi::PixelCache* c = dxi::ReadCurrentTarget();

@@ -229,6 +229,7 @@ int Ggs4::Play(int listId, int startMs, int keyShift) {
   keyShift_ = keyShift;
   startMs_ = std::max(0, startMs);
   playedMs_ = 0;
+  playingListId_ = listId;
   fluid_player_play(player_);
   if (startMs_ > 0) fluid_player_seek(player_, int(std::min<int64_t>(MsToTicks(ReadSmfTiming(it->second), startMs_), INT32_MAX)));
   paused_ = false;
@@ -286,6 +287,24 @@ int Ggs4::PositionMs() {
   int32_t status[5] = {};
   GetPlayerStatus(status);
   return status[2];
+}
+
+int Ggs4::CurrentTick() {
+  std::lock_guard<std::mutex> g(mutex_);
+  if (!synth_ || !player_) return 0;
+  return std::max(0, fluid_player_get_current_tick(player_));
+}
+
+int Ggs4::TotalTicks(int listId) {
+  std::lock_guard<std::mutex> g(mutex_);
+  if (!synth_) return 0;
+  auto it = list_.find(listId);
+  if (it == list_.end()) return 0;
+  if (player_ && playingListId_ == listId) {
+    const int total = fluid_player_get_total_ticks(player_);
+    if (total > 0) return total;
+  }
+  return int(std::min<int64_t>(ReadSmfTiming(it->second).lastTick, INT32_MAX));
 }
 
 bool Ggs4::Playing() {

@@ -44,6 +44,12 @@ class Ggs4 {
 
   int PositionMs();
   bool Playing();
+  // The sequencer's place in the song that plays, in MIDI ticks (back at 0 after a loop);
+  // 0 when none plays.
+  int CurrentTick();
+  // The length in MIDI ticks of the song under the id: the sequencer's count while the id
+  // plays, else the last event's tick in the file; 0 when the id holds none.
+  int TotalTicks(int listId);
 
   // Called by the output stream.
   int Render(float* out, int frames);
@@ -62,6 +68,7 @@ class Ggs4 {
   int64_t playedFrames_ = 0;  // since the play started, tempo applied
   double playedMs_ = 0;
   int startMs_ = 0;
+  int playingListId_ = -1;
   int rate_ = 44100;
   friend int Ggs4PlaybackEvent(void*, void*);
 };
