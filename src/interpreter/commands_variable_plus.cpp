@@ -49,6 +49,12 @@ FrameTimingReader timingReader;
 int64_t Wrap(int64_t v, int64_t m) { return m > 0 ? v % m : v; }  // sign of v, as C++ does
 int64_t WrapUp(int64_t v, int64_t m) { return m > 0 ? (v + m) % m : v; }
 
+// A half-tile coordinate wrapped into 0 .. 2 x tiles - 1; as it stands without a map.
+int WrapCell(int v, int tiles) {
+  const int64_t m = 2 * int64_t{tiles};
+  return m > 0 ? static_cast<int>((v % m + m) % m) : v;
+}
+
 int Width() { return std::max(0, GameMap.GetWidth()); }
 int Height() { return std::max(0, GameMap.GetHeight()); }
 int LayerCount() { return std::clamp<int>(GameMap.mapData.layerCount, 0, 1000); }
@@ -224,6 +230,9 @@ int32_t AttributeFlags(int cx, int cy, int layer) {
 bool IsAutotile(int chip) { return chip >= 1 && chip <= 31; }
 
 int32_t AutotileQuery(int k, int cx, int cy, bool half) {
+  // The cell as the chip reads wrap it: the piece is asked of the same cell.
+  cx = WrapCell(cx, Width());
+  cy = WrapCell(cy, Height());
   int layer = 0;
   int chip = GameMap.ChipAt(cx, cy, 0);
   for (int l = LayerCount() - 1; l >= 1; --l) {

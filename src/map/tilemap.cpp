@@ -259,6 +259,8 @@ void Tilemap::DrawLayers(int pass, int mapRow) {
 int GetAutotilePiece(int query, int value, int x, int y, int layer, bool quarter) {
   const IntTableList& layers = GameMap.mapData.layers;
   if (layer < 0 || layer >= static_cast<int>(layers.size())) return 0;
+  // x / 2 of -1 is 0: a negative cell would pass the column test with a negative quarter.
+  if (x < 0 || y < 0) return 0;
   const int tx = x / 2, ty = y / 2;
   if (tx < 0 || tx >= static_cast<int>(layers[layer].size()) || ty < 0 ||
       ty >= static_cast<int>(layers[layer][tx].size()))
