@@ -1,0 +1,49 @@
+// The surveyor's room in process with scripted keys: reached by its start variable, the
+// hero walks two tiles up to the surveyor and talks; the surveyor's readings name the new
+// tile, the blocked tile ahead and the red picture's X, and his message shows its yellow
+// mark (the mark is red when the tile read is not the one walked to).
+#include <gtest/gtest.h>
+
+#include "display/picture_list.h"
+#include "gamedata/variables.h"
+#include "map/game_map.h"
+#include "map/game_player.h"
+#include "platform/dx.h"
+#include "support/demo_run.h"
+
+namespace {
+
+constexpr int kSurveyorRoom = 38;
+constexpr int kStart = 2000038;
+constexpr int kTileX = 2000040, kTileY = 2000041, kAheadBlocked = 2000044, kUnderMouse = 2000045,
+              kPictureX = 2000046;
+
+using SurveyorRoom = testsupport::DemoRun;
+
+TEST_F(SurveyorRoom, TheSurveyorReadsTheTileWalkedTo) {
+  NewGame();
+  SetVariable(kStart, 1);
+  Passes(30);
+  ASSERT_EQ(GameMap.mapId, kSurveyorRoom);
+  EXPECT_EQ(GamePlayer.x, 20);
+  EXPECT_EQ(GamePlayer.y, 18);
+  WalkTo(DX_KEY_UP, false, 14);  // two tiles up, below the surveyor
+  Passes(10, {{2, {DX_KEY_UP}}, {8, {}}});
+  EXPECT_EQ(GamePlayer.y, 14) << "the surveyor blocks";
+  Decide();
+  Passes(40);
+  EXPECT_EQ(GetVariable(kTileX), 10);
+  EXPECT_EQ(GetVariable(kTileY), 7);
+  EXPECT_EQ(GetVariable(kAheadBlocked), 1);
+  EXPECT_EQ(GetVariable(kUnderMouse), -1);
+  const Game_Picture* red = GamePictures.Find(38);
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(GetVariable(kPictureX), red->GetProperty(0));
+  // The message's yellow mark, on the last drawn frame.
+  const uint32_t mark = DxGetScreenPixel(0, 26, 315);
+  EXPECT_NEAR(int((mark >> 16) & 0xFF), 0xFF, 24);
+  EXPECT_NEAR(int((mark >> 8) & 0xFF), 0xE0, 24);
+  EXPECT_NEAR(int(mark & 0xFF), 0x40, 24);
+}
+
+}  // namespace
