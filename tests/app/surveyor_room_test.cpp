@@ -1,6 +1,6 @@
 // The surveyor's room in process with scripted keys: reached by its start variable, the
 // hero walks two tiles up to the surveyor and talks; the surveyor's readings name the new
-// tile, the blocked tile ahead and the red picture's X, and his message shows its yellow
+// tile, the tree on the tile ahead and the red picture's X, and his message shows its green
 // mark (the mark is red when the tile read is not the one walked to).
 #include <gtest/gtest.h>
 
@@ -27,23 +27,24 @@ TEST_F(SurveyorRoom, TheSurveyorReadsTheTileWalkedTo) {
   ASSERT_EQ(GameMap.mapId, kSurveyorRoom);
   EXPECT_EQ(GamePlayer.x, 20);
   EXPECT_EQ(GamePlayer.y, 18);
-  WalkTo(DX_KEY_UP, false, 14);  // two tiles up, below the surveyor
+  // Two tiles up, then half a tile more to stand right below the surveyor at (10, 6).
+  WalkTo(DX_KEY_UP, false, 14);
   Passes(10, {{2, {DX_KEY_UP}}, {8, {}}});
-  EXPECT_EQ(GamePlayer.y, 14) << "the surveyor blocks";
+  EXPECT_EQ(GamePlayer.y, 13) << "the surveyor blocks";
   Decide();
   Passes(40);
   EXPECT_EQ(GetVariable(kTileX), 10);
-  EXPECT_EQ(GetVariable(kTileY), 7);
+  EXPECT_EQ(GetVariable(kTileY), 6);
   EXPECT_EQ(GetVariable(kAheadBlocked), 1);
   EXPECT_EQ(GetVariable(kUnderMouse), -1);
   const Game_Picture* red = GamePictures.Find(38);
   ASSERT_NE(red, nullptr);
   EXPECT_EQ(GetVariable(kPictureX), red->GetProperty(0));
-  // The message's yellow mark, on the last drawn frame.
+  // The message's green mark, on the last drawn frame.
   const uint32_t mark = DxGetScreenPixel(0, 26, 315);
-  EXPECT_NEAR(int((mark >> 16) & 0xFF), 0xFF, 24);
+  EXPECT_NEAR(int((mark >> 16) & 0xFF), 0x60, 24);
   EXPECT_NEAR(int((mark >> 8) & 0xFF), 0xE0, 24);
-  EXPECT_NEAR(int(mark & 0xFF), 0x40, 24);
+  EXPECT_NEAR(int(mark & 0xFF), 0x60, 24);
 }
 
 }  // namespace
