@@ -13,6 +13,7 @@
 #include "bench_support.h"
 #include "display/picture_list.h"
 #include "display/screen.h"
+#include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/variables.h"
