@@ -1,6 +1,7 @@
 // The variable-plus command (124). A map event's counted loop, driven frame by frame as the
 // scene loop drives it, whose body asks mixed readings of every category on a 40 x 30 map
-// with 20 events among 1,000 pictures: items per second = readings per second. Then the
+// with 20 events among 1,000 pictures: items per second = readings per second. Argument 1
+// adds an event's free directions to the body (four step tests of the map), 0 leaves it out. Then the
 // readings that ask the operating system or the renderer, one call per item: the process's
 // memory (kind 22), the system's available memory (kind 23) and a screen pixel (k 158).
 #include <benchmark/benchmark.h>
@@ -37,11 +38,11 @@ EventCommand Command(std::initializer_list<int32_t> args, int indent) {
 
 constexpr int32_t Flags(int category, int op = 0, int32_t extra = 0) { return extra | (op << 8) | (category << 12); }
 
-// The readings of the loop's body, one command each.
-std::vector<EventCommand> MixedReadings(int indent) {
-  return {
+// The readings of the loop's body, one command each; with `steps` also an event's free
+// directions (four step tests of the map).
+std::vector<EventCommand> MixedReadings(int indent, bool steps) {
+  std::vector<EventCommand> body = {
       Command({124, kTarget, Flags(1), -2, 0}, indent),                      // player's tile X
-      Command({124, kTarget, Flags(1), 7, 30}, indent),                      // an event's free directions
       Command({124, kTarget, Flags(1, 1), 3, 28}, indent),                   // zoomed screen X
       Command({124, kTarget, Flags(2, 0, 2 << 16), 5, 6}, indent),           // blocked by tiles
       Command({124, kTarget, Flags(2, 0, (0 << 16) | 0x20), 11, 13}, indent),  // tile tag
@@ -51,6 +52,8 @@ std::vector<EventCommand> MixedReadings(int indent) {
       Command({124, kTarget, Flags(4), 500, 5}, indent),                     // a picture's opacity
       Command({124, kTarget, Flags(4), 501, 37}, indent),                    // the next picture ID
   };
+  if (steps) body.push_back(Command({124, kTarget, Flags(1), 7, 30}, indent));  // an event's free directions
+  return body;
 }
 
 void BuildWorld() {
@@ -89,7 +92,7 @@ void BM_VariablePlusMixedLoopFrameByFrame(benchmark::State& state) {
   RegisterSubsystemHooks();
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "variable_plus_bench";
   std::filesystem::create_directories(folder);
-  const std::vector<EventCommand> body = MixedReadings(2);
+  const std::vector<EventCommand> body = MixedReadings(2, state.range(0) != 0);
   for (auto _ : state) {
     state.PauseTiming();
     BuildWorld();
@@ -113,7 +116,7 @@ void BM_VariablePlusMixedLoopFrameByFrame(benchmark::State& state) {
   ResetGameState();
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_VariablePlusMixedLoopFrameByFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VariablePlusMixedLoopFrameByFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One reading per item through the command table.
 void RunOneReading(benchmark::State& state, int32_t flags, int32_t a3, int32_t a4) {
