@@ -8,6 +8,7 @@ void RegisterCommandFamilies() {
   RegisterConditionCommands();
   RegisterVariableCommands();
   RegisterDatabaseCommands();
+  RegisterXyArrayCommands();
   RegisterFastForms();
   RegisterMessageCommands();
   RegisterMapCommands();
