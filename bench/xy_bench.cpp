@@ -9,7 +9,7 @@
 
 #include "app/subsystem_hooks.h"
 #include "display/screen.h"
-#include "foundation/game_files.h"
+#include "foundation/error_report.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/common_events.h"
 #include "gamedata/frame_state.h"

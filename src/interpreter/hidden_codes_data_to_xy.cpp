@@ -33,30 +33,36 @@ constexpr Operation kOperations[] = {
 };
 constexpr int64_t kSizeLimit = kXYRowLimit;
 
-// A source: its last x and y (-1 for none) and its value at (x, y).
+// A source: its last x and y (-1 for none) and its value at (x, y); an XY array is read
+// through its rows.
 struct Source {
   int64_t lastX = -1;
   int64_t lastY = -1;
   bool constant = false;
+  const XYArray* array = nullptr;
   std::function<int32_t(int32_t, int32_t)> at;
+
+  int32_t Value(int32_t x, int32_t y) const {
+    if (!array) return at(x, y);
+    // Cells past the end of a shorter row read 0.
+    const size_t r = static_cast<size_t>(x), c = static_cast<size_t>(y);
+    return r < array->size() && c < (*array)[r].size() ? (*array)[r][c] : 0;
+  }
 };
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 Source ArraySource(const XYArray* array) {
   Source s;
-  if (array) {
-    s.lastX = static_cast<int64_t>(array->size()) - 1;
-    size_t widest = 0;
-    for (const auto& row : *array) widest = std::max(widest, row.size());
-    s.lastY = static_cast<int64_t>(widest) - 1;
+  if (!array) {
+    s.at = [](int32_t, int32_t) { return 0; };
+    return s;
   }
-  // Cells past the end of a shorter row read 0. The block is read before the target is
-  // written, so a source that is also the target gives its old values.
-  s.at = [copy = array ? *array : XYArray{}](int32_t x, int32_t y) {
-    const size_t r = static_cast<size_t>(x), c = static_cast<size_t>(y);
-    return r < copy.size() && c < copy[r].size() ? copy[r][c] : 0;
-  };
+  s.array = array;
+  s.lastX = static_cast<int64_t>(array->size()) - 1;
+  size_t widest = 0;
+  for (const auto& row : *array) widest = std::max(widest, row.size());
+  s.lastY = static_cast<int64_t>(widest) - 1;
   return s;
 }
 
@@ -204,6 +210,12 @@ std::string PerformDataToXy(Game_EventInterpreter&, const std::string& text) {
   if (rows > kSizeLimit || cells > kSizeLimit) return "<<Error>> XY Size Limit 10000";
 
   XYArray& array = target.Array();
+  // The block is read as it was before the target changes, also from the target itself.
+  XYArray before;
+  if (source.array == &array) {
+    before = array;
+    source.array = &before;
+  }
   if (array.size() < static_cast<size_t>(rows)) array.resize(static_cast<size_t>(rows));
   for (int64_t r = 0; r < rows; ++r) {
     std::vector<int32_t>& row = array[static_cast<size_t>(r)];
@@ -213,7 +225,7 @@ std::string PerformDataToXy(Game_EventInterpreter&, const std::string& text) {
     std::vector<int32_t>& row = array[static_cast<size_t>(tx + i)];
     for (int64_t j = 0; j <= ey - sy; ++j) {
       int32_t& cell = row[static_cast<size_t>(ty + j)];
-      cell = DatabaseOperator(operation->op, cell, source.at(static_cast<int32_t>(sx + i), static_cast<int32_t>(sy + j)));
+      cell = DatabaseOperator(operation->op, cell, source.Value(static_cast<int32_t>(sx + i), static_cast<int32_t>(sy + j)));
     }
   }
   return "1 <<OK>>\n" + name + "[" + Decimal(sx) + "," + Decimal(sy) + " ~ " + Decimal(ex) + "," + Decimal(ey) +
