@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kPasses = 1000000;
 constexpr int32_t kNormal1 = 2000001;
-constexpr int32_t kWritePlus = 0x3010;  // area 3, operator +, write
+constexpr int32_t kWritePlus = 0x0310;  // area 3, operator +, write
 constexpr int32_t kRead = 0x1300;       // area 3, operator =, read
 constexpr int32_t kNamed = 1 << 16;
 

@@ -16,13 +16,29 @@ namespace {
 constexpr int32_t kArrayByName = 1 << 16;
 constexpr size_t kNamedStringCount = 4;
 
+XYArray* Find(int32_t key) { return FindXYArrayByNumber(key); }
+XYArray* Find(const std::string& key) { return FindXYArrayByName(key); }
+
+// A position the store takes without a carry or a report.
+bool PlainPosition(int32_t row, int32_t column) {
+  return row >= 0 && row <= kXYMaxDataNumber && column >= 0 && column <= kXYMaxItemNumber;
+}
+
 template <typename Key>
 void Write(const Key& key, int32_t row, int32_t column, int32_t value, int op) {
   constexpr bool kNamed = std::is_same_v<Key, std::string>;
+  // A cell that is there already is changed in place: one lookup.
+  if (PlainPosition(row, column)) {
+    if (XYArray* array = Find(key); array && static_cast<size_t>(row) < array->size()) {
+      std::vector<int32_t>& cells = (*array)[static_cast<size_t>(row)];
+      if (static_cast<size_t>(column) < cells.size()) {
+        cells[static_cast<size_t>(column)] = DatabaseOperator(op, cells[static_cast<size_t>(column)], value);
+        return;
+      }
+    }
+  }
   if (row == -2 || column == -2) {
-    XYArray* array = nullptr;
-    if constexpr (kNamed) array = FindXYArrayByName(key);
-    else array = FindXYArrayByNumber(key);
+    XYArray* array = Find(key);
     if (!array) return;
     if (row == -2) array->clear();
     else if (row >= 0 && static_cast<size_t>(row) < array->size()) (*array)[static_cast<size_t>(row)].clear();
@@ -47,6 +63,13 @@ bool Read(const Key& key, int32_t row, int32_t column, int selector, int32_t rep
     ReportRange(FormatMessageText(GetMessageText(L"DB操作：項目番号がマイナスです！ => %d"), column), selector,
                 reportKey, row, column);
   if (badRow || badColumn) return false;
+  if (PlainPosition(row, column)) {
+    if (const XYArray* array = Find(key)) {
+      const size_t r = static_cast<size_t>(row), c = static_cast<size_t>(column);
+      value = r < array->size() && c < (*array)[r].size() ? (*array)[r][c] : 0;
+      return true;
+    }
+  }
   bool error = false;
   if constexpr (std::is_same_v<Key, std::string>) value = GetXYCellByName(key, row, column, &error);
   else value = GetXYCellByNumber(key, row, column, &error);
