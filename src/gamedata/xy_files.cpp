@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 
+#include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/text_encoding.h"
@@ -65,8 +65,15 @@ int Parse(const std::string& text, const Key& key, int first, int rowLimit) {
   int state = 0;  // 0 between cells, 1 inside quotes, 2 unquoted cell, 3 after a closing quote
   std::string cell;
 
+  // A cell for a row past the last one an array may have stops the read with one report.
+  bool full = false;
   auto store = [&]() {
-    if (j < 10000) SetRaw(key, ClampToInt(d), static_cast<int>(j), TextToInt(cell));
+    if (d > kXYMaxDataNumber) {
+      if (!full) CheckIndex(key, ClampToInt(d), static_cast<int>(std::min<int64_t>(j, INT_MAX)));
+      full = true;
+    } else if (j < 10000) {
+      SetRaw(key, ClampToInt(d), static_cast<int>(j), TextToInt(cell));
+    }
     cell.clear();
   };
   // An encoded text code: byte 1, a length byte L, L - 1 more bytes; never past the end.
@@ -77,6 +84,7 @@ int Parse(const std::string& text, const Key& key, int first, int rowLimit) {
   };
 
   while (pos < end) {
+    if (full) return ClampToInt(d - first);
     const unsigned char c = static_cast<unsigned char>(text[pos]);
     if (c == '\r') {
       ++pos;
@@ -139,6 +147,7 @@ int Parse(const std::string& text, const Key& key, int first, int rowLimit) {
     }
     ++pos;
   }
+  if (full) return ClampToInt(d - first);
   return ClampToInt(state == 0 && j == 0 ? d - first : d - first + 1);
 }
 
@@ -162,8 +171,10 @@ template <typename Key>
 std::string Format(const Key& key, int first, int rowCount) {
   std::string out = "\xEF\xBB\xBF" "Array Data,\r\n";
   const int w = Width(key);
-  const int64_t rows = std::clamp<int64_t>(rowCount, 0, kMostRowsSaved);
-  for (int64_t d = first; d < int64_t{first} + rows; ++d) {
+  // No row past the last data number is written (it could only be reported cell by cell).
+  const int64_t end = std::min<int64_t>(int64_t{first} + std::clamp<int64_t>(rowCount, 0, kMostRowsSaved),
+                                        int64_t{kXYMaxDataNumber} + 1);
+  for (int64_t d = first; d < end; ++d) {
     for (int j = 0; j < w; ++j) {
       out += IntToText(GetCell(key, ClampToInt(d), j));
       out += ',';
@@ -174,7 +185,8 @@ std::string Format(const Key& key, int first, int rowCount) {
 }
 
 // The file goes into the game folder: a path that leaves it, or an absolute path
-// elsewhere, is refused with the path-rule report before anything is opened.
+// elsewhere, is refused with the path-rule report before anything is opened. A file
+// that cannot be written is reported.
 bool WriteFile(const std::string& path, const std::string& text) {
   std::string relative;
   if (!GamePathRelative(path, relative) || relative.empty()) {
@@ -183,11 +195,10 @@ bool WriteFile(const std::string& path, const std::string& text) {
                 path, FormatProcessingLocation(false));
     return false;
   }
-  FILE* f = std::fopen((GameFolder + relative).c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  return written && closed;
+  // The old file stays whole until the new one is complete.
+  if (WriteFileAtomically(GameFolder + relative, text) == AtomicWriteResult::kWritten) return true;
+  ReportError(true, GetMessageText(L"DB操作：CSVファイルを書き込めませんでした"), path, FormatProcessingLocation(false));
+  return false;
 }
 
 template <typename Key>

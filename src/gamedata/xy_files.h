@@ -9,6 +9,7 @@
 #include "gamedata/xy_array.h"
 
 // Loading answers the number of rows read (0 when the file cannot be opened, reported).
+// A cell for a row past 9999 is reported once and ends the read.
 int LoadXYArrayFileByNumber(const std::string& path, int32_t key, int firstData, int rowLimit);
 int LoadXYArrayFileByName(const std::string& path, const std::string& key, int firstData,
                           int rowLimit);
@@ -17,8 +18,9 @@ int ParseXYArrayCsvByNumber(const std::string& text, int32_t key, int firstData,
 int ParseXYArrayCsvByName(const std::string& text, const std::string& key, int firstData,
                           int rowLimit);
 // The CSV text a save writes. Saving writes into the game folder (the path relative to
-// it, or absolute inside it); it answers false when the file cannot be opened, and
-// refuses (with a report) a path that leaves the game folder.
+// it, or absolute inside it) through the atomic writer, so a failed save leaves the old
+// file whole; it answers false and reports when the file cannot be written, and refuses
+// (with a report) a path that leaves the game folder. Rows past 9999 are not written.
 std::string FormatXYArrayCsvByNumber(int32_t key, int firstData, int rowCount);
 std::string FormatXYArrayCsvByName(const std::string& key, int firstData, int rowCount);
 bool SaveXYArrayCsvByNumber(const std::string& path, int32_t key, int firstData, int rowCount);

@@ -9,6 +9,7 @@ void RegisterCommandFamilies() {
   RegisterVariableCommands();
   RegisterVariablePlusCommands();
   RegisterDatabaseCommands();
+  RegisterXyArrayCommands();
   RegisterFastForms();
   RegisterMessageCommands();
   RegisterMapCommands();

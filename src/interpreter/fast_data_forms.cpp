@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <string>
-#include <type_traits>
 
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
@@ -22,6 +21,7 @@
 #include "interpreter/database_cells.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/speedup.h"
+#include "interpreter/xy_cells.h"
 #include "interpreter/variable_math.h"
 #include "messages/message_table.h"
 
@@ -36,46 +36,6 @@ constexpr int32_t kArrayByName = 1 << 16;
 void RunGeneralForm(Game_EventInterpreter& in, int32_t editorCode) {
   const CommandRow& row = FindCommandRow(editorCode);
   if (row.handler) row.handler(in);
-}
-
-// ---- XY-array cells -----------------------------------------------------------------------
-
-template <typename Key>
-void WriteXyCell(const Key& key, int32_t row, int32_t column, int32_t value, int op) {
-  XYArray* array = nullptr;
-  if constexpr (std::is_same_v<Key, std::string>) array = FindXYArrayByName(key);
-  else array = FindXYArrayByNumber(key);
-  if (row == -2) {
-    if (array) array->clear();
-    return;
-  }
-  if (column == -2) {
-    if (array && row >= 0 && static_cast<size_t>(row) < array->size()) (*array)[static_cast<size_t>(row)].clear();
-    return;
-  }
-  bool error = false;
-  int32_t current = 0;
-  if constexpr (std::is_same_v<Key, std::string>) current = GetXYCellByName(key, row, column, &error);
-  else current = GetXYCellByNumber(key, row, column, &error);
-  if (error) return;
-  const int32_t result = ApplyXYOperator(current, value, op);
-  if constexpr (std::is_same_v<Key, std::string>) SetXYCellRawByName(key, row, column, result);
-  else SetXYCellRawByNumber(key, row, column, result);
-}
-
-template <typename Key>
-bool ReadXyCell(const Key& key, int32_t row, int32_t column, int selector, int32_t reportKey, int32_t& value) {
-  const bool badRow = row < 0;
-  const bool badColumn = column < 0;
-  if (badRow) ReportNegativeData(row, selector, reportKey, row, column);
-  if (badColumn)
-    ReportRange(FormatMessageText(GetMessageText(L"DB操作：項目番号がマイナスです！ => %d"), column), selector,
-                reportKey, row, column);
-  if (badRow || badColumn) return false;
-  bool error = false;
-  if constexpr (std::is_same_v<Key, std::string>) value = GetXYCellByName(key, row, column, &error);
-  else value = GetXYCellByNumber(key, row, column, &error);
-  return !error;
 }
 
 }  // namespace
@@ -181,5 +141,5 @@ void RunFastXyArrayCell(Game_EventInterpreter& in) {
   if (!found) return;
   // The cell may have moved if the read created the array: resolve the target again.
   target = ResolveCell(c.operands[3]);
-  if (target) *target = op == 0 ? value : ApplyXYOperator(*target, value, op);
+  if (target) *target = op == 0 ? value : DatabaseOperator(op, *target, value);
 }

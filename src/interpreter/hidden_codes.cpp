@@ -87,6 +87,7 @@ void RegisterHiddenCodeFamilies() {
     RegisterInfoHiddenCodes();
     RegisterEventHiddenCodes();
     RegisterPathHiddenCodes();
+    RegisterXyHiddenCodes();
     return true;
   }();
   (void)registered;

@@ -64,3 +64,4 @@ void RegisterHiddenCodeFamilies();
 void RegisterTextHiddenCodes();  // hidden_codes_text.cpp: codes 1 to 6
 void RegisterInfoHiddenCodes();  // hidden_codes_info.cpp: codes 7 to 18, 22, 23
 void RegisterEventHiddenCodes(); // hidden_codes_events.cpp: codes 19 to 21
+void RegisterXyHiddenCodes();    // hidden_codes_xy.cpp: codes 24 to 27; 31 in hidden_codes_data_to_xy.cpp

@@ -293,9 +293,10 @@ TEST_F(XYFileTest, ParsingCells) {
   }
 }
 
-TEST_F(XYFileTest, RowsPastTheLastDataNumberAreReportedAndSkipped) {
+// The first cell of a row past 9999 is reported once and ends the read.
+TEST_F(XYFileTest, RowsPastTheLastDataNumberStopTheRead) {
   ReportWatch watch;
-  EXPECT_EQ(ParseXYArrayCsvByNumber("h\n1,2,\n3,4,\n", 9, 9999, 100), 2);
+  EXPECT_EQ(ParseXYArrayCsvByNumber("h\n1,2,\n3,4,\n", 9, 9999, 100), 1);
   EXPECT_NE(watch.Text().find("データ 10000"), std::string::npos);
   const XYArray* a = FindXYArrayByNumber(9);
   ASSERT_NE(a, nullptr);
@@ -303,8 +304,9 @@ TEST_F(XYFileTest, RowsPastTheLastDataNumberAreReportedAndSkipped) {
   EXPECT_EQ((*a)[9999], (std::vector<int32_t>{1, 2}));
   // The first data number near the int limit does not overflow.
   watch.Clear();
-  EXPECT_EQ(ParseXYArrayCsvByNumber("h\n1,\n2,\n", 10, INT_MAX, 100), 2);
+  EXPECT_EQ(ParseXYArrayCsvByNumber("h\n1,\n2,\n", 10, INT_MAX, 100), 0);
   EXPECT_TRUE(watch.Reported());
+  EXPECT_FALSE(XYArrayExistsByNumber(10));
 }
 
 TEST_F(XYFileTest, MissingFileIsReported) {

@@ -1,10 +1,10 @@
 // The speed-up pass's database and XY-array cell forms: which commands get them, and
-// their effects (their general commands are not built yet, so the effects are checked
-// against the rules themselves).
+// their effects, checked against the rules themselves.
 #include <gtest/gtest.h>
 
 #include "gamedata/database.h"
 #include "gamedata/xy_array.h"
+#include "interpreter/database_cells.h"
 #include "messages/message_table.h"
 #include "script_fixture.h"
 
@@ -215,7 +215,7 @@ TEST_F(FastDataFormsTest, XyArrayCells) {
     EXPECT_EQ(GetXYCellByNumber(4, 1, 1), k.result);
     Put(V(2), 10);
     RunOne(Command({255, 4, 1, 1, DataFlags(k.op, kXy, 1), V(2)}));  // 10 op the cell
-    EXPECT_EQ(Get(V(2)), ApplyXYOperator(10, k.result, k.op));
+    EXPECT_EQ(Get(V(2)), DatabaseOperator(k.op, 10, k.result));
   }
   // By name; the array number, row and column from variables.
   Put(V(3), 8);
