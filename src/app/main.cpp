@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::error_code ec;
   std::string current = std::filesystem::current_path(ec).string();
-  if (ec) current = "/";
+  if (ec) current.assign(1, '/');
   PlayerOptions options;
   std::string error;
   if (!ParsePlayerArguments(args, current, &options, &error)) {
