@@ -1,5 +1,4 @@
-// player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--audio-out FILE.wav] [--keys FILE] [--test-play]
-//        [--variable ID=VALUE ...]
+// player [GAME_FOLDER] [OPTION ...]: see PlayerUsage() (app/startup.cpp) or `player --help`.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,13 +20,16 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::error_code ec;
   std::string current = std::filesystem::current_path(ec).string();
-  if (ec) current = "/";
+  if (ec) current.assign(1, '/');
   PlayerOptions options;
   std::string error;
   if (!ParsePlayerArguments(args, current, &options, &error)) {
-    std::fprintf(stderr, "player: %s\nusage: player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--audio-out FILE.wav] [--keys FILE] [--test-play] [--variable ID=VALUE ...]\n",
-                 error.c_str());
+    std::fprintf(stderr, "player: %s\n%s", error.c_str(), PlayerUsage());
     return 2;
+  }
+  if (options.showHelp) {
+    std::fputs(PlayerUsage(), stdout);
+    return 0;
   }
   if (!std::filesystem::is_directory(options.gameFolder, ec)) {
     std::fprintf(stderr, "player: not a folder: %s\n", options.gameFolder.c_str());

@@ -209,6 +209,20 @@ bool StepWindowImages(const PlayerOptions&) {
 
 }  // namespace
 
+const char* PlayerUsage() {
+  return "usage: player [GAME_FOLDER] [OPTION ...]\n"
+         "Plays the game in GAME_FOLDER (the current folder when none is given).\n"
+         "\n"
+         "  --help, -h             print this usage and exit\n"
+         "  --frames N             quit after N frames\n"
+         "  --screenshot FILE      save the last frame as a PNG file\n"
+         "  --audio-out FILE.wav   write the sound of the run into a WAV file\n"
+         "  --keys FILE            play scripted keys: lines of \"<passes> [KEY ...]\"\n"
+         "  --variable ID=VALUE    set a variable before the first frame (repeatable)\n"
+         "  --test-play            run as the editor's test play\n"
+         "  --hidden               keep the window hidden\n";
+}
+
 std::string MakeGameFolderPath(const std::string& folder, const std::string& currentFolder) {
   namespace fs = std::filesystem;
   fs::path p = folder.empty() ? fs::path(currentFolder) : fs::path(folder);
@@ -267,6 +281,8 @@ bool ParsePlayerArguments(const std::vector<std::string>& args, const std::strin
       o.testPlay = true;
     } else if (a == "--hidden") {
       o.hiddenWindow = true;
+    } else if (a == "--help" || a == "-h") {
+      o.showHelp = true;
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
       *error = "unknown option " + a;
       return false;

@@ -16,10 +16,13 @@ struct PlayerOptions {
   std::string audioOut;     // render the sound into this WAV file when not empty
   std::string keysFile;     // scripted keys for a headless run (app/key_script.h)
   std::vector<VariablePreset> variables;  // --variable ID=VALUE, set before the first scene
+  bool showHelp = false;    // --help: print the usage and start nothing
 };
 
-// Parses `player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--keys FILE] [--test-play]
-// [--variable ID=VALUE ...]`.
+// The usage text `--help` prints: the command line and every option on a line of its own.
+const char* PlayerUsage();
+
+// Parses the command line PlayerUsage() describes.
 // `currentFolder` stands in for the process's current folder (never changed).
 // False with *error set on bad arguments.
 bool ParsePlayerArguments(const std::vector<std::string>& args, const std::string& currentFolder,

@@ -42,7 +42,7 @@ bool Game_Picture::ReadShape(const std::string& name) {
     else if (BeginsWith(direction, "RIGHT>")) shapeParam = 3;
     else if (BeginsWith(direction, "UP>")) shapeParam = 4;
     else
-      ReportError(true, GetMessageText(L"[ピクチャ表示] <TRI-???>で入力可能な???は DOWN,LEFT,RIGHT,UP のみです"), name,
+      ReportError(true, GetMessageText(L"[ピクチャ表示] <TRI-??\?>で入力可能な??\?は DOWN,LEFT,RIGHT,UP のみです"), name,
                   FormatProcessingLocation(false));
   } else if (name.size() == 15 && (BeginsWith(name, "<GRADX-") || BeginsWith(name, "<GRADY-"))) {
     shapeKind = name[5] == 'X' ? 4 : 5;
@@ -50,7 +50,7 @@ bool Game_Picture::ReadShape(const std::string& name) {
     frameTest = false;
   } else {
     ReportError(true, std::string(GetMessageText(L"[ピクチャ表示]対応する図形モードがありません　＞　")) + name,
-                GetMessageText(L"選択例一覧=>[<SQUARE><LINE><TRI-??>(??=UP/DOWN/LEFT/RIGHT) <CIRCLE><GRADX-999-000><GRADY-911-119>]"),
+                GetMessageText(L"選択例一覧=>[<SQUARE><LINE><TRI-?\?>(?\?=UP/DOWN/LEFT/RIGHT) <CIRCLE><GRADX-999-000><GRADY-911-119>]"),
                 FormatProcessingLocation(false));
     return false;
   }

@@ -46,8 +46,8 @@ void ClearSlot(Game_Character& c) {
 
 std::string CleanName(std::string s) {
   const std::string encoded("\x01\x02\x01", 3);
-  for (size_t at; (at = s.find(encoded)) != std::string::npos;) s.replace(at, 3, "\\");
-  for (size_t at = 0; (at = s.find("\\\\", at)) != std::string::npos; ++at) s.replace(at, 2, "\\");
+  for (size_t at; (at = s.find(encoded)) != std::string::npos;) s.replace(at, 3, 1, '\\');
+  for (size_t at = 0; (at = s.find("\\\\", at)) != std::string::npos; ++at) s.replace(at, 2, 1, '\\');
   return s;
 }
 

@@ -205,7 +205,7 @@ void LogWatchedPictures(Game_EventInterpreter& in, const PictureCommand& c) {
   for (auto at = PictureWatchIds.lower_bound(c.firstId); at != PictureWatchIds.end() && *at <= c.lastId; ++at) {
     std::string word = GetMessageText(kWords[c.operation]);
     if (c.operation != kDropQueued && c.delay > 0)
-      word += "(" + std::string(GetMessageText(L"D")) + std::to_string(c.delay) + ")";
+      word.append(1, '(').append(GetMessageText(L"D")).append(std::to_string(c.delay)).append(1, ')');
     std::string line = FormatMessageText(GetMessageText(L"# PictureWatch=> %d <%s>"), *at, word.c_str());
     line += "\r\n     -->[";
     if (in.mapEventId != -1) line += FormatMessageText("MapEv%d/", in.mapEventId);

@@ -149,11 +149,6 @@ AVCodecContext* OpenDecoder(AVFormatContext* format, AVMediaType type, int* stre
   return context;
 }
 
-int64_t StartOffsetMs(const Movie& m) {
-  const int64_t start = m.format->start_time;
-  return start == AV_NOPTS_VALUE ? 0 : start / 1000;
-}
-
 int64_t FrameMs(const Movie& m, const AVFrame* f) {
   const AVStream* s = m.format->streams[m.videoStream];
   const int64_t ts = f->best_effort_timestamp;

@@ -105,8 +105,8 @@ bool EncodeSaveFile(const std::vector<uint8_t>& image, uint8_t mode, SaveRandomF
 
   if (checked) {
     // Over the image as the reader sees it: zero size fields, then the image.
-    std::vector<uint8_t> plain(kSaveSizeFieldsEnd + image.size(), 0);
-    std::memcpy(plain.data() + kSaveSizeFieldsEnd, image.data(), image.size());
+    std::vector<uint8_t> plain(kSaveSizeFieldsEnd, 0);
+    plain.insert(plain.end(), image.begin(), image.end());
     const size_t from = compressed ? kSaveHeadSize : kSaveSizeFieldsEnd;
     const uint16_t check = SaveCheckValue(plain.data(), from, plain.size(), head[kHeadCheckParameter]);
     head[kHeadCheckHigh] = static_cast<uint8_t>(check >> 8);

@@ -418,7 +418,7 @@ bool TextRenderer::ApplyCode(Pass& p, std::string& character) {
   const int scaleDiv = p.textScale;
   switch (code) {
     case 1:
-      character = "\\";
+      character.assign(1, '\\');
       return true;
     case 2: {
       const int last = std::max(0, int(ColourTable.size()) - 1);
@@ -543,7 +543,7 @@ void TextRenderer::Ruby(Pass& p, int codePos) {
       comma = true;
       break;
     }
-    if (ch.empty()) ch = "\\";
+    if (ch.empty()) ch.assign(1, '\\');
     if (p.draw) DrawCharacter(p, ch, font, double(p.tallest - FontSize), false);
     const int w = DxMeasureTextWithFont(ch, font) - LayoutScale2 * p.squeeze / 2 -
                   (std::min(n, 2) * LayoutScale2 * p.tightening) / 4;

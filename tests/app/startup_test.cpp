@@ -68,6 +68,24 @@ TEST(PlayerArguments, ReadsFolderAndOptions) {
   EXPECT_FALSE(o.testPlay);
 }
 
+TEST(PlayerArguments, HelpNamesEveryOption) {
+  for (const char* help : {"--help", "-h"}) {
+    PlayerOptions o;
+    std::string err;
+    ASSERT_TRUE(ParsePlayerArguments({"g", help}, "/w", &o, &err)) << help;
+    EXPECT_TRUE(o.showHelp) << help;
+  }
+  PlayerOptions plain;
+  std::string err;
+  ASSERT_TRUE(ParsePlayerArguments({"g"}, "/w", &plain, &err));
+  EXPECT_FALSE(plain.showHelp);
+  // Every option the parser takes has its line in the usage.
+  const std::string usage = PlayerUsage();
+  for (const char* option : {"--help", "--frames", "--screenshot", "--audio-out", "--keys", "--variable",
+                             "--test-play", "--hidden"})
+    EXPECT_NE(usage.find(std::string("\n  ") + option), std::string::npos) << option;
+}
+
 TEST(PlayerArguments, RefusesBadInput) {
   const std::vector<std::vector<std::string>> bad = {
       {"--frames"}, {"--frames", "-1"}, {"--frames", "12x"}, {"--frames", "99999999999"},

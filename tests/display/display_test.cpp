@@ -85,8 +85,12 @@ TEST_F(DisplayTest, ScaledFullScreenShowsTheGameBetweenBlackBars) {
     EXPECT_EQ(Pixel(c.fit.x1 + 2, c.fit.y1 + 2), (Rgb{0, 200, 0})) << "the game's corner at the fit's corner";
     EXPECT_EQ(Pixel((c.fit.x1 + c.fit.x2) / 2, (c.fit.y1 + c.fit.y2) / 2), (Rgb{200, 0, 0}));
     EXPECT_EQ(Pixel(c.fit.x2 - 1, c.fit.y2 - 1), (Rgb{200, 0, 0})) << "the image reaches the fit's far edge";
-    if (c.fit.x1 > 0) EXPECT_EQ(Pixel(c.fit.x1 - 1, c.fit.y1 + 2), (Rgb{0, 0, 0}));
-    if (c.fit.y1 > 0) EXPECT_EQ(Pixel(c.fit.x1 + 2, c.fit.y1 - 1), (Rgb{0, 0, 0}));
+    if (c.fit.x1 > 0) {
+      EXPECT_EQ(Pixel(c.fit.x1 - 1, c.fit.y1 + 2), (Rgb{0, 0, 0}));
+    }
+    if (c.fit.y1 > 0) {
+      EXPECT_EQ(Pixel(c.fit.x1 + 2, c.fit.y1 - 1), (Rgb{0, 0, 0}));
+    }
 
     // Back to the window: the game's size, the last frame kept, the buffer gone.
     GameDisplay.SetScaledFullScreen(false, false);

@@ -249,7 +249,9 @@ TEST_F(PictureXYImageTest, DefaultsSizesAndMissingArrays) {
     } else {
       EXPECT_EQ(Count(missing), 0u);
     }
-    if (!c.loads) EXPECT_EQ(Count(M(L"【ピクチャ表示】ファイル読み込みエラー")), 1u);
+    if (!c.loads) {
+      EXPECT_EQ(Count(M(L"【ピクチャ表示】ファイル読み込みエラー")), 1u);
+    }
   }
   Game_Picture& p = Show(1, "<XY_IMAGE/A=/R=5/XSIZE=8/YSIZE=8>", ShowArgs(1, 1));
   EXPECT_EQ(Pixel(p, 7, 7), 0xFF4D0000u);

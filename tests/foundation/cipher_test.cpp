@@ -161,7 +161,9 @@ TEST(ArchiveTest, CompressedEntriesClaimNoMoreThanLz4CanExpand) {
     std::memcpy(bytes.data() + 24, &sum, 4);
     EXPECT_EQ(ParseArchive(bytes, index), c.parses) << c.claim;
     std::vector<uint8_t> out;
-    if (c.parses) EXPECT_EQ(ExtractArchiveEntry(bytes, index, 0, out), c.claim == 3000) << c.claim;
+    if (c.parses) {
+      EXPECT_EQ(ExtractArchiveEntry(bytes, index, 0, out), c.claim == 3000) << c.claim;
+    }
   }
 }
 

@@ -77,8 +77,12 @@ TEST_F(MapSettingListTest, OneTextEachFromAnEmptyList) {
     }
     const std::vector<std::string> reports = Reports();
     ASSERT_EQ(reports.size(), before + (c.report ? 1 : 0));
-    if (c.report) EXPECT_NE(reports.back().find(c.report), std::string::npos) << reports.back();
-    if (c.report == kTooLarge) EXPECT_NE(reports.back().find(c.operand), std::string::npos) << "the operand is shown";
+    if (c.report) {
+      EXPECT_NE(reports.back().find(c.report), std::string::npos) << reports.back();
+    }
+    if (c.report == kTooLarge) {
+      EXPECT_NE(reports.back().find(c.operand), std::string::npos) << "the operand is shown";
+    }
   }
 }
 

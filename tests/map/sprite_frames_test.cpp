@@ -67,7 +67,9 @@ TEST(SpriteFrames, LayerBlendFollowsTypeModeAndLowerPart) {
   for (const Case& c : cases) {
     const SpriteBlend b = SelectLayerBlend(c.blendType, c.layerMode, c.opacity, c.layerOpacity, c.lower);
     EXPECT_EQ(b.mode, c.mode) << c.blendType << "/" << c.layerMode;
-    if (c.mode != -1) EXPECT_EQ(b.value, c.value) << c.blendType << "/" << c.layerMode;
+    if (c.mode != -1) {
+      EXPECT_EQ(b.value, c.value) << c.blendType << "/" << c.layerMode;
+    }
   }
 }
 

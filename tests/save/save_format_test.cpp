@@ -46,9 +46,10 @@ TEST_P(SaveModeTest, EncodedFileDecodesToTheImage) {
   EXPECT_TRUE(std::equal(image.begin(), image.end(), decoded.bytes.begin() + c.imageStart));
   for (size_t i = kSaveHeadSize; i < c.imageStart; ++i) EXPECT_EQ(decoded.bytes[i], 0) << i;
   EXPECT_EQ(decoded.hasCheckValue, c.checked);
-  if (c.checked)
+  if (c.checked) {
     EXPECT_EQ(SaveCheckValue(decoded.bytes.data(), kSaveHeadSize, decoded.bytes.size(), decoded.checkParameter),
               decoded.storedCheckValue);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, SaveModeTest,

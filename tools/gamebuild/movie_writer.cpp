@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -60,6 +61,9 @@ void FillFrame(AVFrame* f, uint32_t rgb) {
 }  // namespace
 
 bool WriteTestMovie(const std::string& path, const TestMovie& movie, std::string& error) {
+  // The libraries' notes (the muxer's default buffer size and the like) are not the
+  // builder's to print: only their errors pass.
+  av_log_set_level(AV_LOG_ERROR);
   Writer w;
   error = "cannot write the movie " + path;
   if (avformat_alloc_output_context2(&w.format, nullptr, "mpeg", path.c_str()) < 0 || w.format == nullptr) return false;
