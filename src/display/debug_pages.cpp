@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "display/error_box.h"
 #include "display/game_screen_sound.h"
 #include "display/picture_list.h"
 #include "display/screen.h"
@@ -80,8 +81,11 @@ class PageFrame {
     DxDrawRect(0, 0, ScreenWidth, ScreenHeight, Rgb(0, 0, 0), 1);
     DxSetBlendMode(DX_BLEND_NONE, 255);
   }
-  // Waits one poll: false when the window is closing (the game then ends in order).
+  // Waits one poll: false when the window is closing (the game then ends in order) or
+  // nobody is at the keys (an unattended run's keys stay the same for the whole pass, so
+  // the page is shown once and left).
   static bool NextPoll() {
+    if (ErrorBoxUnattended()) return false;
     DxWaitMs(16);
     if (DxPumpMessages() != 0) {
       EndGameFromModal();

@@ -14,6 +14,7 @@
 #include "foundation/frame_counters.h"
 #include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
+#include "foundation/game_state_reset.h"
 #include "gamedata/system_links.h"
 #include "platform/dx.h"
 #include "platform/dx_system.h"
@@ -28,10 +29,14 @@ constexpr int kWindowSizeAllowedByte = 22;
 constexpr int kQualityKeyAllowedByte = 23;
 constexpr int kInfoKeyAllowedByte = 24;
 constexpr int kFullScreenAllowedByte = 25;
+constexpr int kResetAllowedByte = 26;
 constexpr int kQualityModes = 3;
 constexpr int kFramedWindowStyle = 7;
 
+// A Windows key was pressed: the scale is put back once the window is active again.
 int windowsKeyRestore = 0;
+const GameStateRegistrar kWindowsKeyReset{"windows key restore", [] { windowsKeyRestore = 0; },
+                                          game_state::Scope::kGameData};
 
 bool Allowed(int byte) { return SystemBasicByte(byte) != 0; }
 bool InModal(bool modal) { return modal || SceneRequests.modalDepth > 0; }
@@ -84,7 +89,7 @@ void FullScreenReloadAndReset(bool modal) {
       ReloadDataFiles();
     }
   }
-  if (in.F12Pressed && FunctionKeySettings.F12Reset != 0 && Allowed(26)) {
+  if (in.F12Pressed && FunctionKeySettings.F12Reset != 0 && Allowed(kResetAllowedByte)) {
     if (InModal(modal))
       RecordModalResetOrReload();
     else

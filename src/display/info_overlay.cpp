@@ -172,8 +172,11 @@ bool ShowScaleNotice(int64_t now) {
 
 struct PanelPen {
   double sx = 1.0, sy = 1.0;
+  // Rows below the screen are left out: the lists can be far longer than the screen.
   void Text(int x, int y, const std::string& text, uint32_t colour) const {
-    DxDrawText(static_cast<int>(x * sx), static_cast<int>(y * sy), text, colour);
+    const int top = static_cast<int>(y * sy);
+    if (top >= ScreenHeight) return;
+    DxDrawText(static_cast<int>(x * sx), top, text, colour);
   }
 };
 

@@ -4,6 +4,7 @@
 #include "display/picture_list.h"
 #include "display/screen.h"
 #include "foundation/game_files.h"
+#include "foundation/game_state_reset.h"
 #include "gamedata/system_links.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
@@ -14,6 +15,8 @@ ResetReloadHookSet ResetReloadHooks;
 namespace {
 
 constexpr int kTitleReturnByReset = 1;
+bool afterReloadPresent = false;
+const GameStateRegistrar kReloadPresentReset{"reload present", [] { afterReloadPresent = false; }};
 
 // The game screen's rectangle, its size rounded down to whole pixels of the scale.
 void FillScreenBlack() {
@@ -51,7 +54,7 @@ void ReloadDataFiles() {
   if (ResetReloadHooks.reloadGameData) ResetReloadHooks.reloadGameData();
   SceneRequests.reloadPending = true;
   SceneRequests.reloadCharacterGraphics = 1;
-  SceneRequests.afterReloadPresent = 1;
+  afterReloadPresent = true;
   DxSetDefaultFontSize(LiveScreenSound.messageFontSize);
 }
 
@@ -77,4 +80,10 @@ void CarryOutModalRequests() {
     // A reset recorded in the same wait wins: the title starts the game afresh anyway.
     if (SceneNumber != 0) ReloadDataFiles();
   }
+}
+
+bool TakeAfterReloadPresent() {
+  const bool pending = afterReloadPresent;
+  afterReloadPresent = false;
+  return pending;
 }

@@ -25,3 +25,5 @@ void ReloadDataFiles();
 void ResetToTitle();
 // The scene loop's handling of the requests from modal waits: each runs its routine once.
 void CarryOutModalRequests();
+// True once after a reload: the reload's frame then clears the screen and presents once.
+bool TakeAfterReloadPresent();

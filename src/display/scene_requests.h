@@ -10,7 +10,6 @@ struct SceneRequestRecord {
   int resetRequested = 0;           // F12 from a modal screen: carried out by the scene loop
   int reloadRequested = 0;          // the test-play reload (F11) from a modal screen: carried out by the scene loop
   int reloadCharacterGraphics = 0;  // character sprites reload their graphics
-  int afterReloadPresent = 0;       // the reload's frame clears the screen and presents once
   int modalDepth = 0;               // modal screens (error box, debug pages, notices) now open
 };
 extern SceneRequestRecord SceneRequests;

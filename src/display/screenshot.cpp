@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "display/display_state.h"
+#include "display/error_box.h"
 #include "display/function_keys.h"
 #include "display/info_overlay.h"
 #include "display/screen.h"
@@ -67,6 +68,9 @@ void DrawNotice(const std::string& line, const std::string& fileName) {
 // keys (as requests for the scene loop); a screenshot key held does not start another
 // shot from inside this wait.
 void WaitForNoticeKey() {
+  // Nobody is at the keys of an unattended run: the scripted keys stay as they are for
+  // the whole pass, so the notice counts as dismissed.
+  if (ErrorBoxUnattended()) return;
   ++SceneRequests.modalDepth;
   struct Leave {
     ~Leave() { --SceneRequests.modalDepth; }

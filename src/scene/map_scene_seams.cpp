@@ -4,6 +4,7 @@
 #include "display/game_screen_sound.h"
 #include "display/function_keys.h"
 #include "display/info_overlay.h"
+#include "display/reset_reload.h"
 #include "display/screen.h"
 #include "interpreter/speedup.h"
 #include "interpreter/text_input_draw.h"
@@ -207,8 +208,7 @@ void ReloadCommonEventsForReload() {
 // notice does not stay under the next frame.
 void FinishReloadPresent() {
   Note("FinishReloadPresent");
-  if (SceneRequests.afterReloadPresent == 0) return;
-  SceneRequests.afterReloadPresent = 0;
+  if (!TakeAfterReloadPresent()) return;
   DxClearDrawScreen();
   PresentFrame();
 }

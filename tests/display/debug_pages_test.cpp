@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "display/error_box.h"
 #include "display/picture_list.h"
 #include "foundation/game_files.h"
 #include "gamedata/database.h"
@@ -187,6 +188,18 @@ TEST_F(DebugPages, OutsideTestPlayThePagesStayShut) {
   ShowPictureDebugPage();
   ShowVariableDebugPage();
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 2u);
+}
+
+TEST_F(DebugPages, AnUnattendedRunShowsEachPageOnce) {
+  SetErrorBoxUnattended(true);
+  SceneNumber = 1;
+  Script({{DX_KEY_DOWN}});
+  ShowPictureDebugPage();
+  ShowVariableDebugPage();
+  SetErrorBoxUnattended(false);
+  EXPECT_EQ(dxtest::ScriptedInputLeft(), 2u);  // neither page polled
+  EXPECT_EQ(SceneNumber, 1);
+  EXPECT_EQ(SceneRequests.modalDepth, 0);
 }
 
 class VariablePage : public DebugPages {

@@ -148,7 +148,7 @@ TEST_F(FunctionKeyTable, F11InAndOutsideTestPlay) {
     EXPECT_EQ(GameIni.WindowModeFlag == 0, c.toggles);
     EXPECT_EQ(reloads, c.reloads ? 1 : 0);
     EXPECT_EQ(SceneRequests.reloadPending, c.reloads);
-    EXPECT_EQ(SceneRequests.afterReloadPresent, c.reloads ? 1 : 0);
+    EXPECT_EQ(TakeAfterReloadPresent(), c.reloads);
     EXPECT_EQ(SceneRequests.reloadCharacterGraphics, c.reloads ? 1 : 0);
     if (c.toggles) {
       // The second press brings the window back.
@@ -283,7 +283,7 @@ TEST_F(FunctionKeyTable, TheReloadFromAModalWaitIsTheDirectReload) {
   CarryOutModalRequests();
   EXPECT_EQ(reloads, 1);
   EXPECT_TRUE(SceneRequests.reloadPending);
-  EXPECT_EQ(SceneRequests.afterReloadPresent, 1);
+  EXPECT_TRUE(TakeAfterReloadPresent());
   EXPECT_EQ(SceneRequests.reloadRequested, 0);
 }
 
@@ -308,6 +308,20 @@ TEST_F(FunctionKeyTable, F2CopiesOnlyWithSettingOne) {
     Press({DX_KEY_F2});
     ApplyFunctionKeys(false);
     EXPECT_EQ(DxGetClipboardText(), c.expected);
+  }
+}
+
+TEST_F(FunctionKeyTable, TheWindowsKeyInFullScreenRepairsTheScaleOnce) {
+  GameIni.WindowModeFlag = 0;
+  DxSetWindowScale(2.0);
+  Press({DX_KEY_LWIN});
+  ApplyFunctionKeys(false);
+  EXPECT_DOUBLE_EQ(WindowScale(), 2.0);
+  for (double expected : {1.0, 2.0}) {
+    Poll({});
+    ApplyFunctionKeys(false);
+    EXPECT_DOUBLE_EQ(WindowScale(), expected);
+    DxSetWindowScale(2.0);
   }
 }
 

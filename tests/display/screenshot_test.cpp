@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "display/error_box.h"
 #include "display/function_keys.h"
 #include "display/info_overlay.h"
 #include "foundation/function_key_options.h"
@@ -129,6 +130,15 @@ TEST_F(Screenshot, TheNoticeWaitActsOnF12OnlyAsARequest) {
   EXPECT_EQ(SceneNumber, 1);
   EXPECT_EQ(SceneRequests.resetRequested, 1);
   EXPECT_EQ(SceneRequests.modalDepth, 0);
+}
+
+TEST_F(Screenshot, AnUnattendedRunSavesAndDoesNotWait) {
+  SetErrorBoxUnattended(true);
+  dxtest::PushKeyState({DX_KEY_SYSRQ});
+  TakeScreenshot();
+  SetErrorBoxUnattended(false);
+  EXPECT_EQ(Files(), 1u);
+  EXPECT_EQ(dxtest::ScriptedInputLeft(), 1u);
 }
 
 TEST_F(Screenshot, ClosingTheWindowDuringTheWaitEndsTheGame) {
