@@ -1,5 +1,6 @@
 #include "save/save_apply.h"
 
+#include "display/info_overlay.h"
 #include "display/game_screen_sound.h"
 #include "display/picture_list.h"
 #include "display/screen.h"
@@ -111,6 +112,8 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
 }
 
 void CompleteLoadedSave() {
+  // Outside test play the title is built again for the loaded game.
+  if (TestPlayFlag == 0) InfoMode = kInfoModeRebuildTitle;
   SceneRequests.reloadPending = false;
   LoadedThisFrame = false;
   if (GameMap.layersFromMapFile) GameMap.SetMapId(GameMap.mapId);

@@ -3,6 +3,8 @@
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
 #include "display/function_keys.h"
+#include "display/info_overlay.h"
+#include "display/reset_reload.h"
 #include "display/screen.h"
 #include "interpreter/speedup.h"
 #include "interpreter/text_input_draw.h"
@@ -161,10 +163,12 @@ void HandleFunctionKeys(bool modal) {
 
 void ResetInfoOverlayCount() {
   Note("ResetInfoOverlayCount");
+  info_overlay::ResetCount();
 }
 
 void DrawInfoOverlay() {
   Note("DrawInfoOverlay");
+  info_overlay::Draw();
 }
 
 void PollDownload() {
@@ -200,4 +204,11 @@ void ReloadCommonEventsForReload() {
   ReloadCommonEvents();
 }
 
-void FinishReloadPresent() { Note("FinishReloadPresent"); }
+// After the test-play reload: the screen is cleared and shown once, so that the reload's
+// notice does not stay under the next frame.
+void FinishReloadPresent() {
+  Note("FinishReloadPresent");
+  if (!TakeAfterReloadPresent()) return;
+  DxClearDrawScreen();
+  PresentFrame();
+}

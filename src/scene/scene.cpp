@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "display/game_screen_sound.h"
+#include "display/reset_reload.h"
 #include "display/screen.h"
 #include "foundation/frame_counters.h"
 #include "foundation/game_state_reset.h"
@@ -173,26 +174,19 @@ void RunMapSceneLoop() {
       CloseChoiceWindow();
       return;
     }
-    if (SceneRequests.resetRequested) {
-      // The reset key pressed on a modal screen: the title scene starts the game afresh.
-      SceneRequests.resetRequested = 0;
-      SceneNumber = 0;
+    // F12 or the test-play reload pressed in a modal wait: carried out here, between frames,
+    // by the same routines as a direct press.
+    CarryOutModalRequests();
+    if (SceneNumber == 1) {
+      for (size_t i = t.updateTimesUs.size() - 1; i > 0; --i) t.updateTimesUs[i] = t.updateTimesUs[i - 1];
+      t.updateTimesUs[0] = DxGetTickUs();
+      UpdateMapScene();
+      if (SceneNumber == -1) {
+        EndScenePass();
+        return;
+      }
+      HandleFunctionKeys(false);
     }
-    if (SceneRequests.reloadRequested) {
-      // The test-play reload key pressed on a modal screen: the game data is read again
-      // here, between frames.
-      SceneRequests.reloadRequested = 0;
-      ReloadGameData();
-      MapSceneView().Rebuild();
-    }
-    for (size_t i = t.updateTimesUs.size() - 1; i > 0; --i) t.updateTimesUs[i] = t.updateTimesUs[i - 1];
-    t.updateTimesUs[0] = DxGetTickUs();
-    UpdateMapScene();
-    if (SceneNumber == -1) {
-      EndScenePass();
-      return;
-    }
-    HandleFunctionKeys(false);
     UpdateFrameCounters(true);
     const bool stop = EndScenePass();
     if (SceneNumber != 1) {

@@ -1,5 +1,8 @@
 #include "text/text_hooks.h"
 
+#include "display/clipboard_copy.h"
+#include "display/debug_pages.h"
+
 #include "gamedata/processing_location.h"
 #include "gamedata/variable_save.h"
 #include "gamedata/system_links.h"
@@ -7,11 +10,14 @@
 #include "sound_input/download_state.h"
 #include "text/text_codes.h"
 #include "text/text_expand.h"
+#include "text/window_texts_at.h"
 
 void RegisterTextHooks() {
   SetWatchTextHooks({DecodeBackslashes});
   SetSaveTextHooks({UpgradeTextCodes});
   SetGlyphCacheClearHook(ClearGlyphCache);
+  SetWindowTextsSource(ShownWindowTextsAt);
+  DebugPageHooks.decodeTextCodes = [](const std::string& text) { return DecodeTextCodes(text); };
   DownloadHook.expandText = [](const std::string& text, int mapEventId, int commonEventId, int mapId) {
     return ExpandTextCodes(text, mapEventId, commonEventId, mapId, false);
   };

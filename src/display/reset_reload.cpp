@@ -1,0 +1,89 @@
+#include "display/reset_reload.h"
+
+#include "display/game_screen_sound.h"
+#include "display/picture_list.h"
+#include "display/screen.h"
+#include "foundation/game_files.h"
+#include "foundation/game_state_reset.h"
+#include "gamedata/system_links.h"
+#include "messages/message_table.h"
+#include "platform/dx.h"
+#include "sound_input/download_state.h"
+
+ResetReloadHookSet ResetReloadHooks;
+
+namespace {
+
+constexpr int kTitleReturnByReset = 1;
+bool afterReloadPresent = false;
+const GameStateRegistrar kReloadPresentReset{"reload present", [] { afterReloadPresent = false; }};
+
+// The game screen's rectangle, its size rounded down to whole pixels of the scale.
+void FillScreenBlack() {
+  const int scale = ScreenScale > 0 ? ScreenScale : 1;
+  DxDrawRect(0, 0, ScreenWidth / scale * scale, ScreenHeight / scale * scale, DxPackColor(0, 0, 0), 1);
+}
+
+void DrawReloadNotice() {
+  DxSetBlendMode(DX_BLEND_ALPHA, 180);
+  DxSetDefaultFontSize(10);
+  FillScreenBlack();
+  DxSetBlendMode(DX_BLEND_ALPHA, 255);
+  struct Line {
+    int y;
+    const wchar_t* key;
+  };
+  static constexpr Line kLines[] = {
+      {150, L"【注意】テストプレイ時はShiftを押しながらF11で全画面化になります（【非テストプレイ時】ならF11だけで全画面化です！）"},
+      {168, L"・マップファイル"},
+      {186, L"・タイルセット設定"},
+      {204, L"・ユーザデータベース・システムデータベース"},
+      {222, L"・コモンイベント"},
+      {249, L"以上のファイルを最新版に更新しています。"},
+      {294, L"※可変データベースは更新されませんのでご注意下さい。"},
+  };
+  const uint32_t colour = DxPackColor(200, 200, 255);
+  for (const Line& line : kLines) DxDrawText(50, line.y, GetMessageText(line.key), colour);
+  PresentFrame();
+}
+
+}  // namespace
+
+void ReloadDataFiles() {
+  DrawReloadNotice();
+  if (ResetReloadHooks.reloadGameData) ResetReloadHooks.reloadGameData();
+  SceneRequests.reloadPending = true;
+  SceneRequests.reloadCharacterGraphics = 1;
+  afterReloadPresent = true;
+  DxSetDefaultFontSize(LiveScreenSound.messageFontSize);
+}
+
+void ResetToTitle() {
+  SetTitleReturnCause(kTitleReturnByReset);
+  FillScreenBlack();
+  PresentFrame();
+  AbortDownload();
+  ClearImageCache();
+  GamePictures.Clear(true);
+  if (ResetReloadHooks.resetTextResources) ResetReloadHooks.resetTextResources();
+  SceneNumber = 0;
+  SceneRequests.reloadPending = true;
+}
+
+void CarryOutModalRequests() {
+  if (SceneRequests.resetRequested) {
+    SceneRequests.resetRequested = 0;
+    ResetToTitle();
+  }
+  if (SceneRequests.reloadRequested) {
+    SceneRequests.reloadRequested = 0;
+    // A reset recorded in the same wait wins: the title starts the game afresh anyway.
+    if (SceneNumber != 0) ReloadDataFiles();
+  }
+}
+
+bool TakeAfterReloadPresent() {
+  const bool pending = afterReloadPresent;
+  afterReloadPresent = false;
+  return pending;
+}
