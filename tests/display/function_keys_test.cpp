@@ -219,7 +219,9 @@ TEST_F(FunctionKeyTable, F4StepsThroughTheScalesThatFitThenFullScreenThenScaleOn
     ApplyFunctionKeys(false);
     EXPECT_EQ(GameIni.WindowModeFlag, s.windowMode);
     EXPECT_EQ(GameDisplay.ScaledFullScreenOn, s.scaledFullScreen);
-    if (s.scale > 0) EXPECT_DOUBLE_EQ(WindowScale(), s.scale);
+    if (s.scale > 0) {
+      EXPECT_DOUBLE_EQ(WindowScale(), s.scale);
+    }
   }
 }
 
