@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <memory>
 
+#if BENCH_LUA
+#include <lua.hpp>
+#endif
+
 #include "app/subsystem_hooks.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
@@ -50,7 +54,10 @@ void BM_CountedLoopFrameByFrame(benchmark::State& state) {
     // The body is the variable command (argument 0) or a command that is skipped
     // (argument 1: the loop and dispatch alone).
     // Literal counts stop below 1000000: 5000 passes of a loop of 1000.
-    const EventCommand body = state.range(0) == 0 ? Command({121, 2000001, 2000001, 1, 0}, 2) : Command({212}, 2);
+    // Argument 2: the variable command with every command through its handler (the
+    // dispatch as it was before lists were decoded).
+    const EventCommand body = state.range(0) != 1 ? Command({121, 2000001, 2000001, 1, 0}, 2) : Command({212}, 2);
+    UseDecodedGeneralForms(state.range(0) != 2);
     e.commands = std::make_shared<const EventCommandList>(EventCommandList{
         Command({179, 5000}, 0), Command({179, 1000}, 1), body,
         Command({498}, 1), Command({498}, 0), Command({kEndOfListCode}, 0)});
@@ -64,10 +71,11 @@ void BM_CountedLoopFrameByFrame(benchmark::State& state) {
     state.counters["frames"] = frames;
   }
   state.SetItemsProcessed(state.iterations() * kPasses);
+  UseDecodedGeneralForms(true);
   ResetGameState();
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_CountedLoopFrameByFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountedLoopFrameByFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same loop as a common event after the speed-up pass (fast forms), frame by frame.
 void BM_CountedLoopPrecompiled(benchmark::State& state) {
@@ -99,6 +107,34 @@ void BM_CountedLoopPrecompiled(benchmark::State& state) {
   ResetGameState();
 }
 BENCHMARK(BM_CountedLoopPrecompiled)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#if BENCH_LUA
+// The same 5,000,000 passes in Lua 5.4: a counted loop of 1000 inside one of 5000, adding 1
+// to a global each pass. The floor the interpreter's counted loop is compared with.
+void BM_CountedLoopLua(benchmark::State& state) {
+  constexpr int kPasses = 5000000;
+  lua_State* lua = luaL_newstate();
+  luaL_openlibs(lua);
+  const char* const chunk = "x = 0 for i = 1, 5000 do for j = 1, 1000 do x = x + 1 end end";
+  if (luaL_loadstring(lua, chunk) != LUA_OK) {
+    state.SkipWithError("the chunk did not load");
+    lua_close(lua);
+    return;
+  }
+  for (auto _ : state) {
+    lua_pushvalue(lua, -1);
+    if (lua_pcall(lua, 0, 0, 0) != LUA_OK) {
+      state.SkipWithError("the chunk failed");
+      break;
+    }
+  }
+  lua_getglobal(lua, "x");
+  state.counters["x"] = static_cast<double>(lua_tointeger(lua, -1));
+  state.SetItemsProcessed(state.iterations() * kPasses);
+  lua_close(lua);
+}
+BENCHMARK(BM_CountedLoopLua)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 // The pass over 1,000 common events of 100 commands: loops, conditions, variable commands.
 void BM_SpeedupPass(benchmark::State& state) {

@@ -209,13 +209,15 @@ bool Game_EventInterpreter::ExecuteCommand() {
     }
     currentCommand = &(*list)[line];
     const int32_t code = currentCommand->args.empty() ? 0 : currentCommand->args[0];
-    if (code >= 103000 && IsFastFormCode(code)) {
-      // A run of the speed-up pass's forms: performed back to back without the table.
-      RunFastForms(*this, *list);
-      // A form that fell back to its general command may have ended this interpreter.
-      if (InterpreterRetired(*this)) return false;
-      if (CommandsThisFrame >= kFrameCommandLimit) return true;
-      continue;
+    if (code >= 103000 ? IsFastFormCode(code) : HasPlainForm(code)) {
+      // A run of the speed-up pass's forms and decoded general forms: performed back to
+      // back without the table.
+      if (RunFastForms(*this, *list)) {
+        // A form that fell back to its general command may have ended this interpreter.
+        if (InterpreterRetired(*this)) return false;
+        if (CommandsThisFrame >= kFrameCommandLimit) return true;
+        continue;
+      }
     }
     // The editor's codes straight from the table; the rest through the lookup.
     const CommandRow& row = static_cast<uint32_t>(code) < static_cast<uint32_t>(kEditorCodes)

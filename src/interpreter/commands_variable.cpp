@@ -207,49 +207,10 @@ int32_t* NormalVariableCell(int32_t code) {
   return &sets[s][n];
 }
 
-bool PlainOperand(int32_t code, bool literal, int32_t& value) {
-  if (literal || code < 1000000) {
-    value = code;
-    return true;
-  }
-  const int32_t* cell = NormalVariableCell(code);
-  if (!cell) return false;
-  value = *cell;
-  return true;
-}
-
-// The bulk of game logic: an operator on normal variables and literals, outside test
-// play (no value watch). The same rules as the general path, without its lookups; false
-// leaves the command to the general path.
 bool RunPlainVariable(const Game_EventInterpreter& in) {
-  const IntList& args = in.currentCommand->args;
-  if (args.size() < 5 || TestPlayFlag != 0) return false;
-  const uint32_t flags = static_cast<uint32_t>(args[4]);
-  if ((flags & ~(0xFF00u | kLiteralA | kLiteralB)) != 0) return false;
-  int32_t* t = NormalVariableCell(args[1]);
-  int32_t a = 0;
-  int32_t b = 0;
-  if (!t || !PlainOperand(args[2], flags & kLiteralA, a) || !PlainOperand(args[3], flags & kLiteralB, b))
-    return false;
-  // Sums and differences, the bulk of it, inline; the rest through the shared rules.
-  const int calc = int((flags >> 12) & 0xF);
-  int32_t r = 0;
-  if (calc == 0) r = Limit(int64_t{a} + b);
-  else if (calc == 1) r = Limit(int64_t{a} - b);
-  else r = VariableArithmetic(calc, a, b, false);
-  const int assign = int((flags >> 8) & 0xF);
-  if (assign == 0) {
-    *t = r;
-  } else if (assign == 1) {
-    *t = Limit(int64_t{*t} + r);
-  } else if (assign == 2) {
-    *t = Limit(int64_t{*t} - r);
-  } else {
-    int32_t result = 0;
-    if (VariableAssignment(assign, *t, r, a, b, false, result)) *t = result;
-  }
-  // Every access of the general path uses up the map override of the store.
-  LiveVariables.mapOverride = -1;
+  PlainVariable v;
+  if (!DecodePlainVariable(*in.currentCommand, v)) return false;
+  PerformPlainVariable(v);
   return true;
 }
 
@@ -332,5 +293,52 @@ bool CommandVariable(Game_EventInterpreter& in) {
 }
 
 }  // namespace
+
+bool DecodePlainVariable(const EventCommand& c, PlainVariable& out) {
+  const IntList& args = c.args;
+  if (args.size() < 5 || TestPlayFlag != 0) return false;
+  const uint32_t flags = static_cast<uint32_t>(args[4]);
+  if ((flags & ~(0xFF00u | kLiteralA | kLiteralB)) != 0) return false;
+  out.target = NormalVariableCell(args[1]);
+  if (!out.target) return false;
+  auto operand = [](int32_t code, bool literal, int32_t& literalSlot, const int32_t*& place) {
+    if (literal || code < 1000000) {
+      literalSlot = code;
+      place = &literalSlot;
+      return true;
+    }
+    place = NormalVariableCell(code);
+    return place != nullptr;
+  };
+  if (!operand(args[2], flags & kLiteralA, out.literalA, out.a) ||
+      !operand(args[3], flags & kLiteralB, out.literalB, out.b))
+    return false;
+  out.assign = static_cast<uint8_t>((flags >> 8) & 0xF);
+  out.calc = static_cast<uint8_t>((flags >> 12) & 0xF);
+  return true;
+}
+
+void PerformPlainVariable(const PlainVariable& v) {
+  const int32_t a = *v.a;
+  int32_t b = *v.b;
+  int32_t* const t = v.target;
+  // Sums and differences, the bulk of it, inline; the rest through the shared rules.
+  int32_t r = 0;
+  if (v.calc == 0) r = Limit(int64_t{a} + b);
+  else if (v.calc == 1) r = Limit(int64_t{a} - b);
+  else r = VariableArithmetic(v.calc, a, b, false);
+  if (v.assign == 0) {
+    *t = r;
+  } else if (v.assign == 1) {
+    *t = Limit(int64_t{*t} + r);
+  } else if (v.assign == 2) {
+    *t = Limit(int64_t{*t} - r);
+  } else {
+    int32_t result = 0;
+    if (VariableAssignment(v.assign, *t, r, a, b, false, result)) *t = result;
+  }
+  // Every access of the general path uses up the map override of the store.
+  LiveVariables.mapOverride = -1;
+}
 
 void RegisterVariableCommands() { RegisterCommandHandler(121, CommandVariable); }

@@ -588,6 +588,11 @@ bool ExecuteFastForm(Game_EventInterpreter& in) {
 // write integers alone, so a decoded cell stays where it is; every other form goes
 // through ExecuteFastForm with the interpreter in step, after which every line is decoded
 // again (the store may have grown, moved or been replaced).
+//
+// Lists the pass has not rewritten (map-event pages, a common event's own commands the
+// pass left alone) take the same loop through the general forms that have a decoded one:
+// plain variable commands, loop ends and commands that do nothing. These follow their
+// handlers' rules exactly; the pass's forms are never made from them.
 namespace {
 
 enum HotKind : uint8_t {
@@ -599,7 +604,10 @@ enum HotKind : uint8_t {
   kHotContinue,             // 176000
   kHotElse,                 // 420000
   kHotSlow,                 // a form performed by ExecuteFastForm
-  kHotLeave,                // no form of the pass: the dispatch loop runs it
+  kHotPlainVariable,        // 121 on normal variables and literals (the handler's plain path)
+  kHotPlainLoopEnd,         // 498: back to the loop start found above, or the loop closes
+  kHotNothing,              // a code the table performs as nothing
+  kHotLeave,                // no decoded form: the dispatch loop runs it
 };
 
 struct HotLine {
@@ -613,6 +621,7 @@ struct HotLine {
   const int32_t* right = nullptr;
   int32_t leftLiteral = 0;   // a literal operand (a case marker's value)
   int32_t rightLiteral = 0;
+  PlainVariable plain;       // a plain variable command's cells
 };
 
 // The arithmetic forms the hot loop performs (the other codes of the block run the
@@ -696,9 +705,40 @@ void DecodeHotLine(HotLine& h, const EventCommand& c, const HotSets& hot) {
   }
 }
 
+bool& DecodedGeneralForms() {
+  static bool on = true;
+  return on;
+}
+
+// The general forms with a decoded one, as their handlers perform them. `line` is the
+// command's own line of `list`.
+void DecodePlainLine(HotLine& h, const EventCommandList& list, int line) {
+  h.kind = kHotLeave;
+  if (!DecodedGeneralForms()) return;
+  const EventCommand& c = list[static_cast<size_t>(line)];
+  const int32_t code = c.args.empty() ? 0 : c.args[0];
+  if (code == 121) {
+    // A precomputed jump list goes to its own path first.
+    if (c.jumpTargets.empty() && DecodePlainVariable(c, h.plain)) h.kind = kHotPlainVariable;
+  } else if (code == 498) {
+    // The loop start is the nearest line above at the loop end's indent.
+    h.next = -1;
+    for (int i = line - 1; i >= 0; --i) {
+      if (list[static_cast<size_t>(i)].indent == c.indent) {
+        h.next = i;
+        break;
+      }
+    }
+    h.kind = kHotPlainLoopEnd;
+  } else if (code >= 0 && code < 103000) {
+    const CommandKind kind = FindCommandRow(code).kind;
+    if (kind == CommandKind::kNoOperation || kind == CommandKind::kNotYetBuilt) h.kind = kHotNothing;
+  }
+}
+
 }  // namespace
 
-void RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
+bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
   const EventCommand* const commands = list.data();
   const int size = static_cast<int>(list.size());
   std::vector<HotLine>& memo = HotLines();
@@ -707,8 +747,10 @@ void RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
   uint64_t stamp = NextHotStamp();
   HotSets hot;
   hot.Take();
-  int line = in.line;
-  int count = CommandsThisFrame;
+  const int firstLine = in.line;
+  const int firstCount = CommandsThisFrame;
+  int line = firstLine;
+  int count = firstCount;
   for (;;) {
     if (static_cast<uint32_t>(line) >= static_cast<uint32_t>(size)) {
       line -= 1;  // the dispatch loop ends the list
@@ -717,6 +759,7 @@ void RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
     HotLine& h = lines[line];
     if (h.stamp != stamp) {
       DecodeHotLine(h, commands[line], hot);
+      if (h.kind == kHotLeave) DecodePlainLine(h, list, line);
       h.stamp = stamp;
     }
     bool holds = false;
@@ -805,6 +848,18 @@ void RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
         lines = memo.data();
         break;
       }
+      case kHotPlainVariable: PerformPlainVariable(h.plain); break;
+      case kHotPlainLoopEnd: {
+        std::vector<int32_t>& counters = in.loopCounters;
+        if (counters.empty() || counters.back() <= 0 || h.next < 0) {
+          PopLoop(in);
+        } else {
+          counters.back() -= 1;
+          line = h.next;
+        }
+        break;
+      }
+      case kHotNothing: break;
       default:  // kHotLeave
         line -= 1;
         goto done;
@@ -813,11 +868,19 @@ void RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
     line += 1;
   }
 done:
+  if (count == firstCount) {
+    // Nothing performed: the dispatch loop runs the first line itself.
+    in.line = firstLine;
+    return false;
+  }
   in.line = line;
   if (line >= 0 && line < size) in.currentCommand = &commands[line];
   ProcessingLine = line;
   CommandsThisFrame = count;
+  return true;
 }
+
+void UseDecodedGeneralForms(bool on) { DecodedGeneralForms() = on; }
 
 bool PrecompileCommandList(EventCommandList& list, int commonEventIndex) {
   if (HasValueWatch(list)) return false;

@@ -79,9 +79,17 @@ inline bool IsFastFormCode(int32_t code) {
 // Performs the fast form at `line` of the list and the fast forms that follow it, as the
 // dispatch loop would, counting each in CommandsThisFrame. Leaves `line` at the last one
 // performed (or where it jumped), for the loop to step on from. Stops at the frame limit,
-// at the list's end, before a command that is not a fast form and after a database or
-// XY-array form (which may report or run its general command).
-void RunFastForms(Game_EventInterpreter& in, const EventCommandList& list);
+// at the list's end, before a command that has no decoded form and after a database or
+// XY-array form (which may report or run its general command). The general commands with
+// a decoded form (HasPlainForm) run in the same loop, by their handlers' rules. False,
+// with nothing done, when the command at `line` has no decoded form after all.
+bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list);
+// The general codes the loop above may perform itself: plain variable commands and loop
+// ends (the commands that do nothing ride along once it runs).
+inline bool HasPlainForm(int32_t code) { return code == 121 || code == 498; }
+// Off, every general command runs through its handler: the reference the decoded forms
+// are held to. On by default.
+void UseDecodedGeneralForms(bool on);
 
 // Performs a fast form at the interpreter's current command (codes 103000 and above that
 // the pass writes). Registered as the handler of every fast code.

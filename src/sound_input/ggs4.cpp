@@ -150,31 +150,46 @@ Ggs4& Ggs4::Instance() {
 
 int Ggs4::Load(const std::vector<std::string>& soundfonts) {
   std::lock_guard<std::mutex> g(mutex_);
-  if (synth_) return 0;
+  if (Available()) return 0;
   for (int level = 0; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, QuietLog, nullptr);
   std::vector<std::string> candidates = soundfonts;
   if (candidates.empty()) candidates.assign(std::begin(kSystemSoundfonts), std::end(kSystemSoundfonts));
+  // Only the soundfonts' headers now: the synthesiser (its voices, the samples and the
+  // synthesiser's worker threads) is made when a song first plays.
+  for (const std::string& path : candidates)
+    if (fluid_is_soundfont(path.c_str())) soundfonts_.push_back(path);
+  if (soundfonts_.empty()) return 1;
+  available_ = true;
+  return 0;
+}
+
+bool Ggs4::MakeSynth() {
+  if (synth_) return true;
+  if (!available_) return false;
   fluid_settings_t* settings = new_fluid_settings();
-  if (!settings) return 1;
+  if (!settings) return false;
   fluid_settings_setnum(settings, "synth.sample-rate", rate_);
   fluid_settings_setint(settings, "synth.threadsafe-api", 1);
   fluid_synth_t* synth = new_fluid_synth(settings);
   bool loaded = false;
-  for (const std::string& path : candidates) {
-    if (synth && fluid_is_soundfont(path.c_str()) && fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
+  for (const std::string& path : soundfonts_) {
+    if (synth && fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
       loaded = true;
       break;
     }
   }
   if (!loaded) {
+    // No soundfont that looked like one loads: MIDI stays silent from now on.
     if (synth) delete_fluid_synth(synth);
     delete_fluid_settings(settings);
-    return 1;
+    soundfonts_.clear();
+    available_ = false;
+    return false;
   }
   settings_ = settings;
   synth_ = synth;
-  fluid_synth_set_gain(synth_, 0.0f);
-  return 0;
+  fluid_synth_set_gain(synth_, gain_);
+  return true;
 }
 
 void Ggs4::Unload() {
@@ -190,6 +205,9 @@ void Ggs4::Unload() {
   if (settings_) delete_fluid_settings(static_cast<fluid_settings_t*>(settings_));
   synth_ = nullptr;
   settings_ = nullptr;
+  available_ = false;
+  soundfonts_.clear();
+  gain_ = 0.0f;
   list_.clear();
   paused_ = false;
   tempo_ = 1.0f;
@@ -208,7 +226,7 @@ int Ggs4::Play(int listId, int startMs, int keyShift) {
   // The output stream goes with every "delete all sounds": start it again when needed.
   if (Available()) OpenDevice(0);
   std::lock_guard<std::mutex> g(mutex_);
-  if (!synth_) return 15;
+  if (!MakeSynth()) return 15;
   // A new song ends the one that plays, also when the id holds none (data that was
   // refused): then nothing plays.
   if (player_) {
@@ -247,25 +265,26 @@ void Ggs4::Stop() {
 
 void Ggs4::Pause() {
   std::lock_guard<std::mutex> g(mutex_);
-  if (synth_) paused_ = true;
+  if (available_) paused_ = true;
 }
 
 void Ggs4::Restart() {
   std::lock_guard<std::mutex> g(mutex_);
-  if (synth_) paused_ = false;
+  if (available_) paused_ = false;
 }
 
 void Ggs4::SetMasterVolume(int level) {
   std::lock_guard<std::mutex> g(mutex_);
-  if (!synth_) return;
+  if (!available_) return;
   silent_ = level <= -127;
   double x = std::clamp(level, -127, 40) + 127.0;
-  fluid_synth_set_gain(synth_, float(0.6 * (x / 127.0) * (x / 127.0)));
+  gain_ = float(0.6 * (x / 127.0) * (x / 127.0));
+  if (synth_) fluid_synth_set_gain(synth_, gain_);
 }
 
 void Ggs4::SetMasterTempo(float factor) {
   std::lock_guard<std::mutex> g(mutex_);
-  if (!synth_) return;
+  if (!available_) return;
   tempo_ = std::clamp(factor, 0.001f, 1000.0f);
   if (player_) fluid_player_set_tempo(player_, FLUID_PLAYER_TEMPO_INTERNAL, tempo_);
 }
@@ -275,7 +294,7 @@ void Ggs4::GetPlayerStatus(void* buffer) {
   int32_t status[5] = {};
   {
     std::lock_guard<std::mutex> g(mutex_);
-    if (!synth_) return;
+    if (!available_) return;
     status[0] = player_ && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING ? 1 : 0;
     status[1] = paused_ ? 1 : 0;
     status[2] = int32_t(startMs_ + playedMs_);
@@ -314,7 +333,7 @@ bool Ggs4::Playing() {
 
 int Ggs4::AddListFromMemory(const void* bytes, size_t size, int listId) {
   std::lock_guard<std::mutex> g(mutex_);
-  if (!synth_) return 15;
+  if (!available_) return 15;
   const auto* p = static_cast<const uint8_t*>(bytes);
   // The synthesiser's player would load a file it cannot read again and again, for good.
   if (!bytes || !IsPlayableSmf(p, size)) {
@@ -337,7 +356,7 @@ void Ggs4::ClearList() {
 
 int Ggs4::GetSmfInformation(void* buffer, int listId) {
   std::lock_guard<std::mutex> g(mutex_);
-  if (!synth_) return 15;
+  if (!available_) return 15;
   auto it = list_.find(listId);
   if (!buffer || it == list_.end()) return 1;
   SmfTiming t = ReadSmfTiming(it->second);

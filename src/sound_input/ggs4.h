@@ -22,10 +22,14 @@ struct _fluid_player_t;
 class Ggs4 {
  public:
   static Ggs4& Instance();
-  // 0 when the synthesiser is ready (also when it already was), 1 when no soundfont is
-  // found. The soundfont is the first of `soundfonts` that loads (empty: the system's).
+  // 0 when MIDI can play (also when it already could), 1 when no soundfont is found. The
+  // soundfont is the first of `soundfonts` that loads (empty: the system's). Only the
+  // files' headers are read here: the synthesiser and its soundfont are made when a song
+  // first plays.
   int Load(const std::vector<std::string>& soundfonts = {});
-  bool Available() const { return synth_ != nullptr; }
+  bool Available() const { return available_; }
+  // True once the synthesiser has been made (a song played).
+  bool SynthMade() const { return synth_ != nullptr; }
   int OpenDevice(int device);  // starts the output stream on the kit's open device
   // Ends what plays; then 15 (and silence) when the id holds no data.
   int Play(int listId, int startMs, int keyShift);
@@ -55,7 +59,13 @@ class Ggs4 {
   int Render(float* out, int frames);
 
  private:
+  // Makes the synthesiser with the first soundfont that loads; false (and MIDI off from
+  // then on) when none does. Called with the mutex held.
+  bool MakeSynth();
   std::mutex mutex_;
+  bool available_ = false;
+  std::vector<std::string> soundfonts_;  // the files that looked like soundfonts, in order
+  float gain_ = 0.0f;                    // the synthesiser's gain, kept until it is made
   void* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;
   _fluid_player_t* player_ = nullptr;

@@ -2,7 +2,9 @@
 // the loopback device.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/dx_sound.h"
 #include "sound_input/ggs4.h"
@@ -103,6 +105,50 @@ TEST_F(Ggs4Test, PositionAdvancesAndLengthMatches) {
   Render(kRate / 2);  // what was decoded ahead plays out first
   EXPECT_LT(Peak(Channel(Render(4096), 0)), 1e-4) << "level -127 is silence";
   g.Stop();
+}
+
+// Start-up reads only the soundfont's header; the synthesiser comes with the first song,
+// at the level set before it.
+TEST_F(Ggs4Test, TheSynthesiserIsMadeWhenASongFirstPlays) {
+  Ggs4& g = Ggs4::Instance();
+  g.Unload();
+  ASSERT_EQ(g.Load(), 0);
+  EXPECT_TRUE(g.Available());
+  EXPECT_FALSE(g.SynthMade());
+  ASSERT_EQ(g.OpenDevice(0), 0);
+  g.SetMasterVolume(0);
+  std::vector<uint8_t> smf = OneNoteSmf(69, 4);
+  ASSERT_EQ(g.AddListFromMemory(smf.data(), smf.size(), 5), 0);
+  int32_t info[9] = {};
+  ASSERT_EQ(g.GetSmfInformation(info, 5), 0);
+  EXPECT_EQ(info[1], 2000);
+  EXPECT_FALSE(g.SynthMade()) << "the list and its lengths need no synthesiser";
+  ASSERT_EQ(g.Play(5, 0, 0), 0);
+  EXPECT_TRUE(g.SynthMade());
+  Render(kRate / 2);
+  EXPECT_GT(Peak(Channel(Render(4096), 0)), 0.01) << "the level set before the synthesiser holds";
+  g.Stop();
+}
+
+// A file that passes the header check but does not load: the first song answers 15 and
+// MIDI stays off.
+TEST(Ggs4WithoutSoundfont, AHeaderWithoutASoundfontTurnsMidiOff) {
+  const std::string path = testing::TempDir() + "ggs4_header_only.sf2";
+  {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const char header[] = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 's', 'f', 'b', 'k'};
+    std::fwrite(header, 1, sizeof header, f);
+    std::fclose(f);
+  }
+  Ggs4& g = Ggs4::Instance();
+  g.Unload();
+  if (g.Load({path}) != 0) GTEST_SKIP() << "the header check already refuses the file";
+  EXPECT_EQ(g.Play(1, 0, 0), 15);
+  EXPECT_FALSE(g.Available());
+  EXPECT_FALSE(g.SynthMade());
+  g.Unload();
+  std::remove(path.c_str());
 }
 
 TEST(Ggs4WithoutSoundfont, AnswersFifteen) {

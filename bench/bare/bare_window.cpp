@@ -1,0 +1,51 @@
+// The floor the player's start-up and frame are measured against: a bare SDL program that
+// opens the player's window with the player's renderer settings and presents frames.
+//   bare_window                   one cleared frame, then exit (start-up)
+//   bare_window IMAGE.bmp N       N frames of the image drawn straight to the window
+//   bare_window IMAGE.bmp N back  N frames drawn into a back-screen texture, then to the window
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return 1;
+  SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  if (!window) return 1;
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer) return 1;
+  SDL_Texture* image = nullptr;
+  int frames = 1;
+  bool back = false;
+  if (argc >= 3) {
+    SDL_Surface* s = SDL_LoadBMP(argv[1]);
+    if (!s) return 1;
+    image = SDL_CreateTextureFromSurface(renderer, s);
+    SDL_FreeSurface(s);
+    frames = std::atoi(argv[2]);
+    back = argc >= 4 && std::strcmp(argv[3], "back") == 0;
+  }
+  SDL_Texture* screen =
+      back ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 640, 480) : nullptr;
+  for (int f = 0; f < frames; ++f) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    SDL_SetRenderTarget(renderer, screen);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (image) SDL_RenderCopy(renderer, image, nullptr, nullptr);
+    if (screen) {
+      SDL_SetRenderTarget(renderer, nullptr);
+      SDL_RenderCopy(renderer, screen, nullptr, nullptr);
+    }
+    SDL_RenderPresent(renderer);
+  }
+  SDL_Quit();
+  return 0;
+}
