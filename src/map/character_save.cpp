@@ -2,6 +2,7 @@
 // a reader of an older save reads only the fields its format holds. Every count is
 // checked against the bytes left, so a damaged save overruns instead of allocating.
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "foundation/save_buffer.h"
@@ -9,6 +10,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/record_readers.h"
 #include "map/game_character.h"
+#include "map/game_event.h"
 #include "map/game_player.h"
 #include "map/map_units.h"
 
@@ -114,8 +116,9 @@ void Game_Character::WriteState() const {
   SaveBuffer.WriteInt32(directionBeforeEvent);
   SaveBuffer.WriteInt32(eventSaveMode);
   if (eventSaveMode == 1) {
-    for (int32_t v : {savedTrigger, savedPageByte1, savedPageByte2, copySourceId,
-                      pageFlags.empty() ? -1 : int32_t{pageFlags[0]}, int32_t{tallCollision}})
+    const std::array<int32_t, 3> made = RuntimeCreationValues();
+    for (int32_t v : {made[0], made[1], made[2], copySourceId, pageFlags.empty() ? -1 : int32_t{pageFlags[0]},
+                      int32_t{tallCollision}})
       SaveBuffer.WriteInt32(v);
   }
   SaveBuffer.WriteInt32(pageFlags.empty() ? 0 : pageFlags[0]);
@@ -204,6 +207,7 @@ bool Game_Character::ReadState() {
       if (pageFlags.empty()) pageFlags.resize(1);
       pageFlags[0] = static_cast<uint8_t>(savedPageByte0);
       tallCollision = savedTallCollision != 0;
+      TakeRuntimeCreationValues();
     }
   }
   if (format >= 152) {
@@ -215,6 +219,22 @@ bool Game_Character::ReadState() {
     }
   }
   return true;
+}
+
+std::array<int32_t, 3> Game_Event::RuntimeCreationValues() const {
+  const ByteList* bytes = data.pages.empty() ? nullptr : &data.pages.front().extraSettings;
+  if (!bytes || bytes->size() < 3) return {trigger, -1, -1};
+  return {trigger, (*bytes)[1], (*bytes)[2]};
+}
+
+void Game_Event::TakeRuntimeCreationValues() {
+  trigger = savedTrigger;
+  page.trigger = static_cast<uint8_t>(savedTrigger);
+  if (data.pages.empty()) data.pages.emplace_back();
+  ByteList& bytes = data.pages.front().extraSettings;
+  if (bytes.size() < 3) bytes.resize(3, 0);
+  if (savedPageByte1 >= 0) bytes[1] = static_cast<uint8_t>(savedPageByte1);
+  if (savedPageByte2 >= 0) bytes[2] = static_cast<uint8_t>(savedPageByte2);
 }
 
 void Game_Player::WriteState() const {

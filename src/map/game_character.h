@@ -130,6 +130,12 @@ struct Game_Character {
 
   // Re-selects the active page of a map event; nothing for the player and party.
   virtual void RefreshPage(int force) {}
+  // What a save keeps to make a run-time event again: its trigger and the option bytes 1
+  // and 2 of its first stored page (-1 each when that page holds fewer than three); 0, -1,
+  // -1 for characters that are no map event.
+  virtual std::array<int32_t, 3> RuntimeCreationValues() const { return {0, -1, -1}; }
+  // Hands the values read back from a save (savedTrigger, savedPageByte1 and 2) to a map event.
+  virtual void TakeRuntimeCreationValues() {}
 
   // ---- Record (game_character.cpp)
   // Step length, tall collision and the pattern base from the basic settings.

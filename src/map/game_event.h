@@ -3,6 +3,7 @@
 // starts: by the decide key, by touch, on its own, or in a parallel interpreter.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -38,6 +39,8 @@ struct Game_Event : Game_Character {
   Game_Event(int32_t map, const MapEventData& stored);
 
   void RefreshPage(int force) override;
+  std::array<int32_t, 3> RuntimeCreationValues() const override;  // character_save.cpp
+  void TakeRuntimeCreationValues() override;
   // True when the event does not block the player: no graphic or `through`, and its cell
   // passable.
   bool IsStandable() const;

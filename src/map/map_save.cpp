@@ -3,6 +3,8 @@
 // every stored count by the bytes left before it allocates: an excess is an overrun.
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "foundation/error_report.h"
 #include "foundation/save_buffer.h"
@@ -180,20 +182,23 @@ bool Game_Map::ReadState(bool apply) {
   // Events.
   int32_t eventCount = 0;
   if (!ReadCount(eventCount, kMinEventBytes, kMaxMapEvents)) return false;
-  if (events.size() < static_cast<size_t>(eventCount)) {
-    events.resize(static_cast<size_t>(eventCount));
-    if (apply) {
-      ReportError(true,
-                  GetMessageText(L"【警告】エディットにより、これから表示しようとしているマップのイベント数が、セーブ時より少なくなっています！"),
-                  GetMessageText(L"安全のため、この後、マップを再移動するなどして、マップの再読み込みを行ってください。"),
-                  GetMessageText(L"このままイベントを起動させると、IDズレや強制終了エラーが発生する可能性があります"));
-    }
-  }
+  const size_t fileEvents = events.size();
+  if (fileEvents < static_cast<size_t>(eventCount)) events.resize(static_cast<size_t>(eventCount));
   for (int32_t i = 0; i < eventCount; ++i) {
     Game_Event& e = events[static_cast<size_t>(i)];
     if (!e.ReadState()) return false;
     e.mapId = mapId;
     e.data.id = e.id;
+  }
+  // Events made at run time are never in the map file: only a saved event of the file
+  // beyond those the file holds now means the map was edited since the save.
+  bool fileLostEvents = false;
+  for (size_t i = fileEvents; i < static_cast<size_t>(eventCount); ++i) fileLostEvents |= events[i].eventSaveMode != 1;
+  if (apply && fileLostEvents) {
+    ReportError(true,
+                GetMessageText(L"【警告】エディットにより、これから表示しようとしているマップのイベント数が、セーブ時より少なくなっています！"),
+                GetMessageText(L"安全のため、この後、マップを再移動するなどして、マップの再読み込みを行ってください。"),
+                GetMessageText(L"このままイベントを起動させると、IDズレや強制終了エラーが発生する可能性があります"));
   }
 
   if (format >= 114) {
@@ -220,8 +225,22 @@ bool Game_Map::ReadState(bool apply) {
     RebuildEventIndexes();
     // The events made at run time are not in the map file: each is made again from what
     // its save holds (the loaded state is its starting point).
-    for (size_t i = 0; i < events.size(); ++i)
-      if (events[i].eventSaveMode == 1) CreateMapEventAtRunTime(SavedRuntimeEventSpec(events[i]));
+    for (size_t i = 0; i < events.size(); ++i) {
+      if (events[i].eventSaveMode != 1) continue;
+      // A copy takes its source's graphics: the saved layers are put back afterwards.
+      const std::map<int, std::string> layers = events[i].layerGraphics;
+      const int32_t id = events[i].id;
+      CreateMapEventAtRunTime(SavedRuntimeEventSpec(events[i]));
+      const int index = EventIndexById(id);
+      if (index < 0) continue;
+      Game_Event& made = events[static_cast<size_t>(index)];
+      made.graphicName.clear();
+      made.layerGraphics.clear();
+      for (const auto& [layer, file] : layers) {
+        made.layerGraphics[layer] = file;
+        if (layer == 0) made.graphicName = file;
+      }
+    }
   }
   return true;
 }

@@ -1,6 +1,8 @@
 #include "map/runtime_events.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "foundation/error_report.h"
@@ -19,17 +21,14 @@ constexpr char kTileMark[] = "<TILE>";
 constexpr int32_t kFirstChipNumber = 32;
 
 int32_t SmallestFreeId() {
-  std::vector<int32_t> ids;
-  ids.reserve(GameMap.events.size());
-  for (const Game_Event& e : GameMap.events) ids.push_back(e.id);
-  std::sort(ids.begin(), ids.end());
-  int32_t next = 0;
-  for (int32_t id : ids) {
-    if (id < next) continue;
-    if (id > next) break;
-    ++next;
-  }
-  return next;
+  // With n events one of the IDs 0 to n is free: only those are marked.
+  const size_t n = GameMap.events.size();
+  std::vector<bool> taken(n + 1, false);
+  for (const Game_Event& e : GameMap.events)
+    if (e.id >= 0 && static_cast<size_t>(e.id) <= n) taken[static_cast<size_t>(e.id)] = true;
+  size_t next = 0;
+  while (taken[next]) ++next;
+  return static_cast<int32_t>(next);
 }
 
 // The chip number after "<TILE>", read as a hidden code's number; false without the mark.
@@ -55,10 +54,36 @@ void KeepStoredEntry(int32_t id) {
   stored.emplace_back(id);
 }
 
+// The list's order means nothing once the map file has been read (a map load reads the
+// file again), so the last entry takes the dropped one's place.
 void DropStoredEntry(int32_t id) {
   MapEventDataList& stored = GameMap.mapData.events;
-  stored.erase(std::remove_if(stored.begin(), stored.end(), [id](const MapEventData& d) { return d.id == id; }),
-               stored.end());
+  for (size_t i = stored.size(); i-- > 0;) {
+    if (stored[i].id != id) continue;
+    if (i + 1 != stored.size()) stored[i] = std::move(stored.back());
+    stored.pop_back();
+  }
+}
+
+// The indexes without the event that stood at `index`: the later events move down one
+// place; the name goes to the last other event that bears it, as a rebuild would give it.
+void DropFromIndexes(Game_Map& map, int index, int32_t id, const std::string& name) {
+  map.eventIndexById.erase(id);
+  for (auto& [eventId, at] : map.eventIndexById)
+    if (at > index) --at;
+  for (size_t i = map.events.size(); i-- > 0;) {
+    if (map.events[i].data.id != id) continue;
+    map.eventIndexById[id] = static_cast<int32_t>(i);  // another event of the same ID
+    break;
+  }
+  const auto named = map.eventIdByName.find(name);
+  if (named == map.eventIdByName.end() || named->second != id) return;
+  for (size_t i = map.events.size(); i-- > 0;) {
+    if (map.events[i].data.name != name) continue;
+    named->second = map.events[i].data.id;
+    return;
+  }
+  map.eventIdByName.erase(named);
 }
 
 }  // namespace
@@ -100,7 +125,8 @@ std::string CreateMapEventAtRunTime(const RuntimeEventSpec& spec) {
   e.data.id = newId;
   e.eventSaveMode = 1;
   if (isTile) {
-    e.graphicNumber = static_cast<int32_t>(tile - kFirstChipNumber);
+    // A number past any chip image stays past it (drawn as nothing) instead of wrapping.
+    e.graphicNumber = static_cast<int32_t>(std::min<int64_t>(tile - kFirstChipNumber, INT32_MAX));
   } else if (!spec.file.empty()) {
     e.SetGraphic(spec.file);
   }
@@ -131,6 +157,8 @@ std::string CreateMapEventAtRunTime(const RuntimeEventSpec& spec) {
     page.route.options[4] |= kOptionTallCollision;  // the page's option bits
     e.tallCollision = true;
   }
+  // A copy holds its source's graphic names as already loaded: its own sprite loads them.
+  e.FlagLayersChanged();
   if (added) MapSprites().Add(index);
   map.eventIdByName[e.data.name] = newId;
   map.eventIndexById[newId] = index;
@@ -148,12 +176,13 @@ std::string DeleteMapEventAtRunTime(int32_t id) {
     return "<<CanNotDelete>> Event contains commands";
   const int trigger = e.data.pages.empty() ? 0 : e.data.pages.front().trigger;
   if (trigger != 0 && trigger != 3 && trigger != 4) return "<<CanNotDelete>> Invalid trigger";
+  const std::string name = e.data.name;
   map.events.erase(map.events.begin() + index);
   map.eventInterpreters.erase(id);
   MapSprites().Delete(index);
   // The stored entry goes with the event, so make-and-delete loops keep the map data flat.
   DropStoredEntry(id);
-  map.RebuildEventIndexes();
+  DropFromIndexes(map, index, id, name);
   return "1 <<OK>>";
 }
 

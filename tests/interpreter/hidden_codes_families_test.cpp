@@ -2,6 +2,7 @@
 // pictures, tiles, graphics, the title and field kinds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,8 @@
 #include "gamedata/basic_settings.h"
 #include "gamedata/common_events.h"
 #include "gamedata/database.h"
+#include "gamedata/frame_state.h"
+#include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
 #include "map/game_map.h"
 #include "map/runtime_events.h"
@@ -224,6 +227,7 @@ TEST_F(RuntimeEventsTest, MakingEvents) {
       {"<<MAKE_EVENT_X=1/Y=1>>/etc/x.png", "<<Error>> Invalid File Path"},
       {"<<MAKE_EVENT_X=1/Y=1/ID=40/SHADE=0/1X1SIZE/TR=2/EXTEND=7,9>><TILE>40", "40"},
       {"<<MAKE_EVENT_X=1/Y=1/ID=2000000000>>", "2000000000"},
+      {"<<MAKE_EVENT_X=1/Y=1/ID=41>><TILE>4294967328", "41"},
   };
   for (const Case& c : cases) EXPECT_EQ(Eval(c.text), c.result) << c.text;
   const Game_Event* e = Event(40);
@@ -234,6 +238,8 @@ TEST_F(RuntimeEventsTest, MakingEvents) {
   EXPECT_EQ(e->trigger, 3);
   EXPECT_EQ(e->data.pages.at(0).extraSettings.at(1), 7);
   EXPECT_EQ(e->data.pages.at(0).extraSettings.at(2), 9);
+  // A chip number past 32 bits stays past every chip image instead of wrapping to chip 0.
+  EXPECT_EQ(Event(41)->graphicNumber, INT32_MAX);
 }
 
 TEST_F(RuntimeEventsTest, CopiesDeletesAndRenames) {
@@ -245,6 +251,7 @@ TEST_F(RuntimeEventsTest, CopiesDeletesAndRenames) {
   EXPECT_EQ(Eval("<<MAKE_EVENT_X=4/Y=4/COPY=-1>>"), "2");
   EXPECT_EQ(Event(2)->copySourceId, 3);
   EXPECT_EQ(Event(2)->data.name, "guard");
+  EXPECT_EQ(Event(2)->changedLayers.count(0), 1u) << "the copy's sprite loads the graphic it took";
   EXPECT_EQ(Eval("<<MAKE_EVENT_X=4/Y=4/COPY=77>>"), "4");
   EXPECT_EQ(Event(4)->copySourceId, -999);
   EXPECT_EQ(Eval("<<SET_EVENT_NAME_ID=4>>rock"), "1 <<OK>>");
@@ -255,6 +262,15 @@ TEST_F(RuntimeEventsTest, CopiesDeletesAndRenames) {
   EXPECT_EQ(Eval("<<DELETE_EVENT_ID>>4"), "<<NotFound>>");
   EXPECT_EQ(Event(2)->data.name, "guard");  // the others keep their place in the indexes
   EXPECT_EQ(Eval("<<GET_MAPEVENT_NAME_FROM_ID>>2"), "guard");
+  // Deleting the last "guard" hands the name back to the first one, as a rebuild would.
+  EXPECT_EQ(Eval("<<GET_MAPEVENT_ID_FROM_NAME>>guard"), "2");
+  EXPECT_EQ(Eval("<<DELETE_EVENT_ID>>2"), "1 <<OK>>");
+  EXPECT_EQ(Eval("<<GET_MAPEVENT_ID_FROM_NAME>>guard"), "3");
+  const auto byId = GameMap.eventIndexById;
+  const auto byName = GameMap.eventIdByName;
+  GameMap.RebuildEventIndexes();
+  EXPECT_EQ(GameMap.eventIndexById, byId);
+  EXPECT_EQ(GameMap.eventIdByName, byName);
 }
 
 TEST_F(RuntimeEventsTest, TheLimitAndMakeDeleteLoopsStayFlat) {
@@ -285,6 +301,43 @@ TEST_F(RuntimeEventsTest, ARestoreOnAFullMapReusesTheSavedEvent) {
   EXPECT_EQ(GameMap.mapData.events.size(), stored);  // a restore appends no second entry
   EXPECT_EQ(GameMap.FindEvent(2)->x, 8);
   EXPECT_TRUE(GameMap.FindEvent(2)->tallCollision);
+}
+
+// A parallel map event makes 100 events, deletes 50 from the middle of the list (each
+// deletion moves events around it, the running one too) and runs on to its last command.
+TEST_F(RuntimeEventsTest, AParallelEventMakesAndDeletesEventsAndRunsToItsEnd) {
+  RegisterStringCommands();
+  RegisterVariableCommands();
+  constexpr int32_t kResult = 3000001;
+  constexpr int32_t kHiddenCode = 0x40200;
+  testsupport::Commands c;
+  for (int i = 0; i < 100; ++i) c.Add({122, kResult, kHiddenCode, 0}, 0, {"<<MAKE_EVENT_X=1/Y=1>>"});
+  // The made IDs are 2, 4, 5, ... 102; 30 to 79 sit in the middle of the list.
+  for (int id = 30; id < 80; ++id) c.Add({122, kResult, kHiddenCode, 0}, 0, {"<<DELETE_EVENT_ID>>" + std::to_string(id)});
+  c.Add({121, testsupport::Var(1), 1});
+  AddEvent(0, c.List(), 2);
+  GameMap.events.erase(GameMap.events.begin());  // the fixture's event 0 gives way
+  std::rotate(GameMap.events.begin(), GameMap.events.end() - 1, GameMap.events.end());
+  GameMap.RebuildEventIndexes();
+  GameMap.eventInterpreters[0].emplace_back().Reset(false);
+  GameMap.eventInterpreters[0].front().isParallel = 1;
+  for (int frame = 0; frame < 200 && GetVariable(testsupport::Var(1)) == 0; ++frame) {
+    CommandsThisFrame = 0;
+    GameMap.FindEvent(0)->Update();
+  }
+  EXPECT_EQ(GetVariable(testsupport::Var(1)), 1);
+  EXPECT_EQ(GetStringVariable(kResult), "1 <<OK>>");
+  EXPECT_EQ(GameMap.events.size(), 3u + 100u - 50u);
+  EXPECT_EQ(GameMap.mapData.events.size(), 50u);
+  for (int id = 30; id < 80; ++id) EXPECT_EQ(Event(id), nullptr) << id;
+  for (int id : {0, 1, 3, 2, 29, 80, 102}) EXPECT_NE(Event(id), nullptr) << id;
+  EXPECT_EQ(Event(0)->commands->size(), c.List().size());
+  // The indexes kept up by each deletion are those a rebuild gives.
+  const auto byId = GameMap.eventIndexById;
+  const auto byName = GameMap.eventIdByName;
+  GameMap.RebuildEventIndexes();
+  EXPECT_EQ(GameMap.eventIndexById, byId);
+  EXPECT_EQ(GameMap.eventIdByName, byName);
 }
 
 }  // namespace
