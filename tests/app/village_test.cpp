@@ -40,8 +40,8 @@ TEST_F(Village, TheElderTalksOnceAndTheDoorLeadsIntoTheHouse) {
   // The house's door at (7, 8), just above.
   Passes(60, {{16, {DX_KEY_UP}}, {44, {}}});
   EXPECT_EQ(GameMap.mapId, kHouse);
-  EXPECT_EQ(GamePlayer.x, 12);  // (6, 8) inside
-  EXPECT_EQ(GamePlayer.y, 16);
+  EXPECT_EQ(GamePlayer.x, 20);  // (10, 10) inside, the house in the middle of its map
+  EXPECT_EQ(GamePlayer.y, 20);
 }
 
 }  // namespace
