@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "display/screen.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/system_links.h"
 #include "gamedata/system_values.h"
@@ -40,7 +41,7 @@ void Write(Game_ScreenSound&, int n, int32_t v) {
 int32_t Read(Game_ScreenSound&, int n) {
   switch (n) {
     case 12: return WindowRequests.message.MessageShowing;
-    case 13: return LiveScreenSound.systemSlots.value[13] != 0 ? 1 : 0;
+    case 13: return EventRunning() ? 1 : 0;
     case 20: return WindowRequests.choice.ShownCursor;
     case 43: case 44: case 45: case 46: case 47: case 48:
       return Download.Published(n - 43);

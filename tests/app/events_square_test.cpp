@@ -37,9 +37,9 @@ TEST_F(EventsSquare, TheCounterIsTalkedAcrossAndTheChestOpens) {
   // Against the counter (tiles 14 to 16 of row 11), facing up: the shopkeeper stands
   // behind it, beyond the reach of the cell ahead.
   WalkTo(DX_KEY_RIGHT, true, 30);
-  WalkTo(DX_KEY_UP, false, 23);
+  WalkTo(DX_KEY_UP, false, 24);
   Passes(10, {{2, {DX_KEY_UP}}, {8, {}}});
-  EXPECT_EQ(GamePlayer.y, 23) << "the counter stops the player at its lower half";
+  EXPECT_EQ(GamePlayer.y, 24) << "the counter stops the player in front of it (whole-tile steps)";
   EXPECT_EQ(GamePlayer.direction, 8);
   EXPECT_EQ(SelfZero(kShopkeeper), 0);
   Decide();
@@ -52,9 +52,9 @@ TEST_F(EventsSquare, TheCounterIsTalkedAcrossAndTheChestOpens) {
   ASSERT_EQ(GameMap.mapData.layers.at(1).at(5).at(11), 10);
   WalkTo(DX_KEY_DOWN, false, 24);
   WalkTo(DX_KEY_LEFT, true, 10);
-  WalkTo(DX_KEY_UP, false, 23);
+  WalkTo(DX_KEY_UP, false, 24);
   Passes(10, {{2, {DX_KEY_UP}}, {8, {}}});
-  EXPECT_EQ(GamePlayer.y, 23) << "the chest's chip blocks";
+  EXPECT_EQ(GamePlayer.y, 24) << "the chest's chip blocks";
   Decide();
   EXPECT_EQ(SelfZero(kChest), 1);
   EXPECT_EQ(GameMap.mapData.layers[1][5][11], 8) << "the chest's chip was replaced";

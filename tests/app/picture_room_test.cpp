@@ -8,6 +8,7 @@
 
 #include "display/picture_list.h"
 #include "map/game_map.h"
+#include "map/game_player.h"
 #include "platform/dx.h"
 #include "support/demo_run.h"
 #include "text/text_renderer.h"
@@ -20,11 +21,13 @@ constexpr int kPictureRoomMap = 4;
 
 TEST_F(PictureRoom, TheStandShowsMovesAndErasesItsPictures) {
   NewGame();
-  // 16 passes a tile: down to row 11, left to column 4, down onto the door (4, 12).
-  Passes(170, {{48, {DX_KEY_DOWN}}, {96, {DX_KEY_LEFT}}, {16, {DX_KEY_DOWN}}, {10, {}}});
-  ASSERT_EQ(GameMap.mapId, kPictureRoomMap);
+  // Down to row 11, left to column 4, down onto the door (4, 12).
+  WalkTo(DX_KEY_DOWN, false, 22);
+  WalkTo(DX_KEY_LEFT, true, 8);
+  Passes(60, {{16, {DX_KEY_DOWN}}, {44, {}}});
+  ASSERT_EQ(GameMap.mapId, kPictureRoomMap) << GamePlayer.x << "," << GamePlayer.y;
   // Up onto the stand's event at (10, 11): the touch on arrival starts it.
-  Passes(30, {{26, {DX_KEY_UP}}, {4, {}}});
+  WalkTo(DX_KEY_UP, false, 22);
   for (int id : {1, 2, 100001, -5, 3, 4, 5, 6, 7, 8, 9}) {
     const Game_Picture* p = GamePictures.Find(id);
     ASSERT_NE(p, nullptr) << id;

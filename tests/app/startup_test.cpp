@@ -272,6 +272,7 @@ TEST_F(PlayerRun, TheTitleAsksAndNewGameStartsInTheVillage) {
   o.frames = 20;
   RunSceneLoop(o, nullptr);
   ASSERT_EQ(GameMap.mapId, titleMap);
+  EXPECT_EQ(GetStringVariable(9900033), "BGM/title.ogg") << "the title's own music";
   EXPECT_EQ(WindowRequests.choice.Count, 3);
   EXPECT_EQ(LiveChoiceWindow.Cursor, 0);
   EXPECT_EQ(LiveMessageWindow.Showing, 0);
@@ -285,6 +286,7 @@ TEST_F(PlayerRun, TheTitleAsksAndNewGameStartsInTheVillage) {
   EXPECT_EQ(GamePlayer.y, 16);
   EXPECT_EQ(GamePlayer.direction, 2);
   EXPECT_EQ(GetVariable(2000070), 1);  // the mark every save of a game begun here carries
+  EXPECT_EQ(GetStringVariable(9900033), "BGM/village.ogg") << "and the village's";
   dxtest::ClearScriptedInput();
 }
 

@@ -1,6 +1,6 @@
 // The village in process with scripted keys: the hero starts where the title's New game puts
-// it, a step moves it by one tile, the elder's talk sets its variable, and the house's door
-// leads inside.
+// it, a step moves it by one tile, the elder's talk sets its variable, the house's door
+// leads inside, and the house's bookshelf stamps the tour's card once.
 #include <gtest/gtest.h>
 
 #include "gamedata/variables.h"
@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kVillage = 0, kHouse = 2;
 constexpr int kElderTalked = 2000000;  // normal variable 0
+constexpr int kStamps = 2000040, kHouseStamp = 2000042;
 
 using Village = testsupport::DemoRun;
 
@@ -40,8 +41,32 @@ TEST_F(Village, TheElderTalksOnceAndTheDoorLeadsIntoTheHouse) {
   // The house's door at (7, 8), just above.
   Passes(60, {{16, {DX_KEY_UP}}, {44, {}}});
   EXPECT_EQ(GameMap.mapId, kHouse);
-  EXPECT_EQ(GamePlayer.x, 12);  // (6, 8) inside
-  EXPECT_EQ(GamePlayer.y, 16);
+  EXPECT_EQ(GamePlayer.x, 20);  // (10, 10) inside, the house in the middle of its map
+  EXPECT_EQ(GamePlayer.y, 20);
+}
+
+// The bookshelf at (3, 1) of the house (shifted to (7, 3) on its map): its text, then the
+// stamp; a second look finds nothing more and the count stays.
+TEST_F(Village, TheBookshelfStampsTheCardOnce) {
+  NewGame();
+  WalkTo(DX_KEY_DOWN, false, 18);
+  WalkTo(DX_KEY_LEFT, true, 14);
+  Passes(60, {{16, {DX_KEY_UP}}, {44, {}}});
+  ASSERT_EQ(GameMap.mapId, kHouse);
+  WalkTo(DX_KEY_UP, false, 8);
+  WalkTo(DX_KEY_LEFT, true, 14);
+  Passes(10, {{2, {DX_KEY_UP}}, {8, {}}});
+  ASSERT_EQ(GamePlayer.y, 8) << "the bookshelf blocks";
+  for (int look = 0; look < 2; ++look) {
+    Decide();  // the shelf's text
+    Passes(30);
+    Decide();  // the stamp, or nothing more
+    Passes(30);
+    Decide();
+    Passes(10);
+    EXPECT_EQ(GetVariable(kHouseStamp), 1) << look;
+    EXPECT_EQ(GetVariable(kStamps), 1) << look;
+  }
 }
 
 }  // namespace

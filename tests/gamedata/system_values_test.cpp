@@ -13,6 +13,7 @@
 #include "display/screen.h"
 #include "foundation/frame_counters.h"
 #include "gamedata/basic_settings.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/random.h"
 #include "gamedata/system_links.h"
@@ -123,6 +124,20 @@ TEST_F(SystemValues, LiveValuesOfInputAndQuality) {
   EXPECT_EQ(live.GetSystemVariable(33), 0);
   live.SetSystemVariable(29, 3600);
   EXPECT_EQ(snapshot.GetSystemVariable(29), 3600);   // the play clock is the running game's
+}
+
+// 13 answers whether the root interpreter runs a list, at every read; a write changes nothing.
+TEST_F(SystemValues, EventRunningFollowsTheRootInterpreter) {
+  const struct {
+    bool running;
+    int32_t want;
+  } cases[] = {{false, 0}, {true, 1}, {false, 0}};
+  for (const auto& c : cases) {
+    SetEventRunningQuery(c.running ? +[] { return true; } : +[] { return false; });
+    live.SetSystemVariable(13, 5);
+    EXPECT_EQ(live.GetSystemVariable(13), c.want) << c.running;
+  }
+  RegisterSubsystemHooks();
 }
 
 TEST_F(SystemValues, MillisecondsIntoTheSecondFollowTheWrittenStart) {

@@ -72,8 +72,8 @@ TEST_F(MapLoadTest, DemoChipsAndLoopingMeadow) {
   GameMap.Load(0);
   EXPECT_TRUE(GameMap.IsPassable(32, 7, 0, 1, false));   // the bridge over the stream
   EXPECT_FALSE(GameMap.IsPassable(32, 5, 0, 1, false));  // the stream beside it
-  EXPECT_FALSE(GameMap.IsPassable(4, 24, 0, 1, false));  // the fence's lower quarters
-  EXPECT_TRUE(GameMap.IsPassable(4, 23, 0, 1, false));   // its upper half
+  EXPECT_FALSE(GameMap.IsPassable(4, 26, 0, 1, false));  // the fence's lower quarters (row 13)
+  EXPECT_TRUE(GameMap.IsPassable(4, 25, 0, 1, false));   // its upper half
   EXPECT_TRUE(GameMap.IsSpecialCell(18, 26));            // the counter
   EXPECT_FALSE(GameMap.IsCellPassable(18, 26));
   EXPECT_TRUE(GameMap.HasFlag40Below(24, 25));           // tall grass
