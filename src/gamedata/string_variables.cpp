@@ -59,9 +59,13 @@ std::string Game_Variables::GetStringVariable(int32_t id, Database* variableData
   return kStringVariableError;
 }
 
-void Game_Variables::SetStringVariable(int32_t id, const std::string& text, Database* variableDatabase) {
-  mapOverride = -1;
-  LogValWatchText(id, text);
+namespace {
+
+// The store of a text, copied from an lvalue or moved from a temporary into its slot.
+template <typename Text>
+void StoreText(Game_Variables& store, int32_t id, Text&& text, Database* variableDatabase) {
+  store.mapOverride = -1;
+  store.LogValWatchText(id, text);
   if (id >= 1500000 && id <= 1599999) {
     Report(GetMessageText(L"格納先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数指定]です､格納できません"),
            FormatProcessingLocation(false), "");
@@ -76,16 +80,16 @@ void Game_Variables::SetStringVariable(int32_t id, const std::string& text, Data
     }
     const size_t c = static_cast<size_t>(at.set);
     const size_t slot = static_cast<size_t>(n - 5);
-    if (c >= commonSelfStrings.size()) commonSelfStrings.resize(c + 1);
-    auto& row = commonSelfStrings[c];
+    if (c >= store.commonSelfStrings.size()) store.commonSelfStrings.resize(c + 1);
+    auto& row = store.commonSelfStrings[c];
     if (slot >= row.size()) row.resize(slot + 1);
-    row[slot] = text;
+    row[slot] = std::forward<Text>(text);
     return;
   }
   if (id >= 3000000 && id <= 3999999) {
     const size_t n = static_cast<size_t>(id % 1000000);
-    if (n >= stringVariables.size()) stringVariables.resize(n + 1);
-    stringVariables[n] = text;
+    if (n >= store.stringVariables.size()) store.stringVariables.resize(n + 1);
+    store.stringVariables[n] = std::forward<Text>(text);
     return;
   }
   if (id >= 9900000 && id <= 9999999) {
@@ -102,7 +106,7 @@ void Game_Variables::SetStringVariable(int32_t id, const std::string& text, Data
   if (cell.valid) {
     Database& db = VariableStoreDatabase(id, variableDatabase);
     if (db.DataCount(cell.type) <= cell.data) db.SetDataCount(cell.type, cell.data + 1);
-    if (!db.WriteString(cell.type, cell.data, cell.field, text)) {
+    if (!db.WriteString(cell.type, cell.data, cell.field, std::forward<Text>(text))) {
       const wchar_t* message =
           id <= kUserDbLast ? L"ユーザDBの「変数」を格納すべき場所に「文字列」を代入しようとしました"
           : id <= kVariableDbLast ? L"可変DBの「変数」を格納すべき場所に「文字列」を代入しようとしました"
@@ -116,4 +120,13 @@ void Game_Variables::SetStringVariable(int32_t id, const std::string& text, Data
              GetMessageText(L"格納先 %d 代入値「%s」  文字列操作：「文字列」を格納すべき場所に「変数」を代入しようとしました"),
              id, text.c_str()),
          FormatProcessingLocation(false), "");
+}
+
+}  // namespace
+
+void Game_Variables::SetStringVariable(int32_t id, const std::string& text, Database* variableDatabase) {
+  StoreText(*this, id, text, variableDatabase);
+}
+void Game_Variables::SetStringVariable(int32_t id, std::string&& text, Database* variableDatabase) {
+  StoreText(*this, id, std::move(text), variableDatabase);
 }

@@ -307,6 +307,9 @@ std::string GetStringVariable(int32_t id, Database* variableDatabase) {
 void SetStringVariable(int32_t id, const std::string& text, Database* variableDatabase) {
   LiveVariables.SetStringVariable(id, text, variableDatabase);
 }
+void SetStringVariable(int32_t id, std::string&& text, Database* variableDatabase) {
+  LiveVariables.SetStringVariable(id, std::move(text), variableDatabase);
+}
 
 void ResetVariableStore() { LiveVariables = Game_Variables(); }
 

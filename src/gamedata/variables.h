@@ -79,6 +79,7 @@ struct Game_Variables {
   // Texts.
   std::string GetStringVariable(int32_t id, Database* variableDatabase = nullptr);
   void SetStringVariable(int32_t id, const std::string& text, Database* variableDatabase = nullptr);
+  void SetStringVariable(int32_t id, std::string&& text, Database* variableDatabase = nullptr);
   // The integer slot an id names, for the common-event speed-up pass; null for none.
   // Valid until the table it points into next grows or the store is replaced.
   int32_t* IntPointer(int32_t id, int32_t commonEventIndex);
@@ -109,6 +110,7 @@ int32_t GetVariable(int32_t id, Database* variableDatabase = nullptr);
 void SetVariable(int32_t id, int32_t value, Database* variableDatabase = nullptr);
 std::string GetStringVariable(int32_t id, Database* variableDatabase = nullptr);
 void SetStringVariable(int32_t id, const std::string& text, Database* variableDatabase = nullptr);
+void SetStringVariable(int32_t id, std::string&& text, Database* variableDatabase = nullptr);
 
 // Start-up step: makes the live store afresh, after the databases and the common events
 // are loaded, so that the set sizes and the common self rows follow them.

@@ -131,10 +131,11 @@ void Initialise(const DatabaseCall& call) {
 // The negative reports of the write (detailWithNumbers) or the read; then the upper bounds.
 bool AddressUsable(const DatabaseCall& call, bool write) {
   const DatabaseAddress& at = call.at;
-  const std::string here = FormatProcessingLocation(false);
+  if (DatabaseAddressInBounds(at.type, at.data, at.field)) return true;
   bool refused = false;
   if (at.type < 0) {
-    if (write) call.Report(GetMessageText(L"DB操作：タイプ番号がマイナスです！"), Decimal(at.type), here);
+    if (write)
+      call.Report(GetMessageText(L"DB操作：タイプ番号がマイナスです！"), Decimal(at.type), FormatProcessingLocation(false));
     else call.ReportHere(GetMessageText(L"DB操作：タイプ番号がマイナスです！"));
     refused = true;
   }
@@ -144,16 +145,12 @@ bool AddressUsable(const DatabaseCall& call, bool write) {
   }
   if (at.field < 0) {
     const std::string message = FormatMessageText(GetMessageText(L"DB操作：項目番号がマイナスです！ => %d"), at.field);
-    if (write) call.Report(message, Decimal(at.data), here);
+    if (write) call.Report(message, Decimal(at.data), FormatProcessingLocation(false));
     else call.ReportHere(message);
     return false;
   }
-  if (refused) return false;
-  if (!DatabaseAddressInBounds(at.type, at.data, at.field)) {
-    ReportBeyondBounds(call.selector, at.type, at.data, at.field);
-    return false;
-  }
-  return true;
+  if (!refused) ReportBeyondBounds(call.selector, at.type, at.data, at.field);
+  return false;
 }
 
 // ---- Write mode ------------------------------------------------------------------------------

@@ -2,14 +2,19 @@
 // variable named by a variable or the keyboard, one of twenty operations on it and on the
 // target's text, and the store of the result. The file and folder operations live in
 // string_file_ops.cpp.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_encoding.h"
+#include "gamedata/basic_settings.h"
 #include "gamedata/data_file.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
@@ -20,9 +25,12 @@
 #include "interpreter/regex_match.h"
 #include "interpreter/string_command.h"
 #include "messages/message_table.h"
+#include "platform/dx.h"
 #include "sound_input/text_input_seams.h"
 #include "text/text_codes.h"
+#include "text/font_settings.h"
 #include "text/text_expand.h"
+#include "text/text_renderer.h"
 
 namespace {
 
@@ -35,6 +43,9 @@ constexpr int kEncodeStrippedFromVersion = 356;
 constexpr int kInputLengthInBytesFromVersion = 230;
 constexpr int kMinInputLength = 4;
 constexpr int kMaxInputLength = 5000;
+constexpr size_t kFontStyleByte = 14;  // basic settings: 0 anti-aliased text
+constexpr int kKitFontPlain = 0;
+constexpr int kKitFontAntialiased = 2;
 const std::string kLiteralBackslash = "\x01\x02\x01";
 const std::string kNotFound = "<<NotFound>>";
 
@@ -96,6 +107,42 @@ size_t CharacterLength(const std::string& text, size_t at) {
   return n > left ? left : n;
 }
 
+// The longest character: an encoded code of 255 bytes after its 0x01.
+constexpr size_t kLongestCharacter = 256;
+
+// Whether a character begins at `q` whatever came before it: no byte before q that could
+// begin a character (an encoded code within reach, a UTF-8 lead byte in the three before)
+// runs past q, so the character holding byte q - 1 ends there.
+bool BeginsCharacter(const std::string& text, size_t q) {
+  const size_t from = q > kLongestCharacter ? q - kLongestCharacter : 0;
+  const char* const base = text.data();
+  for (const void* hit = std::memchr(base + from, '\x01', q - from); hit;) {
+    const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - base);
+    if (at + CharacterLength(text, at) > q) return false;
+    hit = at + 1 < q ? std::memchr(base + at + 1, '\x01', q - at - 1) : nullptr;
+  }
+  for (size_t at = q > 3 ? q - 3 : 0; at < q; ++at)
+    if (at + CharacterLength(text, at) > q) return false;
+  return true;
+}
+
+// The offset of the last character, as a walk from the start finds it; the walk starts
+// instead at the latest offset among the last few where a character surely begins.
+size_t LastCharacterStart(const std::string& text) {
+  constexpr size_t kOffsetsTried = 16;
+  size_t from = 0;
+  const size_t size = text.size();
+  for (size_t q = size > 0 ? size - 1 : 0; q > 0 && size - q <= kOffsetsTried; --q) {
+    if (BeginsCharacter(text, q)) {
+      from = q;
+      break;
+    }
+  }
+  size_t last = from;
+  for (size_t at = from; at < size; at += CharacterLength(text, at)) last = at;
+  return last;
+}
+
 // atoi limited to the int32 range: leading blanks, a sign, digits.
 int32_t TextToInt32(const std::string& text) {
   errno = 0;
@@ -119,8 +166,9 @@ class StringCommandRun {
   Game_EventInterpreter& in() { return c_.in; }
   bool ReadOperand();
   bool OpenTextInput();
-  void WriteBackRest(const std::string& rest, bool errorTest);
+  void WriteBackRest(std::string&& rest, bool errorTest);
   void Operate();
+  void SplitOperand(size_t keep, size_t restFrom, bool errorTest);
   void CutFirstLine(bool writeBack);
   void CutFirstCharacter();
   void CutLastCharacter();
@@ -174,10 +222,23 @@ bool StringCommandRun::ReadOperand() {
   return true;
 }
 
+// The kit's default font as the field draws in it: the message font's size at the screen's
+// scale, the keyboard input's face (the language's face while none is set), the text
+// thickness, anti-aliased unless the game's font style asks for plain text.
+void SetUpTextInputFont() {
+  const Game_ScreenSound& record = LiveScreenSound;
+  DxSetDefaultFontSize(record.messageFontSize * std::max(1, ScreenScale));
+  DxSetDefaultFontFace(record.DefaultFontName.empty() ? TextFonts.LanguageFontName : record.DefaultFontName);
+  DxSetDefaultFontThickness(GetFontThickness());
+  const int8_t* style = GameBasicSettings.byteFields[kFontStyleByte];
+  DxSetDefaultFontType(style && *style == 0 ? kKitFontAntialiased : kKitFontPlain);
+}
+
 bool StringCommandRun::OpenTextInput() {
   if (TextInputActive) return false;  // another field is open: run again next frame
   TextInputActive = 1;
   TextInputResult = 1;
+  SetUpTextInputFont();
   double length = in().GetVariable(in().Arg(3));
   if (GameDataVersion < kInputLengthInBytesFromVersion || DataTextIsUtf8 == 0) length *= 1.5;
   int maxLength = length > kMaxInputLength ? kMaxInputLength : length < kMinInputLength ? kMinInputLength
@@ -207,13 +268,13 @@ bool StringCommandRun::OpenTextInput() {
 // The rest of a cut goes back to the operand's variable: source 1 under argument 3;
 // source 2 under the variable argument 3 names (errorTest: when argument 3 read as a string
 // variable gives "<<ERROR>>"; else when it addresses a numeric slot), else under argument 3.
-void StringCommandRun::WriteBackRest(const std::string& rest, bool errorTest) {
+void StringCommandRun::WriteBackRest(std::string&& rest, bool errorTest) {
   const int32_t code = in().Arg(3);
   if (source_ == Source::kVariable) {
-    in().SetString(code, rest);
+    in().SetString(code, std::move(rest));
   } else if (source_ == Source::kNamedVariable) {
     const bool named = errorTest ? in().GetString(code) == "<<ERROR>>" : IsNumericVariableId(code);
-    in().SetString(named ? in().GetVariable(code) : code, rest);
+    in().SetString(named ? in().GetVariable(code) : code, std::move(rest));
   }
 }
 
@@ -239,34 +300,50 @@ void StringCommandRun::Operate() {
   }
 }
 
+// The operand keeps its first `keep` bytes; the bytes from `restFrom` on go back to the
+// operand's variable (the empty text when restFrom is at the end). The rest is moved, not
+// copied.
+void StringCommandRun::SplitOperand(size_t keep, size_t restFrom, bool errorTest) {
+  std::string& s = c_.operand;
+  if (restFrom >= s.size()) {
+    WriteBackRest(std::string(), errorTest);
+  } else {
+    std::string kept = s.substr(0, keep);
+    s.erase(0, restFrom);
+    WriteBackRest(std::move(s), errorTest);
+    s = std::move(kept);
+    return;
+  }
+  s.resize(keep);
+}
+
 void StringCommandRun::CutFirstLine(bool writeBack) {
   std::string& s = c_.operand;
   const size_t p = FindSkippingEscapes(s, 0, "\n");
-  if (writeBack) WriteBackRest(p == std::string::npos ? std::string() : s.substr(p + 1), false);
-  if (p != std::string::npos) s.resize(p);
+  if (writeBack) SplitOperand(p == std::string::npos ? s.size() : p, p == std::string::npos ? s.size() : p + 1, false);
+  else if (p != std::string::npos) s.resize(p);
 }
 
 void StringCommandRun::CutFirstCharacter() {
   std::string& s = c_.operand;
   const size_t n = s.empty() ? 0 : CharacterLength(s, 0);
-  WriteBackRest(s.substr(n), true);
-  s.resize(n);
+  SplitOperand(n, n, true);
 }
 
 void StringCommandRun::CutLastCharacter() {
   std::string& s = c_.operand;
-  size_t last = 0;
-  for (size_t at = 0; at < s.size(); at += CharacterLength(s, at)) last = at;
-  WriteBackRest(s.substr(0, last), true);
-  s.erase(0, last);
+  const size_t last = LastCharacterStart(s);
+  std::string lastCharacter = s.substr(last);
+  s.resize(last);
+  WriteBackRest(std::move(s), true);
+  s = std::move(lastCharacter);
 }
 
 void StringCommandRun::CutToSeparator() {
   std::string& s = c_.operand;
   const std::string separator = Expand(in(), in().StringArg(1));
   const size_t p = FindSkippingEscapes(s, 0, separator);
-  WriteBackRest(p == std::string::npos ? std::string() : s.substr(p + separator.size()), false);
-  if (p != std::string::npos) s.resize(p);
+  SplitOperand(p == std::string::npos ? s.size() : p, p == std::string::npos ? s.size() : p + separator.size(), false);
 }
 
 void StringCommandRun::Search() {
@@ -347,10 +424,11 @@ void StringCommandRun::Regex(bool captureList) {
 void StringCommandRun::Store() {
   if (GameDataVersion < kExpandTwiceBelowVersion) c_.operand = Expand(in(), std::move(c_.operand));
   std::string result = std::move(c_.target);
-  result += c_.operand;
+  if (result.empty()) result = std::move(c_.operand);
+  else result += c_.operand;
   const int32_t code = TargetCode(in(), c_.flags);
   if (IsNumericVariableId(code)) in().SetVariable(code, TextToInt32(result));
-  else in().SetString(code, result);
+  else in().SetString(code, std::move(result));
 }
 
 bool CommandString(Game_EventInterpreter& in) { return StringCommandRun(in).Run(); }

@@ -183,37 +183,57 @@ bool ResolveDatabaseAddress(Game_EventInterpreter& in, const EventCommand& c, co
   return true;
 }
 
-void RunDatabaseCellForm(Game_EventInterpreter& in) {
-  const EventCommand& c = *in.currentCommand;
-  if (c.jumpTargets.size() < 5 || c.operands.size() < 4 || c.args.size() < 6) return RunDatabaseCommandGeneral(in);
-  const int selector = c.operands[0];
-  Database& db = DatabaseBySlot(selector);
+CellFormOutcome PerformDatabaseCellForm(const EventCommand& c) {
+  if (c.jumpTargets.size() < 5 || c.operands.size() < 4 || c.args.size() < 6) return CellFormOutcome::kGeneral;
+  Database& db = DatabaseBySlot(c.operands[0]);
   const int32_t type = c.args[1];
   const int32_t field = c.operands[3];
   int32_t data = 0;
-  if (!ReadOperand(c.operands[1], data)) return RunDatabaseCommandGeneral(in);
-  if (data < 0) {
-    ReportNegativeData(data, selector, in.GetVariable(c.args[1]), in.GetVariable(c.args[2]),
-                       in.GetVariable(c.args[3]));
-    return;
-  }
+  if (!ReadOperand(c.operands[1], data)) return CellFormOutcome::kGeneral;
+  if (data < 0) return CellFormOutcome::kNegativeData;
   // The general form refuses the same address: no data number grows a type past 9999.
-  if (!DatabaseAddressInBounds(type, data, field)) return ReportBeyondBounds(selector, type, data, field);
-  // The type may have changed since the pass: its field must still be the same integer.
-  if (IntFieldSlot(db, type, field) != c.jumpTargets[1]) return RunDatabaseCommandGeneral(in);
+  if (!DatabaseAddressInBounds(type, data, field)) return CellFormOutcome::kBeyondBounds;
+  // The type may have changed since the pass: its field must still be the same integer
+  // (what IntFieldSlot answers, read here once with the row).
+  if (!db.HasType(type)) return CellFormOutcome::kGeneral;
+  DatabaseType& t = db.types[static_cast<size_t>(type)];
+  if (static_cast<size_t>(field) >= t.fieldCodes.size()) return CellFormOutcome::kGeneral;
+  const int code = t.fieldCodes[static_cast<size_t>(field)];
+  if (!IsIntFieldCode(code) || code - kDatabaseIntFieldBase != c.jumpTargets[1]) return CellFormOutcome::kGeneral;
+  const size_t slot = static_cast<size_t>(code - kDatabaseIntFieldBase);
+  DatabaseRow* row = static_cast<size_t>(data) < t.rows.size() ? &t.rows[static_cast<size_t>(data)] : nullptr;
+  int* cell = row && slot < row->ints.size() ? &row->ints[slot] : nullptr;
   const int op = c.jumpTargets[2];
-  const bool inRange = data < db.DataCount(type);
   if (c.jumpTargets[3] == 0) {
     int32_t value = 0;
-    if (!ReadOperand(c.operands[2], value)) return RunDatabaseCommandGeneral(in);
-    if (!inRange) db.SetDataCount(type, data + 1);
-    int* cell = db.IntCell(type, data, field);
+    if (!ReadOperand(c.operands[2], value)) return CellFormOutcome::kGeneral;
+    if (!row) return CellFormOutcome::kNeedsRows;
     if (cell) *cell = DatabaseOperator(op, *cell, value);
-    return;
+    return CellFormOutcome::kDone;
   }
   int32_t* target = ResolveCell(c.operands[2]);
-  if (!target) return RunDatabaseCommandGeneral(in);
-  const int* cell = inRange ? db.IntCell(type, data, field) : nullptr;
-  const int32_t source = cell ? *cell : FieldDefault(db, type, field);
-  *target = DatabaseOperator(op, *target, source);
+  if (!target) return CellFormOutcome::kGeneral;
+  *target = DatabaseOperator(op, *target, cell ? *cell : FieldDefault(db, type, field));
+  return CellFormOutcome::kDone;
+}
+
+void RunDatabaseCellForm(Game_EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  switch (PerformDatabaseCellForm(c)) {
+    case CellFormOutcome::kDone: return;
+    case CellFormOutcome::kGeneral: return RunDatabaseCommandGeneral(in);
+    case CellFormOutcome::kNegativeData:
+      ReportNegativeData(ReadOperand(c.operands[1]), c.operands[0], in.GetVariable(c.args[1]),
+                         in.GetVariable(c.args[2]), in.GetVariable(c.args[3]));
+      return;
+    case CellFormOutcome::kBeyondBounds:
+      return ReportBeyondBounds(c.operands[0], c.args[1], ReadOperand(c.operands[1]), c.operands[3]);
+    case CellFormOutcome::kNeedsRows: {
+      // The write reaches past the last entry: the type grows to hold it, then the write runs.
+      Database& db = DatabaseBySlot(c.operands[0]);
+      db.SetDataCount(c.args[1], ReadOperand(c.operands[1]) + 1);
+      if (PerformDatabaseCellForm(c) == CellFormOutcome::kGeneral) RunDatabaseCommandGeneral(in);
+      return;
+    }
+  }
 }

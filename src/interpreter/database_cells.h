@@ -82,3 +82,9 @@ void RunDatabaseCommandGeneral(Game_EventInterpreter& in);
 // The speed-up pass's form of one integer cell; anything it no longer resolves goes to
 // the general form.
 void RunDatabaseCellForm(Game_EventInterpreter& in);
+// The same form without the interpreter: kDone when the cell and the operands resolved as
+// the pass left them and the cell was written or read; otherwise nothing has changed and
+// the outcome says why (the write needs more rows, a report, or the general form).
+// kDone never reports, grows a database or writes anything but the one integer.
+enum class CellFormOutcome { kDone, kGeneral, kNegativeData, kBeyondBounds, kNeedsRows };
+CellFormOutcome PerformDatabaseCellForm(const EventCommand& c);

@@ -123,6 +123,7 @@ struct Game_EventInterpreter {
   void SetVariable(int32_t code, int32_t value);
   std::string GetString(int32_t code);
   void SetString(int32_t code, const std::string& text);
+  void SetString(int32_t code, std::string&& text);  // moves the text into its slot
   Game_Character* CharacterByCode(int32_t code);
   MoveRoute ResolveMoveRouteArguments(MoveRoute route);
 

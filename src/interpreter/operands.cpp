@@ -76,13 +76,22 @@ std::string Game_EventInterpreter::GetString(int32_t code) {
   return GetStringVariable(code);
 }
 
-void Game_EventInterpreter::SetString(int32_t code, const std::string& text) {
-  code = RewriteCommonAndInfo(code, mapEventId, commonEventId);
-  ApplyMapOverride(*this);
+// The store's id of a text about to be written, its unexpanded mark set or cleared.
+static int32_t PrepareStringWrite(Game_EventInterpreter& in, int32_t code) {
+  code = RewriteCommonAndInfo(code, in.mapEventId, in.commonEventId);
+  ApplyMapOverride(in);
   if (LiveVariables.GetSystemVariable(kRawTextModeVariable) >= 1) LiveVariables.unexpandedStrings[code] = 1;
   else LiveVariables.unexpandedStrings.erase(code);
-  ApplyMapOverride(*this);
-  ::SetStringVariable(code, text);
+  ApplyMapOverride(in);
+  return code;
+}
+
+void Game_EventInterpreter::SetString(int32_t code, const std::string& text) {
+  ::SetStringVariable(PrepareStringWrite(*this, code), text);
+}
+
+void Game_EventInterpreter::SetString(int32_t code, std::string&& text) {
+  ::SetStringVariable(PrepareStringWrite(*this, code), std::move(text));
 }
 
 Game_Character* Game_EventInterpreter::CharacterByCode(int32_t code) {

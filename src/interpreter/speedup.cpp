@@ -23,6 +23,7 @@
 #include "interpreter/command_families.h"
 #include "interpreter/commands_condition.h"
 #include "interpreter/commands_variable.h"
+#include "interpreter/database_cells.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/fast_data_forms.h"
 #include "interpreter/variable_math.h"
@@ -603,6 +604,7 @@ enum HotKind : uint8_t {
   kHotBreak,                // 171000
   kHotContinue,             // 176000
   kHotElse,                 // 420000
+  kHotDatabase,             // 250100, 250101 in place; else as kHotSlow
   kHotSlow,                 // a form performed by ExecuteFastForm
   kHotPlainVariable,        // 121 on normal variables and literals (the handler's plain path)
   kHotPlainLoopEnd,         // 498: back to the loop start found above, or the loop closes
@@ -700,6 +702,8 @@ void DecodeHotLine(HotLine& h, const EventCommand& c, const HotSets& hot) {
     h.leftLiteral = c.args.size() > 1 ? c.args[1] : 0;
     h.other = jt[1] - 1;
     h.kind = kHotElse;
+  } else if (code == kFastDatabaseWrite || code == kFastDatabaseRead) {
+    h.kind = kHotDatabase;
   } else if (IsFastFormCode(code)) {
     h.kind = kHotSlow;
   }
@@ -826,6 +830,10 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
         else line = h.other;
         break;
       }
+      case kHotDatabase:
+        // One integer written or read, nothing grown or reported: the decoded lines hold.
+        if (PerformDatabaseCellForm(commands[line]) == CellFormOutcome::kDone) break;
+        [[fallthrough]];
       case kHotSlow: {
         const EventCommand& c = commands[line];
         const int32_t code = c.args[0];

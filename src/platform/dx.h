@@ -206,6 +206,9 @@ void DxSetDefaultFontSize(int size);
 void DxSetDefaultFontThickness(int thickness);
 void DxSetDefaultFontType(int type);        // 0 plain, 1 edged, 2 anti-aliased, 3 both
 int DxGetDefaultFontSize();
+std::string DxGetDefaultFontFace();  // as last set (empty before the first face)
+int DxGetDefaultFontThickness();
+int DxGetDefaultFontType();
 int DxMeasureText(const std::string& utf8);                 // width in pixels, default font
 int DxDrawText(int x, int y, const std::string& utf8, uint32_t color);
 // A font handle. type: bit 0 outlined (edgeSize pixels, drawn first in the outline colour),

@@ -680,6 +680,9 @@ void DxSetDefaultFontType(int type) {
 }
 
 int DxGetDefaultFontSize() { return dxi::DefaultFont().size; }
+std::string DxGetDefaultFontFace() { return dxi::DefaultFont().face; }
+int DxGetDefaultFontThickness() { return dxi::DefaultFont().thickness; }
+int DxGetDefaultFontType() { return dxi::DefaultFont().type; }
 
 int DxMeasureText(const std::string& utf8) { return dxi::Measure(dxi::ReadyDefault(), utf8); }
 

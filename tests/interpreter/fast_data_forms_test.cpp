@@ -191,6 +191,37 @@ TEST_F(FastDataFormsTest, ADatabaseFormFollowsItsTypeThroughChanges) {
   EXPECT_FALSE(Reports().empty());
 }
 
+// Inside a sped-up loop the database forms run with the other fast forms and the general
+// commands; a write that grows its type moves the rows, and the commands after it find
+// their cells where they are.
+TEST_F(FastDataFormsTest, DatabaseFormsInsideASpedUpLoop) {
+  constexpr int32_t kCell = 1300000000 + 2 * 1000000 + 0 * 100 + 2;  // system type 2, data 0, field 2
+  *SystemDatabase.IntCell(2, 0, 2) = 5;
+  Put(V(1), 4);  // the first data number past the count
+  const EventCommandList list = Commands()
+                                    .Add({179, 3})
+                                    .Add({250, 2, V(1), 2, DataFlags(0, kSystem, 0), V(1)}, 1)  // grows
+                                    .Add({121, V(2), V(2), kCell, VarFlags(0, 0)}, 1)  // V2 += cell, general
+                                    .Add({121, V(1), 1, 0, VarFlags(1, 0)}, 1)
+                                    .Add({250, 2, 0, 2, DataFlags(1, kSystem, 0), 1}, 1)  // cell += 1
+                                    .Add({250, 2, 0, 2, DataFlags(0, kSystem, 1), V(3)}, 1)
+                                    .Add({498}, 0)
+                                    .List();
+  RunPrecompiled(list);
+  const EventCommandList& sped = GameCommonEvents.events[7].commands;
+  ASSERT_EQ(sped[1].args[0], 250100);
+  ASSERT_EQ(sped[2].args[0], 121);
+  ASSERT_GE(sped[3].args[0], 210000);
+  ASSERT_EQ(sped[4].args[0], 250100);
+  ASSERT_EQ(sped[5].args[0], 250101);
+  EXPECT_EQ(SystemDatabase.DataCount(2), 7);
+  for (int d = 4; d < 7; ++d) EXPECT_EQ(SystemDatabase.ReadInt(2, d, 2), d);
+  EXPECT_EQ(Get(V(1)), 7);
+  EXPECT_EQ(Get(V(2)), 5 + 6 + 7);
+  EXPECT_EQ(Get(V(3)), 8);
+  EXPECT_TRUE(Reports().empty());
+}
+
 // The XY-array cell forms against the XY-array command's rules.
 TEST_F(FastDataFormsTest, XyArrayCells) {
   const int32_t write = DataFlags(0, kXy, 0);

@@ -4,6 +4,9 @@
 #include <climits>
 
 #include "foundation/error_report.h"
+#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "gamedata/basic_settings.h"
 #include "gamedata/game_data_version.h"
 #include "interpreter/regex_match.h"
 #include "script_fixture.h"
@@ -12,6 +15,7 @@
 #include "platform/dx_text_input.h"
 #include "sound_input/input.h"
 #include "gamedata/data_file.h"
+#include "text/font_settings.h"
 #include "text/text_expand.h"
 
 namespace {
@@ -112,6 +116,39 @@ TEST_F(StringCommandTest, ColourCodeIsCutAsOneCharacter) {
   RunString(kTarget, kFromVariable | 0x400);
   EXPECT_EQ(Text(kTarget), coloured.substr(0, code));
   EXPECT_EQ(Text(kOperand), "xy");
+}
+
+// Cutting the last character of a long text: the character a walk from the start ends
+// on, whatever codes, kana or stray bytes come before it.
+TEST_F(StringCommandTest, CutLastCharacterOfALongText) {
+  const std::string lead(40, 'a');
+  const std::string longCode = "\x01\x1E" + std::string(29, 'c');  // 31 bytes
+  struct Case {
+    const char* name;
+    std::string tail;  // after the lead
+    std::string last;
+  };
+  const Case cases[] = {
+      {"letters", "xyz", "z"},
+      {"kana", "あい", "い"},
+      {"a four-byte character", "x\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"a lead byte swallowing the letters after it", "x\xE3" "bc", "\xE3" "bc"},
+      {"stray continuation bytes", "\x80\x80", "\x80"},
+      {"a code at the end", "x\x01\x03" "ab", "\x01\x03" "ab"},
+      {"a code longer than the near offsets", "x" + longCode, longCode},
+      {"a code reaching past the end", "x\x01\x20" "ab", "\x01\x20" "ab"},
+      {"a code holding a lead byte", "\x01\x04\xE3xyz", "z"},
+      {"a code holding a code", "\x01\x06\x01\x09" "abcd", "d"},
+      {"letters after a long code", longCode + "z", "z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = lead + c.tail;
+    PutText(kOperand, text);
+    RunString(kTarget, kFromVariable | 0x40100);
+    EXPECT_EQ(Text(kTarget), c.last);
+    EXPECT_EQ(Text(kOperand), text.substr(0, text.size() - c.last.size()));
+  }
 }
 
 struct NumberCase {
@@ -297,6 +334,53 @@ TEST_F(TextInputTest, ForcedEnterConfirmsAndEscRestores) {
   InputState.EscPressed = 0;
   EXPECT_EQ(Text(kTarget), "old");
   EXPECT_EQ(TextInputResult, -1);
+}
+
+// Opening the field sets the kit's default font up: the message font's size at the
+// screen's scale, the keyboard input's face or else the language's, the text thickness,
+// anti-aliased only under font style 0.
+TEST_F(TextInputTest, FieldFontFollowsTheMessageFont) {
+  struct Case {
+    const char* name;
+    int messageSize;
+    int scale;
+    const char* inputFace;
+    int8_t style;  // -1: the game gives no font style
+    int size;
+    const char* face;
+    int type;
+  };
+  const Case cases[] = {
+      {"the input face, anti-aliased", 20, 1, "Input Face", 0, 20, "Input Face", 2},
+      {"the language face at double scale", 18, 2, "", 1, 36, "Language Face", 0},
+      {"no font style", 16, 1, "", -1, 16, "Language Face", 0},
+  };
+  const int savedScale = ScreenScale;
+  int8_t* const savedStyle = GameBasicSettings.byteFields[14];
+  const std::string savedLanguageFace = TextFonts.LanguageFontName;
+  int8_t styleByte = 0;
+  TextFonts.LanguageFontName = "Language Face";
+  LiveScreenSound.systemSlots.value[125] = 7;  // the text thickness
+  DataTextIsUtf8 = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LiveScreenSound.messageFontSize = c.messageSize;
+    LiveScreenSound.DefaultFontName = c.inputFace;
+    ScreenScale = c.scale;
+    styleByte = c.style;
+    GameBasicSettings.byteFields[14] = c.style < 0 ? nullptr : &styleByte;
+    DxSetDefaultFontType(35);
+    Open(0, 20);
+    EXPECT_EQ(DxGetDefaultFontSize(), c.size);
+    EXPECT_EQ(DxGetDefaultFontFace(), c.face);
+    EXPECT_EQ(DxGetDefaultFontThickness(), 7);
+    EXPECT_EQ(DxGetDefaultFontType(), c.type);
+    dxtest::PushTextInput("\r");
+    Frame();
+  }
+  GameBasicSettings.byteFields[14] = savedStyle;
+  ScreenScale = savedScale;
+  TextFonts.LanguageFontName = savedLanguageFace;
 }
 
 TEST_F(TextInputTest, FieldStartsWithTheTarget) {
