@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/audio_capture.h"
+#include "app/game_folder_check.h"
 #include "app/scene_loop.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
@@ -17,6 +18,12 @@
 #include "interpreter/commands_extended.h"
 #include "map/tilemap.h"
 
+namespace {
+const char kUsage[] =
+    "usage: player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--audio-out FILE.wav] [--keys FILE] [--test-play] "
+    "[--variable ID=VALUE ...]\n";
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::error_code ec;
@@ -25,17 +32,22 @@ int main(int argc, char** argv) {
   PlayerOptions options;
   std::string error;
   if (!ParsePlayerArguments(args, current, &options, &error)) {
-    std::fprintf(stderr, "player: %s\nusage: player [GAME_FOLDER] [--frames N] [--screenshot FILE] [--audio-out FILE.wav] [--keys FILE] [--test-play] [--variable ID=VALUE ...]\n",
-                 error.c_str());
+    std::fprintf(stderr, "player: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
   if (!std::filesystem::is_directory(options.gameFolder, ec)) {
     std::fprintf(stderr, "player: not a folder: %s\n", options.gameFolder.c_str());
     return 2;
   }
+  // A folder that is not a game gets nothing written into it.
+  std::string missing;
+  if (!FolderHoldsGameData(options.gameFolder, &missing)) {
+    std::fprintf(stderr, "player: %s\n", missing.c_str());
+    return 1;
+  }
   SceneLoopOptions loop;
   if (!options.keysFile.empty() && !LoadKeyScript(options.keysFile, &loop.keys, &error)) {
-    std::fprintf(stderr, "player: --keys: %s\n", error.c_str());
+    std::fprintf(stderr, "player: --keys: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
   // Headless and scripted runs never wait for a key: an error report goes to stderr.

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "foundation/atomic_file.h"
 #include "foundation/debug_text.h"
+#include "foundation/format_text.h"
 #include "foundation/debug_window.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_encoding.h"
@@ -25,6 +27,36 @@ ErrorReportHooks ReportHooks;
 namespace {
 
 constexpr char kErrorLogName[] = "Game_ErrorLog.txt";
+// The log's bound: past it, the log keeps its newest part of about half the bound.
+constexpr long kErrorLogBound = 4L << 20;
+
+// The last report logged and how often it came again in a row since: identical reports are
+// counted instead of logged again (the count is logged at 1, 2, 4, 8 ... repeats).
+struct RepeatedReport {
+  std::string text;
+  uint64_t repeats = 0;
+};
+RepeatedReport& LastLogged() {
+  static RepeatedReport last;
+  return last;
+}
+
+// Cuts the log to its newest part (from a line's start) when the next bytes would pass the
+// bound. The cut log replaces the old one in one rename.
+void KeepLogBounded(const std::string& path, size_t adding) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (st.st_size + static_cast<long>(adding) <= kErrorLogBound) return;
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f) return;
+  const long keep = kErrorLogBound / 2;
+  if (std::fseek(f.get(), -keep, SEEK_END) != 0) return;
+  std::string tail(static_cast<size_t>(keep), '\0');
+  tail.resize(std::fread(tail.data(), 1, tail.size(), f.get()));
+  const size_t line = tail.find("\r\n");
+  tail.erase(0, line == std::string::npos ? 0 : line + 2);
+  WriteFileAtomically(path, tail);
+}
 
 bool FileExists(const std::string& path) {
   struct stat st {};
@@ -60,6 +92,7 @@ bool AppendErrorLog(const char* text) {
   // The log lives in the game folder; before start-up has set it there is no log to write.
   if (GameFolder.empty()) return false;
   const std::string path = ErrorLogPath();
+  KeepLogBounded(path, bytes.size());
   if (AppendTo(path, bytes)) return true;
   // Only a missing log is made anew; an existing one is kept whatever went wrong.
   if (!FileExists(path)) AppendTo(path, bytes);
@@ -91,10 +124,23 @@ void ReportError(bool flush, std::string message, std::string detail, std::strin
   detail = HideGameFolder(detail);
   location = HideGameFolder(location);
 
-  AppendErrorLog(message.c_str());
-  AppendErrorLog(detail.c_str());
-  AppendErrorLog(location.c_str());
-  AppendErrorLog("--------------------");
+  RepeatedReport& last = LastLogged();
+  const std::string text = message + "\n" + detail + "\n" + location;
+  if (!last.text.empty() && text == last.text) {
+    ++last.repeats;
+    if ((last.repeats & (last.repeats - 1)) == 0) {
+      AppendErrorLog(FormatMessageText(LookUpMessage(L"（同じエラーがさらに %s 回）"),
+                                       std::to_string(last.repeats).c_str())
+                         .c_str());
+    }
+  } else {
+    last.text = text;
+    last.repeats = 0;
+    AppendErrorLog(message.c_str());
+    AppendErrorLog(detail.c_str());
+    AppendErrorLog(location.c_str());
+    AppendErrorLog("--------------------");
+  }
 
   const bool windowUp = DxIsInitialized();
   if ((windowUp && DxIsWindowClosing()) || (ReportHooks.gameEnding && ReportHooks.gameEnding())) {
@@ -123,5 +169,6 @@ namespace {
 const GameStateRegistrar kErrorReportReset{"error report", [] {
   GameFolder.clear();
   LastErrorText.clear();
+  LastLogged() = RepeatedReport();
 }, game_state::Scope::kGameData};
 }  // namespace

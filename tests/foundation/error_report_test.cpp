@@ -83,6 +83,43 @@ TEST_F(ReportTest, AppendErrorLogKeepsALogItCannotOpen) {
   EXPECT_TRUE(DeleteErrorLog());
 }
 
+class ErrorLogTest : public GameFolderTest {};
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// A game whose commands report the same fault again and again: the log holds it once and
+// counts the repeats at 1, 2, 4, 8 ...; another report is logged in full again.
+TEST_F(ErrorLogTest, IdenticalReportsInARowAreCounted) {
+  SceneNumber = 1;
+  for (int i = 0; i < 9; ++i) ReportError(false, "same", "detail", "where");
+  ReportError(false, "other", "", "");
+  ReportError(false, "same", "detail", "where");
+  const std::string log = ReadFile("Game_ErrorLog.txt");
+  EXPECT_EQ(Count(log, "--------------------"), 3u) << log;
+  EXPECT_EQ(Count(log, "same\r\n"), 2u);
+  EXPECT_EQ(Count(log, "\r\n"), 3u * 4u + 4u) << log;  // three reports and four counts
+  EXPECT_NE(log.find(" 8 "), std::string::npos) << log;
+}
+
+// The log has a bound: past it, it keeps its newest part, cut at a line's start.
+TEST_F(ErrorLogTest, TheLogKeepsItsNewestPartWithinItsBound) {
+  std::string old;
+  for (int i = 0; old.size() < (5u << 20); ++i) old += "old line " + std::to_string(i) + "\r\n";
+  WriteFile("Game_ErrorLog.txt", old);
+  EXPECT_TRUE(AppendErrorLog("newest"));
+  const std::string log = ReadFile("Game_ErrorLog.txt");
+  EXPECT_LE(log.size(), (2u << 20) + 16);
+  EXPECT_GT(log.size(), (1u << 20));
+  EXPECT_EQ(log.rfind("old line ", 0), 0u);
+  EXPECT_EQ(log.substr(log.size() - 8), "newest\r\n");
+  EXPECT_EQ(old.substr(old.size() - (log.size() - 8)), log.substr(0, log.size() - 8));
+  EXPECT_FALSE(Exists("Game_ErrorLog.txt.tmp"));
+}
+
 class KeyWaitTest : public WindowGameFolderTest {};
 
 TEST_F(KeyWaitTest, ATapEndsTheWaitInThePollThatSeesIt) {
