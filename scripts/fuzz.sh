@@ -72,6 +72,12 @@ done
 printf '; notes\r\n[DEFAULT]\r\nStart=0\r\nColour=blue\r\nSoftModeFlag=5\r\nWindowModeFlag=-7\r\nSEandBGM=2  # mine\r\nProxy=host\r\nProxyPort=80\r\nDebugWindow_ShowBootText=1' \
   >"$build/corpus/fuzz_game_ini/seed"
 
+# The hidden-code target starts from a few codes (the "<<" is put in front by the target).
+mkdir -p "$build/corpus/fuzz_hidden_codes"
+printf 'MAKE_EVENT_X=1/Y=2/COPY=3/SHADE=9>><TILE>40' >"$build/corpus/fuzz_hidden_codes/make"
+printf 'CUT_STRING_WIDTH_COUNT=3>>a\\b' >"$build/corpus/fuzz_hidden_codes/cut"
+printf 'GET_FILE_EXIST>>Data/*' >"$build/corpus/fuzz_hidden_codes/file"
+
 # The MIDI target starts from a one-note file.
 mkdir -p "$build/corpus/fuzz_midi_file"
 printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\20\0\300I\0\220E\144\203\140\200E\0\0\377\057\0' \

@@ -11,9 +11,9 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu fonts-nanum fonts-wqy-zenhei
   libegl1 libgles2 libgl1-mesa-dri
   libopenal-dev libvorbis-dev libopusfile-dev libfluidsynth-dev timgm6mb-soundfont
-  libcurl4-openssl-dev liblz4-dev nlohmann-json3-dev libpcre2-dev
+  libcurl4-openssl-dev ca-certificates liblz4-dev nlohmann-json3-dev libpcre2-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
 )
 
 missing=()

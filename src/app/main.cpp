@@ -52,15 +52,16 @@ int main(int argc, char** argv) {
   }
   // Headless and scripted runs never wait for a key: an error report goes to stderr.
   ApplyUnattendedRun(options, std::getenv("SDL_VIDEODRIVER"));
-  // The game may start the program again with the same arguments, from the same folder.
-  KeepStartArguments(args, current);
-  SetProgramRestartHook(RestartPlayer);
   std::string failed;
   if (!RunStartup(options, &failed)) {
     std::fprintf(stderr, "player: start-up failed at step \"%s\"\n", failed.c_str());
     ShutdownPlayer();
     return 1;
   }
+  // The game may start the program again with the same arguments, from the same folder:
+  // the extended command asks for it, and it is carried out after the scene loop.
+  KeepStartArguments(args, current);
+  SetProgramRestartHook(RequestRestart);
   ApplyVariablePresets(options.variables);
   loop.frames = options.frames;
   loop.screenshot = options.screenshot;
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   bool screenshotFailed = false;
   RunSceneLoop(loop, &screenshotFailed);
   bool audioFailed = !options.audioOut.empty() && !WriteAudioCapture(options.audioOut);
+  if (RestartRequested()) return FinishRestart();
   ShutdownPlayer();
   // A save whose game data could not be read again ended the game: the scene loop and
   // the shut-down ran in order, and the process still fails.

@@ -1,7 +1,6 @@
 #include "app/shutdown.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "display/screen.h"
@@ -9,6 +8,8 @@
 #include "foundation/error_report.h"
 #include "foundation/function_key_options.h"
 #include "foundation/save_buffer.h"
+#include "gamedata/system_values.h"
+#include "sound_input/download_state.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/settings.h"
 #include "platform/dx.h"
@@ -18,6 +19,8 @@
 
 void ShutdownPlayer() {
   SceneNumber = -1;
+  // A running download stops before anything it reports to goes away.
+  AbortDownload();
   // Queued save-file writes first, while everything they read is still there.
   FlushSaveFileWrites();
   // The player's settings for the next run (only once a game folder is known).
@@ -34,16 +37,46 @@ void ShutdownPlayer() {
 namespace {
 std::vector<std::string> g_startArguments;
 std::string g_startFolder;
+bool g_restartRequested = false;
+ProgramStartFn g_startProgram = DxStartProgram;
 }  // namespace
 
 void KeepStartArguments(std::vector<std::string> args, std::string folder) {
   g_startArguments = std::move(args);
   g_startFolder = std::move(folder);
+  g_restartRequested = false;
+  RestartParameterText = JoinStartArguments(g_startArguments);
 }
 
-void RestartPlayer() {
+std::string JoinStartArguments(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& a : args) {
+    if (!text.empty()) text += ' ';
+    if (!a.empty() && a.find_first_of(" \t\"") == std::string::npos) {
+      text += a;
+      continue;
+    }
+    text += '"';
+    for (char c : a) {
+      if (c == '"') text += '"';
+      text += c;
+    }
+    text += '"';
+  }
+  return text;
+}
+
+void RequestRestart() { g_restartRequested = true; }
+bool RestartRequested() { return g_restartRequested; }
+void SetProgramStartHook(ProgramStartFn fn) { g_startProgram = fn ? fn : DxStartProgram; }
+
+int FinishRestart() {
+  g_restartRequested = false;
   GameIni.Start = 0;
   ShutdownPlayer();
-  if (DxStartOwnProgram(g_startArguments, g_startFolder) < 0) std::fprintf(stderr, "player: could not start again\n");
-  std::exit(0);
+  if (g_startProgram(DxOwnProgramPath(), g_startArguments, g_startFolder) < 0) {
+    std::fprintf(stderr, "player: could not start again\n");
+    return 1;
+  }
+  return 0;
 }

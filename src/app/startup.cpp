@@ -33,6 +33,7 @@
 #include "text/game_fonts.h"
 #include "text/choice_window.h"
 #include "text/message_window.h"
+#include "sound_input/download_state.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
 #include "sound_input/settings.h"
@@ -87,6 +88,11 @@ bool StepPictures(const PlayerOptions&) {
 
 bool StepSaves(const PlayerOptions&) {
   StartSaveManager();
+  return true;
+}
+
+bool StepDownload(const PlayerOptions&) {
+  StartDownloadService();
   return true;
 }
 
@@ -292,6 +298,7 @@ std::vector<StartupStep> StartupSteps() {
       {"interpreters", StepInterpreters},
       {"sound", StepSound},
       {"saves", StepSaves},
+      {"download", StepDownload},
       {"text", StepText},
       {"window images", StepWindowImages},
       {"pictures", StepPictures},

@@ -10,6 +10,7 @@
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/processing_location.h"
+#include "messages/message_table.h"
 #include "platform/dx.h"
 
 ScreenMaskState ScreenMask;
@@ -53,7 +54,8 @@ void ScreenMaskState::Stamp(int px, int py, int mode, const std::string& name) {
 void ScreenMaskState::DrawImage(int x, int y, int mode, int centred, const std::string& name) {
   EnsureLayer();
   if (!IsPathInsideGameFolder(name)) {
-    ReportError(true, "上位フォルダ(../)のファイルにはアクセスできません。", name, FormatProcessingLocation(true));
+    ReportError(true, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"), name,
+                FormatProcessingLocation(true));
     return;
   }
   auto it = MaskImageCache.find(name);
@@ -65,8 +67,8 @@ void ScreenMaskState::DrawImage(int x, int y, int mode, int centred, const std::
     it = MaskImageCache.emplace(name, image).first;
     if (image == -1)
       ReportError(true,
-                  "■LoadGraphic error:以下のファイルが見つかりません\n"
-                  "　※このままプレイを続行すると強制終了の恐れがあります",
+                  std::string(GetMessageText(L"■LoadGraphic error:以下のファイルが見つかりません")) + "\n" +
+                      GetMessageText(L"　※このままプレイを続行すると強制終了の恐れがあります"),
                   name, FormatProcessingLocation(true));
   }
   if (mode != 0 && mode != 1) return;

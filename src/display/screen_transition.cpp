@@ -12,6 +12,7 @@
 #include "foundation/paths.h"
 #include "gamedata/database.h"
 #include "gamedata/processing_location.h"
+#include "messages/message_table.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
 
@@ -24,7 +25,8 @@ void Close(int32_t& image) {
 // The rule image of a path from the data folder, through the path rule and the game files.
 int32_t LoadRuleImage(const std::string& name) {
   if (!IsPathInsideGameFolder(name)) {
-    ReportError(true, "上位フォルダ(../)のファイルにはアクセスできません。", name, FormatProcessingLocation(true));
+    ReportError(true, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"), name,
+                FormatProcessingLocation(true));
     return 0;
   }
   const int image = OpenGameFile(10, 0, DataFolderPath + name);

@@ -30,8 +30,11 @@ constexpr char kErrorLogName[] = "Game_ErrorLog.txt";
 // The log's bound: past it, the log keeps its newest part of about half the bound.
 constexpr long kErrorLogBound = 4L << 20;
 
-// The last report logged and how often it came again in a row since: identical reports are
-// counted instead of logged again (the count is logged at 1, 2, 4, 8 ... repeats).
+// The last report and how often it came again in a row since. The first kFullRepeats repeats
+// are reported in full; from then on a game that makes the same report over and over (a
+// command in a loop) gets it counted instead: the count is logged at kFullRepeats * 2, * 4,
+// * 8 ... repeats, and the counted ones show no box and wait for no key.
+constexpr uint64_t kFullRepeats = 4;
 struct RepeatedReport {
   std::string text;
   uint64_t repeats = 0;
@@ -68,6 +71,11 @@ bool AppendTo(const std::string& path, const std::string& bytes) {
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
   return std::fclose(f.release()) == 0 && ok;
+}
+
+// The window is closing or the game is ending: a report is only logged.
+bool GameEnding() {
+  return (DxIsInitialized() && DxIsWindowClosing()) || (ReportHooks.gameEnding && ReportHooks.gameEnding());
 }
 
 }  // namespace
@@ -125,25 +133,30 @@ void ReportError(bool flush, std::string message, std::string detail, std::strin
   location = HideGameFolder(location);
 
   RepeatedReport& last = LastLogged();
-  const std::string text = message + "\n" + detail + "\n" + location;
+  std::string text = message + "\n" + detail + "\n" + location;
   if (!last.text.empty() && text == last.text) {
     ++last.repeats;
-    if ((last.repeats & (last.repeats - 1)) == 0) {
+  } else {
+    last.text = std::move(text);
+    last.repeats = 0;
+  }
+  if (last.repeats > kFullRepeats) {
+    const uint64_t counted = last.repeats / kFullRepeats;
+    if (last.repeats % kFullRepeats == 0 && (counted & (counted - 1)) == 0) {
       AppendErrorLog(FormatMessageText(LookUpMessage(L"（同じエラーがさらに %s 回）"),
                                        std::to_string(last.repeats).c_str())
                          .c_str());
     }
-  } else {
-    last.text = text;
-    last.repeats = 0;
-    AppendErrorLog(message.c_str());
-    AppendErrorLog(detail.c_str());
-    AppendErrorLog(location.c_str());
-    AppendErrorLog("--------------------");
+    if (GameEnding() && ReportHooks.endGame) ReportHooks.endGame();
+    return;
   }
+  AppendErrorLog(message.c_str());
+  AppendErrorLog(detail.c_str());
+  AppendErrorLog(location.c_str());
+  AppendErrorLog("--------------------");
 
   const bool windowUp = DxIsInitialized();
-  if ((windowUp && DxIsWindowClosing()) || (ReportHooks.gameEnding && ReportHooks.gameEnding())) {
+  if (GameEnding()) {
     if (ReportHooks.endGame) ReportHooks.endGame();
     return;
   }

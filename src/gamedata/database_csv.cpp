@@ -5,6 +5,7 @@
 #include <numeric>
 #include <vector>
 
+#include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/paths.h"
@@ -109,10 +110,8 @@ bool Database::ExportCsv(const std::string& path, int type, int first, int count
   if (MakeFoldersForPath(normal, "").empty()) return false;
   std::string text;
   BuildCsvText(text, type, first, count, gameDataVersion);
-  FILE* f = std::fopen((GameFolder + normal).c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok;
+  // The file is replaced whole or not at all: a failed write keeps the old file.
+  return WriteFileAtomically(GameFolder + normal, text) == AtomicWriteResult::kWritten;
 }
 
 int Database::ImportCsv(const std::string& path, int type, int first, int maximum, bool store) {

@@ -107,9 +107,11 @@ namespace {
 const GameStateRegistrar kSystemLinksReset{"system links", [] {
   StringPostponeMode = 0;
   MainRoutineSetting = 0;
-  RestartParameterText.clear();
   MainRoutineText.clear();
 }};
+// The restart's argument text is filled at start-up for the whole run.
+const GameStateRegistrar kRestartTextReset{"restart parameter text", [] { RestartParameterText.clear(); },
+                                           game_state::Scope::kGameData};
 // Why the game last returned to the title outlives that return; only a full reset clears it.
 const GameStateRegistrar kTitleReturnReset{"title return cause", [] {
   titleReturnCause = 0;

@@ -7,6 +7,7 @@ void RegisterCommandFamilies() {
   RegisterSoundCommands();
   RegisterConditionCommands();
   RegisterVariableCommands();
+  RegisterDatabaseCommands();
   RegisterFastForms();
   RegisterMessageCommands();
   RegisterMapCommands();
@@ -15,4 +16,6 @@ void RegisterCommandFamilies() {
   RegisterPictureCommands();
   RegisterScreenCommands();
   RegisterExtendedCommands();
+  RegisterStringCommands();
+  RegisterDownloadCommands();
 }

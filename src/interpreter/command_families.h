@@ -11,13 +11,16 @@ void RegisterMessageCommands(); // commands_message.cpp: message, choice, window
 void RegisterInputCommands();  // commands_input.cpp: key input, simulated input, input switches
 void RegisterConditionCommands();  // commands_condition.cpp: conditions on numbers and texts
 void RegisterVariableCommands();   // commands_variable.cpp: the variable command
+void RegisterDatabaseCommands();  // commands_database.cpp, commands_database_rows.cpp: database cells, CSV files, rows
 void RegisterFastForms();          // speedup.cpp: the fast forms of the common-event speed-up pass
 void RegisterMapCommands();    // commands_map.cpp: placing and transfers, movement during events, chip attributes, tile sets, map chips
 void RegisterPartyCommands();  // commands_party.cpp: the party's graphics, gathering, lockstep, following
 void RegisterSaveCommands();   // commands_save.cpp: save and load, single variables of save files
 void RegisterPictureCommands();  // commands_picture.cpp: show, move, erase pictures
 void RegisterInputCommands();
+void RegisterDownloadCommands();  // commands_download.cpp: HTTP downloads into files or strings
 void RegisterExtendedCommands();  // commands_extended.cpp: the program's restart
+void RegisterStringCommands();  // commands_string.cpp: the string command, its file operations in string_file_ops.cpp
 void RegisterScreenCommands();  // commands_screen.cpp: tone, flash, transitions, shake, scroll, effects  // commands_input.cpp: key input, simulated input, input switches
 
 struct Game_EventInterpreter;

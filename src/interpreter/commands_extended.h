@@ -1,8 +1,8 @@
-// The extended command's reach above the game: starting the program again.
+// The extended command's reach above the game: the request to start the program again.
 #pragma once
 
-// Ends the program in order and starts its own executable again with the arguments it was
-// started with; it does not come back. The app registers it at start-up; until then (tests,
-// tools) the restart does nothing beyond what the command itself does.
+// Records that the program is to be started again once the game has ended: the app
+// registers it at start-up and carries the restart out after the scene loop. Until one is
+// registered (tests, tools) the restart only ends the game.
 using ProgramRestartFn = void (*)();
 void SetProgramRestartHook(ProgramRestartFn fn);

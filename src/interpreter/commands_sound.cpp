@@ -9,6 +9,7 @@
 #include "interpreter/event_interpreter.h"
 #include "messages/message_table.h"
 #include "sound_input/sound_manager.h"
+#include "text/text_codes.h"
 #include "text/text_expand.h"
 
 namespace {
@@ -34,7 +35,9 @@ bool CommandSound(Game_EventInterpreter& in) {
     number = in.GetVariable(in.Arg(3));
     if (operation == 2 && number == -1) return true;
   } else if (source == 2) {
-    std::string name = ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, true);
+    // The encoded backslashes of the expansion become the folder separators again.
+    std::string name =
+        DecodeTextCodes(ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, true));
     int32_t volume = in.GetVariable(in.Arg(5));
     int32_t tempo = in.GetVariable(in.Arg(6));
     int32_t extra = kind == kSoundSe ? 0 : in.GetVariable(in.Arg(7));

@@ -181,7 +181,14 @@ const EventCommand* Game_EventInterpreter::CommandAt(int index) const {
 // ---- Lifecycle --------------------------------------------------------------------------
 
 void Game_EventInterpreter::Reset(bool asRoot) {
+  // An open field goes with the list (the keyboard is freed); nothing is stored back.
+  if (textInputHandle != 0 && textInputOwner == id_) {
+    TextInputActive = 0;
+    DeleteTextInputField(textInputHandle);
+    TextInputResult = -1;
+  }
   textInputHandle = 0;
+  textInputMode = 0;
   callDepth = 0;
   isRoot = asRoot;
   if (isRoot) {
@@ -282,7 +289,7 @@ Game_EventInterpreter& Game_EventInterpreter::CallChild() {
 void Game_EventInterpreter::CancelTextInput() {
   if (textInputHandle == 0 || !(textInputOwner == id_)) return;
   TextInputActive = 0;
-  if (SceneNumber == 0) DeleteTextInputField(textInputHandle);
+  DeleteTextInputField(textInputHandle);  // in every scene: a field left open keeps the keyboard
   TextInputResult = -1;
   SetString(textInputVariable, textInputPrevious);
   textInputHandle = 0;

@@ -19,6 +19,7 @@
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
 #include "interpreter/command_dispatch.h"
+#include "interpreter/database_cells.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/speedup.h"
 #include "interpreter/variable_math.h"
@@ -31,68 +32,10 @@ constexpr int32_t kTypeByName = 1 << 16;
 constexpr int32_t kDataByName = 1 << 17;
 constexpr int32_t kFieldByName = 1 << 18;
 constexpr int32_t kArrayByName = 1 << 16;
-// A data number the fast write may grow a type to: beyond it the write is refused
-// (a data number from a variable must not allocate without bound).
-constexpr int32_t kGrowableDataLimit = kDatabaseMaxTotalRows;
 
 void RunGeneralForm(Game_EventInterpreter& in, int32_t editorCode) {
   const CommandRow& row = FindCommandRow(editorCode);
   if (row.handler) row.handler(in);
-}
-
-// ---- Database cells -----------------------------------------------------------------------
-
-// The eight operators of the database command on 32-bit integers: sums, differences and
-// products wrap; division by 0 keeps the value, the remainder by 0 is 0; 8 to 15 keep it.
-int32_t DatabaseOperator(int op, int32_t current, int32_t value) {
-  using namespace variable_math;
-  switch (op) {
-    case 0: return value;
-    case 1: return WrapAdd(current, value);
-    case 2: return WrapSub(current, value);
-    case 3: return WrapMul(current, value);
-    case 4: return WrapDiv(current, value);
-    case 5: return WrapMod(current, value);
-    case 6: return std::max(current, value);
-    case 7: return std::min(current, value);
-    default: return current;
-  }
-}
-
-std::string AreaName(int selector) {
-  switch (selector) {
-    case 0: return GetMessageText(L"可変DB");
-    case 1: return GetMessageText(L"システムDB");
-    case 2: return GetMessageText(L"ユーザDB");
-    case 3: return GetMessageText(L"XY配列");
-    default: return "";
-  }
-}
-
-void ReportRange(const std::string& message, int selector, int32_t a, int32_t b, int32_t c) {
-  const std::string text = message + " > " + AreaName(selector) +
-                           FormatMessageText(GetMessageText(L" [ タイプ:%d　データ:%d　項目:%d ]"), a, b, c);
-  ReportError(true, text, FormatProcessingLocation(false), "");
-}
-
-void ReportNegativeData(int32_t data, int selector, int32_t a, int32_t b, int32_t c) {
-  ReportRange(FormatMessageText(GetMessageText(L"DB操作：データ番号がマイナスです！ => データ %d"), data), selector,
-              a, b, c);
-}
-
-// The integer field's slot in a row, or -1 when the type lacks it now.
-int IntFieldSlot(const Database& db, int32_t type, int32_t field) {
-  if (!db.HasType(type)) return -1;
-  const DatabaseType& t = db.types[static_cast<size_t>(type)];
-  if (field < 0 || static_cast<size_t>(field) >= t.fieldCodes.size()) return -1;
-  const int code = t.fieldCodes[static_cast<size_t>(field)];
-  return IsIntFieldCode(code) ? code - kDatabaseIntFieldBase : -1;
-}
-
-int32_t FieldDefault(const Database& db, int32_t type, int32_t field) {
-  if (type < 0 || static_cast<size_t>(type) >= db.typeInfos.size()) return 0;
-  const IntList& defaults = db.typeInfos[static_cast<size_t>(type)].fieldDefaults;
-  return static_cast<size_t>(field) < defaults.size() ? defaults[static_cast<size_t>(field)] : 0;
 }
 
 // ---- XY-array cells -----------------------------------------------------------------------
@@ -205,41 +148,7 @@ void PrecomputeXyArrayCell(EventCommand& c, int commonEventIndex) {
   c.args[0] = kFastXyFirst + (mode == 1 ? 200 : 0) + (named ? 100 : 0) + op;
 }
 
-void RunFastDatabaseCell(Game_EventInterpreter& in) {
-  const EventCommand& c = *in.currentCommand;
-  if (c.jumpTargets.size() < 5 || c.operands.size() < 4 || c.args.size() < 6) return RunGeneralForm(in, 250);
-  const int selector = c.operands[0];
-  Database& db = DatabaseBySlot(selector);
-  const int32_t type = c.args[1];
-  const int32_t field = c.operands[3];
-  int32_t data = 0;
-  if (!ReadOperand(c.operands[1], data)) return RunGeneralForm(in, 250);
-  if (data < 0) {
-    ReportNegativeData(data, selector, in.GetVariable(c.args[1]), in.GetVariable(c.args[2]),
-                       in.GetVariable(c.args[3]));
-    return;
-  }
-  // The type may have changed since the pass: its field must still be the same integer.
-  if (IntFieldSlot(db, type, field) != c.jumpTargets[1]) return RunGeneralForm(in, 250);
-  const int op = c.jumpTargets[2];
-  const bool inRange = data < db.DataCount(type);
-  if (c.args[0] == kFastDatabaseWrite) {
-    int32_t value = 0;
-    if (!ReadOperand(c.operands[2], value)) return RunGeneralForm(in, 250);
-    if (!inRange) {
-      if (data >= kGrowableDataLimit) return;
-      db.SetDataCount(type, data + 1);
-    }
-    int* cell = db.IntCell(type, data, field);
-    if (cell) *cell = DatabaseOperator(op, *cell, value);
-    return;
-  }
-  int32_t* target = ResolveCell(c.operands[2]);
-  if (!target) return RunGeneralForm(in, 250);
-  const int* cell = inRange ? db.IntCell(type, data, field) : nullptr;
-  const int32_t source = cell ? *cell : FieldDefault(db, type, field);
-  *target = DatabaseOperator(op, *target, source);
-}
+void RunFastDatabaseCell(Game_EventInterpreter& in) { RunDatabaseCellForm(in); }
 
 void RunFastXyArrayCell(Game_EventInterpreter& in) {
   const EventCommand& c = *in.currentCommand;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "interpreter/event_interpreter.h"
+#include "interpreter/hidden_codes_path.h"
 
 namespace {
 
@@ -82,6 +83,10 @@ std::string Game_EventInterpreter::EvaluateSpecialStringCode(std::string& text) 
 void RegisterHiddenCodeFamilies() {
   static const bool registered = [] {
     // Each family of codes adds its registration here.
+    RegisterTextHiddenCodes();
+    RegisterInfoHiddenCodes();
+    RegisterEventHiddenCodes();
+    RegisterPathHiddenCodes();
     return true;
   }();
   (void)registered;

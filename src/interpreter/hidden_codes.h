@@ -59,5 +59,8 @@ void RegisterHiddenCode(HiddenCode code, HiddenCodePerformer performer);
 // is answered unchanged.
 std::string EvaluateHiddenCode(Game_EventInterpreter& self, const std::string& text);
 
-// Registers every family of codes that has landed (the string command calls it once).
+// Registers every family of codes (EvaluateSpecialStringCode calls it once).
 void RegisterHiddenCodeFamilies();
+void RegisterTextHiddenCodes();  // hidden_codes_text.cpp: codes 1 to 6
+void RegisterInfoHiddenCodes();  // hidden_codes_info.cpp: codes 7 to 18, 22, 23
+void RegisterEventHiddenCodes(); // hidden_codes_events.cpp: codes 19 to 21

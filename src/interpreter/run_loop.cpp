@@ -121,7 +121,7 @@ void Game_EventInterpreter::Run() {
         TextInputResult = 0;
         const std::string typed = TextInputFieldText(textInputHandle);
         DeleteTextInputField(textInputHandle);
-        textInputPrevious = EncodeTypedText(typed);
+        textInputPrevious += EncodeTypedText(typed);  // the typed text follows the previous one
         SetString(textInputVariable, textInputPrevious);
         textInputHandle = 0;
       }

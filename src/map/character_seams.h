@@ -7,7 +7,8 @@ struct MoveCommand;
 // Route codes that step by the event's own page (a map event's own route): false when
 // the character has no such behaviour, and the route runs a plain step instead.
 bool RunEventOwnStep(Game_Character& character, int code);
-// The path codes (route codes 59 to 61 and 159 to 161, with their command) and the
+// The path codes (route codes 59 to 61 and 159 to 161, with their command whose first two
+// arguments hold the goal tile as values, not variable references) and the
 // following of a target already set (code -1, no command): true when a planned path took
 // the step. No path is planned (false): the path codes then take one plain step toward
 // their goal, and a target is dropped.

@@ -1,7 +1,9 @@
 #include "map/character_sprite.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -175,7 +177,8 @@ void CharacterSprite::LoadGraphic(bool force) {
       base.image = imageIndex;
       base.columns = columns = kChipColumns;
       base.rows = 1;
-      frame = graphicNumber + 1;
+      // A number from a save may be any int32: the largest names no cell and draws nothing.
+      frame = static_cast<int32_t>(std::min<int64_t>(int64_t{graphicNumber} + 1, INT32_MAX));
       cellWidth = cellHeight = anchorY = C;
       anchorX = C / 2;
     } else if (fileName.empty()) {

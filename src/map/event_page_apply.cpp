@@ -11,7 +11,6 @@ constexpr uint8_t kOptionWalkAnimation = 0x2;
 constexpr uint8_t kOptionDirectionFix = 0x4;
 constexpr uint8_t kOptionThrough = 0x8;
 constexpr uint8_t kOptionAboveOthers = 0x10;
-constexpr uint8_t kOptionTallCollision = 0x20;
 
 // The route's option bytes.
 constexpr size_t kMoveTypeByte = 0, kAnimSpeedByte = 1, kMoveSpeedByte = 2, kFrequencyByte = 3, kBitsByte = 4;

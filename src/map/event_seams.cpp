@@ -150,4 +150,4 @@ void RefreshAllMapEvents() {
   UpdateParallelCommonEvents();
 }
 
-bool MapScrollRunning() { return false; }
+bool MapScrollRunning() { return GameMap.scrollRestX > 0 || GameMap.scrollRestY > 0; }

@@ -160,6 +160,15 @@ struct Game_Character {
   // member, 0 and up a map event's ID) or toward tile (a, b). False when there is nothing
   // to step toward; true whenever a step was tried.
   bool MoveTowardTarget(bool byCharacter, int a, int b = 0);
+  // ---- Path walking (path_following.cpp)
+  // Sets a target tile (setNew 1, path mode flags: 1 local detours, 16 plan around
+  // characters) or goes on toward the current one (setNew 0, flags -1); answers the next
+  // tile to step toward, false when there is none (the target reached or given up).
+  bool UpdateTargetMove(int setNew, int gx, int gy, int flags, int& nextX, int& nextY);
+  // Plans a path from the character's tile to (gx, gy), optionally around the tiles where
+  // characters stand; out receives the cells after the start.
+  bool FindPathToTarget(int gx, int gy, bool useOccupancy, std::deque<std::pair<int, int>>& out,
+                        bool shortSearch);
   void MoveAwayFromPlayer();
   void MoveForward();
   void MoveBackward();

@@ -13,6 +13,9 @@
 constexpr int32_t kNoTrigger = 10;
 
 // The character's `id` is the event's ID.
+// The page option bit of tall collision (the page route's option byte 4).
+constexpr uint8_t kOptionTallCollision = 0x20;
+
 struct Game_Event : Game_Character {
   int32_t mapId = -1;        // the map the event belongs to
   int32_t pageIndex = -1;    // the selected page; -1 none

@@ -12,6 +12,7 @@
 #include "map/game_map.h"
 #include "map/map_units.h"
 #include "map/map_save.h"
+#include "map/runtime_events.h"
 #include "messages/message_table.h"
 
 bool MapTilesNotSaved = false;
@@ -215,7 +216,13 @@ bool Game_Map::ReadState(bool apply) {
     tileset = GameTilesets[index];
     chipAttributes = tileset.chipAttributes;
   }
-  if (apply) RebuildEventIndexes();
+  if (apply) {
+    RebuildEventIndexes();
+    // The events made at run time are not in the map file: each is made again from what
+    // its save holds (the loaded state is its starting point).
+    for (size_t i = 0; i < events.size(); ++i)
+      if (events[i].eventSaveMode == 1) CreateMapEventAtRunTime(SavedRuntimeEventSpec(events[i]));
+  }
   return true;
 }
 

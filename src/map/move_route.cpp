@@ -186,10 +186,11 @@ Kind RunCommand(Game_Character& c, const MoveCommand& command, bool eventRoute, 
       if (!c.MoveTowardTarget(false, value(0), value(1))) skipNow = true;
       return Kind::move;
     case 59: case 60: case 61: case 159: case 160: case 161: {
-      if (RunPathCode(c, code, &command)) return Kind::move;
+      const int gx = value(0), gy = value(1);
+      const MoveCommand goal{static_cast<uint8_t>(code), {gx, gy}, {}};
+      if (RunPathCode(c, code, &goal)) return Kind::move;
       // No path planned: standing on the goal ends the command; otherwise one plain step
       // toward the goal does, whether or not it moved.
-      const int gx = value(0), gy = value(1);
       if (int64_t{c.x} != 2 * int64_t{gx} || int64_t{c.y} != 2 * int64_t{gy}) c.MoveTowardTarget(false, gx, gy);
       skipNow = true;
       return Kind::move;

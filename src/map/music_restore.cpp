@@ -24,9 +24,15 @@ int32_t TakeNumber(SavedSound& saved, int kind, int channel, int32_t spare, Soun
   if (number != -3 && number < ListCount(kind)) return number;
   if (saved.name.empty()) return -1;
   int type = kind + 1;
-  if (spare < 0 || spare >= SystemDatabase.DataCount(type)) return -1;  // no such entry
-  SystemDatabase.WriteString(type, spare, 0, saved.name);
-  for (int field = 0; field < 3; ++field) SystemDatabase.WriteInt(type, spare, field + 1, saved.values[size_t(field)]);
+  if (spare < 0) return -1;
+  if (spare < SystemDatabase.DataCount(type)) {
+    SystemDatabase.WriteString(type, spare, 0, saved.name);
+    for (int field = 0; field < 3; ++field) SystemDatabase.WriteInt(type, spare, field + 1, saved.values[size_t(field)]);
+    sound.unlistedEntries[kind].erase(spare);
+  } else {
+    // The database has no such row: the manager keeps the entry, the database stays as it is.
+    sound.unlistedEntries[kind][spare] = SoundManager::UnlistedEntry{saved.name, saved.values};
+  }
   sound.LoadFile(kind, spare, channel, saved.name);
   std::string key = DataFolderName + saved.name;
   if (kind == kSoundBgs) key += "/ch" + std::to_string(channel);

@@ -19,6 +19,6 @@ void StopMusicForLoad();
 // Plays the saved BGM and every saved BGS channel again with a fade of 20 frames. A sound
 // that was played by file name (or whose number the lists no longer hold) gets the spare
 // list entry after the lists and is loaded by name; a spare entry that the system database
-// lacks is never written: that sound stays silent. Every saved number is taken (-100); a
-// sound already taken leaves what plays alone.
+// lacks is never written: the sound manager keeps its fields, and it plays all the same.
+// Every saved number is taken (-100); a sound already taken leaves what plays alone.
 void RestoreMusic(SavedMusic& saved, SoundManager& sound);

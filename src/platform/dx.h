@@ -132,6 +132,10 @@ int DxSetRenderTarget(int image);                           // -2, -1 or 0: the 
 int DxGetRenderTarget();
 int DxCaptureScreen(int x1, int y1, int x2, int y2);        // new image of the current target
 int DxSaveScreenPng(const std::string& utf8Path);           // the back screen as PNG, -1 on failure
+enum class DxImageFormat { kPng, kJpeg, kBmp };
+// The back screen's top-left w x h rectangle (black where the screen is smaller) encoded as
+// an image file in memory, whatever target is selected. 0 ok, -1 on failure (out empty).
+int DxEncodeScreenImage(int w, int h, DxImageFormat format, std::vector<uint8_t>* out);
 uint32_t DxGetPixel(int x, int y);                          // 0xAARRGGBB of the current target, 0 outside
 int DxReadDrawScreen(std::vector<uint32_t>* argb, int* w, int* h); // whole current target, 0 ok
 // A rectangle of the current target in one read: w x h straight 0xAARRGGBB values, row by

@@ -353,6 +353,7 @@ static void HandleEvent(const SDL_Event& e) {
     if (dialog.handler) dialog.handler(&e);
     return;
   }
+  dxi::TextInputHandleEvent(e);
   switch (e.type) {
     case SDL_QUIT:
       s.closing = true;

@@ -70,6 +70,8 @@ struct State {
   bool mask = false;
 };
 State& S();
+// Hands typing, composition and editing keys to the active text-input field.
+void TextInputHandleEvent(const SDL_Event& e);
 
 // Handles of every kind share one number space. A handle is a slot of one flat table and
 // the slot's generation: (generation << kSlotBits) | slot, always positive. A closed handle's

@@ -13,10 +13,14 @@
 #include "gamedata/xy_array.h"
 #include "interpreter/event_interpreter.h"
 #include "map/game_map.h"
+#include "map/game_player.h"
 #include "map/music_restore.h"
 #include "save/save_buffer_scope.h"
 #include "save/save_snapshot.h"
 #include "sound_input/input_enable_copy.h"
+#include "sound_input/sound_manager.h"
+#include "text/font_settings.h"
+#include "text/game_fonts.h"
 
 namespace {
 
@@ -32,6 +36,9 @@ void FreshScreenSoundIdleRoot() {
 void FreshLiveObjects() {
   ClearImageCache();
   SceneRequests.reloadPending = true;
+  // The fonts of the language as the game data sets them: no override of the old game stays.
+  SetupFontsForLanguage();
+  ReloadTextResources();
   FreshScreenSoundIdleRoot();
   GameMap = Game_Map{};
   LiveVariables = Game_Variables{};  // the live store keeps its binding
@@ -47,6 +54,15 @@ void FreshLiveObjects() {
   LiveXYArrays.Clear();
 }
 
+// The sounds the previous game leaves to the manager: those of the (fresh) record's BGM and
+// BGS channels, in channel order, then every sound effect queued or still playing.
+void ReleasePreviousSounds() {
+  LiveSoundManager.Release(kSoundBgm, LiveScreenSound.BgmNumber);
+  for (const auto& [channel, number] : LiveScreenSound.systemSlots.bgsNumbers)
+    LiveSoundManager.Release(kSoundBgs, number);
+  LiveSoundManager.ReleaseSeLists();
+}
+
 }  // namespace
 
 void ResetLiveGameForReplay() { FreshLiveObjects(); }
@@ -55,6 +71,7 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   StopMusicForLoad();
   FreshLiveObjects();
   SetQualityMode(LiveScreenSound.QualityMode);
+  ReleasePreviousSounds();
   LoadDatabases(true);  // the system and user databases as the game data holds them
   BuildDatabaseNameIndex();
 
@@ -75,6 +92,9 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   LiveVariables.ReadFromSave(true);
   LiveVariables.screenSound.Bind(&LiveScreenSound);
   GamePlayer.ReadState();
+  // Following is no part of a save: whether the game loads from the title after a restart or
+  // in play, the loaded party follows the player.
+  PartyFollowing = true;
   ReadPicturesFromSave(true);
   VariableDatabase.ReadFromSave(true);
   LiveReplay.Load();
@@ -85,6 +105,9 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   Screen.CreateBuffers();
   Screen.SetTransition(LiveScreenSound.TransitionImageNumber, LiveScreenSound.TransitionFrames,
                        LiveScreenSound.TransitionByImage != 0);
+  // The saved game's font overrides, slot by slot.
+  const auto savedFontNames = LiveScreenSound.FontNames;
+  for (size_t slot = 0; slot < savedFontNames.size(); ++slot) SetFontName(static_cast<int>(slot), savedFontNames[slot]);
 }
 
 void CompleteLoadedSave() {

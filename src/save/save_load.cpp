@@ -172,7 +172,7 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
       return false;
     }
     ApplySaveToLiveGame(decoded);
-    LastSaveSlot = slot;
+    SetLastSaveSlot(slot);
     m.snapshotCache.clear();
     m.current.clear();
     m.missing.clear();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 
+#include "display/game_screen_sound.h"
 #include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
@@ -27,7 +28,6 @@
 
 SaveManager LiveSaveManager;
 int SaveEncodingSetting = 0;
-int LastSaveSlot = 0;
 
 namespace {
 
@@ -82,14 +82,12 @@ bool SerializeImage(const SaveSnapshot& snapshot, std::vector<uint8_t>& image) {
 const GameStateRegistrar kSaveManagerReset{"save manager", [] {
   LiveSaveManager.Clear();
   SaveEncodingSetting = 0;
-  LastSaveSlot = 0;
   freeSpaceProbe = nullptr;
 }};
 
 }  // namespace
 
-bool BuildSavePath(int slot, const std::string& name, SavePath& out) {
-  if (slot < 0) return false;
+bool NameSavePath(int slot, const std::string& name, SavePath& out) {
   std::string fileName = slot == 0 ? name : FormatMessageText("%s%.2i.sav", name.c_str(), slot);
   for (char& c : fileName)
     if (c == '\\') c = '/';
@@ -99,6 +97,12 @@ bool BuildSavePath(int slot, const std::string& name, SavePath& out) {
   return true;
 }
 
+void SetLastSaveSlot(int slot) { LiveScreenSound.systemSlots.value[kLastSaveSlotVariable] = slot; }
+
+bool BuildSavePath(int slot, const std::string& name, SavePath& out) {
+  return slot >= 0 && NameSavePath(slot, name, out);
+}
+
 void StartSaveManager() {
   // A save the process was killed in the middle of left its temporary file; the save itself
   // is whole (the old one or the new one).
@@ -106,7 +110,6 @@ void StartSaveManager() {
   SaveManager prepared;
   LiveSaveManager = std::move(prepared);
   SaveEncodingSetting = kPlayerSaveEncodingSetting;
-  LastSaveSlot = 0;
 }
 
 SaveSnapshot& SaveManager::Snapshot(const std::string& key) {
@@ -180,7 +183,7 @@ bool SaveManager::WriteFile(int reportMode, const std::string& fullPath) {
 bool SaveGame(int slot, const std::string& name) {
   if (ReplayPlaying) return true;
   SavePath path;
-  if (!BuildSavePath(slot, name, path)) {
+  if (!NameSavePath(slot, name, path)) {
     if (TestPlayFlag)
       ReportError(true, LookUpMessage(L"[セーブ処理] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。"),
                   LookUpMessage(L"ゲームフォルダ外部にはファイル出力できません。"), ProcessingLocation(false));
@@ -188,7 +191,7 @@ bool SaveGame(int slot, const std::string& name) {
   }
   SaveSnapshot& snapshot = LiveSaveManager.Snapshot(path.key);
   snapshot.CopyFromLive();
-  LastSaveSlot = slot;
+  SetLastSaveSlot(slot);
   return LiveSaveManager.WriteFile(kSaveReportLocation, path.fullPath);
 }
 

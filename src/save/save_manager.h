@@ -22,7 +22,11 @@ struct SavePath {
   std::string fullPath;  // GameFolder + the file name, as built
   std::string key;       // fullPath lower-cased: the cache identity
 };
-// False when the name is refused or the slot is negative.
+// Slot 0: the name is the file name; every other slot, negative ones too, names the file
+// "<name><slot, at least two digits>.sav" (slot -3: "<name>-03.sav"). False when the
+// resulting name leaves the game folder.
+bool NameSavePath(int slot, const std::string& name, SavePath& out);
+// The readers' form: as NameSavePath, and false for a negative slot.
 bool BuildSavePath(int slot, const std::string& name, SavePath& out);
 
 // Report modes of WriteFile: none, the processing location, the end-of-frame flush.
@@ -47,8 +51,12 @@ class SaveManager {
 };
 
 extern SaveManager LiveSaveManager;
+// The slot of the last save or applying load is system variable 25 of the live record (-1
+// before any; not saved).
+constexpr int kLastSaveSlotVariable = 25;
+void SetLastSaveSlot(int slot);
+
 extern int SaveEncodingSetting;  // 100 to 299: files are written in mode 255, else mode 3
-extern int LastSaveSlot;
 
 // What this player fixes SaveEncodingSetting to: files are written in mode 3, with the
 // check value.

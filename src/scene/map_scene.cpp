@@ -22,6 +22,7 @@
 #include "scene/map_scene_seams.h"
 #include "map/map_transfer.h"
 #include "map/map_units.h"
+#include "map/path_following.h"
 #include "scene/scene.h"
 #include "platform/dx.h"
 #include "sound_input/sound_manager.h"
@@ -190,6 +191,7 @@ void UpdateMapScene() {
     UpdateBackgroundLayers();
     PollDownload();
   }
+  ClearOccupancyGrid();
   GameMap.UpdateLinkedObjects();
   UpdatePictureBindings();
   FlushSaveFileWrites();

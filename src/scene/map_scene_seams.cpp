@@ -5,10 +5,14 @@
 #include "display/function_keys.h"
 #include "display/screen.h"
 #include "interpreter/speedup.h"
+#include "interpreter/text_input_draw.h"
+#include "interpreter/parallel_common_event.h"
+#include "sound_input/text_input_seams.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/music_restore.h"
 #include "scene/map_scene_pictures.h"
+#include "sound_input/download_state.h"
 #include "sound_input/sound_manager.h"
 #include "text/choice_window.h"
 #include "text/message_window.h"
@@ -165,14 +169,25 @@ void DrawInfoOverlay() {
 
 void PollDownload() {
   Note("PollDownload");
+  PollDownload(Download);
 }
 
 void DrawTextInputs() {
   Note("DrawTextInputs");
+  // The root, the first parallel interpreter of each map event, the parallel common events.
+  DrawTextInput(RootInterpreter());
+  for (const Game_Event& e : GameMap.events) {
+    const auto found = GameMap.eventInterpreters.find(e.id);
+    if (found != GameMap.eventInterpreters.end() && !found->second.empty()) DrawTextInput(found->second.front());
+  }
+  for (const ParallelCommonEvent& p : ParallelCommonEvents)
+    if (p.interpreter) DrawTextInput(*p.interpreter);
 }
 
 void ClearTextInputState() {
   Note("ClearTextInputState");
+  TextInputActive = 0;
+  TextInputResult = -1;
 }
 
 void RestoreSavedMusic() {

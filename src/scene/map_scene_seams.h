@@ -45,8 +45,8 @@ void DrawScreenFlash();
 
 // ---- The reload after a reset or a loaded save (the screen-and-sound record holds the
 // saved music; the saves subsystem the layers flag and the function keys' present).
-// The music restore writes only entries the system database has: a BGS channel whose
-// number lies past the spare entries is played by name without a new entry.
+// The music restore writes only entries the system database has: a BGM or BGS channel whose
+// spare entry lies past the database's rows is played by name without a new entry.
 void RestoreSavedMusic();
 void ReloadCommonEventsForReload();
 void FinishReloadPresent();

@@ -1,5 +1,10 @@
-// The download record shared by the main thread and the download worker: the six
-// values it publishes (system variables 43 to 48) and the received bytes.
+// The download service: one HTTP download at a time, run by a worker thread
+// (download_worker.cpp) while the game goes on, into a file of the game folder or as text
+// into a string variable. The main thread starts it (StartDownload), finishes it once per
+// map-scene frame (PollDownload), aborts it (AbortDownload) or releases it after a failure
+// (FailDownload). The record is shared by both threads: the six published values are
+// atomics, the received bytes sit behind their lock, everything else belongs to the main
+// thread (the worker works on a copy of the request made before it starts).
 #pragma once
 
 #include <array>
@@ -7,6 +12,31 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
+
+#include "gamedata/interpreter_id.h"
+
+// The most bytes one download may bring; a longer answer fails.
+inline constexpr int32_t kDownloadByteCap = 100000000;
+
+// What the download command asks for.
+struct DownloadRequest {
+  std::string url;
+  // Relative to the game folder; a folder when it ends in "/" or "\\" (the URL's file
+  // name is then added).
+  std::string destination;
+  bool textOnly = false;        // keep the text only; no file is written
+  int32_t stringVariable = 0;   // VariableId receiving the text; 1 or more to use it
+  InterpreterId waiter;         // the interpreter waiting for the end; generation 0: none
+  bool post = false;
+  // The POST content: "<<CONTENT>>" type "<<CONTENT_END>>" body, or a form body.
+  std::string content;
+  bool convertText = false;     // the text is in the game-data code page
+  // Where the command ran, for expanding the text's codes.
+  int32_t mapEventId = -1;
+  int32_t commonEventId = -1;
+  int32_t mapId = 0;
+};
 
 struct DownloadState {
   enum Published {
@@ -21,6 +51,22 @@ struct DownloadState {
 
   std::mutex receivedLock;
   std::string received;   // the bytes of the last download into memory
+  bool hasBuffer = false; // false: nothing kept ("<<NoData>>"); guarded by receivedLock
+  std::string text;          // the finished answer for the string variable; guarded too
+  std::string errorMessage;  // texts the worker leaves for the failure report; guarded too
+  std::string errorDetail;
+
+  // Shared with the worker.
+  std::atomic<bool> abort{false};
+  std::atomic<bool> workerDone{false};
+  std::atomic<int32_t> workerResult{0};  // the worker's outcome: 1 done, -1 failed
+
+  // The main thread's own.
+  bool active = false;    // running, or ended and not yet finished by PollDownload
+  DownloadRequest request;
+  // SecondCounter of the last six downloads to other hosts than localhost, newest first.
+  std::array<int32_t, 6> requestTimes{};
+  std::thread worker;
 
   int32_t Published(int index) const;
   void Publish(int index, int32_t value);
@@ -29,8 +75,45 @@ struct DownloadState {
 
 extern DownloadState Download;
 
-// Stops the download worker and resets the download state.
+// What the service needs from the floors above and from the tests. Each owner fills its
+// field from its start-up registration; a field left nullptr keeps the default beside it.
+struct DownloadHooks {
+  // The play clock in whole seconds. Display. Default: 0.
+  int (*secondCounter)() = nullptr;
+  // The HTTP status of the last answer (-1 before it). Display; called on the worker.
+  // Default: nothing.
+  void (*publishStatus)(int32_t status) = nullptr;
+  // The downloaded text with its codes expanded for the given place. Text. Default: the
+  // text unchanged.
+  std::string (*expandText)(const std::string& text, int mapEventId, int commonEventId,
+                            int mapId) = nullptr;
+  // Sets the waitDownload of the interpreter, when it still exists. Interpreter.
+  // Default: nothing.
+  void (*setWaiting)(InterpreterId waiter, int32_t value) = nullptr;
+  // One pause of the worker. Default: a sleep that an abort ends early.
+  void (*pause)(int ms) = nullptr;
+};
+extern DownloadHooks DownloadHook;
+
+// Starts a download. False when one is still active, or when the URL has no file name
+// (reported). A refusal that is reported and released at once answers true.
+bool StartDownload(const DownloadRequest& request);
+// Once per frame: finishes a download whose worker has ended (text stored or failure
+// reported, the waiting interpreter released).
+void PollDownload(DownloadState& state);
+// Stops a running worker (its request ends, its pauses end), waits for it, then releases
+// everything: result -1, the waiting interpreter released.
 void AbortDownload();
+// Reports the texts when any is given, then releases the download: result -1.
+void FailDownload(const std::string& message = {}, const std::string& detail = {},
+                  const std::string& location = {});
+// Drops the received bytes (not while an abort is under way).
+void FreeDownloadBuffer();
 // The received bytes as text: "<<BinaryFile>>" when they hold a zero byte,
-// "<<NoData>>" when there are none.
+// "<<NoData>>" when none are kept; an unfinished UTF-8 sequence at the end is left out.
 std::string GetDownloadedText();
+// Start-up: readies the HTTP library (once per process) and tidies the download folder.
+void StartDownloadService();
+// Moves the contents of the data folder's "_NetDownloadData" into the data folder and
+// removes it.
+void RemoveDownloadFolder();

@@ -209,13 +209,16 @@ int Ggs4::Play(int listId, int startMs, int keyShift) {
   if (Available()) OpenDevice(0);
   std::lock_guard<std::mutex> g(mutex_);
   if (!synth_) return 15;
-  auto it = list_.find(listId);
-  if (it == list_.end()) return 15;
+  // A new song ends the one that plays, also when the id holds none (data that was
+  // refused): then nothing plays.
   if (player_) {
     fluid_player_stop(player_);
     delete_fluid_player(player_);
     player_ = nullptr;
+    fluid_synth_all_sounds_off(synth_, -1);
   }
+  auto it = list_.find(listId);
+  if (it == list_.end()) return 15;
   fluid_synth_system_reset(synth_);
   player_ = new_fluid_player(synth_);
   if (!player_) return 15;

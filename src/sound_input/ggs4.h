@@ -27,6 +27,7 @@ class Ggs4 {
   int Load(const std::vector<std::string>& soundfonts = {});
   bool Available() const { return synth_ != nullptr; }
   int OpenDevice(int device);  // starts the output stream on the kit's open device
+  // Ends what plays; then 15 (and silence) when the id holds no data.
   int Play(int listId, int startMs, int keyShift);
   void Stop();
   void Pause();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
 #include "gamedata/processing_location.h"
+#include "messages/message_table.h"
 #include "platform/dx.h"
 #include "platform/dx_sound.h"
 #include "sound_input/game_ini_settings.h"
@@ -90,8 +92,13 @@ void SetKitOptions(int kind) {
   DxSetSoundStorageMode(kind == kSoundSe ? 0 : 2);
 }
 
-const char* kLoadError = "音声ファイル読み込みエラー";
-const char* kParentFolderError = "上位フォルダ(../)のファイルにはアクセスできません。";
+// The reports' texts in the current language.
+std::string LoadError() { return GetMessageText(L"音声ファイル読み込みエラー"); }
+std::string ParentFolderError() { return GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"); }
+std::string MidiKindError(int kind) {
+  return kind == kSoundBgs ? GetMessageText(L"音声ファイル読み込みエラー  BGSにMIDIが設定されています")
+                           : GetMessageText(L"音声ファイル読み込みエラー　SEにMIDIが設定されています");
+}
 
 
 }  // namespace
@@ -154,6 +161,8 @@ bool SoundManager::Reset() {
   nameCache[1].clear();
   seQueue.clear();
   orphanedSe.clear();
+  unlistedEntries[0].clear();
+  unlistedEntries[1].clear();
   return true;
 }
 
@@ -180,23 +189,20 @@ bool SoundManager::Load(int kind, int number) {
   int type = kind + 1;
   std::string name = FileField(kind, number);
   if (!IsPathInsideGameFolder(name)) {
-    ReportError(true, kParentFolderError, name, FormatProcessingLocation(true));
+    ReportError(true, ParentFolderError(), name, FormatProcessingLocation(true));
     return false;
   }
   std::string path = DataFolderPath + name;
   std::vector<uint8_t> bytes;
   if (name.empty() || !ReadWholeFile(path, &bytes)) {
     std::string detail = name.empty()
-        ? FormatMessageText("ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d のファイル名を読み込もうとしましたが空欄です。ファイル名を設定してください。", type, number)
-        : FormatMessageText("ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません", type, number, path.c_str());
-    ReportError(true, kLoadError, detail, FormatProcessingLocation(true));
+        ? MessageF(L"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d のファイル名を読み込もうとしましたが空欄です。ファイル名を設定してください。", type, number)
+        : MessageF(L"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません", type, number, path.c_str());
+    ReportError(true, LoadError(), detail, FormatProcessingLocation(true));
     return false;
   }
   if (kind != kSoundBgm && (name.find(".mid") != std::string::npos || name.find(".MID") != std::string::npos)) {
-    ReportError(true,
-                kind == kSoundBgs ? "音声ファイル読み込みエラー  BGSにMIDIが設定されています"
-                                  : "音声ファイル読み込みエラー　SEにMIDIが設定されています",
-                name, FormatProcessingLocation(true));
+    ReportError(true, MidiKindError(kind), name, FormatProcessingLocation(true));
     return false;
   }
   int32_t h = DxLoadSound(bytes.data(), bytes.size());
@@ -271,16 +277,17 @@ void SoundManager::DropHandle(int kind, int32_t handle) {
   if (kind == kSoundSe &&
       std::any_of(seQueue.begin(), seQueue.end(), [handle](const SeQueueEntry& e) { return e.handle == handle; }))
     return;
-  int count = SystemDatabase.DataCount(kind + 1);
-  for (int i = 0; i < count; ++i) {
-    auto it = handleByNumber[kind].find(i);
-    if (it != handleByNumber[kind].end() && it->second == handle) {
-      baseFrequency[handle] = 0;
-      it->second = 0;
-      DxStopSound(handle);
-      DxDeleteSound(handle);
-      break;
-    }
+  // The lowest number that holds the handle, also one past the database's rows (a sound a
+  // loaded save plays by name in a spare entry the database lacks).
+  auto holder = handleByNumber[kind].end();
+  for (auto it = handleByNumber[kind].begin(); it != handleByNumber[kind].end(); ++it)
+    if (it->first >= 0 && it->second == handle && (holder == handleByNumber[kind].end() || it->first < holder->first))
+      holder = it;
+  if (holder != handleByNumber[kind].end()) {
+    baseFrequency[handle] = 0;
+    holder->second = 0;
+    DxStopSound(handle);
+    DxDeleteSound(handle);
   }
   auto& cache = nameCache[kind / 2];
   for (auto it = cache.begin(); it != cache.end(); ++it) {
@@ -321,16 +328,16 @@ void SoundManager::ScanSoundLists() {
     std::string name = FileField(kSoundBgm, i);
     if (!HasMidiExtension(name) || name.size() < 4) continue;
     if (!IsPathInsideGameFolder(name)) {
-      ReportError(true, kParentFolderError, name, "");
+      ReportError(true, ParentFolderError(), name, "");
       continue;
     }
     std::vector<uint8_t> bytes;
     if (ReadWholeFile(DataFolderPath + name, &bytes)) {
-      if (MidiAvailable) Ggs4::Instance().AddListFromMemory(bytes.data(), bytes.size(), i + 1);
+      if (MidiAvailable) AddMidi(i + 1, bytes, name);
       midiFlags[size_t(i)] = 1;
     } else if (!name.empty()) {
-      ReportError(true, "MIDI読み込みエラー",
-                  FormatMessageText("[初期化]MIDIファイル Type%d-%d:%s が見つかりません\n", 1, i, name.c_str()), "");
+      ReportError(true, GetMessageText(L"MIDI読み込みエラー"),
+                  MessageF(L"[初期化]MIDIファイル Type%d-%d:%s が見つかりません\n", 1, i, name.c_str()), "");
     }
   }
   listsScanned = 1;
@@ -443,7 +450,7 @@ void SoundManager::LoadFile(int kind, int number, int channel, const std::string
     if (HasMidiExtension(name) && name.size() >= 5) {
       if (kind == kSoundBgs) {
         // A BGS is never MIDI: refuse it the way a preload does.
-        ReportError(true, "音声ファイル読み込みエラー  BGSにMIDIが設定されています", name, FormatProcessingLocation(true));
+        ReportError(true, MidiKindError(kSoundBgs), name, FormatProcessingLocation(true));
         return;
       }
       if (number >= 0 && size_t(number) < midiFlags.size()) midiFlags[size_t(number)] = 1;
@@ -459,19 +466,19 @@ void SoundManager::LoadFile(int kind, int number, int channel, const std::string
     }
   }
   if (!IsPathInsideGameFolder(name)) {
-    ReportError(true, kParentFolderError, name, FormatProcessingLocation(true));
+    ReportError(true, ParentFolderError(), name, FormatProcessingLocation(true));
     return;
   }
   if (name.find(".png") != std::string::npos || name.find(".PNG") != std::string::npos ||
       name.find(".jpg") != std::string::npos || name.find(".JPG") != std::string::npos) {
-    ReportError(true, "音声ファイル読み込みエラー　強制終了の可能性があります",
-                FormatMessageText("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」は画像ファイルの可能性があります", path.c_str()),
+    ReportError(true, GetMessageText(L"音声ファイル読み込みエラー　強制終了の可能性があります"),
+                MessageF(L"ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」は画像ファイルの可能性があります", path.c_str()),
                 FormatProcessingLocation(true));
   }
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(DataFolderPath + name, &bytes)) {
     if (!name.empty())
-      ReportError(true, kLoadError, FormatMessageText("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が見つかりません\n", path.c_str()), "");
+      ReportError(true, LoadError(), MessageF(L"ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が見つかりません\n", path.c_str()), "");
     return;
   }
   SetKitOptions(kind);
@@ -483,7 +490,7 @@ void SoundManager::LoadFile(int kind, int number, int channel, const std::string
     return;
   }
   if (kind == kSoundBgm && number >= 0 && size_t(number) < midiFlags.size() && midiFlags[size_t(number)] == 1) {
-    if (MidiAvailable) Ggs4::Instance().AddListFromMemory(bytes.data(), bytes.size(), number + 1);
+    if (MidiAvailable) AddMidi(number + 1, bytes, name);
     return;
   }
   if (kind == kSoundBgm) Ggs4::Instance().DeleteListItem(number + 1);
@@ -510,7 +517,11 @@ int ProbeDirectSound() {
 
 void StartSoundDevice() {
   noSoundDevice = false;
-  if (!DxSoundDeviceOpen() && DxOpenSoundDevice() != 0) noSoundDevice = true;
+  if (!DxSoundDeviceOpen() && DxOpenSoundDevice() != 0) {
+    // The game goes on without sound; one line says why.
+    noSoundDevice = true;
+    std::fprintf(stderr, "player: no sound device could be opened; the game plays without sound\n");
+  }
   Ggs4& midi = Ggs4::Instance();
   MidiAvailable = midi.Load() == 0 && midi.OpenDevice(0) == 0;
 }

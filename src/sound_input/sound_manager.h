@@ -7,8 +7,10 @@
 // volume, transition and tempo fields directly; Update then carries the change out.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +56,21 @@ struct SoundManager {
   double volumeFactor = 2.5;        // percent -> the kit's 0..255
   // Files loaded by name: key -> handle; [0] BGM and BGS, [1] SE.
   std::unordered_map<std::string, int32_t> nameCache[2];
+  // A sound a loaded save plays by file name in a spare entry that the system database
+  // lacks: its fields live here instead, for BGM [0] and BGS [1], by number; the database is
+  // never written past its rows.
+  struct UnlistedEntry {
+    std::string file;
+    std::array<int32_t, 3> values{};  // fields 1 to 3: volume %, tempo %, loop ms
+  };
+  std::map<int32_t, UnlistedEntry> unlistedEntries[2];
+  // The fields of a sound list entry (type kind + 1): the database's row, else an unlisted
+  // entry's; 0 and "" for neither.
+  int32_t EntryInt(int kind, int number, int field) const;
+  std::string EntryName(int kind, int number) const;
+  // MIDI files the MIDI player refused (keys as those of the name cache): each is
+  // reported once, until it loads.
+  std::set<std::string> refusedMidi;
 
   // ---- Per BGS channel ---------------------------------------------------------------
   std::map<int32_t, int32_t> bgsPreviousHandle;
@@ -88,6 +105,9 @@ struct SoundManager {
   bool ReleaseUnused(bool all);
   void Play(int kind, int number, int fade, int startMs, int channel, int pan);
   void StopSe(int channel);
+  // A save is being loaded: the SE queue and the orphaned SEs are emptied; every sound they
+  // hold is stopped and released (a copy, or the loaded sound of its number or file name).
+  void ReleaseSeLists();
   void Update(int frameStep = 1);
   int PlayByName(int kind, int fade, int loopMs, int volume, int tempo, int startMs, int pan,
                  int channel, const std::string& text);
@@ -97,6 +117,10 @@ struct SoundManager {
   void TakeByNameVolume(int kind, int channel);
   void ReadLoopTags(int32_t handle, const std::vector<uint8_t>& bytes);
   void ScanSoundLists();
+  // Hands a MIDI file's bytes to the MIDI player under a list id (a BGM number + 1). Data the
+  // player refuses leaves the id empty, so that playing it is silence, and is reported once
+  // per file with its name.
+  void AddMidi(int listId, const std::vector<uint8_t>& bytes, const std::string& name);
   void DropHandle(int kind, int32_t handle);
 
   // Deletes every handle the manager holds and starts afresh (tests, return to title).

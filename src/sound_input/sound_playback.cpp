@@ -12,13 +12,6 @@
 
 namespace {
 
-bool EntryExists(int kind, int number) { return number >= 0 && number < SystemDatabase.DataCount(kind + 1); }
-int32_t Field(int kind, int number, int field) {
-  return EntryExists(kind, number) ? SystemDatabase.ReadInt(kind + 1, number, field) : 0;
-}
-std::string FileField(int kind, int number) {
-  return EntryExists(kind, number) ? SystemDatabase.ReadString(kind + 1, number, 0) : std::string();
-}
 int32_t Or100(int32_t v) { return v == 0 ? 100 : v; }
 int32_t GameVersion() { return GameBasicSettings.GameDataVersion ? *GameBasicSettings.GameDataVersion : 0; }
 SystemSlots& Slots() { return LiveScreenSound.systemSlots; }
@@ -55,6 +48,12 @@ void ApplyLoopPoint(SoundManager& sm, int32_t handle, int32_t field3) {
 
 bool MidiPaused = false;
 
+// A deleted sound leaves the cache of files loaded by name, so that the next play of the file
+// loads it again instead of finding a dead handle.
+void ForgetLoadedByName(std::unordered_map<std::string, int32_t>& cache, int32_t handle) {
+  std::erase_if(cache, [handle](const auto& entry) { return entry.second == handle; });
+}
+
 }  // namespace
 
 void SoundManager::Play(int kind, int number, int fade, int startMs, int channel, int pan) {
@@ -79,7 +78,7 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
           DxSetSoundPositionMs(currentBgmHandle, startMs);
         }
       }
-      if (number >= 0) Screen.sys.lastBgmVolume = Or100(Field(kind, number, 1));
+      if (number >= 0) Screen.sys.lastBgmVolume = Or100(EntryInt(kind, number, 1));
       bgmPreviousPan = bgmPan;
       bgmPan = pan;
       if (fade <= 0) SetHandlePan(currentBgmHandle, pan);
@@ -100,7 +99,10 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
       if (fade == 0) {
         if (Rec().BgmNumber >= 0 && Rec().BgmNumber < GameRuntimeSettings.bgmListCount) {
           int32_t played = handleByNumber[kind][Rec().BgmNumber];
-          if (played != 0) DxDeleteSound(played);
+          if (played != 0) {
+            DxDeleteSound(played);
+            ForgetLoadedByName(nameCache[0], played);
+          }
           if (played == previousBgmHandle) previousBgmHandle = 0;
           baseFrequency[played] = 0;
           handleByNumber[kind][Rec().BgmNumber] = 0;
@@ -121,23 +123,23 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
       currentBgmHandle = 0;
       bgmPreviousVolume = bgmTargetVolume;
       midi.SetMasterVolume(-127);
-      bgmTempo = Or100(Field(kind, number, 2));
+      bgmTempo = Or100(EntryInt(kind, number, 2));
       midi.SetMasterTempo(float(bgmTempo * 0.01));
-      int32_t v = Or100(Field(kind, number, 1));
+      int32_t v = Or100(EntryInt(kind, number, 1));
       bgmTargetVolume = v * MasterVolume(kind) / 100;
       Screen.sys.lastBgmVolume = v;
       bgmFadeInStartVolume = 0;
       bgmFadeFramesLeft = bgmFadeFramesTotal = FadeFrames(fade);
       midiListId = number + 1;
-      midi.Play(midiListId, startMs, std::clamp(Field(kind, number, 3), -24, 24));
+      midi.Play(midiListId, startMs, std::clamp(EntryInt(kind, number, 3), -24, 24));
       if (bgmTargetVolume != 0) {
         MidiPaused = false;
       } else {
         midi.Pause();
         MidiPaused = true;
       }
-      Slots().bgmFileName = FileField(kind, number);
-      Slots().value[95] = Or100(Field(kind, number, 1));
+      Slots().bgmFileName = EntryName(kind, number);
+      Slots().value[95] = Or100(EntryInt(kind, number, 1));
       Rec().BgmFrequency = bgmTempo;
       Rec().BgmField3 = 0;
       Slots().value[93] = 0;
@@ -147,10 +149,10 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
     if (previousBgmHandle != 0) DropHandle(kSoundBgs, previousBgmHandle);
     if (!Load(kind, number)) {
       bgmFadeFramesLeft = bgmFadeFramesTotal = FadeFrames(fade);
-      bgmTargetVolume = Field(kind, number, 1);
+      bgmTargetVolume = EntryInt(kind, number, 1);
       Slots().value[95] = bgmTargetVolume;
       Rec().BgmFrequency = bgmTempo;
-      Rec().BgmField3 = Field(kind, number, 3);
+      Rec().BgmField3 = EntryInt(kind, number, 3);
       Slots().value[93] = pan;
       return;
     }
@@ -167,14 +169,14 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
     }
     currentBgmHandle = h;
     bgmPreviousVolume = bgmTargetVolume;
-    int32_t v = Or100(Field(kind, number, 1));
+    int32_t v = Or100(EntryInt(kind, number, 1));
     bgmTargetVolume = v * MasterVolume(kind) / 100;
     Screen.sys.lastBgmVolume = v;
     bgmFadeInStartVolume = 0;
     bgmFadeFramesLeft = bgmFadeFramesTotal = FadeFrames(fade);
-    int32_t field3 = Field(kind, number, 3);
+    int32_t field3 = EntryInt(kind, number, 3);
     ApplyLoopPoint(*this, h, field3);
-    int32_t field2 = Field(kind, number, 2);
+    int32_t field2 = EntryInt(kind, number, 2);
     if (field2 > 0) {
       bgmTempo = field2;
       SetHandleFrequency(h, int32_t(int64_t(BaseFrequency(h)) * field2 / 100));
@@ -192,8 +194,8 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
     bgmPreviousPan = bgmPan;
     bgmPan = pan;
     if (fade <= 0) SetHandlePan(h, pan);
-    Slots().bgmFileName = FileField(kind, number);
-    Slots().value[95] = Or100(Field(kind, number, 1));
+    Slots().bgmFileName = EntryName(kind, number);
+    Slots().value[95] = Or100(EntryInt(kind, number, 1));
     Rec().BgmFrequency = bgmTempo;
     Rec().BgmField3 = field3;
     Slots().value[93] = pan;
@@ -207,7 +209,7 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
       int32_t h = At(bgsHandle, channel);
       if (number >= 0 && startMs != 0) DxSetSoundPositionMs(h, startMs);
       // The channel's own BGS volume, not the BGM's.
-      if (number >= 0) Screen.sys.lastBgsVolumes[channel] = Or100(Field(kind, number, 1));
+      if (number >= 0) Screen.sys.lastBgsVolumes[channel] = Or100(EntryInt(kind, number, 1));
       if (number == -1) DxSetSoundFrequency(h, -1);
       At(bgsPreviousPan, channel) = At(bgsPan, channel);
       bgsPan[channel] = pan;
@@ -224,10 +226,10 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
       bgsPreviousHandle[channel] = At(bgsHandle, channel);
       if (!Load(kind, number)) {
         bgsFadeFramesLeft[channel] = bgsFadeFramesTotal[channel] = FadeFrames(fade);
-        bgsTargetVolume[channel] = Or100(Field(kind, number, 1));
+        bgsTargetVolume[channel] = Or100(EntryInt(kind, number, 1));
         Slots().bgsVolumes[channel] = bgsTargetVolume[channel];
         Rec().BgsFrequencies[channel] = At(bgsTempo, channel, 100);
-        Rec().BgsField3[channel] = Field(kind, number, 3);
+        Rec().BgsField3[channel] = EntryInt(kind, number, 3);
         Slots().bgsPans[channel] = pan;
         return;
       }
@@ -246,14 +248,14 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
       Slots().bgsNumbers[channel] = number;
       bgsHandle[channel] = h;
       bgsPreviousVolume[channel] = At(bgsTargetVolume, channel, 100);
-      int32_t v = Or100(Field(kind, number, 1));
+      int32_t v = Or100(EntryInt(kind, number, 1));
       bgsTargetVolume[channel] = std::max(1, v * MasterVolume(kind) / 100);
       bgsFadeInStartVolume[channel] = 0;
       bgsFadeFramesLeft[channel] = bgsFadeFramesTotal[channel] = FadeFrames(fade);
       Screen.sys.lastBgsVolumes[channel] = v;
-      int32_t field3 = Field(kind, number, 3);
+      int32_t field3 = EntryInt(kind, number, 3);
       ApplyLoopPoint(*this, h, field3);
-      int32_t field2 = Field(kind, number, 2);
+      int32_t field2 = EntryInt(kind, number, 2);
       if (field2 != 0) {
         bgsTempo[channel] = field2;
         SetHandleFrequency(h, int32_t(int64_t(BaseFrequency(h)) * field2 / 100));
@@ -270,7 +272,7 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
       DxSetSoundVolume(h, 0);
       bgsPreviousPan[channel] = bgsPan[channel] = pan;
       SetHandlePan(h, pan);
-      Slots().bgsFileNames[channel] = FileField(kind, number);
+      Slots().bgsFileNames[channel] = EntryName(kind, number);
       Slots().bgsVolumes[channel] = bgsTargetVolume[channel];
       Rec().BgsFrequencies[channel] = bgsTempo[channel];
       Rec().BgsField3[channel] = field3;
@@ -301,6 +303,7 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
         auto n = Slots().bgsNumbers.find(c);
         if (n != Slots().bgsNumbers.end() && n->second >= 0) handleByNumber[kind][n->second] = 0;
         DxDeleteSound(played);
+        ForgetLoadedByName(nameCache[0], played);
         bgsPreviousHandle[c] = 0;
         played = 0;
       }
@@ -339,11 +342,11 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
   if (loaded == 0) return;
   int32_t h = channel == 0 ? loaded : DxDuplicateSound(loaded);
   if (h <= 0) return;
-  seQueue.push_back(SeQueueEntry{h, fade, Field(kind, number, 3), channel, pan});
-  int32_t v = Field(kind, number, 1);
+  seQueue.push_back(SeQueueEntry{h, fade, EntryInt(kind, number, 3), channel, pan});
+  int32_t v = EntryInt(kind, number, 1);
   int32_t volume = v != 0 ? std::max(1, v * master / 100) : master;
   DxSetSoundVolume(h, int32_t(volume * volumeFactor));
-  int32_t field2 = Field(kind, number, 2);
+  int32_t field2 = EntryInt(kind, number, 2);
   DxSetSoundFrequency(h, field2 != 0 ? int32_t(int64_t(BaseFrequency(loaded)) * field2 / 100) : -1);
 }
 
@@ -367,6 +370,33 @@ void SoundManager::StopSe(int channel) {
   for (int32_t h : orphanedSe)
     if (DxIsSoundPlaying(h) != 0) DxStopSound(h);
   orphanedSe.clear();
+}
+
+void SoundManager::ReleaseSeLists() {
+  std::vector<int32_t> loaded;  // loaded sounds, each released once below
+  for (const SeQueueEntry& e : seQueue) {
+    if (e.handle <= 0) continue;  // a delayed stop holds no sound
+    DxStopSound(e.handle);
+    if (e.channel != 0) {
+      DxDeleteSound(e.handle);  // a copy is its entry's own
+    } else {
+      loaded.push_back(e.handle);
+    }
+  }
+  seQueue.clear();
+  for (int32_t h : orphanedSe) {
+    DxStopSound(h);
+    loaded.push_back(h);
+  }
+  orphanedSe.clear();
+  for (int32_t h : loaded) {
+    // Every number and file name that holds the sound lets it go.
+    for (auto& [number, held] : handleByNumber[kSoundSe])
+      if (held == h) held = 0;
+    ForgetLoadedByName(nameCache[1], h);
+    baseFrequency.erase(h);
+    if (DxIsSoundHandle(h)) DxDeleteSound(h);
+  }
 }
 
 void SoundManager::Update(int frameStep) {

@@ -1,10 +1,10 @@
 // What the event interpreter asks of the keyboard text input: the open field's state and
 // text, and the input flags that end it early.
 //
-// No command opens a text-input field: TextInputActive stays 0, so no interpreter waits
-// on one, and a field asked about answers cancelled (state 2) with no text.
+// The field is the kit's (platform/dx.h): typed, confirmed with Enter, cancelled with Esc.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 extern int TextInputActive;  // 1 while a field is open
@@ -18,3 +18,16 @@ bool TextInputForcedEnter();
 int TextInputFieldState(int handle);
 std::string TextInputFieldText(int handle);
 void DeleteTextInputField(int handle);
+// Opens a field of at most maxLength bytes that takes the keyboard, with the text it starts
+// with; the handle, 0 when no field could be made.
+int OpenTextInputField(int maxLength, bool cancelAllowed, const std::string& initialText);
+
+// How the open field is drawn this frame: its colours (each 0xRRGGBB), its place in screen
+// pixels and the kit font type.
+struct TextInputLook {
+  uint32_t text = 0, cursor = 0, imeTextBackground = 0, imeCursor = 0, imeUnderline = 0, imeSelection = 0,
+           imeModeText = 0, candidateBackground = 0;
+  int x = 0, y = 0;
+  int fontType = 0;
+};
+void DrawTextInputField(int handle, const TextInputLook& look);

@@ -25,8 +25,6 @@ namespace {
 
 // The platform identifier the size rules test: this player renders every size well.
 constexpr int kOsPlatformIdentifier = 2;
-// Game frames one update advances.
-constexpr int kFrameStep = 1;
 constexpr double kEverything = 1000000.0;
 constexpr int kUnsetSpacing = -1000000;
 
@@ -152,7 +150,7 @@ void TextRenderer::Reset() {
   KeyWaitPending = AutoClose = 0;
   if (WorkText.size() >= 3) {
     const size_t p = WorkText.find(std::string("\x01\x06\x0c", 3));
-    if (p != std::string::npos) Speed = std::max(1.0, std::min(Speed, double(p + 1) * 30 / kFrameStep));
+    if (p != std::string::npos) Speed = std::max(1.0, std::min(Speed, double(p + 1) * 30 / std::max(1, FrameStep)));
   }
   RubySize = SystemValue(23);
   SpeedMarks.clear();
@@ -188,14 +186,13 @@ void TextRenderer::MeasureLines(int& width, int& height) {
     height = std::max(height, LineTops[i] + LineHeights[i]);
 }
 
-void TextRenderer::ReportOnce(int pos, int kind, const std::string& message, const std::string& detail,
-                              bool lookUp) {
+void TextRenderer::ReportOnce(int pos, int kind, const std::string& message, const std::string& detail) {
   if (!ReportedFaults.insert(int64_t{pos} * 16 + kind).second) return;
   std::string location = MessageF(L"処理地点:【");
   if (OwnerMapEvent != -1) location += MessageF(L"マップEv %d ", OwnerMapEvent);
   if (OwnerCommonEvent != -1) location += MessageF(L"コモンEv %d ", OwnerCommonEvent);
   location += MessageF(L"行 %d 】", OwnerLine);
-  ReportError(true, lookUp ? std::string(GetMessageText(Utf8ToWstringSafe(message))) : message, detail, location);
+  ReportError(true, message, detail, location);
 }
 
 void TextRenderer::Draw(double scaleX, double scaleY, bool draw, double angle) {
@@ -316,7 +313,7 @@ void TextRenderer::DrawCharacter(Pass& p, const std::string& character, int font
     ReportOnce(ReadPos, kUncachable,
                MessageF(L"次の文字がキャッシュできませんでした。サイズを小さくしてください =>　文字「%s」 フォントサイズ %d",
                         character.c_str(), FontSize),
-               "", false);
+               "");
     return;
   }
   const uint32_t colour = GetColour(ColourIndex), edge = GetColour(EdgeColourIndex),
@@ -337,7 +334,7 @@ void TextRenderer::DrawCharacter(Pass& p, const std::string& character, int font
                              character, body, font, outline, float(p.scaleX), float(p.scaleY), p.angle);
   };
   if (p.shadow != 0) put(p.shadow, shadowColour, shadowColour);
-  if (put(0, colour, edge) == -1) ReportOnce(ReadPos, kCantDraw, "Can't Draw Message.", SourceText, false);
+  if (put(0, colour, edge) == -1) ReportOnce(ReadPos, kCantDraw, "Can't Draw Message.", SourceText);
 }
 
 void TextRenderer::Advance(Pass& p, const std::string& character, int pos, int font) {
@@ -625,7 +622,7 @@ void TextRenderer::Sound(Pass& p) {
   const int key = ReadPos;
   // A name outside the game folder is refused in every pass, so no pass plays it.
   if (!IsPathInsideGameFolder(name)) {
-    if (!p.draw) ReportOnce(key, kOutsideFolder, "上位フォルダ(../)のファイルにはアクセスできません。", name, true);
+    if (!p.draw) ReportOnce(key, kOutsideFolder, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"), name);
     SoundMarks[key] = 2;
     return;
   }
@@ -633,7 +630,7 @@ void TextRenderer::Sound(Pass& p) {
   if (it == SoundMarks.end()) {
     SoundMarks[key] = 1;
     if (TextSound.playByName(2, 0, 0, volume, tempo, 0, 0, 0, name) == -1) {
-      ReportOnce(key, kMissingSound, "【エラー】\\seで指定されたファイルが見つかりません！", name, true);
+      ReportOnce(key, kMissingSound, GetMessageText(L"【エラー】\\seで指定されたファイルが見つかりません！"), name);
       SoundMarks[key] = 2;
     }
     it = SoundMarks.find(key);
@@ -664,12 +661,13 @@ void TextRenderer::InlineImage(Pass& p, int code, int codePos) {
     std::string text = ReadArgument(p, false, &cut);
     if (p.version >= 340) HiddenBytes += ReadPos - before - 1;
     if (cut && !p.draw)
-      ReportOnce(codePos, kNoClosingBracket, "【エラー】\\i,\\iS,\\img,\\imgS[ の末尾の \"]\" が見つかりませんでした", text, true);
+      ReportOnce(codePos, kNoClosingBracket,
+                 GetMessageText(L"【エラー】\\i,\\iS,\\img,\\imgS[ の末尾の \"]\" が見つかりませんでした"), text);
     (void)length;
     if (text.empty()) return;
     text = DecodeBackslashes(text);
     if (!IsPathInsideGameFolder(text)) {
-      ReportOnce(codePos, kOutsideFolder, "上位フォルダ(../)のファイルにはアクセスできません。", text, true);
+      ReportOnce(codePos, kOutsideFolder, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"), text);
       return;
     }
     enum { kNone, kCut, kAnime, kDiv } option = kNone;
@@ -704,7 +702,8 @@ void TextRenderer::InlineImage(Pass& p, int code, int codePos) {
     // A file that failed once is not tried again for this text: its loader reports too.
     if (ReportedFaults.count(int64_t{codePos} * 16 + kMissingImage)) return;
     if (!LoadGraphic(1, 1, name, 0)) {
-      ReportOnce(codePos, kMissingImage, "【エラー】\\i,\\iS,\\img,\\imgSで指定されたファイルが見つかりません！", name, true);
+      ReportOnce(codePos, kMissingImage, GetMessageText(L"【エラー】\\i,\\iS,\\img,\\imgSで指定されたファイルが見つかりません！"),
+                 name);
       return;
     }
     auto found = ImageCache.index.find(name);

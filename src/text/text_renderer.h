@@ -78,7 +78,7 @@ struct TextRenderer {
   void Sound(Pass& p);
   void InlineImage(Pass& p, int code, int codePos);
   std::string ReadArgument(Pass& p, bool hide, bool* cut);
-  void ReportOnce(int pos, int kind, const std::string& message, const std::string& detail, bool lookUp);
+  void ReportOnce(int pos, int kind, const std::string& message, const std::string& detail);
 };
 
 // Where the sound code's requests go: the sound manager's play-by-name and play.

@@ -87,7 +87,7 @@ TEST(StartupSteps, RunInTheirOrder) {
   // The window's size comes from the basic data, so the game data is read first.
   const std::vector<std::string> want = {"game folder", "foundation",   "settings", "game data",
                                          "window",      "databases",    "variables", "map",
-                                         "interpreters", "sound",       "saves",     "text",
+                                         "interpreters", "sound",       "saves",     "download",  "text",
                                          "window images", "pictures",   "scenes"};
   EXPECT_EQ(names, want);
 }

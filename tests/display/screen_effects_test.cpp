@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "../support/game_state_fixture.h"
 #include "display/display_state.h"
@@ -13,6 +16,7 @@
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/save_buffer.h"
+#include "messages/message_table.h"
 #include "scene/map_scene_seams.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
@@ -307,6 +311,43 @@ TEST_F(ScreenMaskLogTest, TheLogKeepsWhatRebuildsTheMask) {
   SaveBuffer.Reset();
   ScreenMask.Fill(0);
   EXPECT_EQ(ScreenMask.MaskLog.size(), 1u) << "a later fill leaves one entry";
+}
+
+std::vector<std::string> g_reports;  // message and detail of each report
+
+// The mask's and the transition's reports come in the game's language: in English no
+// Japanese is left.
+TEST_F(ScreenMaskLogTest, MaskAndTransitionReportsComeInEnglishInAnEnglishGame) {
+  SystemLanguage = 1;
+  SceneNumber = 1;
+  ReportHooks.reportsDropped = [] { return false; };
+  ReportHooks.presentBox = [](const std::string& m, const std::string& d, const std::string&) {
+    g_reports.push_back(m + "\n" + d);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* report;
+  } cases[] = {
+      {"mask from a parent folder", [] { ScreenMask.DrawImage(0, 0, 0, 0, "../../spot.png"); },
+       "Files in a parent folder (../) cannot be accessed.\n../../spot.png"},
+      {"missing mask image", [] { ScreenMask.DrawImage(0, 0, 0, 0, "gone.png"); },
+       "* LoadGraphic error: The following file was not found\n"
+       "  * If you continue playing, the game may be forced to close\ngone.png"},
+      {"transition from a parent folder",
+       [] {
+         Screen.TransitionImagePath = "../../rule.png";
+         Screen.SetTransition(-2, 0, false);
+       },
+       "Files in a parent folder (../) cannot be accessed.\n../../rule.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_reports.clear();
+    c.act();
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(g_reports[0], c.report);
+  }
 }
 
 TEST_F(ScreenEffectsTest, TheMouseIsConfinedOnlyWhenEverythingAllowsIt) {

@@ -91,18 +91,28 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-// A game whose commands report the same fault again and again: the log holds it once and
-// counts the repeats at 1, 2, 4, 8 ...; another report is logged in full again.
-TEST_F(ErrorLogTest, IdenticalReportsInARowAreCounted) {
+// A game whose commands report the same fault again and again: the first four repeats are
+// reported in full, later ones only counted (the count logged at 8, 16, 32 ... repeats) and
+// shown in no box; another report is reported in full again.
+TEST_F(ReportTest, IdenticalReportsInARowAreCounted) {
   SceneNumber = 1;
-  for (int i = 0; i < 9; ++i) ReportError(false, "same", "detail", "where");
+  const ErrorReportHooks saved = ReportHooks;
+  static int boxes = 0;
+  boxes = 0;
+  ReportHooks.reportsDropped = [] { return false; };
+  ReportHooks.presentBox = [](const std::string&, const std::string&, const std::string&) { ++boxes; };
+  ReportHooks.waitForKey = [] {};
+  for (int i = 0; i < 40; ++i) ReportError(false, "same", "detail", "where");
   ReportError(false, "other", "", "");
   ReportError(false, "same", "detail", "where");
+  ReportHooks = saved;
   const std::string log = ReadFile("Game_ErrorLog.txt");
-  EXPECT_EQ(Count(log, "--------------------"), 3u) << log;
-  EXPECT_EQ(Count(log, "same\r\n"), 2u);
-  EXPECT_EQ(Count(log, "\r\n"), 3u * 4u + 4u) << log;  // three reports and four counts
+  EXPECT_EQ(Count(log, "--------------------"), 7u) << log;
+  EXPECT_EQ(Count(log, "same\r\n"), 6u);
+  EXPECT_EQ(Count(log, "\r\n"), 7u * 4u + 3u) << log;  // seven reports and three counts
   EXPECT_NE(log.find(" 8 "), std::string::npos) << log;
+  EXPECT_NE(log.find(" 32 "), std::string::npos) << log;
+  EXPECT_EQ(boxes, 7);
 }
 
 // The log has a bound: past it, it keeps its newest part, cut at a line's start.
@@ -196,7 +206,7 @@ TEST_F(KeyWaitTest, ResetAndReloadRequestsFollowTheKeysConditions) {
     dxtest::PushKeyState(c.keys);
     dxtest::PushKeyState({});
     functionKeyCalls = 0;
-    ReportError(true, "m", "d", "l");
+    ReportError(true, "m", "d", "case " + std::to_string(&c - cases));  // not a repeat
     EXPECT_EQ(dxtest::ScriptedInputLeft(), 1u) << "the held key ends the wait";
     EXPECT_EQ(functionKeyCalls, 1) << "the function keys still see the key";
     EXPECT_EQ(SceneRequests.resetRequested, c.reset);

@@ -98,7 +98,7 @@ TEST_F(ReadLimitsTest, GameFilesPastTheirKindsLimitAreReportedTooLarge) {
     std::vector<uint8_t> out;
     EXPECT_FALSE(ReadGameFile("data/big/file.dat", out, kind));
     EXPECT_NE(LastErrorText.find(std::to_string(row.maxBytes)), std::string::npos) << LastErrorText;
-    EXPECT_NE(LastErrorText.find("File.dat"), std::string::npos) << LastErrorText;
+    EXPECT_NE(LastErrorText.find("data/big/file.dat"), std::string::npos) << LastErrorText;  // the name asked for
   }
   // An image opened through the open routine holds the images' limit.
   Sparse("Data/Big/Pic.png", ReadLimitOf(ReadKind::kImage).maxBytes + 1);

@@ -101,8 +101,8 @@ TEST_F(SystemValues, IgnoredAndUnknownNumbers) {
   EXPECT_EQ(live.GetSystemVariable(44), 900);
   live.SetSystemVariable(48, 3);            // only -1 aborts
   EXPECT_EQ(live.GetSystemVariable(44), 900);
-  live.SetSystemVariable(48, -1);
-  EXPECT_EQ(live.GetSystemVariable(44), 0);
+  live.SetSystemVariable(48, -1);           // no download runs: nothing to stop
+  EXPECT_EQ(live.GetSystemVariable(44), 900);
   // A store without a record answers 0 everywhere and ignores writes.
   Game_Variables none{Game_Variables::BeforeStartUp{}};
   none.screenSound.Bind(nullptr);

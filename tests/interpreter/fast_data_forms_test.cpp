@@ -177,14 +177,18 @@ TEST_F(FastDataFormsTest, ADatabaseFormFollowsItsTypeThroughChanges) {
   SystemDatabase.SetDataCount(2, 5000);  // the rows move in memory
   run();
   EXPECT_EQ(SystemDatabase.ReadInt(2, 1, 2), 17);
-  // Field 2 becomes a text field: the form no longer writes (its general command takes over).
+  // Field 2 becomes a text field: the general command takes over and appends the number
+  // as text.
   SystemDatabase.AppendFields(2, ByteList{1, 2, 2}, 3, IntList{});
   run();
-  EXPECT_EQ(SystemDatabase.ReadString(2, 1, 2), "");
-  // The database is replaced by one without the type.
+  EXPECT_EQ(SystemDatabase.ReadString(2, 1, 2), "5");
+  EXPECT_TRUE(Reports().empty());
+  // The database is replaced by one without the type: the general command's write finds
+  // no type, reports it and makes none.
   SystemDatabase = Database();
   run();
-  EXPECT_TRUE(Reports().empty());
+  EXPECT_EQ(SystemDatabase.TypeCount(), 0);
+  EXPECT_FALSE(Reports().empty());
 }
 
 // The XY-array cell forms against the XY-array command's rules.

@@ -14,8 +14,10 @@ std::string EchoWidth(Game_EventInterpreter&, const std::string&) { return "cut-
 
 TEST(HiddenCodes, TheFrameTestsTheCodesInTheirOrder) {
   Game_EventInterpreter in;
+  RegisterHiddenCodeFamilies();
   RegisterHiddenCode(HiddenCode::kCutString, Echo);
-  // Unregistered codes match nothing: the text stays.
+  RegisterHiddenCode(HiddenCode::kCutStringWidthCount, nullptr);
+  // An unregistered code still claims its literal: the text stays, code 3 never takes it.
   std::string text = "<<CUT_STRING_WIDTH_COUNT=3>>abc";
   EXPECT_EQ(in.EvaluateSpecialStringCode(text), "<<CUT_STRING_WIDTH_COUNT=3>>abc");
   RegisterHiddenCode(HiddenCode::kCutStringWidthCount, EchoWidth);
@@ -36,8 +38,7 @@ TEST(HiddenCodes, TheFrameTestsTheCodesInTheirOrder) {
     EXPECT_EQ(in.EvaluateSpecialStringCode(t), c.result) << c.text;
     EXPECT_EQ(t, c.result) << "rewritten in place: " << c.text;
   }
-  RegisterHiddenCode(HiddenCode::kCutString, nullptr);
-  RegisterHiddenCode(HiddenCode::kCutStringWidthCount, nullptr);
+  RegisterTextHiddenCodes();
 }
 
 TEST(HiddenCodes, ParameterReaders) {

@@ -193,6 +193,36 @@ TEST_F(InterpreterTest, ARunningTransitionHoldsTheEventsWithItsWaitOrRepeat) {
   }
 }
 
+// The scroll command with its wait bit holds the next command until both rests are spent;
+// without it the next command runs in the same frame.
+TEST_F(InterpreterTest, AScrollWithItsWaitHoldsTheNextCommandUntilItEnds) {
+  struct Case {
+    int32_t word;  // mode 0, bit 8 the wait
+    int32_t dx, dy;
+    bool held;
+  } cases[] = {{0x100, 2, 0, true}, {0x100, 0, -3, true}, {0, 2, 0, false}, {0x100, 0, 0, false}};
+  for (const Case& c : cases) {
+    ResetGameState(true);
+    GameMap.mapId = 1;
+    SceneNumber = 1;
+    ResetVariableStore();
+    AddEvent(1, Commands().Add({281, c.word, c.dx, c.dy}).Add({121, Var(1), 1}).Add({172}).List(), 0).startFlag = true;
+    StartWorld();
+    Frames(1);
+    EXPECT_EQ(::GetVariable(Var(1)), c.held ? 0 : 1) << c.word << " " << c.dx << " " << c.dy;
+    Frames(2);
+    EXPECT_EQ(::GetVariable(Var(1)), c.held ? 0 : 1) << "still scrolling";
+    GameMap.scrollRestX = 0;
+    if (c.dy != 0) {
+      Frames(1);
+      EXPECT_EQ(::GetVariable(Var(1)), c.held ? 0 : 1) << "the other axis still runs";
+    }
+    GameMap.scrollRestY = 0;
+    Frames(1);
+    EXPECT_EQ(::GetVariable(Var(1)), 1) << "the events go on once it ends";
+  }
+}
+
 TEST_F(InterpreterTest, ThousandCommandsRunInOneFrameAnd1002GoesBackToTheRunLoop) {
   Commands c;
   for (int i = 0; i < 1000; ++i) c.Add({121, Var(1), 1});

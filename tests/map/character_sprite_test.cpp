@@ -3,6 +3,7 @@
 // the colour effect, tile chips, culling, bound pictures and the sprite codes.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 
@@ -314,6 +315,22 @@ TEST_F(CharacterSpriteTest, ATileChipStandsForTheCharacterAndRefusesLayers) {
   DrawOn(s);
   EXPECT_FALSE(Reports().empty());
   EXPECT_EQ(hero_.layerGraphics.count(1), 0u);
+}
+
+// Tile numbers past the chip image (a save may hold any value) name no cell: nothing is drawn.
+TEST_F(CharacterSpriteTest, ATileNumberPastTheChipsDrawsNothing) {
+  WriteSheet("chips.png", 8, 2, kChip, kChip, CellColour);
+  GameMap.chipImageName = "chips.png";
+  for (int32_t number : {16, 1000000, INT32_MAX - 1, INT32_MAX}) {
+    SCOPED_TRACE(number);
+    hero_.graphicNumber = number;
+    hero_.SetGraphic("");
+    hero_.FlagLayersChanged();
+    CharacterSprite s(&hero_);
+    DrawOn(s);
+    EXPECT_GT(s.frame, 16);
+    EXPECT_EQ(Rgb(DxGetPixel(17, 17)), 0xFF000000u);
+  }
 }
 
 TEST_F(CharacterSpriteTest, OptionNamesAreDrawnFarOffTheScreen) {

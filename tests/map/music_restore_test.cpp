@@ -79,15 +79,27 @@ TEST_F(MusicRestoreTest, SoundsPlayedByNameTakeTheSpareEntries) {
   EXPECT_EQ(GameRuntimeSettings.soundListExtras[1], 2);
 }
 
-TEST_F(MusicRestoreTest, ChannelsPastTheSpareEntriesStaySilentAndWriteNothing) {
+TEST_F(MusicRestoreTest, ChannelsPastTheSpareEntriesPlayByNameAndWriteNothing) {
   SavedMusic saved;
   for (int c = 0; c < 12; ++c) saved.bgs[c] = Saved(-3, "wind.wav");
   RestoreMusic(saved, sm);
   EXPECT_EQ(SystemDatabase.DataCount(2), 12) << "no entry added";
   auto& numbers = LiveScreenSound.systemSlots.bgsNumbers;
   EXPECT_EQ(numbers[9], 11);
-  for (int c : {10, 11}) EXPECT_FALSE(sm.bgsHandle.count(c) && sm.bgsHandle[c] != 0) << c << " silent";
+  for (int c : {10, 11}) {
+    EXPECT_EQ(numbers[c], c + 2) << "the spare number past the rows";
+    ASSERT_GT(sm.bgsHandle[c], 0) << c;
+    EXPECT_EQ(DxIsSoundPlaying(sm.bgsHandle[c]), 1) << c;
+    EXPECT_EQ(LiveScreenSound.systemSlots.bgsFileNames[c], "wind.wav") << c;
+    EXPECT_EQ(LiveScreenSound.BgsFrequencies[c], 90) << "the saved tempo, " << c;
+  }
   for (auto& [c, s] : saved.bgs) EXPECT_EQ(s.number, -100) << c;
+
+  // Another sound on such a channel releases the one that played there.
+  const int32_t replaced = sm.bgsHandle[11];
+  sm.Play(kSoundBgs, 0, 0, 0, 11, 0);
+  for (int i = 0; i < 3; ++i) sm.Update();
+  EXPECT_FALSE(DxIsSoundHandle(replaced));
 }
 
 TEST_F(MusicRestoreTest, ALoadedRecordHandsItsMusicToTheReload) {

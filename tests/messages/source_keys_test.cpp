@@ -255,3 +255,82 @@ TEST(SourceKeys, EveryLiteralKeyInTheSourcesIsInTheTable) {
   }
   EXPECT_GT(files, 0u);
 }
+
+namespace {
+
+// The narrow string literals of a source that hold bytes beyond ASCII, by line: engine texts
+// written that way would reach the player without the message table.
+std::vector<size_t> NarrowNonAsciiLiterals(const std::string& source) {
+  std::vector<size_t> lines;
+  size_t line = 1;
+  auto isIdent = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  for (size_t i = 0; i < source.size();) {
+    const char c = source[i];
+    if (c == '\n') {
+      ++line;
+      ++i;
+    } else if (source.compare(i, 2, "//") == 0) {
+      while (i < source.size() && source[i] != '\n') ++i;
+    } else if (source.compare(i, 2, "/*") == 0) {
+      const size_t end = std::min(source.size(), source.find("*/", i + 2) == std::string::npos
+                                                     ? source.size()
+                                                     : source.find("*/", i + 2) + 2);
+      for (size_t k = i; k < end; ++k) line += source[k] == '\n';
+      i = end;
+    } else if (c == '"' || c == '\'') {
+      // The literal's prefix: L, u, U or u8 make it no narrow text.
+      size_t start = i;
+      while (start > 0 && isIdent(source[start - 1])) --start;
+      const std::string prefix = source.substr(start, i - start);
+      const bool wide = prefix == "L" || prefix == "u" || prefix == "U" || prefix == "LR" || prefix == "uR";
+      const size_t open = i++;
+      bool beyondAscii = false;
+      while (i < source.size() && source[i] != c && source[i] != '\n') {
+        if (source[i] == '\\') ++i;
+        else if (static_cast<unsigned char>(source[i]) >= 0x80) beyondAscii = true;
+        ++i;
+      }
+      ++i;
+      if (c == '"' && beyondAscii && !wide) lines.push_back(line);
+      (void)open;
+    } else {
+      ++i;
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST(SourceKeys, TheScannerFindsNarrowLiteralsBeyondAscii) {
+  const std::string source =
+      "// \"コメント\"\n"
+      "auto a = L\"エラー\";\n"
+      "auto b = \"エラー\";\n"
+      "/* \"x\" */ auto c = \"plain\\\"\", d = GetMessageText(L\"エ\");\n"
+      "char e = 'x'; auto f = \"\\\\\" \"ラ\";\n";
+  EXPECT_EQ(NarrowNonAsciiLiterals(source), (std::vector<size_t>{3, 5}));
+}
+
+// Engine texts are written as wide keys and looked up; narrow literals beyond ASCII are only
+// the face names of the font tables and the debug window's own dialog texts.
+TEST(SourceKeys, NoEngineTextIsANarrowJapaneseLiteral) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(PLAYER_SOURCE_DIR) / "src";
+  const std::set<std::string> faceNamesAndDialog = {"platform/dx_font.cpp", "text/font_settings.cpp",
+                                                    "foundation/debug_window.cpp"};
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".cpp" && ext != ".h") continue;
+    const std::string relative = fs::relative(entry.path(), root).generic_string();
+    if (relative.rfind("messages/", 0) == 0 || faceNamesAndDialog.count(relative)) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (size_t line : NarrowNonAsciiLiterals(text.str()))
+      ADD_FAILURE() << relative << ":" << line << ": a narrow literal beyond ASCII; look the text up instead";
+  }
+}

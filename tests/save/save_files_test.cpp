@@ -76,10 +76,33 @@ TEST_F(SaveFilesTest, SaveAndApplyingLoadRestoreTheGame) {
     ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
     ExpectLiveState(11);
     EXPECT_TRUE(SceneRequests.reloadPending);
-    EXPECT_EQ(LastSaveSlot, 1);
+    EXPECT_EQ(LiveVariables.GetSystemVariable(25), 1) << "the applying load's slot";
     EXPECT_TRUE(LiveSaveManager.snapshotCache.empty());
     EXPECT_EQ(SaveFolderNames(), std::vector<std::string>{"SaveData01.sav"});
   }
+}
+
+// Every slot but 0 is numbered, negative ones too; the slot saved last is system variable 25.
+TEST_F(SaveFilesTest, EveryNumberedSlotIsWrittenAndIsTheLastSaveSlot) {
+  struct Case {
+    int slot;
+    const char* file;
+  } cases[] = {{4, "SaveData04.sav"}, {-3, "SaveData-03.sav"}, {-1, "SaveData-01.sav"}, {123, "SaveData123.sav"}};
+  MakeLiveState(6);
+  EXPECT_EQ(LiveVariables.GetSystemVariable(25), -1) << "before any save";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    ASSERT_TRUE(SaveGame(c.slot, "Save/SaveData"));
+    EXPECT_TRUE(Exists(std::string("Save/") + c.file));
+    EXPECT_EQ(LiveVariables.GetSystemVariable(25), c.slot);
+  }
+  // The readers still refuse a negative slot; a written one loads by its number.
+  EXPECT_FALSE(LoadGame(-3, true, false, "Save/SaveData"));
+  ASSERT_TRUE(LoadGame(4, true, false, "Save/SaveData"));
+  EXPECT_EQ(LiveVariables.GetSystemVariable(25), 4);
+  // A numbered name that leaves the game folder is refused for every slot.
+  EXPECT_FALSE(SaveGame(-2, "../Save/SaveData"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.parent_path() / "Save" / "SaveData-02.sav"));
 }
 
 TEST_F(SaveFilesTest, GameFolderWithCapitalsAndMissingSaveFolder) {

@@ -2,12 +2,16 @@
 // their owners' own routines.
 #include <vector>
 
+#include "display/game_screen_sound.h"
 #include "display/picture_list.h"
 #include "display/scene_requests.h"
+#include "gamedata/game_data_version.h"
 #include "map/game_map.h"
+#include "map/game_player.h"
 #include "save/save_commands.h"
 #include "save_fixture.h"
 #include "sound_input/input.h"
+#include "text/font_settings.h"
 
 using namespace savetest;
 
@@ -108,6 +112,44 @@ TEST_F(SavePartsTest, TheSaveCommandKeepsTheInputEnables) {
   EXPECT_EQ(InputState.CancelEnabled, 1);
   EXPECT_EQ(InputState.KeyEnabled[31], 1);
   EXPECT_EQ(InputState.MouseEnabled, 1);
+}
+
+// A load from the title after a restart (following never switched on in this run) and one in
+// play (following switched off since the save) both leave the party following the player.
+TEST_F(SavePartsTest, AfterAnyLoadThePartyFollowsThePlayer) {
+  for (bool followingAtLoad : {false, true}) {
+    SCOPED_TRACE(followingAtLoad);
+    PartyFollowing = true;
+    ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+    PartyFollowing = followingAtLoad;
+    ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+    EXPECT_TRUE(PartyFollowing);
+  }
+}
+
+// A font override saved with the game is in use again after the load; one made after the
+// save is gone.
+TEST_F(SavePartsTest, AnAppliedLoadPutsTheSavedFontOverridesBack) {
+  GameDataVersion = 350;
+  SetupFontsForLanguage();
+  const std::string basic1 = TextFonts.SlotFontNames[1];
+  const std::string basic2 = TextFonts.SlotFontNames[2];
+  ASSERT_NE(basic1, "Saved Face");
+  SetFontName(1, "Saved Face");
+  SetFontName(4, "Saved Input Face");
+  ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+
+  SetFontName(1, "");
+  SetFontName(2, "Later Face");
+  SetFontName(4, "");
+  ASSERT_EQ(TextFonts.SlotFontNames[1], basic1);
+  ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+  EXPECT_EQ(TextFonts.SlotFontNames[1], "Saved Face");
+  EXPECT_EQ(TextFonts.SlotFontNames[2], basic2) << "an override made after the save";
+  EXPECT_EQ(LiveScreenSound.FontNames[1], "Saved Face");
+  EXPECT_EQ(LiveScreenSound.FontSlotValues[1], 1);
+  EXPECT_EQ(LiveScreenSound.FontNames[2], "");
+  EXPECT_EQ(LiveScreenSound.DefaultFontName, "Saved Input Face");
 }
 
 }  // namespace

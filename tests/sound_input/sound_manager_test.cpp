@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
@@ -197,7 +198,7 @@ TEST_F(SoundManagerTest, ReleaseUnusedKeepsWhatPlays) {
 TEST_F(SoundManagerTest, PathsOutsideTheGameFolderAreRefused) {
   Entry(3, 1, "../../outside.wav");
   EXPECT_FALSE(sm.Load(kSoundSe, 1));
-  EXPECT_NE(LastErrorText.find("上位フォルダ(../)のファイルにはアクセスできません。"), std::string::npos);
+  EXPECT_NE(LastErrorText.find(GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。")), std::string::npos);
   EXPECT_EQ(sm.PlayByName(kSoundSe, 0, 0, 100, 100, 0, 0, 0, "../../outside.wav"), -1);
 }
 
@@ -255,12 +256,32 @@ TEST_F(SoundManagerTest, MidiAndOggByTheNamesTail) {
   }
 }
 
+TEST_F(SoundManagerTest, AFileStoppedAtOnceIsLoadedAgainByName) {
+  struct Case {
+    int kind, channel;
+  } cases[] = {{kSoundBgm, 0}, {kSoundBgs, 1}, {kSoundBgs, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind * 10 + c.channel);
+    const int channel = std::max(c.channel, 0);
+    auto playing = [&] { return c.kind == kSoundBgm ? sm.currentBgmHandle : sm.bgsHandle[channel]; };
+    sm.Play(c.kind, sm.PlayByName(c.kind, 0, 0, 100, 100, 0, 0, channel, "wind.wav"), 0, 0, channel, 0);
+    ASSERT_GT(playing(), 0);
+    sm.Play(c.kind, -1, 0, 0, c.channel, 0);  // stopped with no fade
+    Frames(2);
+    sm.Play(c.kind, sm.PlayByName(c.kind, 0, 0, 100, 100, 0, 0, channel, "wind.wav"), 0, 0, channel, 0);
+    ASSERT_GT(playing(), 0);
+    EXPECT_EQ(DxIsSoundPlaying(playing()), 1) << "loaded again, not a deleted handle";
+    sm.Play(c.kind, -1, 0, 0, c.channel, 0);
+    Frames(2);
+  }
+}
+
 TEST_F(SoundManagerTest, AMidiBgsByNameIsRefusedAndLeavesMidiAlone) {
   Write("Data/song.mid", {'M', 'T', 'h', 'd'});
   sm.currentBgmIsMidi = 1;
   EXPECT_EQ(sm.PlayByName(kSoundBgs, 0, 0, 100, 100, 0, 0, 0, "song.mid"), -1);
   EXPECT_EQ(sm.currentBgmIsMidi, 1);
-  EXPECT_NE(LastErrorText.find("BGSにMIDIが設定されています"), std::string::npos);
+  EXPECT_NE(LastErrorText.find(GetMessageText(L"音声ファイル読み込みエラー  BGSにMIDIが設定されています")), std::string::npos);
 }
 
 TEST_F(SoundManagerTest, LoopTagsSaturate) {
@@ -297,6 +318,56 @@ TEST_F(SoundManagerTest, OggLoopStartFromTheFileComments) {
   EXPECT_EQ(DxGetSoundPositionSamples(h), kRate + 500);
 }
 
+// Every report of the sound manager comes in the game's language: in English no Japanese is
+// left in the message or the detail.
+TEST_F(SoundManagerTest, ReportsComeInEnglishInAnEnglishGame) {
+  SystemLanguage = 1;
+  Write("Data/tune.mid", {'M', 'T', 'h', 'd'});
+  Write("Data/picture.png", {'n', 'o', 't', ' ', 's', 'o', 'u', 'n', 'd'});
+  struct Case {
+    const char* what;
+    std::function<void(SoundManager&)> act;
+    const char* message;
+    const char* detail;  // a part of the detail
+  } cases[] = {
+      {"empty name", [](SoundManager& m) { SystemDatabase.WriteString(3, 1, 0, ""); m.Load(kSoundSe, 1); },
+       "Sound file read error", "System DB Type 3-1: Tried to read the file name, but it is empty."},
+      {"missing file", [](SoundManager& m) { SystemDatabase.WriteString(3, 1, 0, "gone.wav"); m.Load(kSoundSe, 1); },
+       "Sound file read error", "System DB Type 3-1:Data/gone.wav not found"},
+      {"SE given a MIDI file",
+       [](SoundManager& m) { SystemDatabase.WriteString(3, 1, 0, "tune.mid"); m.Load(kSoundSe, 1); },
+       "Sound file read error  A MIDI file is set as SE", "tune.mid"},
+      {"BGS given a MIDI file",
+       [](SoundManager& m) { SystemDatabase.WriteString(2, 1, 0, "tune.mid"); m.Load(kSoundBgs, 1); },
+       "Sound file read error  A MIDI file is set as BGS", "tune.mid"},
+      {"BGS given a MIDI file by name",
+       [](SoundManager& m) { m.PlayByName(kSoundBgs, 0, 0, 100, 100, 0, 0, 0, "tune.mid"); },
+       "Sound file read error  A MIDI file is set as BGS", "tune.mid"},
+      {"parent folder",
+       [](SoundManager& m) { SystemDatabase.WriteString(3, 1, 0, "../../x.wav"); m.Load(kSoundSe, 1); },
+       "Files in a parent folder (../) cannot be accessed.", "../../x.wav"},
+      {"image file by name", [](SoundManager& m) { m.PlayByName(kSoundSe, 0, 0, 100, 100, 0, 0, 0, "picture.png"); },
+       "Sound file read error  The game may be forced to close", "Sound: The file \"Data/picture.png\" may be an image file"},
+      {"missing file by name", [](SoundManager& m) { m.PlayByName(kSoundSe, 0, 0, 100, 100, 0, 0, 0, "lost.wav"); },
+       "Sound file read error", "Sound: File \"Data/lost.wav\" not found"},
+      {"missing MIDI of the list",
+       [](SoundManager& m) {
+         SystemDatabase.WriteString(1, 1, 0, "lost.mid");
+         m.ResizeLists();
+         m.listsScanned = 0;
+         m.ScanSoundLists();
+       },
+       "MIDI read error", "[Init] MIDI file Type1-1:lost.mid not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LastErrorText.clear();
+    c.act(sm);
+    EXPECT_EQ(LastErrorText.substr(0, LastErrorText.find('\n')), c.message);
+    EXPECT_NE(LastErrorText.find(c.detail), std::string::npos) << LastErrorText;
+    for (unsigned char byte : LastErrorText) ASSERT_LT(byte, 0x80) << LastErrorText;
+  }
+}
 
 // The sound command as the interpreter runs it, over the same lists and files.
 class SoundCommandTest : public SoundManagerTest {
@@ -375,6 +446,21 @@ TEST_F(SoundCommandTest, PlaysAnEffectByFileName) {
   // "INITIALIZE" stops everything and plays nothing.
   Run({140, Flags(0, kSoundBgm, 0, 2)}, {"INITIALIZE"});
   EXPECT_EQ(sm.currentBgmHandle, 0);
+}
+
+// A name with folder separators: a backslash (the editor's) or a slash finds the file.
+TEST_F(SoundCommandTest, NamesWithFolderSeparatorsFindTheirFile) {
+  Write("Data/SE/decide.wav", WavBytes(1, kRate, Sine(700, kRate, kRate / 10)));
+  for (const char* name : {"SE\\decide.wav", "SE/decide.wav"}) {
+    SCOPED_TRACE(name);
+    LastErrorText.clear();
+    sm.seQueue.clear();
+    Run({140, Flags(0, kSoundSe, 0, 2), 0, 0, 0, 100, 0, 0, 0}, {name});
+    EXPECT_EQ(LastErrorText, "");
+    ASSERT_EQ(sm.seQueue.size(), 1u);
+    Frames(1);
+    EXPECT_EQ(DxIsSoundPlaying(sm.seQueue[0].handle), 1);
+  }
 }
 
 TEST_F(SoundCommandTest, TheRetiredSpeechCommandReports) {

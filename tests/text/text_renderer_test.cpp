@@ -1,8 +1,13 @@
 // The renderer's layout, reveal and codes, with the installed IPA fonts.
 #include "text/text_renderer.h"
 
+#include <string>
+#include <vector>
+
+#include "display/screen.h"
 #include "foundation/error_report.h"
 #include "gamedata/system_links.h"
+#include "messages/message_table.h"
 #include "text_fixture.h"
 
 namespace {
@@ -105,16 +110,20 @@ TEST_F(TextRendererTest, MeasureLines) {
 
 TEST_F(TextRendererTest, FirstSpeedCodeLimitsTheFirstFrame) {
   const std::string text = std::string(40, 'a') + enc::Speed(10) + "b";
+  // Skipped frames reveal FrameStep frames' worth at once, so the limit shrinks with it.
   struct Case {
+    int frameStep;
     double speed, want;
-  } cases[] = {{5000.0, 1230.0}, {240.0, 240.0}};
+  } cases[] = {{1, 5000.0, 1230.0}, {1, 240.0, 240.0}, {2, 5000.0, 615.0}, {3, 5000.0, 410.0}, {2, 240.0, 240.0}};
   for (const Case& c : cases) {
+    FrameStep = c.frameStep;
     TextRenderer r;
     r.SourceText = text;
     r.Speed = c.speed;
     r.Reset();
-    EXPECT_DOUBLE_EQ(r.Speed, c.want);
+    EXPECT_DOUBLE_EQ(r.Speed, c.want) << "frame step " << c.frameStep;
   }
+  FrameStep = 1;
 }
 
 TEST_F(TextRendererTest, RevealUnitsPerCharacter) {
@@ -313,6 +322,49 @@ TEST_F(TextRendererTest, FaultsAreReportedOncePerText) {
     reports += LastErrorText.empty() ? 0 : 1;
   }
   EXPECT_EQ(reports, 1);
+}
+
+std::vector<std::string> g_reports;  // message, detail and location of each report
+
+// The codes' reports come in the game's language: in English no Japanese is left.
+TEST_F(TextRendererTest, CodeReportsComeInEnglishInAnEnglishGame) {
+  SystemLanguage = 1;
+  ReportHooks.presentBox = [](const std::string& m, const std::string& d, const std::string& l) {
+    g_reports.push_back(m + "\n" + d + "\n" + l);
+  };
+  const TextSoundCalls kept = TextSound;
+  TextSound = {RecordPlayByName, RecordPlay};
+  struct Case {
+    std::string text;
+    const char* message;
+    const char* detail;
+  } cases[] = {
+      {"a" + enc::SoundCode() + "missing.ogg]b", "[Error] The file given with \\se was not found!", "missing.ogg"},
+      {"a" + enc::SoundCode() + "../../outside.ogg]b", "Files in a parent folder (../) cannot be accessed.", "../../outside.ogg"},
+      {"a" + enc::Image() + "Picture/none.png]b", "[Error] The file given with \\i,\\iS,\\img,\\imgS was not found!",
+       "Picture/none.png"},
+      {"a" + enc::Image() + "../../none.png]b", "Files in a parent folder (../) cannot be accessed.", "../../none.png"},
+      {"a" + enc::Image() + "Picture/none.png", "[Error] The closing \"]\" of \\i,\\iS,\\img,\\imgS[ was not found",
+       "Picture/none.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    g_reports.clear();
+    TextRenderer r;
+    r.SourceText = c.text;
+    r.ShownCount = 100;
+    r.Draw(1, 1, false, 0);
+    r.Draw(1, 1, true, 0);
+    const std::string wanted = std::string(c.message) + "\n" + c.detail + "\n";
+    bool found = false;
+    for (const std::string& report : g_reports) {
+      found = found || report.rfind(wanted, 0) == 0;
+      for (unsigned char byte : report) ASSERT_LT(byte, 0x80) << report;
+    }
+    EXPECT_TRUE(found) << (g_reports.empty() ? std::string("no report") : g_reports.back());
+  }
+  TextSound = kept;
+  ReportHooks.presentBox = nullptr;
 }
 
 // Data of version 202 or older keeps the old line spacing; the return to the title keeps it.

@@ -1,0 +1,101 @@
+#include "interpreter/extended_files.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "display/screen.h"
+#include "foundation/atomic_file.h"
+#include "foundation/error_report.h"
+#include "foundation/game_files.h"
+#include "foundation/message_lookup.h"
+#include "foundation/paths.h"
+#include "gamedata/processing_location.h"
+#include "platform/dx.h"
+
+namespace {
+
+// The largest file a copy reads; anything larger stays uncopied.
+constexpr uint64_t kMaxCopyBytes = uint64_t{1} << 30;
+
+// The normalised name relative to the game folder; false (reported) when the path rules
+// refuse it or it names the game folder itself.
+bool GameRelativeName(const std::string& name, std::string& relative) {
+  if (IsSafeRelativePath(name) && GamePathRelative(name, relative) && !relative.empty()) return true;
+  ReportError(true, LookUpMessage(L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"), name,
+              ProcessingLocation(false));
+  return false;
+}
+
+std::string GameRoot() { return GameFolder.empty() ? std::string("./") : GameFolder; }
+
+// Where a name the game writes lies on disk: the file or folder that exists under it (each
+// segment matched without regard to case), or else its parent found likewise plus the last
+// segment as written. A parent that does not exist leaves the name as written (the write
+// then fails).
+std::string TargetPath(const std::string& relative) {
+  const std::string found = ResolveGameFilePath(relative);
+  if (!found.empty()) return found;
+  const size_t slash = relative.rfind('/');
+  if (slash == std::string::npos) return GameRoot() + relative;
+  std::string parent = ResolveGameFilePath(relative.substr(0, slash));
+  if (parent.empty()) return GameRoot() + relative;
+  if (parent.back() != '/') parent += '/';
+  return parent + relative.substr(slash + 1);
+}
+
+bool EndsWithNoCase(const std::string& text, const char* suffix) {
+  const std::string s = suffix;
+  if (text.size() < s.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = text[text.size() - s.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != s[i]) return false;
+  }
+  return true;
+}
+
+DxImageFormat FormatForName(const std::string& name) {
+  if (EndsWithNoCase(name, ".png")) return DxImageFormat::kPng;
+  if (EndsWithNoCase(name, ".jpg") || EndsWithNoCase(name, ".jpeg")) return DxImageFormat::kJpeg;
+  return DxImageFormat::kBmp;
+}
+
+}  // namespace
+
+void MakeGameFolder(const std::string& name) {
+  std::string relative;
+  if (!GameRelativeName(name, relative)) return;
+  // One level: the parent must exist; an existing folder (any case) is left as it is.
+  if (ResolveGameFilePath(relative).empty()) mkdir(TargetPath(relative).c_str(), 0777);
+  ClearFolderListingCache();
+}
+
+void SaveGameScreenImage(const std::string& name) {
+  std::string relative;
+  if (!GameRelativeName(name, relative)) return;
+  std::vector<uint8_t> bytes;
+  if (DxEncodeScreenImage(ScreenWidth, ScreenHeight, FormatForName(relative), &bytes) == 0)
+    WriteFileAtomically(TargetPath(relative), bytes);
+  ClearFolderListingCache();
+}
+
+void CopyGameFile(const std::string& operand) {
+  const size_t split = operand.find(">>");
+  if (split == std::string::npos) {
+    ReportError(true, "[Copy Error] Not found \">>\"", FormatProcessingLocation(false), "");
+    return;
+  }
+  const std::string sourceName = operand.substr(0, split);
+  const std::string destinationName = operand.substr(split + 2);
+  std::string source, destination;
+  // Both names pass before anything is read or written.
+  if (!GameRelativeName(sourceName, source) || !GameRelativeName(destinationName, destination)) return;
+  // Only a real file in the game folder is copied, never one out of the archives; the
+  // destination is replaced in one step, so a source that cannot be read leaves it whole.
+  const std::string from = ResolveGameFilePath(source);
+  std::vector<uint8_t> bytes;
+  if (!from.empty() && ReadRegularFile(from, kMaxCopyBytes, bytes)) WriteFileAtomically(TargetPath(destination), bytes);
+  ClearFolderListingCache();
+}

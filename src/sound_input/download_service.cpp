@@ -1,0 +1,210 @@
+// The main thread's side of the download service: start, per-frame finish, abort and
+// release. The worker (download_worker.cpp) gets a copy of everything it needs before it
+// starts; the waiting interpreter is known by its id only.
+#include <curl/curl.h>
+
+#include <algorithm>
+
+#include "foundation/error_report.h"
+#include "foundation/game_files.h"
+#include "foundation/paths.h"
+#include "foundation/text_encoding.h"
+#include "gamedata/processing_location.h"
+#include "gamedata/variables.h"
+#include "messages/message_table.h"
+#include "platform/dx.h"
+#include "sound_input/download_state.h"
+#include "sound_input/download_worker.h"
+#include "sound_input/game_ini_settings.h"
+
+namespace {
+
+constexpr const char* kLocalhostPrefixes[] = {"http://localhost:", "https://localhost:", "http://localhost/",
+                                              "https://localhost/"};
+constexpr char kFolderFileName[] = "index.htm";
+constexpr wchar_t kOutsideTestMessage[] =
+    L"[エラー] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。";
+constexpr wchar_t kOutsideMessage[] = L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
+constexpr wchar_t kNoFileName[] = L"URLにファイル名が指定されていません";
+constexpr size_t kUrlShown = 240;
+
+void SetWaiting(InterpreterId waiter, int32_t value) {
+  if (waiter.generation != 0 && DownloadHook.setWaiting) DownloadHook.setWaiting(waiter, value);
+}
+
+bool IsLocalhost(const std::string& url) {
+  return std::any_of(std::begin(kLocalhostPrefixes), std::end(kLocalhostPrefixes),
+                     [&](const char* prefix) { return url.rfind(prefix, 0) == 0; });
+}
+
+bool EndsInSeparator(const std::string& path) {
+  return !path.empty() && (path.back() == '/' || path.back() == '\\');
+}
+
+// The last part of the URL without its query: after the last "/" (at position 1 or
+// later); "index.htm" when the URL ends in "/"; empty when there is none.
+std::string UrlFileName(const std::string& url) {
+  const std::string bare = url.substr(0, url.find('?'));
+  const size_t slash = bare.rfind('/');
+  if (slash == std::string::npos || slash == 0) return {};
+  if (slash + 1 == bare.size()) return kFolderFileName;
+  return bare.substr(slash + 1);
+}
+
+// A name that stands for one file of the folder, nothing more.
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\:%") == std::string::npos;
+}
+
+void RefuseOutside() {
+  if (TestPlayFlag)
+    FailDownload(GetMessageText(kOutsideTestMessage), GetMessageText(kOutsideMessage), FormatProcessingLocation(false));
+  else
+    FailDownload();
+}
+
+// Where the file goes, relative to the game folder ("//" reduced, the URL's file name
+// added for a folder).
+std::string TargetName(const std::string& destination, const std::string& fileName) {
+  std::string name = destination;
+  std::replace(name.begin(), name.end(), '\\', '/');
+  for (size_t at; (at = name.find("//")) != std::string::npos;) name.erase(at, 1);
+  if (EndsInSeparator(name)) name += fileName;
+  return name;
+}
+
+void ShiftRequestTimes(DownloadState& state) {
+  std::rotate(state.requestTimes.rbegin(), state.requestTimes.rbegin() + 1, state.requestTimes.rend());
+  state.requestTimes[0] = DownloadHook.secondCounter ? DownloadHook.secondCounter() : 0;
+}
+
+void ReleaseWaiter(DownloadState& state) {
+  SetWaiting(state.request.waiter, 0);
+  state.request.waiter = {};
+}
+
+}  // namespace
+
+bool StartDownload(const DownloadRequest& request) {
+  DownloadState& state = Download;
+  if (state.active) return false;
+  state.active = true;
+  state.request = request;
+  SetWaiting(request.waiter, 1);
+
+  const bool localhost = IsLocalhost(request.url);
+  if (!IsSafeRelativePath(request.destination)) {
+    RefuseOutside();
+    return true;
+  }
+  const std::string fileName = UrlFileName(request.url);
+  if (fileName.empty()) {
+    FailDownload(GetMessageText(kNoFileName), "URL : " + request.url.substr(0, kUrlShown));
+    // Released and reported: no second report from the command.
+    return true;
+  }
+  std::string targetPath;
+  if (!request.textOnly && !request.destination.empty()) {
+    const std::string name = TargetName(request.destination, fileName);
+    if ((EndsInSeparator(request.destination) && !IsPlainFileName(fileName)) || !IsSafeRelativePath(name)) {
+      RefuseOutside();
+      return true;
+    }
+    targetPath = GameFolder + name;
+  }
+
+  for (int i = 0; i < 5; ++i) state.Publish(i, 0);
+  state.Publish(DownloadState::kResult, 0);
+  if (!localhost) ShiftRequestTimes(state);
+  {
+    std::lock_guard<std::mutex> hold(state.receivedLock);
+    state.text.clear();
+    state.errorMessage.clear();
+    state.errorDetail.clear();
+    state.received.clear();
+    state.hasBuffer = false;
+  }
+  DownloadJob job;
+  job.request = request;
+  job.targetPath = targetPath;
+  job.localhost = localhost;
+  job.requestTimes = state.requestTimes;
+  job.proxyHost = GameIni.ProxyHost;
+  job.proxyPort = GameIni.ProxyPort;
+  job.startTickMs = DxGetTickMs();
+
+  state.abort.store(false);
+  state.workerDone.store(false);
+  state.workerResult.store(0);
+  state.worker = std::thread([job = std::move(job)] {
+    RunDownload(job);
+    Download.workerDone.store(true);
+  });
+  return true;
+}
+
+void PollDownload(DownloadState& state) {
+  if (!state.active || !state.workerDone.load()) return;
+  if (state.worker.joinable()) state.worker.join();
+  if (state.workerResult.load() != 1) {
+    std::string message, detail;
+    {
+      std::lock_guard<std::mutex> hold(state.receivedLock);
+      message = state.errorMessage;
+      detail = state.errorDetail;
+    }
+    FailDownload(message, detail);
+    return;
+  }
+  std::string text;
+  {
+    std::lock_guard<std::mutex> hold(state.receivedLock);
+    text.swap(state.text);
+  }
+  const DownloadRequest& request = state.request;
+  if (request.stringVariable >= 1) {
+    // A UTF-8 byte-order mark says nothing to the game.
+    if (text.size() > 2 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    if (request.convertText) text = CodePageToUtf8(text.c_str(), DataLocaleName());
+    if (DownloadHook.expandText)
+      text = DownloadHook.expandText(text, request.mapEventId, request.commonEventId, request.mapId);
+    SetStringVariable(request.stringVariable, text);
+  }
+  state.active = false;
+  state.Publish(DownloadState::kResult, 1);
+  ReleaseWaiter(state);
+}
+
+void FailDownload(const std::string& message, const std::string& detail, const std::string& location) {
+  DownloadState& state = Download;
+  if (!message.empty() || !detail.empty() || !location.empty()) ReportError(true, message, detail, location);
+  if (state.worker.joinable()) {
+    state.abort.store(true);
+    state.worker.join();
+    state.abort.store(false);
+  }
+  FreeDownloadBuffer();
+  state.Publish(DownloadState::kTotalBytes, -1);
+  state.Publish(DownloadState::kReceivedBytes, -1);
+  state.Publish(DownloadState::kResult, -1);
+  state.active = false;
+  ReleaseWaiter(state);
+}
+
+void AbortDownload() {
+  DownloadState& state = Download;
+  if (!state.worker.joinable()) return;
+  // The worker's request and pauses end at the flag; only after it is gone is anything
+  // it used let go.
+  state.abort.store(true);
+  state.worker.join();
+  state.abort.store(false);
+  FailDownload();
+}
+
+void StartDownloadService() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  (void)ready;
+  RemoveDownloadFolder();
+}

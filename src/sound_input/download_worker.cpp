@@ -1,0 +1,293 @@
+// The download worker: pauses, then one HTTP(S) request through libcurl, the answer into
+// the received bytes (a growing buffer with a cap), the file written in one atomic step.
+// It never changes the current folder and touches nothing of the main thread but the
+// record's atomics and the locked bytes and texts.
+#include "sound_input/download_worker.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "foundation/atomic_file.h"
+#include "messages/message_table.h"
+#include "platform/dx.h"
+
+namespace {
+
+constexpr char kUserAgent[] = "FENX RPG EDITOR";
+constexpr char kContentStart[] = "<<CONTENT>>";
+constexpr char kContentEnd[] = "<<CONTENT_END>>";
+constexpr char kFormType[] = "application/x-www-form-urlencoded";
+constexpr wchar_t kCopyFailed[] =
+    L"[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になっていないかご確認下さい。";
+constexpr long kMaxRedirects = 5;
+constexpr long kConnectSeconds = 30;
+constexpr long kStallSeconds = 60;   // this long without a byte fails
+constexpr int kFixedPauseMs = 500;
+constexpr int kEndPauseMs = 900;
+constexpr int kRecentSeconds = 30;
+// Per earlier download (request times 1 to 5) within the last 30 seconds.
+constexpr int kStartPausesMs[5] = {200, 200, 1000, 1000, 1000};
+constexpr int kEndPausesMs[5] = {100, 100, 300, 400, 500};
+
+int SecondCounter() { return DownloadHook.secondCounter ? DownloadHook.secondCounter() : 0; }
+
+void Pause(int ms) {
+  if (Download.abort.load()) return;
+  if (DownloadHook.pause) {
+    DownloadHook.pause(ms);
+    return;
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!Download.abort.load() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void PauseForRecent(const DownloadJob& job, const int (&lengths)[5]) {
+  for (int k = 1; k <= 5; ++k)
+    if (job.requestTimes[static_cast<size_t>(k)] >= SecondCounter() - kRecentSeconds) Pause(lengths[k - 1]);
+}
+
+void Fail(const std::string& message = {}, const std::string& detail = {}) {
+  {
+    std::lock_guard<std::mutex> hold(Download.receivedLock);
+    Download.errorMessage = message;
+    Download.errorDetail = detail;
+  }
+  Download.workerResult.store(-1);
+}
+
+void PublishStatus(int32_t status) {
+  if (DownloadHook.publishStatus) DownloadHook.publishStatus(status);
+}
+
+// One transfer's own state, seen by the libcurl callbacks.
+struct Transfer {
+  CURL* easy = nullptr;
+  int32_t startTickMs = 0;
+  bool lengthRead = false;
+  int64_t total = -1;  // -1: not announced
+  bool refused = false;  // the status or the length ended it
+};
+
+void PublishProgress(const Transfer& t, int64_t received) {
+  const int32_t elapsed = std::max(0, (DxGetTickMs() - t.startTickMs) / 1000);
+  const int32_t speed = static_cast<int32_t>(received / std::max(1, elapsed));
+  Download.Publish(DownloadState::kReceivedBytes, static_cast<int32_t>(received));
+  Download.Publish(DownloadState::kElapsedSeconds, elapsed);
+  Download.Publish(DownloadState::kBytesPerSecond, speed);
+  if (t.total >= 0)
+    Download.Publish(DownloadState::kRemainingSeconds,
+                     static_cast<int32_t>((t.total - received) / std::max(1, speed)));
+}
+
+size_t OnData(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (Download.abort.load()) return CURL_WRITEFUNC_ERROR;
+  if (!t.lengthRead) {
+    t.lengthRead = true;
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    PublishStatus(static_cast<int32_t>(status));
+    if (status != 200) {
+      t.refused = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
+    curl_off_t length = -1;
+    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > kDownloadByteCap) {
+      t.refused = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
+    t.total = length;
+    Download.Publish(DownloadState::kTotalBytes, static_cast<int32_t>(length < 0 ? -1 : length));
+  }
+  int64_t received = 0;
+  {
+    std::lock_guard<std::mutex> hold(Download.receivedLock);
+    if (Download.received.size() + n > static_cast<size_t>(kDownloadByteCap)) {
+      t.refused = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
+    Download.received.append(data, n);
+    received = static_cast<int64_t>(Download.received.size());
+  }
+  PublishProgress(t, received);
+  return n;
+}
+
+int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return Download.abort.load() ? 1 : 0;
+}
+
+struct EasyDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+void SetProxy(CURL* easy, const DownloadJob& job) {
+  if (job.proxyHost == "NO") {
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+  } else if (!job.proxyHost.empty()) {
+    const std::string proxy = job.proxyHost + ":" + job.proxyPort;
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+  }
+  // Empty: libcurl takes the environment's proxy.
+}
+
+// Runs the transfer until it ends or an abort stops it. CURLE_OK when all of a 200 answer
+// arrived.
+CURLcode Perform(CURL* easy) {
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!multi) return CURLE_OUT_OF_MEMORY;
+  curl_multi_add_handle(multi.get(), easy);
+  CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+  int running = 1;
+  while (!Download.abort.load()) {
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      result = CURLE_RECV_ERROR;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+        if (msg->msg == CURLMSG_DONE) result = msg->data.result;
+      break;
+    }
+    curl_multi_poll(multi.get(), nullptr, 0, 20, nullptr);
+  }
+  curl_multi_remove_handle(multi.get(), easy);
+  return result;
+}
+
+}  // namespace
+
+PostContent SplitPostContent(const std::string& content) {
+  const size_t start = content.find(kContentStart);
+  if (start != std::string::npos) {
+    const size_t typeAt = start + sizeof(kContentStart) - 1;
+    const size_t end = content.find(kContentEnd, typeAt);
+    if (end != std::string::npos)
+      return {content.substr(typeAt, end - typeAt), content.substr(end + sizeof(kContentEnd) - 1)};
+  }
+  return {kFormType, content};
+}
+
+void PauseBeforeDownload(const DownloadJob& job) {
+  if (!job.localhost) PauseForRecent(job, kStartPausesMs);
+  Pause(kFixedPauseMs);
+  if (!job.localhost) {
+    Pause(kEndPauseMs);
+    PauseForRecent(job, kEndPausesMs);
+  }
+}
+
+void RunDownload(const DownloadJob& job) {
+  const DownloadRequest& request = job.request;
+  if (!job.targetPath.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::u8path(job.targetPath).parent_path(), error);
+  }
+  PostContent post;
+  if (request.post) {
+    post = SplitPostContent(request.content);
+    // A line end in the type would add headers of the game's making.
+    if (post.type.find_first_of("\r\n") != std::string::npos) return Fail();
+  }
+
+  PauseBeforeDownload(job);
+  if (Download.abort.load()) return;
+
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  if (!easy) return Fail();
+  CURL* c = easy.get();
+  Transfer transfer;
+  transfer.easy = c;
+  transfer.startTickMs = job.startTickMs;
+  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  SetProxy(c, job);
+  std::unique_ptr<curl_slist, ListDeleter> headers;
+  auto addHeader = [&](const std::string& line) {
+    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    if (grown) {
+      (void)headers.release();
+      headers.reset(grown);
+    }
+  };
+  if (request.post) {
+    addHeader("Content-Type: " + post.type);
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post.body.size()));
+    curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, post.body.c_str());
+    addHeader("Expect:");
+  } else {
+    addHeader("Accept: */*");
+  }
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+  PublishStatus(-1);
+  {
+    std::lock_guard<std::mutex> hold(Download.receivedLock);
+    Download.received.clear();
+    Download.hasBuffer = true;
+  }
+  const CURLcode result = Perform(c);
+  if (Download.abort.load()) return;
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  PublishStatus(static_cast<int32_t>(status));
+  if (result != CURLE_OK || status != 200 || transfer.refused) return Fail();
+  if (!transfer.lengthRead) {
+    // An empty answer: the callback never ran.
+    curl_off_t length = -1;
+    curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    Download.Publish(DownloadState::kTotalBytes, static_cast<int32_t>(length < 0 ? -1 : length));
+    PublishProgress(transfer, 0);
+  }
+
+  std::string bytes;
+  {
+    std::lock_guard<std::mutex> hold(Download.receivedLock);
+    bytes = Download.received;
+    // A body shorter than announced never counts as done.
+    if (transfer.total >= 0 && static_cast<int64_t>(bytes.size()) != transfer.total) {
+      Download.errorMessage.clear();
+      Download.workerResult.store(-1);
+      return;
+    }
+    if (request.stringVariable >= 1) Download.text = bytes.substr(0, bytes.find('\0'));
+  }
+  if (Download.abort.load()) return;
+  if (!request.textOnly && !job.targetPath.empty()) {
+    if (WriteFileAtomically(job.targetPath, bytes) != AtomicWriteResult::kWritten)
+      return Fail(GetMessageText(kCopyFailed), job.targetPath);
+  }
+  FreeDownloadBuffer();
+  Download.workerResult.store(1);
+}

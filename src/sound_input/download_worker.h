@@ -1,0 +1,37 @@
+// The download worker's side: the request it runs, copied before it starts, and the
+// pieces of its work that tests reach on their own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "sound_input/download_state.h"
+
+struct DownloadJob {
+  DownloadRequest request;
+  std::string targetPath;  // absolute; empty when no file is written
+  bool localhost = false;
+  std::array<int32_t, 6> requestTimes{};
+  std::string proxyHost;   // "NO" direct, a name, or empty for the environment's
+  std::string proxyPort;
+  int32_t startTickMs = 0;
+};
+
+// The POST content split into its content type and body: "<<CONTENT>>" type
+// "<<CONTENT_END>>" body; otherwise a form body.
+struct PostContent {
+  std::string type;
+  std::string body;
+};
+PostContent SplitPostContent(const std::string& content);
+
+// The pauses a download makes before its request, in order: those of the start (for
+// the earlier downloads within the last 30 seconds), the fixed half second, those of the
+// end. Downloads to localhost make only the fixed one. secondCounter is read again after
+// each pause; an abort ends them.
+void PauseBeforeDownload(const DownloadJob& job);
+
+// The body of the worker thread: the pauses, the request, the answer into the received
+// bytes, the file. Leaves its outcome in Download.workerResult and the error texts.
+void RunDownload(const DownloadJob& job);

@@ -1,0 +1,376 @@
+// The download service and its worker against a loopback HTTP server of the test's own.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "display/display_state.h"
+#include "display/screen.h"
+#include "foundation/error_report.h"
+#include "gamedata/variables.h"
+#include "messages/message_table.h"
+#include "sound_input/download_state.h"
+#include "sound_input/download_worker.h"
+#include "sound_input/game_ini_settings.h"
+#include "support/game_state_fixture.h"
+#include "support/loopback_http_server.h"
+#include "support/loopback_tls_server.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_pausesLock;
+std::vector<int> g_pauses;
+int g_seconds = 0;
+std::vector<std::pair<uint32_t, int32_t>> g_waiting;  // (generation, value)
+
+void RecordPause(int ms) {
+  std::lock_guard<std::mutex> hold(g_pausesLock);
+  g_pauses.push_back(ms);
+}
+
+std::vector<int> Pauses() {
+  std::lock_guard<std::mutex> hold(g_pausesLock);
+  return g_pauses;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+constexpr int32_t kString = 3000000 + 4;
+
+class DownloadTest : public GameStateTest {
+ protected:
+  void SetUp() override {
+    GameStateTest::SetUp();
+    folder_ = testsupport::MakeScratchFolder("download");
+    GameFolder = folder_.string() + "/";
+    GameIni.ProxyHost = "NO";
+    SceneNumber = 1;  // reports are shown only while a game runs
+    StartDownloadService();
+    {
+      std::lock_guard<std::mutex> hold(g_pausesLock);
+      g_pauses.clear();
+    }
+    g_seconds = 0;
+    g_waiting.clear();
+    DownloadHook.pause = RecordPause;
+    DownloadHook.secondCounter = [] { return g_seconds; };
+    DownloadHook.setWaiting = [](InterpreterId id, int32_t value) { g_waiting.emplace_back(id.generation, value); };
+    DownloadHook.expandText = nullptr;
+  }
+  void TearDown() override {
+    AbortDownload();
+    DownloadHook = {};
+    GameStateTest::TearDown();
+    testsupport::RemoveScratchFolder(folder_);
+  }
+
+  DownloadRequest ToFile(const std::string& path, const std::string& destination) {
+    DownloadRequest r;
+    r.url = server_.Url(path);
+    r.destination = destination;
+    return r;
+  }
+  DownloadRequest ToString(const std::string& path) {
+    DownloadRequest r;
+    r.url = server_.Url(path);
+    r.textOnly = true;
+    r.stringVariable = kString;
+    return r;
+  }
+
+  // Polls as the frames would until the download is finished; its published result.
+  int32_t Finish() {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Download.active && std::chrono::steady_clock::now() < giveUp) {
+      PollDownload(Download);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return Download.Published(DownloadState::kResult);
+  }
+  void WaitForBytes(int32_t count) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Download.Published(DownloadState::kReceivedBytes) < count && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  bool NoTemporaryFiles() {
+    for (const auto& entry : fs::recursive_directory_iterator(folder_))
+      if (entry.path().extension() == ".tmp") return false;
+    return true;
+  }
+
+  fs::path folder_;
+  LoopbackHttpServer server_;
+};
+
+struct AnswerCase {
+  const char* name;
+  LoopbackHttpServer::Answer answer;
+  int32_t result;
+  int32_t total;   // published
+  int32_t status;  // the screen's download value
+  const char* file;  // the file afterwards
+};
+
+std::string LongHead(const std::string& length) {
+  return "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + length + "\r\n\r\n";
+}
+
+TEST_F(DownloadTest, AnswersIntoAFile) {
+  const AnswerCase cases[] = {
+      {"200 with a length", LoopbackHttpServer::Ok("hello"), 1, 5, 200, "hello"},
+      {"200 without a length", LoopbackHttpServer::Ok("hello", false), 1, -1, 200, "hello"},
+      {"404", LoopbackHttpServer::Status(404, "missing"), -1, -1, 404, "old contents"},
+      {"a body cut short", {LongHead("100") + "only ten.."}, -1, -1, 200, "old contents"},
+      {"a length over the cap", {LongHead("100000001") + "x"}, -1, -1, 200, "old contents"},
+  };
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(folder_ / "Data/news.txt", "old contents");
+    server_.Set("/news.txt", c.answer);
+    ASSERT_TRUE(StartDownload(ToFile("/news.txt", "Data/news.txt")));
+    EXPECT_EQ(Finish(), c.result);
+    EXPECT_EQ(ReadFile(folder_ / "Data/news.txt"), c.file);
+    EXPECT_TRUE(NoTemporaryFiles());
+    EXPECT_EQ(Screen.sys.downloadValue, c.status);
+    if (c.result == 1) {
+      EXPECT_EQ(Download.Published(DownloadState::kTotalBytes), c.total);
+      EXPECT_EQ(Download.Published(DownloadState::kReceivedBytes), 5);
+    } else {
+      EXPECT_EQ(Download.Published(DownloadState::kTotalBytes), -1);
+    }
+    EXPECT_FALSE(Download.active);
+  }
+}
+
+TEST_F(DownloadTest, TextIntoAStringVariableLosesItsByteOrderMark) {
+  server_.Set("/bom.txt", LoopbackHttpServer::Ok("\xEF\xBB\xBFnews of the day"));
+  DownloadRequest r = ToString("/bom.txt");
+  r.waiter = {3, 7};
+  ASSERT_TRUE(StartDownload(r));
+  EXPECT_EQ(Finish(), 1);
+  EXPECT_EQ(GetStringVariable(kString), "news of the day");
+  // The waiting interpreter was held, then released.
+  ASSERT_EQ(g_waiting.size(), 2u);
+  EXPECT_EQ(g_waiting[0], (std::pair<uint32_t, int32_t>{7, 1}));
+  EXPECT_EQ(g_waiting[1], (std::pair<uint32_t, int32_t>{7, 0}));
+}
+
+TEST_F(DownloadTest, TrickledAnswerShowsItsTextSoFarWithoutASplitCharacter) {
+  const std::string body = "ab\xE3\x81\x82" "cd";
+  LoopbackHttpServer::Answer answer = LoopbackHttpServer::Ok(body);
+  answer.holdAfter = answer.bytes.size() - body.size() + 4;  // "ab" and two bytes of three
+  server_.Set("/slow.txt", answer);
+  ASSERT_TRUE(StartDownload(ToString("/slow.txt")));
+  WaitForBytes(4);
+  EXPECT_EQ(GetDownloadedText(), "ab");
+  EXPECT_EQ(Download.Published(DownloadState::kResult), 0);
+  server_.Release();
+  EXPECT_EQ(Finish(), 1);
+  EXPECT_EQ(GetStringVariable(kString), body);
+  EXPECT_EQ(GetDownloadedText(), "<<NoData>>");
+}
+
+TEST_F(DownloadTest, PostSendsTheMarkedTypeOrAForm) {
+  struct Case {
+    const char* content;
+    const char* type;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"ignored<<CONTENT>>application/json<<CONTENT_END>>{\"a\":1}", "application/json", "{\"a\":1}"},
+      {"a=1&b=2", "application/x-www-form-urlencoded", "a=1&b=2"},
+  };
+  server_.Set("/post", LoopbackHttpServer::Ok("ok"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    DownloadRequest r = ToString("/post");
+    r.post = true;
+    r.content = c.content;
+    ASSERT_TRUE(StartDownload(r));
+    EXPECT_EQ(Finish(), 1);
+    const auto got = server_.Requests().back();
+    EXPECT_EQ(got.method, "POST");
+    EXPECT_NE(got.head.find(std::string("Content-Type: ") + c.type + "\r\n"), std::string::npos);
+    EXPECT_NE(got.head.find("User-Agent: FENX RPG EDITOR\r\n"), std::string::npos);
+    EXPECT_EQ(got.body, c.body);
+  }
+}
+
+TEST_F(DownloadTest, ContentTypeWithALineEndIsRefused) {
+  server_.Set("/post", LoopbackHttpServer::Ok("ok"));
+  DownloadRequest r = ToString("/post");
+  r.post = true;
+  r.content = "<<CONTENT>>text/plain\r\nX-Injected: 1<<CONTENT_END>>body";
+  ASSERT_TRUE(StartDownload(r));
+  EXPECT_EQ(Finish(), -1);
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(DownloadTest, ProxyNoIgnoresTheEnvironmentsProxy) {
+  const char* before = std::getenv("http_proxy");
+  const std::string kept = before ? before : "";
+  setenv("http_proxy", "http://127.0.0.1:9", 1);
+  server_.Set("/news.txt", LoopbackHttpServer::Ok("direct"));
+  ASSERT_TRUE(StartDownload(ToString("/news.txt")));
+  EXPECT_EQ(Finish(), 1);
+  EXPECT_EQ(GetStringVariable(kString), "direct");
+  if (before) setenv("http_proxy", kept.c_str(), 1);
+  else unsetenv("http_proxy");
+}
+
+TEST_F(DownloadTest, HttpsServerWithAnUncheckedCertificateIsRefused) {
+  LoopbackTlsServer tls;
+  DownloadRequest r = ToString("/x");
+  r.url = tls.Url("/x");
+  ASSERT_TRUE(StartDownload(r));
+  EXPECT_EQ(Finish(), -1);
+  EXPECT_EQ(tls.Handshakes(), 1);
+  EXPECT_EQ(tls.Requests(), 0);
+}
+
+TEST_F(DownloadTest, FolderDestinationTakesTheUrlsFileNameAndMakesItsFolders) {
+  server_.Set("/", LoopbackHttpServer::Ok("<html/>"));
+  const fs::path before = fs::current_path();
+  ASSERT_TRUE(StartDownload(ToFile("/", "a/b/")));
+  EXPECT_EQ(Finish(), 1);
+  EXPECT_EQ(ReadFile(folder_ / "a/b/index.htm"), "<html/>");
+  EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST_F(DownloadTest, NamesOutsideTheGameFolderAreRefused) {
+  struct Case {
+    const char* destination;
+    const char* path;
+  };
+  const Case cases[] = {{"../x", "/x"}, {"/tmp/x", "/x"}, {"a/..", "/x"}, {"a/", "/.."}, {"a/", "/b\\..\\..\\c"}};
+  server_.Set("/x", LoopbackHttpServer::Ok("x"));
+  const fs::path before = fs::current_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    DownloadRequest r = ToFile("", c.destination);
+    r.url = "http://127.0.0.1:" + std::to_string(server_.Port()) + c.path;
+    EXPECT_TRUE(StartDownload(r));
+    EXPECT_FALSE(Download.active);
+    EXPECT_EQ(Download.Published(DownloadState::kResult), -1);
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST_F(DownloadTest, UrlWithoutAFileNameIsReportedAndAnsweredAsStarted) {
+  DownloadRequest r = ToString("");
+  r.url = "nourl";
+  EXPECT_TRUE(StartDownload(r));
+  EXPECT_FALSE(Download.active);
+  EXPECT_NE(LastErrorText.find(GetMessageText(L"URLにファイル名が指定されていません")), std::string::npos);
+}
+
+TEST_F(DownloadTest, AbortMidAnswerReleasesEverything) {
+  LoopbackHttpServer::Answer answer{LongHead("1000") + "first part"};
+  answer.holdAfter = answer.bytes.size();
+  answer.bytes += std::string(990, 'x');
+  server_.Set("/big.bin", answer);
+  WriteFile(folder_ / "big.bin", "old");
+  DownloadRequest r = ToFile("/big.bin", "big.bin");
+  r.waiter = {1, 5};
+  ASSERT_TRUE(StartDownload(r));
+  WaitForBytes(10);
+  // A second download while this one runs is refused and changes nothing.
+  EXPECT_FALSE(StartDownload(ToString("/other")));
+  EXPECT_TRUE(Download.active);
+  AbortDownload();
+  EXPECT_FALSE(Download.active);
+  EXPECT_EQ(Download.Published(DownloadState::kResult), -1);
+  EXPECT_EQ(g_waiting.back(), (std::pair<uint32_t, int32_t>{5, 0}));
+  EXPECT_EQ(ReadFile(folder_ / "big.bin"), "old");
+  EXPECT_TRUE(NoTemporaryFiles());
+  server_.Release();
+}
+
+TEST_F(DownloadTest, AbortEndsThePausesBeforeTheRequest) {
+  DownloadHook.pause = nullptr;  // the real pauses: 5.7 seconds for a remote host at second 0
+  server_.Set("/x", LoopbackHttpServer::Ok("x"));
+  ASSERT_TRUE(StartDownload(ToString("/x")));
+  AbortDownload();
+  EXPECT_EQ(Download.Published(DownloadState::kResult), -1);
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+// The pauses for one download, given the request times (newest first) and the clock.
+std::vector<int> PausesFor(bool localhost, std::array<int32_t, 6> times, int seconds) {
+  {
+    std::lock_guard<std::mutex> hold(g_pausesLock);
+    g_pauses.clear();
+  }
+  g_seconds = seconds;
+  DownloadJob job;
+  job.localhost = localhost;
+  job.requestTimes = times;
+  PauseBeforeDownload(job);
+  return Pauses();
+}
+
+TEST_F(DownloadTest, RateLimitPausesFollowTheRecentDownloads) {
+  // Early in the game every request time (0) counts as recent.
+  EXPECT_EQ(PausesFor(false, {10, 0, 0, 0, 0, 0}, 10),
+            (std::vector<int>{200, 200, 1000, 1000, 1000, 500, 900, 100, 100, 300, 400, 500}));
+  // The fourth download within 30 seconds.
+  EXPECT_EQ(PausesFor(false, {100, 95, 90, 80, 0, 0}, 100),
+            (std::vector<int>{200, 200, 1000, 500, 900, 100, 100, 300}));
+  // Nothing recent.
+  EXPECT_EQ(PausesFor(false, {100, 50, 40, 0, 0, 0}, 100), (std::vector<int>{500, 900}));
+  // Localhost: only the fixed pause.
+  EXPECT_EQ(PausesFor(true, {0, 0, 0, 0, 0, 0}, 10), (std::vector<int>{500}));
+}
+
+TEST_F(DownloadTest, StartRecordsRemoteRequestTimesOnly) {
+  server_.Set("/x", LoopbackHttpServer::Ok("x"));
+  g_seconds = 40;
+  ASSERT_TRUE(StartDownload(ToString("/x")));
+  EXPECT_EQ(Finish(), 1);
+  EXPECT_EQ(Download.requestTimes[0], 40);
+  DownloadRequest local = ToString("/x");
+  local.url = "http://localhost:" + std::to_string(server_.Port()) + "/x";
+  g_seconds = 45;
+  ASSERT_TRUE(StartDownload(local));
+  Finish();
+  EXPECT_EQ(Download.requestTimes[0], 40);
+}
+
+TEST(DownloadPostContent, SplitsAtTheMarkers) {
+  struct Case {
+    const char* content;
+    const char* type;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"<<CONTENT>>text/plain<<CONTENT_END>>hi", "text/plain", "hi"},
+      {"<<CONTENT_END>>x<<CONTENT>>y", "application/x-www-form-urlencoded", "<<CONTENT_END>>x<<CONTENT>>y"},
+      {"<<CONTENT>>no end", "application/x-www-form-urlencoded", "<<CONTENT>>no end"},
+      {"", "application/x-www-form-urlencoded", ""},
+  };
+  for (const Case& c : cases) {
+    const PostContent got = SplitPostContent(c.content);
+    EXPECT_EQ(got.type, c.type) << c.content;
+    EXPECT_EQ(got.body, c.body) << c.content;
+  }
+}
+
+}  // namespace
