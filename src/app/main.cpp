@@ -14,9 +14,11 @@
 #include "app/startup.h"
 #include "app/unattended_run.h"
 #include "display/screen.h"
+#include "foundation/error_report.h"
 #include "gamedata/database.h"
 #include "interpreter/commands_extended.h"
 #include "map/tilemap.h"
+#include "platform/stop_signals.h"
 
 namespace {
 const char kUsage[] =
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
   }
   // Headless and scripted runs never wait for a key: an error report goes to stderr.
   ApplyUnattendedRun(options, std::getenv("SDL_VIDEODRIVER"));
+  // SIGTERM or SIGINT ends the game in order: the window counts as closing from then on.
+  InstallStopSignals();
   std::string failed;
   if (!RunStartup(options, &failed)) {
     std::fprintf(stderr, "player: start-up failed at step \"%s\"\n", failed.c_str());
@@ -60,6 +64,8 @@ int main(int argc, char** argv) {
   }
   // The game may start the program again with the same arguments, from the same folder:
   // the extended command asks for it, and it is carried out after the scene loop.
+  // The first report held during start-up is shown now that the window is up.
+  ShowHeldReport();
   KeepStartArguments(args, current);
   SetProgramRestartHook(RequestRestart);
   ApplyVariablePresets(options.variables);

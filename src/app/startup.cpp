@@ -311,12 +311,16 @@ bool RunStartup(const PlayerOptions& options, std::string* failedStep) {
   RegisterSubsystemHooks();
   // Every global at its start-of-program state, whatever ran in this process before.
   ResetGameState();
+  // No game scene runs yet: reports are held (logged and written to stderr), not dropped.
+  HoldReports(true);
   for (const StartupStep& step : StartupSteps()) {
     if (!step.run(g_options)) {
       if (failedStep) *failedStep = step.name;
+      HoldReports(false);
       return false;
     }
   }
+  HoldReports(false);
   return true;
 }
 

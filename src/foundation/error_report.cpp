@@ -39,6 +39,17 @@ struct RepeatedReport {
   std::string text;
   uint64_t repeats = 0;
 };
+// Reports held during start-up: the first one waits for the window.
+struct HeldReports {
+  bool holding = false;
+  bool kept = false;
+  std::string message, detail, location;
+};
+HeldReports& Held() {
+  static HeldReports held;
+  return held;
+}
+
 RepeatedReport& LastLogged() {
   static RepeatedReport last;
   return last;
@@ -123,10 +134,26 @@ std::string ProcessingLocation(bool usePublished) {
   return ReportHooks.processingLocation ? ReportHooks.processingLocation(usePublished) : std::string();
 }
 
-void ReportError(bool flush, std::string message, std::string detail, std::string location) {
-  if (ReportHooks.reportsDropped && ReportHooks.reportsDropped()) return;
+void HoldReports(bool on) { Held().holding = on; }
+
+void ShowHeldReport() {
+  HeldReports& held = Held();
+  if (!held.kept || held.holding) return;
+  held.kept = false;
+  if (!DxIsInitialized() || GameEnding()) return;
   if (ReportHooks.disableMask) ReportHooks.disableMask();
-  if (flush) FlushSaveFileWrites();
+  if (ReportHooks.presentBox) ReportHooks.presentBox(held.message, held.detail, held.location);
+  LastErrorText = held.message + "\n" + held.detail + "\n" + held.location;
+  if (ReportHooks.waitForKey) ReportHooks.waitForKey();
+}
+
+void ReportError(bool flush, std::string message, std::string detail, std::string location) {
+  HeldReports& held = Held();
+  if (!held.holding) {
+    if (ReportHooks.reportsDropped && ReportHooks.reportsDropped()) return;
+    if (ReportHooks.disableMask) ReportHooks.disableMask();
+    if (flush) FlushSaveFileWrites();
+  }
 
   message = HideGameFolder(message);
   detail = HideGameFolder(detail);
@@ -147,13 +174,27 @@ void ReportError(bool flush, std::string message, std::string detail, std::strin
                                        std::to_string(last.repeats).c_str())
                          .c_str());
     }
-    if (GameEnding() && ReportHooks.endGame) ReportHooks.endGame();
+    if (ReportHooks.repeatCounted) ReportHooks.repeatCounted();
+    if (!held.holding && GameEnding() && ReportHooks.endGame) ReportHooks.endGame();
     return;
   }
   AppendErrorLog(message.c_str());
   AppendErrorLog(detail.c_str());
   AppendErrorLog(location.c_str());
   AppendErrorLog("--------------------");
+
+  if (held.holding) {
+    std::fprintf(stderr, "player: start-up report:\n%s\n%s\n%s\n", message.c_str(), detail.c_str(), location.c_str());
+    std::fflush(stderr);
+    LastErrorText = message + "\n" + detail + "\n" + location;
+    if (!held.kept) {
+      held.kept = true;
+      held.message = message;
+      held.detail = detail;
+      held.location = location;
+    }
+    return;
+  }
 
   const bool windowUp = DxIsInitialized();
   if (GameEnding()) {
@@ -183,5 +224,6 @@ const GameStateRegistrar kErrorReportReset{"error report", [] {
   GameFolder.clear();
   LastErrorText.clear();
   LastLogged() = RepeatedReport();
+  Held() = HeldReports();
 }, game_state::Scope::kGameData};
 }  // namespace

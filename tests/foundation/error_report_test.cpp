@@ -130,6 +130,33 @@ TEST_F(ErrorLogTest, TheLogKeepsItsNewestPartWithinItsBound) {
   EXPECT_FALSE(Exists("Game_ErrorLog.txt.tmp"));
 }
 
+// Start-up: the gate would drop reports made before the game scene runs; held instead, they
+// are logged without a box, and the first one is shown once, when asked for.
+TEST_F(ReportTest, ReportsHeldDuringStartUpAreLoggedAndTheFirstShownOnce) {
+  const ErrorReportHooks saved = ReportHooks;
+  static std::vector<std::string> boxes;
+  boxes.clear();
+  ReportHooks.presentBox = [](const std::string& m, const std::string&, const std::string&) { boxes.push_back(m); };
+  ReportHooks.waitForKey = [] {};
+  SceneNumber = 0;
+  HoldReports(true);
+  ReportError(false, "first", "d", "l");
+  ReportError(false, "second", "d", "l");
+  ShowHeldReport();  // not while still holding
+  EXPECT_TRUE(boxes.empty());
+  HoldReports(false);
+  ReportError(false, "gated", "d", "l");  // the gate holds again
+  SceneNumber = 1;
+  ShowHeldReport();
+  ShowHeldReport();
+  ReportHooks = saved;
+  EXPECT_EQ(boxes, std::vector<std::string>{"first"});
+  const std::string log = ReadFile("Game_ErrorLog.txt");
+  EXPECT_NE(log.find("first\r\n"), std::string::npos);
+  EXPECT_NE(log.find("second\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("gated"), std::string::npos);
+}
+
 class KeyWaitTest : public WindowGameFolderTest {};
 
 TEST_F(KeyWaitTest, ATapEndsTheWaitInThePollThatSeesIt) {
