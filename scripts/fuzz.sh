@@ -63,6 +63,15 @@ mkdir -p "$build/corpus/fuzz_text_codes"
 printf '\017@3\n\\c[2]\\v[\\v[1]]\\s[1]\\udb[1:1:0]\\udbALL[1]\\xy[1:1]\\xyN[n]\\f[9 <<\\v[2]>>\001\002\001' \
   >"$build/corpus/fuzz_text_codes/seed"
 
+# The key-script target starts from the end-to-end tests' scripts, the settings target from
+# a "Game.ini" with comments, an unknown key and values out of range.
+mkdir -p "$build/corpus/fuzz_key_script" "$build/corpus/fuzz_game_ini"
+for keys in "$root"/tests/e2e/*.keys; do
+  if [ -f "$keys" ]; then cp "$keys" "$build/corpus/fuzz_key_script/seed-$(basename "$keys")"; fi
+done
+printf '; notes\r\n[DEFAULT]\r\nStart=0\r\nColour=blue\r\nSoftModeFlag=5\r\nWindowModeFlag=-7\r\nSEandBGM=2  # mine\r\nProxy=host\r\nProxyPort=80\r\nDebugWindow_ShowBootText=1' \
+  >"$build/corpus/fuzz_game_ini/seed"
+
 # The hidden-code target starts from a few codes (the "<<" is put in front by the target).
 mkdir -p "$build/corpus/fuzz_hidden_codes"
 printf 'MAKE_EVENT_X=1/Y=2/COPY=3/SHADE=9>><TILE>40' >"$build/corpus/fuzz_hidden_codes/make"

@@ -1,8 +1,9 @@
 #include "app/key_script.h"
 
-#include <fstream>
+#include <cstdint>
 #include <sstream>
 
+#include "foundation/read_limits.h"
 #include "platform/dx.h"
 
 namespace {
@@ -98,14 +99,22 @@ bool ParseKeyScript(const std::string& text, std::vector<KeyScriptLine>* lines, 
 }
 
 bool LoadKeyScript(const std::string& path, std::vector<KeyScriptLine>* lines, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read " + path;
-    return false;
+  std::vector<uint8_t> bytes;
+  switch (ReadBoundedFile(path, ReadKind::kKeyScript, bytes)) {
+    case BoundedReadResult::kRead:
+      return ParseKeyScript(std::string(bytes.begin(), bytes.end()), lines, error);
+    case BoundedReadResult::kNotRegular:
+      *error = path + " is not a regular file";
+      return false;
+    case BoundedReadResult::kTooLarge:
+      *error = path + " is larger than " + std::to_string(ReadLimitOf(ReadKind::kKeyScript).maxBytes) + " bytes";
+      return false;
+    case BoundedReadResult::kMissing:
+    case BoundedReadResult::kFailed:
+      break;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseKeyScript(text.str(), lines, error);
+  *error = "cannot read " + path;
+  return false;
 }
 
 const std::vector<int>& KeysForPass(const std::vector<KeyScriptLine>& lines, long long pass) {

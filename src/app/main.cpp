@@ -7,14 +7,17 @@
 #include <vector>
 
 #include "app/audio_capture.h"
+#include "app/game_folder_check.h"
 #include "app/scene_loop.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/unattended_run.h"
 #include "display/screen.h"
+#include "foundation/error_report.h"
 #include "gamedata/database.h"
 #include "interpreter/commands_extended.h"
 #include "map/tilemap.h"
+#include "platform/stop_signals.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -35,13 +38,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "player: not a folder: %s\n", options.gameFolder.c_str());
     return 2;
   }
+  // A folder that is not a game gets nothing written into it.
+  std::string missing;
+  if (!FolderHoldsGameData(options.gameFolder, &missing)) {
+    std::fprintf(stderr, "player: %s\n", missing.c_str());
+    return 1;
+  }
   SceneLoopOptions loop;
   if (!options.keysFile.empty() && !LoadKeyScript(options.keysFile, &loop.keys, &error)) {
-    std::fprintf(stderr, "player: --keys: %s\n", error.c_str());
+    std::fprintf(stderr, "player: --keys: %s\n%s", error.c_str(), PlayerUsage());
     return 2;
   }
   // Headless and scripted runs never wait for a key: an error report goes to stderr.
   ApplyUnattendedRun(options, std::getenv("SDL_VIDEODRIVER"));
+  // SIGTERM or SIGINT ends the game in order: the window counts as closing from then on.
+  InstallStopSignals();
   std::string failed;
   if (!RunStartup(options, &failed)) {
     std::fprintf(stderr, "player: start-up failed at step \"%s\"\n", failed.c_str());
@@ -50,6 +61,8 @@ int main(int argc, char** argv) {
   }
   // The game may start the program again with the same arguments, from the same folder:
   // the extended command asks for it, and it is carried out after the scene loop.
+  // The first report held during start-up is shown now that the window is up.
+  ShowHeldReport();
   KeepStartArguments(args, current);
   SetProgramRestartHook(RequestRestart);
   ApplyVariablePresets(options.variables);

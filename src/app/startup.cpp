@@ -13,6 +13,7 @@
 #include "display/screen_mask.h"
 #include "foundation/error_report.h"
 #include "foundation/foundation_startup.h"
+#include "foundation/stale_temporaries.h"
 #include "foundation/frame_counters.h"
 #include "foundation/function_key_options.h"
 #include "foundation/game_state_reset.h"
@@ -71,6 +72,7 @@ bool StepSettings(const PlayerOptions&) {
   // frame skip, clipboard, F12 reset, screenshot keys and the debug window's size take effect
   // here; the sound, window and download settings wait in GameIni for their subsystems.
   InputState.Reset();
+  RemoveStaleTemporaryFiles(GameFolder, "Game.ini");
   GameIniSettings& ini = GameIni;
   int32_t frameSkip = 0;
   ReadGameIni(&ini.Start, &ini.SoftModeFlag, &ini.WindowModeFlag, &ini.SEandBGM, &frameSkip);
@@ -325,12 +327,16 @@ bool RunStartup(const PlayerOptions& options, std::string* failedStep) {
   RegisterSubsystemHooks();
   // Every global at its start-of-program state, whatever ran in this process before.
   ResetGameState();
+  // No game scene runs yet: reports are held (logged and written to stderr), not dropped.
+  HoldReports(true);
   for (const StartupStep& step : StartupSteps()) {
     if (!step.run(g_options)) {
       if (failedStep) *failedStep = step.name;
+      HoldReports(false);
       return false;
     }
   }
+  HoldReports(false);
   return true;
 }
 

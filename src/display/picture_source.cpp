@@ -97,7 +97,7 @@ int MakeImageOfFile(const std::string& path) {
   int image = -1;
   if (IsVideoFileName(path)) {
     std::vector<uint8_t> bytes;
-    if (ReadGameFile(path, bytes)) image = PictureMovieOpen(std::move(bytes));
+    if (ReadGameFile(path, bytes, ReadKind::kMovie)) image = PictureMovieOpen(std::move(bytes));
   } else {
     image = OpenGameFile(10, 0, path);
   }

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "foundation/atomic_file.h"
 #include "foundation/debug_text.h"
+#include "foundation/format_text.h"
 #include "foundation/debug_window.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_encoding.h"
@@ -25,6 +27,50 @@ ErrorReportHooks ReportHooks;
 namespace {
 
 constexpr char kErrorLogName[] = "Game_ErrorLog.txt";
+// The log's bound: past it, the log keeps its newest part of about half the bound.
+constexpr long kErrorLogBound = 4L << 20;
+
+// The last report and how often it came again in a row since. The first kFullRepeats repeats
+// are reported in full; from then on a game that makes the same report over and over (a
+// command in a loop) gets it counted instead: the count is logged at kFullRepeats * 2, * 4,
+// * 8 ... repeats, and the counted ones show no box and wait for no key.
+constexpr uint64_t kFullRepeats = 4;
+struct RepeatedReport {
+  std::string text;
+  uint64_t repeats = 0;
+};
+// Reports held during start-up: the first one waits for the window.
+struct HeldReports {
+  bool holding = false;
+  bool kept = false;
+  std::string message, detail, location;
+};
+HeldReports& Held() {
+  static HeldReports held;
+  return held;
+}
+
+RepeatedReport& LastLogged() {
+  static RepeatedReport last;
+  return last;
+}
+
+// Cuts the log to its newest part (from a line's start) when the next bytes would pass the
+// bound. The cut log replaces the old one in one rename.
+void KeepLogBounded(const std::string& path, size_t adding) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (st.st_size + static_cast<long>(adding) <= kErrorLogBound) return;
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f) return;
+  const long keep = kErrorLogBound / 2;
+  if (std::fseek(f.get(), -keep, SEEK_END) != 0) return;
+  std::string tail(static_cast<size_t>(keep), '\0');
+  tail.resize(std::fread(tail.data(), 1, tail.size(), f.get()));
+  const size_t line = tail.find("\r\n");
+  tail.erase(0, line == std::string::npos ? 0 : line + 2);
+  WriteFileAtomically(path, tail);
+}
 
 bool FileExists(const std::string& path) {
   struct stat st {};
@@ -36,6 +82,11 @@ bool AppendTo(const std::string& path, const std::string& bytes) {
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
   return std::fclose(f.release()) == 0 && ok;
+}
+
+// The window is closing or the game is ending: a report is only logged.
+bool GameEnding() {
+  return (DxIsInitialized() && DxIsWindowClosing()) || (ReportHooks.gameEnding && ReportHooks.gameEnding());
 }
 
 }  // namespace
@@ -60,6 +111,7 @@ bool AppendErrorLog(const char* text) {
   // The log lives in the game folder; before start-up has set it there is no log to write.
   if (GameFolder.empty()) return false;
   const std::string path = ErrorLogPath();
+  KeepLogBounded(path, bytes.size());
   if (AppendTo(path, bytes)) return true;
   // Only a missing log is made anew; an existing one is kept whatever went wrong.
   if (!FileExists(path)) AppendTo(path, bytes);
@@ -82,22 +134,70 @@ std::string ProcessingLocation(bool usePublished) {
   return ReportHooks.processingLocation ? ReportHooks.processingLocation(usePublished) : std::string();
 }
 
-void ReportError(bool flush, std::string message, std::string detail, std::string location) {
-  if (ReportHooks.reportsDropped && ReportHooks.reportsDropped()) return;
+void HoldReports(bool on) { Held().holding = on; }
+
+void ShowHeldReport() {
+  HeldReports& held = Held();
+  if (!held.kept || held.holding) return;
+  held.kept = false;
+  if (!DxIsInitialized() || GameEnding()) return;
   if (ReportHooks.disableMask) ReportHooks.disableMask();
-  if (flush) FlushSaveFileWrites();
+  if (ReportHooks.presentBox) ReportHooks.presentBox(held.message, held.detail, held.location);
+  LastErrorText = held.message + "\n" + held.detail + "\n" + held.location;
+  if (ReportHooks.waitForKey) ReportHooks.waitForKey();
+}
+
+void ReportError(bool flush, std::string message, std::string detail, std::string location) {
+  HeldReports& held = Held();
+  if (!held.holding) {
+    if (ReportHooks.reportsDropped && ReportHooks.reportsDropped()) return;
+    if (ReportHooks.disableMask) ReportHooks.disableMask();
+    if (flush) FlushSaveFileWrites();
+  }
 
   message = HideGameFolder(message);
   detail = HideGameFolder(detail);
   location = HideGameFolder(location);
 
+  RepeatedReport& last = LastLogged();
+  std::string text = message + "\n" + detail + "\n" + location;
+  if (!last.text.empty() && text == last.text) {
+    ++last.repeats;
+  } else {
+    last.text = std::move(text);
+    last.repeats = 0;
+  }
+  if (last.repeats > kFullRepeats) {
+    const uint64_t counted = last.repeats / kFullRepeats;
+    if (last.repeats % kFullRepeats == 0 && (counted & (counted - 1)) == 0) {
+      AppendErrorLog(FormatMessageText(LookUpMessage(L"（同じエラーがさらに %s 回）"),
+                                       std::to_string(last.repeats).c_str())
+                         .c_str());
+    }
+    if (ReportHooks.repeatCounted) ReportHooks.repeatCounted();
+    if (!held.holding && GameEnding() && ReportHooks.endGame) ReportHooks.endGame();
+    return;
+  }
   AppendErrorLog(message.c_str());
   AppendErrorLog(detail.c_str());
   AppendErrorLog(location.c_str());
   AppendErrorLog("--------------------");
 
+  if (held.holding) {
+    std::fprintf(stderr, "player: start-up report:\n%s\n%s\n%s\n", message.c_str(), detail.c_str(), location.c_str());
+    std::fflush(stderr);
+    LastErrorText = message + "\n" + detail + "\n" + location;
+    if (!held.kept) {
+      held.kept = true;
+      held.message = message;
+      held.detail = detail;
+      held.location = location;
+    }
+    return;
+  }
+
   const bool windowUp = DxIsInitialized();
-  if ((windowUp && DxIsWindowClosing()) || (ReportHooks.gameEnding && ReportHooks.gameEnding())) {
+  if (GameEnding()) {
     if (ReportHooks.endGame) ReportHooks.endGame();
     return;
   }
@@ -123,5 +223,7 @@ namespace {
 const GameStateRegistrar kErrorReportReset{"error report", [] {
   GameFolder.clear();
   LastErrorText.clear();
+  LastLogged() = RepeatedReport();
+  Held() = HeldReports();
 }, game_state::Scope::kGameData};
 }  // namespace

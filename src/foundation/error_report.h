@@ -12,6 +12,12 @@ extern std::string LastErrorText;  // message "\n" detail "\n" location of the l
 // and LastErrorText, and the game waits for a key. Closing the window before or during the
 // wait ends the game in order.
 void ReportError(bool flush, std::string message, std::string detail, std::string location);
+// Start-up: until the game scene runs the gate would drop every report, so that a damaged
+// game file would start the game silently. While held, reports are logged and written to
+// stderr instead, without a box or a key wait; the first one is kept and shown in the box
+// by ShowHeldReport once the window is up. A reset, reload or load is gated as before.
+void HoldReports(bool on);
+void ShowHeldReport();
 // Appends the text and CR LF to "Game_ErrorLog.txt" in the game folder. True when the first
 // attempt worked; a missing log is created, an existing one is never deleted.
 bool AppendErrorLog(const char* text);
@@ -51,6 +57,9 @@ struct ErrorReportHooks {
   // " -->[MapEv 3/ｺﾓﾝ5/12行]": the published location of the running event, appended to
   // the debug text. Game data. Default: empty.
   std::string (*locationMarker)() = nullptr;
+  // Charges a counted repeat of a report (see ReportError) to the frame's command budget, so
+  // that a game reporting in a loop still ends its frames. Interpreter. Default: nothing.
+  void (*repeatCounted)() = nullptr;
   // The text ProcessingLocation answers. Game data. Default: empty.
   std::string (*processingLocation)(bool usePublished) = nullptr;
 };

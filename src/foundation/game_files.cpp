@@ -11,6 +11,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/paths.h"
+#include "foundation/read_limits.h"
 #include "foundation/format_text.h"
 #include "foundation/message_lookup.h"
 #include "platform/dx.h"
@@ -73,18 +74,6 @@ bool IsRegularFile(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) return false;
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  if (std::ferror(f.get())) return false;
-  out.swap(bytes);
-  return true;
-}
-
 // Paths the engine builds are absolute with "/"; a leading "\\" is a name from game data.
 bool IsAbsolutePath(const std::string& p) { return !p.empty() && p[0] == '/'; }
 
@@ -96,19 +85,33 @@ std::string OutsidePath(const std::string& path) {
   return p;
 }
 
-// The bytes of a game file from the folder, else from the archives.
-bool LoadGameFileBytes(const std::string& fullPath, std::vector<uint8_t>& out) {
+// The bytes of a game file from the folder, else from the archives, within maxBytes.
+BoundedReadResult LoadGameFileBytes(const std::string& fullPath, uint64_t maxBytes, std::vector<uint8_t>& out) {
   std::string relative;
   if (!GamePathRelative(fullPath, relative)) {
-    if (!IsAbsolutePath(fullPath)) return false;
-    const std::string outside = OutsidePath(fullPath);
-    return IsRegularFile(outside) && ReadWholeFile(outside, out);
+    if (!IsAbsolutePath(fullPath)) return BoundedReadResult::kMissing;
+    return ReadBoundedFile(OutsidePath(fullPath), maxBytes, out);
   }
-  if (relative.empty()) return false;
+  if (relative.empty()) return BoundedReadResult::kMissing;
   std::string onDisk = ResolveGameFilePath(relative);
-  if (!onDisk.empty() && IsRegularFile(onDisk)) return ReadWholeFile(onDisk, out);
-  if (archiveLookup) return archiveLookup(relative, out);
-  return false;
+  if (!onDisk.empty()) {
+    const BoundedReadResult result = ReadBoundedFile(onDisk, maxBytes, out);
+    if (result != BoundedReadResult::kMissing) return result;
+  }
+  if (!archiveLookup) return BoundedReadResult::kMissing;
+  std::vector<uint8_t> archived;
+  if (!archiveLookup(relative, archived)) return BoundedReadResult::kMissing;
+  // An archive entry is bounded by the archive's own limit; the kind's limit holds as well.
+  if (archived.size() > maxBytes) return BoundedReadResult::kTooLarge;
+  out.swap(archived);
+  return BoundedReadResult::kRead;
+}
+
+void ReportTooLarge(const std::string& path, uint64_t maxBytes) {
+  ReportError(true,
+              FormatMessageText(LookUpMessage(L"■ファイルが大きすぎるため読み込めません（上限 %s バイト）"),
+                                std::to_string(maxBytes).c_str()),
+              path, "");
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -223,8 +226,11 @@ std::string ResolveGameFilePath(const std::string& path) {
 }
 
 int OpenGameFile(int kind, int option, std::string fullPath) {
+  const uint64_t maxBytes = ReadLimitOf(kind == 0 ? ReadKind::kGameFile : ReadKind::kImage).maxBytes;
   std::vector<uint8_t> bytes;
-  const bool found = LoadGameFileBytes(fullPath, bytes);
+  const BoundedReadResult result = LoadGameFileBytes(fullPath, maxBytes, bytes);
+  if (result == BoundedReadResult::kTooLarge) ReportTooLarge(fullPath, maxBytes);
+  const bool found = result == BoundedReadResult::kRead;
   if (kind == 0) {
     if (!found) return 0;
     int handle = DxOpenFileFromBuffer(std::move(bytes));
@@ -239,34 +245,19 @@ int OpenGameFile(int kind, int option, std::string fullPath) {
 }
 
 bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (static_cast<uint64_t>(st.st_size) > maxBytes) return false;
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes) || bytes.size() > maxBytes) return false;
-  out.swap(bytes);
-  return true;
+  return ReadBoundedFile(path, maxBytes, out) == BoundedReadResult::kRead;
 }
 
-bool ReadGameFile(const std::string& fullPath, std::vector<uint8_t>& out) {
+bool ReadGameFile(const std::string& fullPath, std::vector<uint8_t>& out, ReadKind kind) {
   CheckPathLength(fullPath.c_str());
   OpenFileBuffer = nullptr;
-  int file = OpenGameFile(0, 0, fullPath);
-  if (file == 0) return false;
-  int64_t size = DxGetFileSize(file);
-  bool ok = size >= 0;
+  const uint64_t maxBytes = ReadLimitOf(kind).maxBytes;
   std::vector<uint8_t> bytes;
-  if (ok) {
-    bytes.resize(static_cast<size_t>(size));
-    ok = size == 0 || DxReadFile(bytes.data(), bytes.size(), file) == static_cast<int>(size);
-  }
-  if (OpenFileBuffer) {
-    std::free(OpenFileBuffer);
-    OpenFileBuffer = nullptr;
-  }
-  DxCloseHandle(file);
-  if (ok) out.swap(bytes);
-  return ok;
+  const BoundedReadResult result = LoadGameFileBytes(fullPath, maxBytes, bytes);
+  if (result == BoundedReadResult::kTooLarge) ReportTooLarge(fullPath, maxBytes);
+  if (result != BoundedReadResult::kRead) return false;
+  out.swap(bytes);
+  return true;
 }
 
 bool LoadGraphic(int columns, int rows, std::string fileName, int cellMode) {
@@ -279,7 +270,7 @@ bool LoadGraphic(int columns, int rows, std::string fileName, int cellMode) {
     return false;
   }
   std::vector<uint8_t> bytes;
-  if (!ReadGameFile(fullPath, bytes)) {
+  if (!ReadGameFile(fullPath, bytes, ReadKind::kImage)) {
     ReportMissingGraphic(fileName);
     return false;
   }
@@ -333,7 +324,7 @@ int LoadDivGraphic(int columns, int rows, std::vector<int>* cells, bool quiet, s
     return -1;
   }
   std::vector<uint8_t> bytes;
-  if (!ReadGameFile(fullPath, bytes)) {
+  if (!ReadGameFile(fullPath, bytes, ReadKind::kImage)) {
     if (!quiet) {
       ReportError(true,
                   FormatMessageText(LookUpMessage(L"■ファイル %s (分割 %d,%d)が見つかりません\n"), fullPath.c_str(),

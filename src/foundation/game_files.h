@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/read_limits.h"
+
 extern std::string DataFolderPath;  // prefix of game-data file names, relative to the game folder ("Data/")
 extern int TestPlayFlag;
 extern void* OpenFileBuffer;        // never left set by this open routine; callers free it when set
@@ -19,8 +21,10 @@ extern void* OpenFileBuffer;        // never left set by this open routine; call
 // (paths.h) before they get here, and those refuse absolute names.
 int OpenGameFile(int kind, int option, std::string fullPath);
 
-// Convenience over the read-whole protocol: open, size, read, close. False when missing.
-bool ReadGameFile(const std::string& fullPath, std::vector<uint8_t>& out);
+// The whole of a game file (folder, case rules, archives) within its kind's size limit
+// (read_limits.h); only regular files are read. False when missing, refused or too large;
+// a file over the limit is reported as too large without being read.
+bool ReadGameFile(const std::string& fullPath, std::vector<uint8_t>& out, ReadKind kind = ReadKind::kGameFile);
 // The whole of a regular file of at most maxBytes (a folder, FIFO or device is refused
 // before it is opened, so that nothing blocks). False, out untouched, otherwise.
 bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out);

@@ -63,7 +63,7 @@ Lookup DecodedImage(const std::string& name, int& softImage) {
   }
   if (!cached) {
     std::vector<uint8_t> bytes;
-    if (!ReadGameFile(fullPath, bytes)) {
+    if (!ReadGameFile(fullPath, bytes, ReadKind::kImage)) {
       ReportNotFound(name);
       return Lookup::notFound;
     }

@@ -20,7 +20,7 @@ int LoadCommonFile(const std::string& fileName, int firstIndex, int) {
   std::string name;
   if (firstIndex < 0 || !NormalizeRelativePath(fileName, 0, name) || name.empty()) return -1;
   std::vector<uint8_t> file;
-  if (!ReadGameDataFile(GameFolder + name, file)) return -1;
+  if (!ReadGameDataFile(GameFolder + name, file, ReadKind::kBasicData)) return -1;
   DataFileStateGuard keepOuterReads;
   DataFileBuffer.Attach(file);
   int32_t code = 0, count = 0;
@@ -76,7 +76,7 @@ bool ReadCommonEventData(const std::vector<uint8_t>& bytes, CommonEventList& lis
 
 bool LoadCommonEventData(CommonEventList& list, const std::string& fullPath) {
   std::vector<uint8_t> file;
-  if (!ReadGameDataFile(fullPath, file)) {
+  if (!ReadGameDataFile(fullPath, file, ReadKind::kBasicData)) {
     ReportError(true, MessageF(L"コモンイベントファイル \"%s\"が破損しています。", fullPath.c_str()), "", "");
     return false;
   }

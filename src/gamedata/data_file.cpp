@@ -159,14 +159,14 @@ static std::string DefaultDataFolderPath() { return GameFolder + DataFolderName;
 std::string (*CurrentDataFolderPath)() = &DefaultDataFolderPath;
 GameFileReadFn ReadGameDataFile = &ReadFileFromDiskOrArchive;
 
-static constexpr uint64_t kMaxDataFileBytes = 1ull << 30;
-
-bool ReadFileFromDiskOrArchive(const std::string& fullPath, std::vector<uint8_t>& out) {
+bool ReadFileFromDiskOrArchive(const std::string& fullPath, std::vector<uint8_t>& out, ReadKind kind) {
   std::string path = fullPath;
   if (path.empty()) return false;
   if (path[0] != '/') path = GameFolder + path;
-  if (ReadRegularFile(path, kMaxDataFileBytes, out)) return true;
+  const BoundedReadResult result = ReadBoundedFile(path, kind, out);
+  if (result == BoundedReadResult::kRead) return true;
   out.clear();
+  if (result == BoundedReadResult::kTooLarge) return false;
   // Not in the folder: the archives serve it by the path relative to the game folder.
   if (!GameFolder.empty() && path.compare(0, GameFolder.size(), GameFolder) == 0)
     return ReadArchivedFile(path.substr(GameFolder.size()), out);

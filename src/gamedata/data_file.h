@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/read_limits.h"
+
 struct DataFileBufferState {
   const uint8_t* data = nullptr;  // owned by the code that filled it
   int size = 0;
@@ -121,9 +123,11 @@ class DataFileWriter {
 // The loaders read files through this hook: given a full path, fill out with the
 // file's bytes. Start-up points it at the game's open routine; by default it reads
 // the file from disk and, when missing, from the ".fenx" archives under GameFolder.
-using GameFileReadFn = bool (*)(const std::string& fullPath, std::vector<uint8_t>& out);
+// The kind picks the size limit (read_limits.h).
+using GameFileReadFn = bool (*)(const std::string& fullPath, std::vector<uint8_t>& out, ReadKind kind);
 extern GameFileReadFn ReadGameDataFile;
-bool ReadFileFromDiskOrArchive(const std::string& fullPath, std::vector<uint8_t>& out);
+bool ReadFileFromDiskOrArchive(const std::string& fullPath, std::vector<uint8_t>& out,
+                               ReadKind kind = ReadKind::kGameFile);
 // The prefix put in front of names from the game data (the data folder, with a
 // trailing "/"). Start-up points it at DataFolderPath; by default GameFolder + "Data/".
 extern std::string (*CurrentDataFolderPath)();

@@ -19,7 +19,7 @@ std::string BasicDataPath(const std::string& fileName) {
 
 bool LoadGameDatFile(const std::string& fullPath) {
   std::vector<uint8_t> file;
-  if (!ReadGameDataFile(fullPath, file)) return true;  // no "Game.dat": the defaults hold
+  if (!ReadGameDataFile(fullPath, file, ReadKind::kBasicData)) return true;  // no "Game.dat": the defaults hold
   if (!ReadBasicSettings(file, GameBasicSettings)) {
     ReportError(true,
                 GetMessageText(L"基本情報データ Game.dat が破損しているか、この実行ファイルが古くて読み込めませんでした。"),

@@ -120,7 +120,7 @@ int Database::ImportCsv(const std::string& path, int type, int first, int maximu
   // is refused like a missing file (the open routine would read an absolute name as
   // given). The open routine then serves the file from the folder or an archive.
   std::string normal;
-  if (!NormalizeRelativePath(path, 0, normal) || normal.empty() || !ReadGameFile(normal, bytes)) {
+  if (!NormalizeRelativePath(path, 0, normal) || normal.empty() || !ReadGameFile(normal, bytes, ReadKind::kTable)) {
     ReportError(true, GetMessageText(L"読み込みエラー"),
                 MessageF(L"データファイル %s がありません", path.c_str()), FormatProcessingLocation(false));
     return 0;

@@ -52,11 +52,11 @@ bool LoadDatabaseFiles(Database& db, const std::string& basePath, const std::str
   std::vector<uint8_t> dataBytes, projectBytes;
   db.types.clear();
   db.typeInfos.clear();
-  if (!ReadGameFile(DataFolderPath + dataName, dataBytes)) {
+  if (!ReadGameFile(DataFolderPath + dataName, dataBytes, ReadKind::kDatabase)) {
     ShowMissing(DataFolderName + dataName);
     return false;
   }
-  if (!ReadGameFile(DataFolderPath + projectName, projectBytes)) {
+  if (!ReadGameFile(DataFolderPath + projectName, projectBytes, ReadKind::kDatabase)) {
     ShowMissing(DataFolderName + projectName);
     return false;
   }

@@ -84,7 +84,7 @@ bool Database::ReadFromSave(bool reportMissing) {
 
   const std::string projectName = BasicDataFolderName + "CDataBase.project";
   std::vector<uint8_t> project;
-  if (!ReadGameFile(DataFolderPath + projectName, project)) {
+  if (!ReadGameFile(DataFolderPath + projectName, project, ReadKind::kDatabase)) {
     RequestFatalShutdown(DataFolderName + projectName);
     return false;
   }

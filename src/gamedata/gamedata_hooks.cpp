@@ -4,6 +4,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/frame_counters.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
 #include "messages/message_table.h"
@@ -18,6 +19,11 @@ void RegisterGameDataHooks() {
       marker += FormatMessageText(GetMessageText(L"ｺﾓﾝ%d/"), at.commonEventId);
     marker += FormatMessageText(GetMessageText(L"%d行]"), at.line);
     return marker;
+  };
+  // A report counted as a repeat weighs a thousand commands: a game that makes the same
+  // report in a loop gets through at most 5,000 of them in a frame, and its frames end.
+  ReportHooks.repeatCounted = [] {
+    CommandsThisFrame = CommandsThisFrame > kFrameCommandLimit - 1000 ? kFrameCommandLimit : CommandsThisFrame + 1000;
   };
   // From version 334 on the play clock stops while the window is in the background.
   FrameHooks.clockStopsInBackground = [] { return GameDataVersion >= 334; };

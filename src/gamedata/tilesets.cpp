@@ -40,7 +40,7 @@ bool ReadTilesetData(const std::vector<uint8_t>& bytes, TilesetList& list) {
 
 bool LoadTilesetData(TilesetList& list, const std::string& fullPath) {
   std::vector<uint8_t> file;
-  if (!ReadGameDataFile(fullPath, file) || !ReadTilesetData(file, list)) {
+  if (!ReadGameDataFile(fullPath, file, ReadKind::kBasicData) || !ReadTilesetData(file, list)) {
     ShowSystemMessageBox("", GetMessageText(L"タイルセットのロードに失敗しました、ファイル破損の可能性があります"));
     return false;
   }

@@ -154,7 +154,7 @@ int Parse(const std::string& text, const Key& key, int first, int rowLimit) {
 template <typename Key>
 int Load(const std::string& path, const Key& key, int first, int rowLimit) {
   std::vector<uint8_t> bytes;
-  if (!ReadGameFile(path, bytes)) {
+  if (!ReadGameFile(path, bytes, ReadKind::kTable)) {
     ReportError(true, GetMessageText(L"読み込みエラー"),
                 FormatMessageText(GetMessageText(L"データファイル %s がありません"), path.c_str()),
                 FormatProcessingLocation(false));

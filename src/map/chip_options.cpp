@@ -127,7 +127,7 @@ bool ApplyImageEffects(ChipFileOptions& o, const std::string& name, int columns,
   std::string relative;
   if (!GamePathRelative(DataFolderPath + name, relative)) return false;
   std::vector<uint8_t> bytes;
-  if (!ReadGameFile(relative, bytes) || bytes.empty()) return false;
+  if (!ReadGameFile(relative, bytes, ReadKind::kImage) || bytes.empty()) return false;
   const int soft = DxLoadSoftImage(bytes.data(), bytes.size());
   if (soft < 0) return false;
   if (o.lowLevel != 0) DxApplySoftImageFilter(soft, DX_FILTER_LEVEL, 0, 255 - LevelFilterCut(o.lowLevel), 50, 0, 255);

@@ -80,7 +80,7 @@ bool LoadMapFile(MapFileData& data, const std::string& fileName, int report) {
   std::string name;
   std::vector<uint8_t> file;
   bool ok = NormalizeRelativePath(fileName, 1, name) && !name.empty() &&
-            ReadGameDataFile(CurrentDataFolderPath() + name, file) && ReadMapFileData(file, data);
+            ReadGameDataFile(CurrentDataFolderPath() + name, file, ReadKind::kMap) && ReadMapFileData(file, data);
   if (!ok && report) {
     ReportError(true,
                 MessageF(L"エラー：マップデータ %s が読み込めませんでした。以下の可能性が考えられます。\r\n- ファイルが破損している。\r\n- マップファイル形式ではない。\r\n- このEditor.exeが古くて読み込めない(最新のEditor.exeで読み込んでみてください)",

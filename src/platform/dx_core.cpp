@@ -17,6 +17,7 @@
 #include "platform/dx_display.h"
 #include "platform/dx_system.h"
 #include "platform/dx_internal.h"
+#include "platform/stop_signals.h"
 
 namespace dxi {
 
@@ -382,6 +383,7 @@ static void HandleEvent(const SDL_Event& e) {
 
 int DxPumpMessages() {
   auto& s = S();
+  if (StopSignalled()) s.closing = true;
   if (!s.initialized) return s.closing ? -1 : 0;
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e);
@@ -392,7 +394,7 @@ int DxPumpMessages() {
   return s.closing ? -1 : 0;
 }
 
-int DxIsWindowClosing() { return S().closing ? 1 : 0; }
+int DxIsWindowClosing() { return S().closing || StopSignalled() ? 1 : 0; }
 void DxRequestClose() { S().closing = true; }
 int DxIsWindowActive() { return S().active ? 1 : 0; }
 void DxSetRunWhileInactive(int on) { S().runWhileInactive = on != 0; }

@@ -20,6 +20,7 @@
 #include "platform/dx_internal.h"
 #include "platform/dx_sound.h"
 #include "platform/dx_sound_decoder.h"
+#include "platform/quiet_sound_libraries.h"
 
 namespace dxi {
 namespace {
@@ -383,6 +384,7 @@ int OpenContext(ALCdevice* device, const ALCint* attributes, bool loopback) {
 
 int DxOpenSoundDevice() {
   if (Dev().context) return 0;
+  QuietSoundLibraries();
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) return -1;
   std::lock_guard<std::mutex> g(Lock());

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "display/screen.h"
+#include "foundation/read_limits.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/frame_counters.h"
@@ -19,8 +20,6 @@
 #include "save/save_manager.h"
 
 namespace {
-
-constexpr uint64_t kSaveFileLimit = 512ull * 1024 * 1024;
 
 void ReportForeign(const std::string& renamed, const std::string& detail) {
   ReportError(true, LookUpMessage(L"【セーブエラー】"), detail,
@@ -115,7 +114,9 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
   CheckPathLength(path.fullPath.c_str());
 
   std::vector<uint8_t> file;
-  if (!ReadRegularFile(path.fullPath, kSaveFileLimit, file)) {
+  // Only a regular file in the save folder is a save: a symbolic link in a slot's place is
+  // never followed.
+  if (ReadBoundedFile(path.fullPath, ReadKind::kSave, file, LinkRule::kRefuse) != BoundedReadResult::kRead) {
     m.missing[path.key] = true;
     SaveSnapshot& snapshot = m.Snapshot(path.key);
     snapshot.ResetParts();

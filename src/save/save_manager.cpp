@@ -20,6 +20,7 @@
 #include "foundation/message_lookup.h"
 #include "foundation/paths.h"
 #include "foundation/save_buffer.h"
+#include "foundation/stale_temporaries.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/replay.h"
 #include "save/save_buffer_scope.h"
@@ -103,6 +104,9 @@ bool BuildSavePath(int slot, const std::string& name, SavePath& out) {
 }
 
 void StartSaveManager() {
+  // A save the process was killed in the middle of left its temporary file; the save itself
+  // is whole (the old one or the new one).
+  if (!GameFolder.empty()) RemoveStaleTemporaryFiles(GameFolder + "Save/", ".sav");
   SaveManager prepared;
   LiveSaveManager = std::move(prepared);
   SaveEncodingSetting = kPlayerSaveEncodingSetting;

@@ -1,26 +1,26 @@
 #include "sound_input/settings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <fstream>
+#include <vector>
 
 #include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/function_key_options.h"
+#include "foundation/read_limits.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
+#include "sound_input/game_ini_merge.h"
 #include "sound_input/game_ini_settings.h"
 
 namespace {
-
-// A settings file is a few hundred bytes; what lies beyond this is not read.
-constexpr size_t kLargestFile = 64 * 1024;
 
 // atoi's reading of a number, held to the int32 range instead of overflowing.
 int32_t Number(const std::string& s) {
@@ -68,17 +68,34 @@ bool Find(const std::string& text, const char* key, Take take, size_t count, std
 }
 
 std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
-  std::string text(kLargestFile, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  std::vector<uint8_t> bytes;
+  if (ReadBoundedFile(path, ReadKind::kSettings, bytes, LinkRule::kRefuse) != BoundedReadResult::kRead) return "";
+  std::string text(bytes.begin(), bytes.end());
   const size_t zero = text.find('\0');
   if (zero != std::string::npos) text.resize(zero);
   return text;
 }
 
-// Writes the bytes to `path` and makes sure they reached the disk.
+// The ranges the player writes its settings in; a value read out of range goes back in range.
+int32_t InRange(int32_t v, int32_t low, int32_t high) { return std::clamp(v, low, high); }
+// The debug window's remembered size: -1 (none) or a size a window can have.
+int32_t WindowSize(int32_t v) { return v < 0 ? -1 : std::min(v, 32767); }
+
+// Whether the player may replace the user's file: only a regular file (never a link, a FIFO
+// or a folder) that its owner may read and write. A file that is not there may be created.
+enum class Replace { kCreate, kMerge, kLeave };
+Replace MayReplace(const std::string& path, std::string* user, mode_t* mode) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Replace::kCreate : Replace::kLeave;
+  if (!S_ISREG(st.st_mode) || (st.st_mode & S_IRUSR) == 0 || (st.st_mode & S_IWUSR) == 0) return Replace::kLeave;
+  std::vector<uint8_t> bytes;
+  if (ReadBoundedFile(path, ReadKind::kSettings, bytes, LinkRule::kRefuse) != BoundedReadResult::kRead)
+    return Replace::kLeave;
+  user->assign(bytes.begin(), bytes.end());
+  *mode = st.st_mode & 07777;
+  return Replace::kMerge;
+}
+
 
 }  // namespace
 
@@ -141,13 +158,16 @@ std::string GameIniText(int32_t start, int32_t softMode, int32_t frameSkip) {
                      L"1:SEのみ 2:BGMのみ 3:SE+BGMあり\nFrameSkip=%d\nProxy=%s\nProxyPort=%s\nScreenShotFlag=%d\n"
                      L"F12_Reset=%d\nDisplay_Number=%d\nOld_DirectX_Use=%d\nClipBoard_Use=%d\n"
                      L"MainText_to_ClipBoard=%d\nSelectedText_to_ClipBoard_F2=%d\n"),
-      start, softMode, GameIni.WindowModeFlag, GameIni.SEandBGM, frameSkip, GameIni.ProxyHost.c_str(),
-      GameIni.ProxyPort.c_str(), f.ScreenShotFlag, f.F12Reset, GameIni.DisplayNumber, GameIni.OldDirectXUse,
-      f.ClipBoardUse, GameIni.MainTextToClipBoard, f.SelectedTextToClipBoardF2);
-  if (f.DebugWindowWidth != -1 && f.DebugWindowHeight != -1) {
-    text += FormatMessageText("DebugWindow_Width=%d\nDebugWindow_Height=%d\n", f.DebugWindowWidth, f.DebugWindowHeight);
+      start, InRange(softMode, 0, 1), InRange(GameIni.WindowModeFlag, -1, 1), InRange(GameIni.SEandBGM, 0, 3),
+      InRange(frameSkip, 0, 2), GameIni.ProxyHost.c_str(), GameIni.ProxyPort.c_str(), InRange(f.ScreenShotFlag, 0, 1),
+      InRange(f.F12Reset, 0, 1), InRange(GameIni.DisplayNumber, 0, 9), InRange(GameIni.OldDirectXUse, 0, 1),
+      InRange(f.ClipBoardUse, 0, 1), InRange(GameIni.MainTextToClipBoard, 0, 1),
+      InRange(f.SelectedTextToClipBoardF2, 0, 1));
+  const int32_t width = WindowSize(f.DebugWindowWidth), height = WindowSize(f.DebugWindowHeight);
+  if (width != -1 && height != -1) {
+    text += FormatMessageText("DebugWindow_Width=%d\nDebugWindow_Height=%d\n", width, height);
   }
-  text += FormatMessageText("DebugWindow_ShowBootText=%d\n", f.DebugWindowShowBootText);
+  text += FormatMessageText("DebugWindow_ShowBootText=%d\n", InRange(f.DebugWindowShowBootText, 0, 1));
   // The file keeps Windows line ends.
   std::string crlf;
   crlf.reserve(text.size() + 32);
@@ -159,15 +179,25 @@ std::string GameIniText(int32_t start, int32_t softMode, int32_t frameSkip) {
 }
 
 bool WriteGameIni(int32_t start, int32_t frameSkip) {
-  int32_t soft = GameIni.SoftModeFlag;
-  if (soft == -1) {
-    // Keep what the file says; the other settings are not read again.
-    const std::string text = ReadFileText(GameIniPath());
-    std::string v;
-    soft = Find(text, "SoftModeFlag=", Take::kChars, 1, &v) ? Number(v) : 0;
-  }
   const std::string path = GameIniPath();
-  if (WriteFileAtomically(path, GameIniText(start, soft, frameSkip)) == AtomicWriteResult::kWritten) return true;
+  std::string user;
+  mode_t mode = 0644;
+  const Replace replace = MayReplace(path, &user, &mode);
+  if (replace != Replace::kLeave) {
+    int32_t soft = GameIni.SoftModeFlag;
+    if (soft == -1) {
+      // Keep what the file says; the other settings are not read again.
+      const std::string text = user.substr(0, user.find('\0'));
+      std::string v;
+      soft = Find(text, "SoftModeFlag=", Take::kChars, 1, &v) ? Number(v) : 0;
+    }
+    const std::string fresh = GameIniText(start, soft, frameSkip);
+    const std::string text = replace == Replace::kCreate ? fresh : MergeGameIniText(user, fresh);
+    if (WriteFileAtomically(path, text) == AtomicWriteResult::kWritten) {
+      if (replace == Replace::kMerge) ::chmod(path.c_str(), mode);  // the user's permissions stay
+      return true;
+    }
+  }
   DxMessageBox(GetMessageText(L"書き込みエラー"),
                GetMessageText(L"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"));
   return false;

@@ -25,8 +25,11 @@ int32_t ReadGameIniText(const std::string& text, int32_t* start, int32_t* softMo
                         int32_t* seAndBgm, int32_t* frameSkip);
 // The file's text for the values held now.
 std::string GameIniText(int32_t start, int32_t softMode, int32_t frameSkip);
-// Writes "Game.ini" whole: into a temporary file beside it, checked, then renamed over it. On
-// any failure the old file stays as it was, a message box says so, and the answer is false.
+// Writes "Game.ini" through the atomic writer. A file there is kept: only the player's keys are
+// rewritten in place, in their ranges (game_ini_merge.h), and its permissions stay. A file that
+// is not a regular file (a link, FIFO or folder), or that its owner may not read or write, is
+// left alone. On any failure the old file stays as it was, a message box says so once, and
+// the answer is false.
 bool WriteGameIni(int32_t start, int32_t frameSkip);
 // The file's path: the game folder's "Game.ini".
 std::string GameIniPath();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -80,18 +81,10 @@ int32_t SaturatingDecimal(const char* p, const char* end) {
   return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-// Reads a whole game file; false when it cannot be opened.
+// Reads a whole sound file within the sounds' size limit; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
   if (CheckPathLength(path.c_str())) return false;
-  int file = OpenGameFile(0, 0, path);
-  if (file <= 0) return false;
-  int64_t size = DxGetFileSize(file);
-  if (size < 0) size = 0;
-  bytes->resize(size_t(size));
-  int got = size > 0 ? DxReadFile(bytes->data(), bytes->size(), file) : 0;
-  DxCloseHandle(file);
-  bytes->resize(size_t(std::max(got, 0)));
-  return true;
+  return ReadGameFile(path, *bytes, ReadKind::kSound);
 }
 
 void SetKitOptions(int kind) {
@@ -524,7 +517,11 @@ int ProbeDirectSound() {
 
 void StartSoundDevice() {
   noSoundDevice = false;
-  if (!DxSoundDeviceOpen() && DxOpenSoundDevice() != 0) noSoundDevice = true;
+  if (!DxSoundDeviceOpen() && DxOpenSoundDevice() != 0) {
+    // The game goes on without sound; one line says why.
+    noSoundDevice = true;
+    std::fprintf(stderr, "player: no sound device could be opened; the game plays without sound\n");
+  }
   Ggs4& midi = Ggs4::Instance();
   MidiAvailable = midi.Load() == 0 && midi.OpenDevice(0) == 0;
 }

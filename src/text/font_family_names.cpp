@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr uint64_t kMaxFontFileBytes = uint64_t{256} << 20;
 
 void Log(FontNameLog* log, std::string line) {
   if (log) log->push_back(std::move(line));
@@ -140,7 +139,7 @@ std::vector<std::wstring> FamilyNamesFromData(const uint8_t* data, size_t size, 
 
 std::vector<std::wstring> ReadFontFamilyNames(const std::string& utf8Path) {
   std::vector<uint8_t> bytes;
-  if (!ReadRegularFile(utf8Path, kMaxFontFileBytes, bytes)) {
+  if (!ReadRegularFile(utf8Path, ReadLimitOf(ReadKind::kFont).maxBytes, bytes)) {
     std::fprintf(stderr, "Can't open Font File: %s\n", utf8Path.c_str());
     return {};
   }

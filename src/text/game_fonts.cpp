@@ -44,7 +44,7 @@ void RegisterGameFonts() {
     }
     // A packed game's font: held in memory under the family names its name table gives.
     std::vector<uint8_t> bytes;
-    if (!ReadGameFile(folder + name, bytes) || bytes.empty()) continue;
+    if (!ReadGameFile(folder + name, bytes, ReadKind::kFont) || bytes.empty()) continue;
     const std::vector<std::wstring> families = FamilyNamesFromData(bytes.data(), bytes.size());
     std::vector<std::string> utf8;
     for (const std::wstring& family : families) utf8.push_back(WstringToUtf8Safe(family));

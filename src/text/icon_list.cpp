@@ -82,7 +82,7 @@ void LoadIconList() {
   std::replace(folder.begin(), folder.end(), '/', '\\');
   std::vector<Entry> entries;
   std::vector<uint8_t> list;
-  if (ReadGameFile(DataFolderPath + folder + "EncodedIconList.xxxxx", list) && list.size() <= kMaxListBytes) {
+  if (ReadGameFile(DataFolderPath + folder + "EncodedIconList.xxxxx", list, ReadKind::kTable) && list.size() <= kMaxListBytes) {
     std::string text(list.begin(), std::find(list.begin(), list.end(), uint8_t{0}));
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     size_t start = 0;

@@ -1,8 +1,16 @@
 // Scripted keys for headless runs: the file format and which keys each pass holds.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/key_script.h"
 #include "app/startup.h"
+#include "foundation/read_limits.h"
 #include "platform/dx.h"
 
 namespace {
@@ -68,6 +76,46 @@ TEST(KeyScriptTest, TheKeysOptionTakesAFileName) {
   EXPECT_EQ(o.keysFile, "run.keys");
   EXPECT_FALSE(ParsePlayerArguments({"game", "--keys"}, "/cur", &o, &error));
   EXPECT_EQ(error, "--keys needs a file name");
+}
+
+// --keys takes only a regular file of at most the key scripts' limit; anything else is a
+// clear error at once (a FIFO never blocks, a device is never read).
+TEST(KeyScriptTest, OnlyRegularFilesWithinTheLimitAreRead) {
+  char pattern[] = "/tmp/keys_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  ASSERT_EQ(::mkfifo((folder + "/fifo").c_str(), 0644), 0);
+  const int fd = ::open((folder + "/big.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(ReadLimitOf(ReadKind::kKeyScript).maxBytes + 1)), 0);
+  ::close(fd);
+  {
+    FILE* f = std::fopen((folder + "/keys.txt").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("2 Z\n", f);
+    std::fclose(f);
+  }
+  struct Case {
+    std::string path;
+    bool read;
+    std::string error;
+  };
+  const std::string limit = std::to_string(ReadLimitOf(ReadKind::kKeyScript).maxBytes);
+  const Case cases[] = {
+      {folder + "/keys.txt", true, ""},
+      {folder + "/fifo", false, folder + "/fifo is not a regular file"},
+      {folder, false, folder + " is not a regular file"},
+      {"/dev/zero", false, "/dev/zero is not a regular file"},
+      {folder + "/big.txt", false, folder + "/big.txt is larger than " + limit + " bytes"},
+      {folder + "/none.txt", false, "cannot read " + folder + "/none.txt"},
+  };
+  for (const Case& c : cases) {
+    std::vector<KeyScriptLine> lines;
+    std::string error;
+    EXPECT_EQ(LoadKeyScript(c.path, &lines, &error), c.read) << c.path;
+    EXPECT_EQ(error, c.error);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

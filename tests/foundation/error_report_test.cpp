@@ -83,6 +83,80 @@ TEST_F(ReportTest, AppendErrorLogKeepsALogItCannotOpen) {
   EXPECT_TRUE(DeleteErrorLog());
 }
 
+class ErrorLogTest : public GameFolderTest {};
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// A game whose commands report the same fault again and again: the first four repeats are
+// reported in full, later ones only counted (the count logged at 8, 16, 32 ... repeats) and
+// shown in no box; another report is reported in full again.
+TEST_F(ReportTest, IdenticalReportsInARowAreCounted) {
+  SceneNumber = 1;
+  const ErrorReportHooks saved = ReportHooks;
+  static int boxes = 0;
+  boxes = 0;
+  ReportHooks.reportsDropped = [] { return false; };
+  ReportHooks.presentBox = [](const std::string&, const std::string&, const std::string&) { ++boxes; };
+  ReportHooks.waitForKey = [] {};
+  for (int i = 0; i < 40; ++i) ReportError(false, "same", "detail", "where");
+  ReportError(false, "other", "", "");
+  ReportError(false, "same", "detail", "where");
+  ReportHooks = saved;
+  const std::string log = ReadFile("Game_ErrorLog.txt");
+  EXPECT_EQ(Count(log, "--------------------"), 7u) << log;
+  EXPECT_EQ(Count(log, "same\r\n"), 6u);
+  EXPECT_EQ(Count(log, "\r\n"), 7u * 4u + 3u) << log;  // seven reports and three counts
+  EXPECT_NE(log.find(" 8 "), std::string::npos) << log;
+  EXPECT_NE(log.find(" 32 "), std::string::npos) << log;
+  EXPECT_EQ(boxes, 7);
+}
+
+// The log has a bound: past it, it keeps its newest part, cut at a line's start.
+TEST_F(ErrorLogTest, TheLogKeepsItsNewestPartWithinItsBound) {
+  std::string old;
+  for (int i = 0; old.size() < (5u << 20); ++i) old += "old line " + std::to_string(i) + "\r\n";
+  WriteFile("Game_ErrorLog.txt", old);
+  EXPECT_TRUE(AppendErrorLog("newest"));
+  const std::string log = ReadFile("Game_ErrorLog.txt");
+  EXPECT_LE(log.size(), (2u << 20) + 16);
+  EXPECT_GT(log.size(), (1u << 20));
+  EXPECT_EQ(log.rfind("old line ", 0), 0u);
+  EXPECT_EQ(log.substr(log.size() - 8), "newest\r\n");
+  EXPECT_EQ(old.substr(old.size() - (log.size() - 8)), log.substr(0, log.size() - 8));
+  EXPECT_FALSE(Exists("Game_ErrorLog.txt.tmp"));
+}
+
+// Start-up: the gate would drop reports made before the game scene runs; held instead, they
+// are logged without a box, and the first one is shown once, when asked for.
+TEST_F(ReportTest, ReportsHeldDuringStartUpAreLoggedAndTheFirstShownOnce) {
+  const ErrorReportHooks saved = ReportHooks;
+  static std::vector<std::string> boxes;
+  boxes.clear();
+  ReportHooks.presentBox = [](const std::string& m, const std::string&, const std::string&) { boxes.push_back(m); };
+  ReportHooks.waitForKey = [] {};
+  SceneNumber = 0;
+  HoldReports(true);
+  ReportError(false, "first", "d", "l");
+  ReportError(false, "second", "d", "l");
+  ShowHeldReport();  // not while still holding
+  EXPECT_TRUE(boxes.empty());
+  HoldReports(false);
+  ReportError(false, "gated", "d", "l");  // the gate holds again
+  SceneNumber = 1;
+  ShowHeldReport();
+  ShowHeldReport();
+  ReportHooks = saved;
+  EXPECT_EQ(boxes, std::vector<std::string>{"first"});
+  const std::string log = ReadFile("Game_ErrorLog.txt");
+  EXPECT_NE(log.find("first\r\n"), std::string::npos);
+  EXPECT_NE(log.find("second\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("gated"), std::string::npos);
+}
+
 class KeyWaitTest : public WindowGameFolderTest {};
 
 TEST_F(KeyWaitTest, ATapEndsTheWaitInThePollThatSeesIt) {
@@ -159,7 +233,7 @@ TEST_F(KeyWaitTest, ResetAndReloadRequestsFollowTheKeysConditions) {
     dxtest::PushKeyState(c.keys);
     dxtest::PushKeyState({});
     functionKeyCalls = 0;
-    ReportError(true, "m", "d", "l");
+    ReportError(true, "m", "d", "case " + std::to_string(&c - cases));  // not a repeat
     EXPECT_EQ(dxtest::ScriptedInputLeft(), 1u) << "the held key ends the wait";
     EXPECT_EQ(functionKeyCalls, 1) << "the function keys still see the key";
     EXPECT_EQ(SceneRequests.resetRequested, c.reset);

@@ -272,4 +272,30 @@ TEST_F(SaveFilesTest, SaveWithoutVariableDatabaseEndsTheGame) {
   ExpectLiveState(2);
 }
 
+// Only a regular file inside the save folder is a save: a slot that is a link is neither read
+// nor written through; a temporary file a kill left behind goes at the next start.
+TEST_F(SaveFilesTest, LinkedSlotsAreNotFollowedAndStaleTemporariesGo) {
+  MakeLiveState(11);
+  ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+  const std::filesystem::path outside = folder_.parent_path() / (folder_.filename().string() + "-outside.sav");
+  std::filesystem::copy_file(folder_ / "Save" / "SaveData01.sav", outside,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::create_symlink(outside, folder_ / "Save" / "SaveData02.sav");
+  std::filesystem::create_directories(folder_ / "Save" / "SaveData03.sav");
+  MakeLiveState(99);
+  EXPECT_FALSE(LoadGame(2, true, false, "Save/SaveData"));
+  EXPECT_FALSE(LoadGame(3, true, false, "Save/SaveData"));
+  ExpectLiveState(99);
+  std::filesystem::remove(outside);
+
+  WriteBytes("Save/SaveData04.sav.tmp", {1, 2, 3});
+  WriteBytes("Save/Keep.txt.tmp", {1});
+  std::filesystem::create_directories(folder_ / "Save" / "Folder.sav.tmp");
+  StartSaveManager();
+  EXPECT_FALSE(Exists("Save/SaveData04.sav.tmp"));
+  EXPECT_TRUE(Exists("Save/Keep.txt.tmp"));
+  EXPECT_TRUE(Exists("Save/Folder.sav.tmp"));
+  EXPECT_TRUE(Exists("Save/SaveData01.sav"));
+}
+
 }  // namespace

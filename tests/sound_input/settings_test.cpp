@@ -1,6 +1,8 @@
 // "Game.ini": reading, writing, and a write that fails.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include "foundation/function_key_options.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
+#include "sound_input/game_ini_merge.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/settings.h"
 #include "support/game_state_fixture.h"
@@ -174,6 +177,110 @@ TEST_F(GameIniTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
                            GetMessageText(L"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"));
     EXPECT_EQ(boxes[0].find("<ERROR STRING>"), std::string::npos);
   }
+}
+
+// What the player does to the user's "Game.ini" at the end of a run: read at the start, then
+// written back. The user's lines stay; only the player's keys change, in their ranges.
+TEST_F(GameIniTest, TheUsersFileIsKept) {
+  enum class Kind { kFile, kMissing, kFifo, kFolder, kLinkOut };
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::string text;      // the user's file
+    mode_t mode;           // its permissions
+    bool written;          // WriteGameIni's answer
+    std::string expected;  // the start of the file afterwards (kFile, kMissing)
+  };
+  const std::string kUser = "; my notes\r\n[DEFAULT]\r\nStart=0\r\nColour=blue\r\nSoftModeFlag=5\r\n\r\n"
+                            "# window\r\nWindowModeFlag=-7\r\nSEandBGM=2  # mine\r\nFrameSkip=9\r\n";
+  const Case cases[] = {
+      {"comments and unknown keys kept in order, values in range", Kind::kFile, kUser, 0644, true,
+       "; my notes\r\n[DEFAULT]\r\nStart=0\r\nColour=blue\r\nSoftModeFlag=1\r\n\r\n# window\r\nWindowModeFlag=-1\r\n"
+       "SEandBGM=2  # mine\r\nFrameSkip=2\r\nProxy=\r\nProxyPort=\r\n"},
+      {"a last line without its end", Kind::kFile, "Custom=1\nStart=0", 0600, true,
+       "Custom=1\nStart=0\r\nSoftModeFlag=0\r\n"},
+      {"a missing file is written whole", Kind::kMissing, "", 0644, true, "[DEFAULT]\r\nStart=0\r\nSoftModeFlag=0\r\n"},
+      {"read-only", Kind::kFile, kUser, 0444, false, kUser},
+      {"unreadable", Kind::kFile, kUser, 0200, false, kUser},
+      {"a FIFO", Kind::kFifo, "", 0644, false, ""},
+      {"a folder", Kind::kFolder, "", 0755, false, ""},
+      {"a link out of the folder", Kind::kLinkOut, "", 0644, false, ""},
+  };
+  const std::filesystem::path ini = folder_ / "Game.ini";
+  const std::filesystem::path outside = folder_.parent_path() / (folder_.filename().string() + "-outside.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(ini);
+    std::filesystem::remove(outside);
+    switch (c.kind) {
+      case Kind::kFile:
+        std::ofstream(ini, std::ios::binary) << c.text;
+        ::chmod(ini.c_str(), c.mode);
+        break;
+      case Kind::kMissing: break;
+      case Kind::kFifo: ASSERT_EQ(::mkfifo(ini.c_str(), 0644), 0); break;
+      case Kind::kFolder: std::filesystem::create_directory(ini); break;
+      case Kind::kLinkOut:
+        std::ofstream(outside, std::ios::binary) << "SoftModeFlag=1\r\n";
+        std::filesystem::create_symlink(outside, ini);
+        break;
+    }
+    ResetGameState();
+    GameFolder = folder_.string() + "/";
+    int32_t start = 0, soft = 0, window = 0, sound = 0, skip = 0;
+    const int32_t found = ReadGameIni(&start, &soft, &window, &sound, &skip);  // never blocks
+    if (c.kind != Kind::kFile) EXPECT_EQ(found & game_ini_bits::kSoftMode, 0);
+    GameIni.Start = start;
+    GameIni.SoftModeFlag = soft;
+    GameIni.WindowModeFlag = window;
+    GameIni.SEandBGM = sound;
+    dxtest::TakeMessageBoxes();
+    EXPECT_EQ(WriteGameIni(start, skip), c.written);
+    EXPECT_EQ(dxtest::TakeMessageBoxes().size(), c.written ? 0u : 1u);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "Game.ini.tmp"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(ini.c_str(), &st), 0);
+    switch (c.kind) {
+      case Kind::kFile:
+      case Kind::kMissing: {
+        ::chmod(ini.c_str(), 0644);
+        const std::string text = FileText(ini);
+        EXPECT_EQ(text.rfind(c.expected, 0), 0u) << text;
+        if (c.kind == Kind::kFile) EXPECT_EQ(st.st_mode & 07777, c.mode);
+        if (c.written) {
+          // Every key is there once, and the file reads back in range.
+          EXPECT_EQ(text.find("DebugWindow_ShowBootText="), text.rfind("DebugWindow_ShowBootText="));
+          EXPECT_NE(text.find("SelectedText_to_ClipBoard_F2="), std::string::npos);
+        }
+        break;
+      }
+      case Kind::kFifo: EXPECT_TRUE(S_ISFIFO(st.st_mode)); break;
+      case Kind::kFolder: EXPECT_TRUE(S_ISDIR(st.st_mode)); break;
+      case Kind::kLinkOut:
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(FileText(outside), "SoftModeFlag=1\r\n");
+        break;
+    }
+  }
+  std::filesystem::remove_all(ini);
+  std::filesystem::remove(outside);
+}
+
+TEST(GameIniMerge, KeysAreRewrittenInPlace) {
+  struct Case {
+    std::string user, fresh, expected;
+  };
+  const Case cases[] = {
+      {"", "[DEFAULT]\r\nA=1\r\n", "[DEFAULT]\r\nA=1\r\n"},
+      {"x\n", "[DEFAULT]\r\nA=1\r\n", "x\nA=1\r\n"},  // the section line only for an empty file
+      {"  A=7 # keep\nB=old\n", "A=1\r\nB=new\r\n", "  A=1 # keep\nB=new\n"},
+      {"A=7\nA=8\n", "A=1\r\n", "A=1\nA=8\n"},  // the first one counts, as when read
+      {"XA=7\n", "A=1\r\n", "XA=7\nA=1\r\n"},
+      {"A=\n", "A=-1\r\n", "A=-1\n"},
+      {"B=x", "B=\r\n", "B="},
+      {"ProxyPort=34 # x\r\n", "ProxyPort=12\r\n", "ProxyPort=12\r\n"},  // a text value is the whole line
+  };
+  for (const Case& c : cases) EXPECT_EQ(MergeGameIniText(c.user, c.fresh), c.expected) << c.user;
 }
 
 }  // namespace

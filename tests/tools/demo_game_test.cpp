@@ -116,8 +116,8 @@ TEST_P(PackedDemoTest, LoadsTheSameRecords) {
   EXPECT_EQ(archived.mapFiles, folder.mapFiles);
   EXPECT_EQ(archived.maps, folder.maps);
   std::vector<uint8_t> image;
-  EXPECT_TRUE(ReadGameDataFile(GameFolder + "Data/CharaChip/hero.png", image));
-  EXPECT_FALSE(ReadGameDataFile(GameFolder + "Data/CharaChip/none.png", image));
+  EXPECT_TRUE(ReadGameDataFile(GameFolder + "Data/CharaChip/hero.png", image, ReadKind::kImage));
+  EXPECT_FALSE(ReadGameDataFile(GameFolder + "Data/CharaChip/none.png", image, ReadKind::kImage));
   EXPECT_FALSE(ReadArchivedFile("Data/../Data/BasicData/Game.dat", image));
   fs::remove_all(packed);
 }

@@ -1,0 +1,28 @@
+#include "app/game_folder_check.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "foundation/string_helpers.h"
+
+bool FolderHoldsGameData(const std::string& folder, std::string* missing) {
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  if (DIR* d = ::opendir(prefix.c_str())) {
+    bool found = false;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      const std::string lower = ToLowerAscii(name);
+      if (lower != "data" && lower != "data.fenx") continue;
+      struct stat st {};
+      if (::stat((prefix + name).c_str(), &st) != 0) continue;
+      if (lower == "data" ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) {
+        found = true;
+        break;
+      }
+    }
+    ::closedir(d);
+    if (found) return true;
+  }
+  *missing = "no game data: neither a \"Data\" folder nor a \"Data.fenx\" archive in " + prefix;
+  return false;
+}

@@ -1,0 +1,94 @@
+#include "foundation/read_limits.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+constexpr uint64_t kKiB = 1024;
+constexpr uint64_t kMiB = 1024 * kKiB;
+constexpr uint64_t kGiB = 1024 * kMiB;
+
+const std::vector<ReadLimitRow> kRows = {
+    {ReadKind::kBasicData, "basic data", 256 * kMiB},
+    {ReadKind::kMap, "map", 256 * kMiB},
+    {ReadKind::kDatabase, "database", 512 * kMiB},
+    {ReadKind::kTable, "table", 64 * kMiB},
+    {ReadKind::kImage, "image", 256 * kMiB},
+    {ReadKind::kSound, "sound", 512 * kMiB},
+    {ReadKind::kMovie, "movie", 1 * kGiB},
+    {ReadKind::kFont, "font", 256 * kMiB},
+    {ReadKind::kArchive, "archive", 1 * kGiB},
+    {ReadKind::kSave, "save", 512 * kMiB},
+    {ReadKind::kSettings, "settings", 1 * kMiB},
+    {ReadKind::kKeyScript, "key script", 16 * kMiB},
+    {ReadKind::kGameFile, "game file", 1 * kGiB},
+};
+
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+const std::vector<ReadLimitRow>& ReadLimitTable() { return kRows; }
+
+const ReadLimitRow& ReadLimitOf(ReadKind kind) {
+  for (const ReadLimitRow& row : kRows)
+    if (row.kind == kind) return row;
+  return kRows.back();
+}
+
+BoundedReadResult ReadBoundedFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out,
+                                  LinkRule links) {
+  // Checked before the open too: opening a device can have effects of its own.
+  struct stat st {};
+  const int seen = links == LinkRule::kRefuse ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
+  if (seen != 0) return errno == ENOENT || errno == ENOTDIR ? BoundedReadResult::kMissing : BoundedReadResult::kFailed;
+  if (!S_ISREG(st.st_mode)) return BoundedReadResult::kNotRegular;
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) return BoundedReadResult::kTooLarge;
+
+  Descriptor file;
+  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+  if (links == LinkRule::kRefuse) flags |= O_NOFOLLOW;
+  file.fd = ::open(path.c_str(), flags);
+  if (file.fd < 0) return errno == ELOOP ? BoundedReadResult::kNotRegular : BoundedReadResult::kFailed;
+  if (::fstat(file.fd, &st) != 0) return BoundedReadResult::kFailed;
+  if (!S_ISREG(st.st_mode)) return BoundedReadResult::kNotRegular;
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) return BoundedReadResult::kTooLarge;
+
+  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) {
+      // The file may have grown since the check: read on, within the limit.
+      if (done >= maxBytes) {
+        uint8_t probe;
+        ssize_t n;
+        do n = ::read(file.fd, &probe, 1);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) return BoundedReadResult::kFailed;
+        if (n > 0) return BoundedReadResult::kTooLarge;
+        break;
+      }
+      bytes.resize(static_cast<size_t>(std::min<uint64_t>(maxBytes, done + 64 * 1024)));
+    }
+    const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return BoundedReadResult::kFailed;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  out.swap(bytes);
+  return BoundedReadResult::kRead;
+}
