@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/read_limits.h"
 #include "foundation_fixture.h"
@@ -15,6 +16,20 @@ namespace {
 
 class ReadLimitsTest : public GameFolderTest {
  protected:
+  // Reports reach LastErrorText whatever window an earlier test left up: no gate, no box,
+  // no key wait.
+  void SetUp() override {
+    GameFolderTest::SetUp();
+    saved_ = ReportHooks;
+    ReportHooks.reportsDropped = [] { return false; };
+    ReportHooks.gameEnding = [] { return false; };
+    ReportHooks.presentBox = [](const std::string&, const std::string&, const std::string&) {};
+    ReportHooks.waitForKey = [] {};
+  }
+  void TearDown() override {
+    ReportHooks = saved_;
+    GameFolderTest::TearDown();
+  }
   // A file of the given size that holds no data blocks.
   void Sparse(const std::string& rel, uint64_t size) const {
     std::filesystem::create_directories(std::filesystem::path(Path(rel)).parent_path());
@@ -23,6 +38,9 @@ class ReadLimitsTest : public GameFolderTest {
     ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
     ::close(fd);
   }
+
+ private:
+  ErrorReportHooks saved_;
 };
 
 long PeakKiB() {
