@@ -1,7 +1,7 @@
 // The surveyor's room in process with scripted keys: reached by its start variable, the
 // hero walks two tiles up to the surveyor and talks; the surveyor's readings name the new
-// tile, the tree on the tile ahead and the red picture's X, and his message shows its green
-// mark (the mark is red when the tile read is not the one walked to).
+// tile, the open ground he stands on ahead and the red picture's X, and his message shows its
+// green mark (the mark is red when the tile read is not the one walked to).
 #include <gtest/gtest.h>
 
 #include "display/picture_list.h"
@@ -27,15 +27,15 @@ TEST_F(SurveyorRoom, TheSurveyorReadsTheTileWalkedTo) {
   ASSERT_EQ(GameMap.mapId, kSurveyorRoom);
   EXPECT_EQ(GamePlayer.x, 20);
   EXPECT_EQ(GamePlayer.y, 18);
-  // Two tiles up, then half a tile more to stand right below the surveyor at (10, 6).
+  // Two whole tiles up stands right below the surveyor at (10, 6); one more press is blocked.
   WalkTo(DX_KEY_UP, false, 14);
   Passes(10, {{2, {DX_KEY_UP}}, {8, {}}});
-  EXPECT_EQ(GamePlayer.y, 13) << "the surveyor blocks";
+  EXPECT_EQ(GamePlayer.y, 14) << "the surveyor blocks";
   Decide();
   Passes(40);
   EXPECT_EQ(GetVariable(kTileX), 10);
-  EXPECT_EQ(GetVariable(kTileY), 6);
-  EXPECT_EQ(GetVariable(kAheadBlocked), 1);
+  EXPECT_EQ(GetVariable(kTileY), 7);
+  EXPECT_EQ(GetVariable(kAheadBlocked), 0);
   EXPECT_EQ(GetVariable(kUnderMouse), -1);
   const Game_Picture* red = GamePictures.Find(38);
   ASSERT_NE(red, nullptr);
