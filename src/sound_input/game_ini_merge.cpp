@@ -87,7 +87,9 @@ std::string MergeGameIniText(const std::string& user, const std::string& fresh) 
   std::string out;
   out.reserve(user.size() + added.size() + 2);
   for (const Line& line : lines) out += line.text + line.end;
+  // Added settings start on a line of their own, also after a last line ended by a lone CR.
   if (!added.empty() && !lines.empty() && lines.back().end.empty()) out += "\r\n";
+  if (!added.empty() && !lines.empty() && lines.back().end == "\r") out += "\n";
   out += added;
   return out;
 }

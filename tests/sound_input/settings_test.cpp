@@ -279,8 +279,14 @@ TEST(GameIniMerge, KeysAreRewrittenInPlace) {
       {"A=\n", "A=-1\r\n", "A=-1\n"},
       {"B=x", "B=\r\n", "B="},
       {"ProxyPort=34 # x\r\n", "ProxyPort=12\r\n", "ProxyPort=12\r\n"},  // a text value is the whole line
+      {"x=1", "A=1\r\n", "x=1\r\nA=1\r\n"},
+      {"x=1\r", "A=1\r\n", "x=1\r\nA=1\r\n"},  // a lone CR at the end: added keys still start a line
   };
-  for (const Case& c : cases) EXPECT_EQ(MergeGameIniText(c.user, c.fresh), c.expected) << c.user;
+  for (const Case& c : cases) {
+    EXPECT_EQ(MergeGameIniText(c.user, c.fresh), c.expected) << c.user;
+    // Writing the settings again changes nothing: the file never grows from save to save.
+    EXPECT_EQ(MergeGameIniText(c.expected, c.fresh), c.expected) << c.user;
+  }
 }
 
 }  // namespace
