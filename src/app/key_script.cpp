@@ -1,9 +1,11 @@
 #include "app/key_script.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 
 #include "foundation/read_limits.h"
+#include "foundation/text_encoding.h"
 #include "platform/dx.h"
 
 namespace {
@@ -59,6 +61,56 @@ bool ParsePasses(const std::string& word, int* passes) {
   *passes = n;
   return n <= 5184000;
 }
+
+constexpr const char* kTextWord = "TEXT";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The next blank-separated word of `line` from `*at` on (empty at the end); `*at` moves past it.
+std::string NextWord(const std::string& line, size_t& at) {
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  const size_t start = at;
+  while (at < line.size() && !IsBlank(line[at])) ++at;
+  return line.substr(start, at - start);
+}
+
+// A text line's text with its escapes turned into the characters the field reads as keys.
+bool DecodeScriptText(const std::string& written, std::string* text, std::string* error) {
+  std::string out;
+  for (size_t i = 0; i < written.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(written[i]);
+    if (c < 0x20 || c == 0x7F) {
+      *error = "a control character in the text (write \\r, \\e or \\b)";
+      return false;
+    }
+    if (c != '\\') {
+      out.push_back(static_cast<char>(c));
+    } else if (i + 1 >= written.size()) {
+      *error = "the text ends in a lone backslash";
+      return false;
+    } else {
+      switch (written[++i]) {
+        case 'r': out.push_back('\r'); break;
+        case 'e': out.push_back('\x1b'); break;
+        case 'b': out.push_back('\b'); break;
+        case '\\': out.push_back('\\'); break;
+        default:
+          *error = std::string("unknown escape \"\\") + written[i] + "\" in the text";
+          return false;
+      }
+    }
+    if (out.size() > kKeyScriptTextBytes) {
+      *error = "the text is longer than " + std::to_string(kKeyScriptTextBytes) + " bytes";
+      return false;
+    }
+  }
+  if (!IsValidUtf8(out.c_str())) {
+    *error = "the text is not UTF-8";
+    return false;
+  }
+  *text = std::move(out);
+  return true;
+}
 }  // namespace
 
 int KeyScriptCode(const std::string& name) {
@@ -75,19 +127,38 @@ bool ParseKeyScript(const std::string& text, std::vector<KeyScriptLine>* lines, 
   int number = 0;
   while (std::getline(in, raw)) {
     ++number;
-    if (size_t hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
-    std::istringstream words(raw);
-    std::string word;
-    if (!(words >> word)) continue;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const std::string at = "line " + std::to_string(number) + ": ";
+    std::string words = raw;
+    if (size_t hash = words.find('#'); hash != std::string::npos) words.erase(hash);
+    size_t from = 0;
+    const std::string word = NextWord(words, from);
+    if (word.empty()) continue;
     KeyScriptLine line;
     if (!ParsePasses(word, &line.passes)) {
-      *error = "line " + std::to_string(number) + ": \"" + word + "\" is not a count of passes";
+      *error = at + "\"" + word + "\" is not a count of passes";
       return false;
     }
-    while (words >> word) {
-      int code = KeyScriptCode(word);
+    size_t textAt = from;
+    if (NextWord(words, textAt) == kTextWord) {
+      // The text runs to the end of the raw line: a '#' in it is typed, not a comment.
+      if (textAt < raw.size() && IsBlank(raw[textAt])) ++textAt;
+      if (line.passes < 1) {
+        *error = at + "a text line needs at least one pass";
+        return false;
+      }
+      if (!DecodeScriptText(raw.substr(std::min(textAt, raw.size())), &line.text, error)) {
+        *error = at + *error;
+        return false;
+      }
+      line.typesText = true;
+      out.push_back(std::move(line));
+      continue;
+    }
+    for (std::string key = NextWord(words, from); !key.empty(); key = NextWord(words, from)) {
+      const int code = KeyScriptCode(key);
       if (code < 0) {
-        *error = "line " + std::to_string(number) + ": unknown key \"" + word + "\"";
+        *error = at + "unknown key \"" + key + "\"";
         return false;
       }
       line.keys.push_back(code);
@@ -124,4 +195,12 @@ const std::vector<int>& KeysForPass(const std::vector<KeyScriptLine>& lines, lon
     pass -= line.passes;
   }
   return kNone;
+}
+
+const std::string* TextForPass(const std::vector<KeyScriptLine>& lines, long long pass) {
+  for (const KeyScriptLine& line : lines) {
+    if (pass < line.passes) return line.typesText && pass == 0 ? &line.text : nullptr;
+    pass -= line.passes;
+  }
+  return nullptr;
 }

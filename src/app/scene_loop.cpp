@@ -1,18 +1,25 @@
 #include "app/scene_loop.h"
 
+#include <cstdio>
+
 #include "app/audio_capture.h"
 #include "display/screen.h"
 #include "scene/scene.h"
 #include "platform/dx.h"
+#include "platform/dx_text_input.h"
 
 namespace {
 int g_passes = 0;
 int g_limit = -1;
 const std::vector<KeyScriptLine>* g_keys = nullptr;
 
-// The scripted keys of the pass about to run.
+// The scripted keys of the pass about to run, and the text a text line types as it starts.
 void HoldScriptedKeys() {
-  if (g_keys) dxtest::HoldKeys(KeysForPass(*g_keys, g_passes));
+  if (!g_keys) return;
+  dxtest::HoldKeys(KeysForPass(*g_keys, g_passes));
+  const std::string* text = TextForPass(*g_keys, g_passes);
+  if (text && dxtest::QueueTextInput(*text) != 0)
+    std::fprintf(stderr, "player: pass %d: the event queue is full, scripted text dropped\n", g_passes);
 }
 
 // Every pass of every scene: its sound is captured and it counts toward the limit.

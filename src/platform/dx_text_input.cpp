@@ -224,23 +224,28 @@ void TextInputHandleEvent(const SDL_Event& e) {
 
 }  // namespace dxi
 
-namespace dxtest {
+namespace {
 
-void PushTextInput(const std::string& utf8) {
+// The events a keyboard and its input method send for `utf8`: "\r" Enter, "\x1b" Esc and
+// "\b" Backspace as key presses, the rest as committed text in pieces of at most 31 bytes,
+// whole characters each, as SDL hands typed text over.
+template <typename Send>
+void ForEachTypedEvent(const std::string& utf8, Send send) {
   SDL_Event e{};
   for (size_t at = 0; at < utf8.size();) {
     const char ch = utf8[at];
     if (ch == '\r' || ch == '\x1b' || ch == '\b') {
       e = SDL_Event{};
       e.type = SDL_KEYDOWN;
+      e.key.state = SDL_PRESSED;
       e.key.keysym.sym = ch == '\r' ? SDLK_RETURN : ch == '\b' ? SDLK_BACKSPACE : SDLK_ESCAPE;
-      dxi::TextInputHandleEvent(e);
+      e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+      send(e);
       ++at;
       continue;
     }
     size_t end = at;
     while (end < utf8.size() && utf8[end] != '\r' && utf8[end] != '\x1b' && utf8[end] != '\b') ++end;
-    // SDL hands typed text over in pieces of at most 31 bytes, whole characters each.
     for (size_t piece = at; piece < end;) {
       const size_t n = std::max<size_t>(FittingBytes(utf8.substr(piece, end - piece), 31), 1);
       e = SDL_Event{};
@@ -248,11 +253,32 @@ void PushTextInput(const std::string& utf8) {
       const size_t copy = std::min(n, sizeof(e.text.text) - 1);
       utf8.copy(e.text.text, copy, piece);
       e.text.text[copy] = '\0';
-      dxi::TextInputHandleEvent(e);
+      send(e);
       piece += copy;
     }
     at = end;
   }
+}
+
+}  // namespace
+
+namespace dxtest {
+
+void PushTextInput(const std::string& utf8) {
+  ForEachTypedEvent(utf8, [](const SDL_Event& e) { dxi::TextInputHandleEvent(e); });
+}
+
+int QueueTextInput(const std::string& utf8) {
+  if (!dxi::S().initialized) {
+    PushTextInput(utf8);
+    return 0;
+  }
+  int result = 0;
+  ForEachTypedEvent(utf8, [&result](const SDL_Event& e) {
+    SDL_Event copy = e;
+    if (result == 0 && SDL_PushEvent(&copy) != 1) result = -1;
+  });
+  return result;
 }
 
 }  // namespace dxtest

@@ -29,4 +29,8 @@ int DxDrawTextInput(int x, int y, int handle);
 namespace dxtest {
 // Typed into the active field: text as typed, "\r" Enter, "\x1b" Esc, "\b" Backspace.
 void PushTextInput(const std::string& utf8);
+// The same keys and text put on the window's event queue, read by the next message pump
+// like the keyboard's own (the scripted-key runs type with it); straight to the field while
+// the kit has no window. -1 when the queue is full (the rest is dropped).
+int QueueTextInput(const std::string& utf8);
 }  // namespace dxtest

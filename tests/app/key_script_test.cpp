@@ -30,6 +30,62 @@ TEST(KeyScriptTest, LinesHoldTheirKeysForTheirPassesThenNothing) {
   for (const auto& c : cases) EXPECT_EQ(KeysForPass(lines, c.pass), c.keys) << "pass " << c.pass;
 }
 
+// A text line types the rest of its line (after one blank, '#' included) at its first pass
+// and holds no key; its escapes become the keys the field reads.
+TEST(KeyScriptTest, TextLinesTypeTheRestOfTheirLine) {
+  const struct {
+    const char* line;
+    const char* typed;
+  } cases[] = {
+      {"1 TEXT ユウキ\\r", "ユウキ\r"},
+      {"1 TEXT ユウx\\bキ\\r\r", "ユウx\bキ\r"},
+      {"3   TEXT  two blanks", " two blanks"},
+      {"1 TEXT # not a comment ", "# not a comment "},
+      {"1 TEXT a\\\\b\\e", "a\\b\x1b"},
+      {"1 TEXT", ""},
+      {"1\tTEXT\tx", "x"},
+  };
+  for (const auto& c : cases) {
+    std::vector<KeyScriptLine> lines;
+    std::string error;
+    ASSERT_TRUE(ParseKeyScript(c.line, &lines, &error)) << c.line << ": " << error;
+    ASSERT_EQ(lines.size(), 1u) << c.line;
+    EXPECT_TRUE(lines[0].typesText) << c.line;
+    EXPECT_EQ(lines[0].text, c.typed) << c.line;
+    EXPECT_TRUE(lines[0].keys.empty()) << c.line;
+  }
+  std::vector<KeyScriptLine> lines;
+  std::string error;
+  const std::string longest = "1 TEXT " + std::string(kKeyScriptTextBytes, 'a');
+  EXPECT_TRUE(ParseKeyScript(longest, &lines, &error)) << error;
+  EXPECT_FALSE(ParseKeyScript(longest + "a", &lines, &error));
+  EXPECT_EQ(error, "line 1: the text is longer than " + std::to_string(kKeyScriptTextBytes) + " bytes");
+}
+
+TEST(KeyScriptTest, TextIsTypedOnceAtItsLinesFirstPass) {
+  std::vector<KeyScriptLine> lines;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript("2 RETURN\n3 TEXT ab\n1 TEXT c\n2 Z\n", &lines, &error)) << error;
+  const struct {
+    long long pass;
+    const char* typed;  // nullptr: nothing typed
+    std::vector<int> keys;
+  } cases[] = {
+      {0, nullptr, {DX_KEY_RETURN}}, {1, nullptr, {DX_KEY_RETURN}}, {2, "ab", {}}, {3, nullptr, {}},
+      {4, nullptr, {}}, {5, "c", {}}, {6, nullptr, {DX_KEY_Z}}, {8, nullptr, {}}, {1000000, nullptr, {}},
+  };
+  for (const auto& c : cases) {
+    const std::string* typed = TextForPass(lines, c.pass);
+    if (c.typed) {
+      ASSERT_NE(typed, nullptr) << "pass " << c.pass;
+      EXPECT_EQ(*typed, c.typed) << "pass " << c.pass;
+    } else {
+      EXPECT_EQ(typed, nullptr) << "pass " << c.pass;
+    }
+    EXPECT_EQ(KeysForPass(lines, c.pass), c.keys) << "pass " << c.pass;
+  }
+}
+
 TEST(KeyScriptTest, BadLinesAreReportedWithTheirNumber) {
   const struct {
     const char* text;
@@ -39,6 +95,13 @@ TEST(KeyScriptTest, BadLinesAreReportedWithTheirNumber) {
       {"-1 UP\n", "line 1: \"-1\" is not a count of passes"},
       {"99999999 UP\n", "line 1: \"99999999\" is not a count of passes"},
       {"1 ENTER\n", "line 1: unknown key \"ENTER\""},
+      {"0 TEXT abc\n", "line 1: a text line needs at least one pass"},
+      {"1 Z\n1 TEXT a\\qb\n", "line 2: unknown escape \"\\q\" in the text"},
+      {"1 TEXT ab\\\n", "line 1: the text ends in a lone backslash"},
+      {"1 TEXT a\tb\n", "line 1: a control character in the text (write \\r, \\e or \\b)"},
+      {"1 TEXT \xE3\x81\n", "line 1: the text is not UTF-8"},
+      {"1 TEXT a\xFF" "b\n", "line 1: the text is not UTF-8"},
+      {"1 TEXTS\n", "line 1: unknown key \"TEXTS\""},
   };
   for (const auto& c : cases) {
     std::vector<KeyScriptLine> lines;

@@ -162,6 +162,43 @@ TEST_F(GameBuildTest, PartsNeverOverwriteEachOther) {
   EXPECT_EQ(list[6].name, "six");
 }
 
+// Plain text files land in the game folder byte for byte (parts add theirs); a name that
+// leaves the folder, names no file or comes twice, or a text past the limit, is refused
+// and nothing is written outside the folder.
+TEST_F(GameBuildTest, WritesPlainTextFilesInsideTheGameFolder) {
+  ASSERT_EQ(Build(R"({"textFiles": [{"file": "Data/notice.txt", "text": "お知らせ\r\n二行目"}]})",
+                  {R"({"textFiles": [{"file": "Save/./empty.txt", "text": ""}]})"}),
+            0);
+  const std::string notice = "お知らせ\r\n二行目";
+  EXPECT_EQ(Read(dir / "out/Data/notice.txt"), std::vector<uint8_t>(notice.begin(), notice.end()));
+  ASSERT_TRUE(fs::exists(dir / "out/Save/empty.txt"));
+  EXPECT_EQ(fs::file_size(dir / "out/Save/empty.txt"), 0u);
+
+  const std::string big(size_t{1} << 20 | 1, 'x');
+  const struct {
+    const char* why;
+    std::string description;
+    std::vector<std::string> parts;
+  } refused[] = {
+      {"a parent step", R"({"textFiles": [{"file": "../outside.txt", "text": "x"}]})", {}},
+      {"a parent step inside", R"({"textFiles": [{"file": "Data/../../outside.txt", "text": "x"}]})", {}},
+      {"an absolute name", R"({"textFiles": [{"file": "/tmp/outside.txt", "text": "x"}]})", {}},
+      {"a backslash", R"({"textFiles": [{"file": "..\\outside.txt", "text": "x"}]})", {}},
+      {"no file name", R"({"textFiles": [{"file": "Data/", "text": "x"}]})", {}},
+      {"the folder itself", R"({"textFiles": [{"file": ".", "text": "x"}]})", {}},
+      {"no text", R"({"textFiles": [{"file": "a.txt"}]})", {}},
+      {"twice in two parts", R"({})",
+       {R"({"textFiles": [{"file": "a.txt", "text": "1"}]})", R"({"textFiles": [{"file": "./a.txt", "text": "2"}]})"}},
+      {"past the limit", R"({"textFiles": [{"file": "big.txt", "text": ")" + big + R"("}]})", {}},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.why);
+    EXPECT_NE(Build(c.description, c.parts), 0);
+  }
+  EXPECT_FALSE(fs::exists(dir / "outside.txt"));
+  EXPECT_FALSE(fs::exists(dir / "out/big.txt"));
+}
+
 // The builder's own sounds: the kit decodes the Ogg and WAV files at their lengths, the
 // music carries its loop comments, the MIDI file is one well-formed track; sounds that
 // cannot be made are refused.

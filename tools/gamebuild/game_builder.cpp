@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "gamedata/basic_settings.h"
 #include "gamedata/common_events.h"
@@ -30,6 +31,17 @@ bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes, std::str
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return out.good() || Fail(error, "cannot write " + path.string());
+}
+
+// Plain text files are small notes and settings the game reads, not bulk data.
+constexpr size_t kMaxTextFileBytes = size_t{1} << 20;
+
+bool WriteText(const fs::path& path, const std::string& text, std::string& error) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  return !out.fail() || Fail(error, "cannot write " + path.string());
 }
 
 // A name from the description must stay inside the folder it is written to.
@@ -308,6 +320,20 @@ bool BuildGameFolder(const json& d, const std::string& gameFolder, std::string& 
         if (!CommonEventFromJson(e, list.back(), error)) return false;
       }
       if (!WriteFile(root / file, WriteCommonFile(list, utf8), error)) return false;
+    }
+
+    // Plain text files, byte for byte, each named once, relative to the game folder.
+    std::set<std::string> textFiles;
+    for (const auto& t : d.value("textFiles", json::array())) {
+      const std::string file = t.at("file").get<std::string>();
+      if (!SafeName(file)) return Fail(error, "file name leaves the game folder: " + file);
+      const std::string name = fs::path(file).lexically_normal().generic_string();
+      if (name.empty() || name == "." || name.back() == '/') return Fail(error, "text file without a file name: " + file);
+      if (!textFiles.insert(name).second) return Fail(error, "text file listed twice: " + file);
+      const std::string text = t.at("text").get<std::string>();
+      if (text.size() > kMaxTextFileBytes)
+        return Fail(error, file + " is larger than " + std::to_string(kMaxTextFileBytes) + " bytes");
+      if (!WriteText(root / name, text, error)) return false;
     }
 
     if (d.contains("databases") &&
