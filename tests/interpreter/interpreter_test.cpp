@@ -253,6 +253,15 @@ TEST_F(InterpreterTest, TableRowsAndRegistration) {
   EXPECT_FALSE(RegisterCommandHandler(300000, AddToVariable));
 }
 
+// Every editor command has its handler: none is left to be skipped as not yet built.
+TEST_F(InterpreterTest, EveryEditorRowHasItsHandler) {
+  for (int32_t code = 0; code < 1000; ++code) {
+    const CommandRow& row = FindCommandRow(code);
+    EXPECT_NE(row.kind, CommandKind::kNotYetBuilt) << code << " " << row.name;
+  }
+  EXPECT_NE(FindCommandRow(10001).kind, CommandKind::kNotYetBuilt);
+}
+
 TEST_F(InterpreterTest, AutoRunOrderReservedThenMapEventThenCommonEvent) {
   SetCommon(2, Commands().Add({121, Var(1), 1}).List());                      // reserved
   SetCommon(3, Commands().Add({121, Var(3), 1}).Add({172}).List(), 0x01);      // auto-run while Var(0) > 0
