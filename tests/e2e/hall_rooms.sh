@@ -1,12 +1,13 @@
 #!/bin/sh
-# Starts the player in each room of the hall and walks onto the room's way back at (10, 13);
-# the run must end in the hall: the doors' marks at the top and the way to the village at the
-# bottom. Arguments: the player, png_check, the built demo game.
+# Starts the player in each room of the hall and walks onto the room's way back (at (10, 13);
+# in the route-search garden at (2, 13)); the run must end in the hall: the doors' marks at
+# the top and the way to the village at the bottom. Arguments: the player, png_check, the
+# built demo game.
 set -e
 player=$1 check=$2 demo=$3
-# room : start variable : keys that reach column 10 above the way back : passes down to it
+# room : start variable : keys that reach the column of the way back : passes down to it
 for r in "38:2000038=1::80" "40:2000094=1:160 DOWN,8,128 RIGHT,8:32" "41:2000098=41::112" \
-         "42:2000098=42:96 RIGHT,8:32" "44:2000098=44::80" "45:2000098=45::128" \
+         "42:2000098=42:32 LEFT,8:32" "44:2000098=44::80" "45:2000098=45::128" \
          "46:2000098=46::128" "47:2000098=47::80" "48:2000098=48::80"; do
   room=${r%%:*}; rest=${r#*:}
   var=${rest%%:*}; rest=${rest#*:}
