@@ -40,12 +40,11 @@ StepOffset OffsetOf(int d, int s) {
   }
 }
 
-// The remainder by m, keeping the sign of v; v itself when m is 0 (no map).
-int64_t Rem(int64_t v, int64_t m) { return m != 0 ? v % m : v; }
-
-// Columns x - 1, x and x + 1 around tx, wrapped by 2W.
-bool ColumnsOverlap(int64_t ex, int64_t tx, int64_t w2) {
-  return ex == Rem(tx - 1, w2) || ex == tx || ex == Rem(tx + 1, w2);
+// The remainder by m, keeping the sign of v; v itself when m is 0 (no map). Positions
+// mostly lie on the map already and skip the division.
+int64_t Rem(int64_t v, int64_t m) {
+  if (v >= 0 && v < m) return v;
+  return m != 0 ? v % m : v;
 }
 
 bool BlocksStepOnce(const Game_Character& c, int x, int y, int d) {
@@ -72,23 +71,29 @@ bool BlocksStepOnce(const Game_Character& c, int x, int y, int d) {
                           c.tallCollision))
     return true;
 
+  // The rows and columns an event may stand on to be in the way: the columns x - 1, x and
+  // x + 1 around the target, wrapped by 2W; its row, wrapped by 2H, and for a tall event
+  // the row below and, on a half-tile step of a tall character, the row above.
+  const int64_t rowHere = Rem(ty, h2), rowBelow = Rem(ty + 1, h2);
+  const bool rowAboveCounts = s == 2 && c.tallCollision;
+  const int64_t rowAbove = Rem(ty - 1, h2);
+  const int64_t columnLeft = Rem(tx - 1, w2), columnRight = Rem(tx + 1, w2);
+  auto columnsOverlap = [&](int64_t ex) { return ex == columnLeft || ex == tx || ex == columnRight; };
+
   const bool collides = !c.isPlayerSide && !c.noCollision;
   for (const Game_Event& e : GameMap.events) {
     if (e.id == c.id || e.through) continue;
     const int64_t ey = Rem(e.y, h2);
-    const bool rows = e.tallCollision
-                          ? (ey == ty || ey == Rem(ty + 1, h2) ||
-                             (s == 2 && c.tallCollision && ey == Rem(ty - 1, h2)))
-                          : ey == Rem(ty, h2);
-    if (!rows || !ColumnsOverlap(Rem(e.x, w2), tx, w2)) continue;
+    const bool rows = e.tallCollision ? (ey == ty || ey == rowBelow || (rowAboveCounts && ey == rowAbove))
+                                      : ey == rowHere;
+    if (!rows || !columnsOverlap(Rem(e.x, w2))) continue;
     if (collides || e.HasGraphic()) return true;
   }
 
   if (!c.isPlayerSide) {
     const Game_Character& p = GamePlayer;
     const bool rows = Rem(p.y, h2) == ty || (p.tallCollision && Rem(int64_t{p.y} - 1, h2) == ty);
-    if (rows && ColumnsOverlap(Rem(p.x, w2), tx, w2) && !p.through && c.HasGraphic())
-      return true;
+    if (rows && columnsOverlap(Rem(p.x, w2)) && !p.through && c.HasGraphic()) return true;
   }
   return false;
 }

@@ -22,13 +22,23 @@ constexpr int kNoChip = 0;
 constexpr int kBuildAll = 2000000000;
 constexpr int kSliceCells = 100000;
 
-// v modulo m into 0 .. m - 1 (m above 0).
+// v modulo m into 0 .. m - 1 (m above 0); a v already in range skips the division.
 int Wrap(int v, int m) {
+  if (v >= 0 && v < m) return v;
   const int r = v % m;
   return r < 0 ? r + m : r;
 }
 
 bool Has(int flags, int bits) { return (flags & bits) == bits; }
+
+// The chip number of the cell at a tile column and row of one layer; an empty cell where
+// the map lacks the layer, the column or the row.
+int ChipOfTile(const Game_Map& map, size_t column, size_t row, int layer) {
+  if (layer < 0 || static_cast<size_t>(layer) >= map.mapData.layers.size()) return kNoChip;
+  const IntTable& cells = map.mapData.layers[static_cast<size_t>(layer)];
+  if (column >= cells.size() || row >= cells[column].size()) return kNoChip;
+  return ChipNumberOfCell(cells[column][row]);
+}
 
 
 int MovementUnit() { return GameBasicSettings.StepMode ? *GameBasicSettings.StepMode : 0; }
@@ -64,12 +74,7 @@ int Game_Map::AttributesOf(int chip) const {
 int Game_Map::ChipAt(int x, int y, int layer) const {
   const int w = GetWidth(), h = GetHeight();
   if (w < 1 || h < 1 || w > INT_MAX / 2 || h > INT_MAX / 2) return kNoChip;
-  if (layer < 0 || static_cast<size_t>(layer) >= mapData.layers.size()) return kNoChip;
-  const size_t column = static_cast<size_t>(Wrap(x, 2 * w) / 2);
-  const size_t row = static_cast<size_t>(Wrap(y, 2 * h) / 2);
-  const IntTable& cells = mapData.layers[static_cast<size_t>(layer)];
-  if (column >= cells.size() || row >= cells[column].size()) return kNoChip;
-  return ChipNumberOfCell(cells[column][row]);
+  return ChipOfTile(*this, static_cast<size_t>(Wrap(x, 2 * w) / 2), static_cast<size_t>(Wrap(y, 2 * h) / 2), layer);
 }
 
 bool Game_Map::IsInBounds(int x, int y, bool halfHeight) const {
@@ -91,11 +96,14 @@ bool Game_Map::IsPassable(int x, int y, int direction, int type, bool halfHeight
   const int dirBit = shift >= 0 && shift < 4 ? (1 << shift) : 0;
   const bool xOdd = (x & 1) != 0;
   const int top = std::min(LayerCountHeld(), MapLayerSetting()) - 1;
+  // The cells read are those of ChipAt(c, row, layer), wrapped once for all layers.
+  const size_t tileRow = static_cast<size_t>(Wrap(static_cast<int>(row), 2 * h) / 2);
 
   for (int i = 0; i < 2; ++i) {
     const int64_t c = int64_t{x} + i;
+    const size_t tileColumn = static_cast<size_t>(Wrap(static_cast<int>(c), 2 * w) / 2);
     for (int layer = top; layer >= 0; --layer) {
-      const int chip = ChipAt(static_cast<int>(c), static_cast<int>(row), layer);
+      const int chip = ChipOfTile(*this, tileColumn, tileRow, layer);
       if (chip == kNoChip && layer > 0) continue;
       if (!ValidChip(chip)) return false;
       const int flags = chipAttributes[static_cast<size_t>(chip)];
