@@ -4,6 +4,8 @@
 // modal wait.
 #include "display/function_keys.h"
 
+#include <array>
+#include <string>
 #include <vector>
 
 #include "display/clipboard_copy.h"
@@ -23,8 +25,11 @@
 #include "scene/map_scene_seams.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
+#include "text/choice_window.h"
 #include "text/glyph_cache.h"
 #include "text/text_fixture.h"
+#include "text/text_hooks.h"
+#include "text/text_test_world.h"
 
 namespace {
 
@@ -272,6 +277,53 @@ TEST_F(FunctionKeyTable, F12InTheErrorBoxResetsAtTheNextPassAsADirectF12Does) {
   CarryOutModalRequests();  // the scene loop's next pass
   EXPECT_EQ(SeeReset(), direct);
   EXPECT_EQ(SceneRequests.resetRequested, 0);
+}
+
+// The reset, by a direct F12 or by a request from a modal wait, makes the choice window read
+// its colour table from the system database again at its next draw; until then it keeps
+// the colours it read.
+TEST_F(FunctionKeyTable, TheResetMakesTheChoiceWindowReadItsColoursAgain) {
+  RegisterTextHooks();
+  SystemDatabase = Database{};
+  SystemDatabase.kind = kSystemDatabaseKind;
+  for (int t = 0; t < 12; ++t) texttest::AddType(SystemDatabase, "t" + std::to_string(t), {1}, {"a"});
+  texttest::AddType(SystemDatabase, "colours", {1, 1, 1}, {"c0"});
+  auto setColour = [](int r, int g, int b) {
+    for (int f = 0; f < 3; ++f) SystemDatabase.WriteInt(12, 0, f, std::array{r, g, b}[size_t(f)]);
+  };
+  auto drawnColour = [] {
+    TextRenderer& r = LiveChoiceWindow.Renderer;
+    r.SourceText = "a";
+    r.Draw(1, 1, false, 0);
+    return r.ColourTable.empty() ? 0u : r.ColourTable[0];
+  };
+  struct Case {
+    const char* name;
+    void (*reset)();
+  };
+  const Case cases[] = {
+      {"direct F12", [] {
+         Press({DX_KEY_F12});
+         ApplyFunctionKeys(false);
+       }},
+      {"request from a modal wait", [] {
+         SceneRequests.resetRequested = 1;
+         CarryOutModalRequests();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneNumber = 1;
+    setColour(10, 20, 30);
+    LiveChoiceWindow.Renderer.ColourTableStale = 1;
+    ASSERT_EQ(drawnColour(), DxPackColor(10, 20, 30));
+    setColour(40, 50, 60);
+    EXPECT_EQ(drawnColour(), DxPackColor(10, 20, 30));
+    c.reset();
+    ASSERT_EQ(SceneNumber, 0);
+    EXPECT_EQ(drawnColour(), DxPackColor(40, 50, 60));
+  }
+  LiveChoiceWindow.Renderer = TextRenderer{};
 }
 
 TEST_F(FunctionKeyTable, TheReloadFromAModalWaitIsTheDirectReload) {
