@@ -23,16 +23,13 @@
 #include "platform/dx.h"
 #include "sound_input/input.h"
 
-int PictureDebugPageIndex = 0;
-int VariableDebugPageOffset = 0;
+DebugPageState LiveDebugPages;
 DebugPageHookSet DebugPageHooks;
 
 namespace {
 
-const GameStateRegistrar kDebugPagesReset{"debug pages", [] {
-  PictureDebugPageIndex = 0;
-  VariableDebugPageOffset = 0;
-}, game_state::Scope::kGameData};
+const GameStateRegistrar kDebugPagesReset{"debug pages", [] { LiveDebugPages = DebugPageState{}; },
+                                          game_state::Scope::kGameData};
 
 constexpr int kTextCutBytes = 150;
 constexpr int kValueCutBytes = 32;
@@ -321,10 +318,10 @@ void ShowPictureDebugPage() {
     const std::vector<int32_t> ids = ListedPictures(filtered ? &filter : nullptr);
     const int count = static_cast<int>(ids.size());
     const int last = count > 0 ? (count - 1) / n : 0;
-    PictureDebugPageIndex = std::clamp(PictureDebugPageIndex, 0, last);
+    LiveDebugPages.PictureIndex = std::clamp(LiveDebugPages.PictureIndex, 0, last);
     const bool drawnWithCtrl = InputState.CtrlHeld != 0;
     const PicturePageDraw drawn =
-        DrawPicturePage(frame, ids, PictureDebugPageIndex, n, h, sx, sy, drawnWithCtrl);
+        DrawPicturePage(frame, ids, LiveDebugPages.PictureIndex, n, h, sx, sy, drawnWithCtrl);
     const bool more = drawn.end < count;
     int decideHold = 0, downHold = 0, upHold = 0;
     for (;;) {
@@ -337,17 +334,17 @@ void ShowPictureDebugPage() {
       const bool forward = decide || in.DownPressed || in.Wheel < 0 || downHold > kHoldPolls;
       if (forward) {
         if (more) {
-          ++PictureDebugPageIndex;
+          ++LiveDebugPages.PictureIndex;
           break;
         }
         if (decide) {
-          PictureDebugPageIndex = 0;
+          LiveDebugPages.PictureIndex = 0;
           return;
         }
       }
       if (in.UpPressed || in.Wheel > 0 || upHold > kHoldPolls) {
-        if (PictureDebugPageIndex > 0) {
-          --PictureDebugPageIndex;
+        if (LiveDebugPages.PictureIndex > 0) {
+          --LiveDebugPages.PictureIndex;
           break;
         }
       }
@@ -475,7 +472,7 @@ void ShowVariableDebugPage() {
   int decideHold = 0;  // not restarted by a redraw: a held key pages on every poll
   for (;;) {
     frame.Begin();
-    const VariablePageLayout layout = LayOutVariablePage(VariableDebugPageOffset, sx, sy);
+    const VariablePageLayout layout = LayOutVariablePage(LiveDebugPages.VariableOffset, sx, sy);
     for (const VariablePageItem& item : layout.drawn)
       DxDrawText(item.x, item.y, item.text, item.title ? Rgb(255, 255, 111) : Rgb(255, 255, 255));
     DrawDebugPageScrollBar(layout.hidden, layout.hidden + static_cast<int>(layout.drawn.size()), layout.total);
@@ -486,21 +483,21 @@ void ShowVariableDebugPage() {
       decideHold = in.Decide || in.MouseLeft ? decideHold + 1 : 0;
       if (in.DecidePressed || in.MouseLeftPressed || decideHold > kVariableHoldPolls) {
         if (layout.stoppedAtEdge) {
-          VariableDebugPageOffset += step;
+          LiveDebugPages.VariableOffset += step;
           break;
         }
-        VariableDebugPageOffset = 0;
+        LiveDebugPages.VariableOffset = 0;
         return;
       }
       if ((in.LeftPressed || in.Wheel > 0) && layout.lastColumnX > 0) {
-        VariableDebugPageOffset = std::max(0, VariableDebugPageOffset - step);
+        LiveDebugPages.VariableOffset = std::max(0, LiveDebugPages.VariableOffset - step);
         break;
       }
       if (in.RightPressed || in.Wheel < 0) {
-        int next = VariableDebugPageOffset + step;
+        int next = LiveDebugPages.VariableOffset + step;
         if (!layout.stoppedAtEdge) next = std::min(next, layout.lastColumnX);
-        if (next != VariableDebugPageOffset) {
-          VariableDebugPageOffset = next;
+        if (next != LiveDebugPages.VariableOffset) {
+          LiveDebugPages.VariableOffset = next;
           break;
         }
       }

@@ -12,8 +12,12 @@
 
 struct Game_Picture;
 
-extern int PictureDebugPageIndex;    // the picture page shown last
-extern int VariableDebugPageOffset;  // the variable page's horizontal offset, unscaled pixels
+// Where each page stands, kept for its next opening; a fresh game starts both at 0.
+struct DebugPageState {
+  int PictureIndex = 0;    // the picture page shown last
+  int VariableOffset = 0;  // the variable page's horizontal offset, unscaled pixels
+};
+extern DebugPageState LiveDebugPages;
 
 // Outside test play both return at once.
 void ShowPictureDebugPage();

@@ -23,7 +23,7 @@
 #include "sound_input/input.h"
 #include "sound_input/sound_manager.h"
 
-int InfoMode = kInfoModeRebuildTitle;
+InfoOverlayRecord LiveInfoOverlay;
 InfoOverlayHookSet InfoOverlayHooks;
 
 namespace {
@@ -32,27 +32,10 @@ constexpr int64_t kNoticeMs = 3500;
 constexpr int kQualityKeyAllowedByte = 23;
 constexpr int kMostBarMarks = 21;
 
-// Everything the overlay keeps from one drawn frame to the next. Ticks are 64-bit, so
-// the second and the notice's deadline never wrap.
-struct InfoOverlayRecord {
-  int countedThisPass = 0;       // set to 0 by the scene loop before each poll
-  int openSecondCount = 0;       // drawn frames of the open second
-  int lastSecondCount = 0;       // drawn frames of the last whole second
-  int64_t secondStartMs = -1;    // -1 until the first call
-  int lastShownInfoMode = 0;
-  int lastShownDrawn = -1, lastShownInternal = -1, lastShownQuality = -1;
-  double lastScale = 0;
-  int64_t noticeDeadlineMs = 0;
-  int noticeSeconds = 0;
-  std::array<int, 5> commandCounts{};
-  int commandCountIndex = 0;
-};
-InfoOverlayRecord overlay;
+InfoOverlayRecord& overlay = LiveInfoOverlay;
 
-const GameStateRegistrar kOverlayReset{"info overlay", [] {
-  overlay = InfoOverlayRecord{};
-  InfoMode = kInfoModeRebuildTitle;
-}, game_state::Scope::kGameData};
+const GameStateRegistrar kOverlayReset{"info overlay", [] { overlay = InfoOverlayRecord{}; },
+                                       game_state::Scope::kGameData};
 
 std::string Str(const std::string* s) { return s ? *s : std::string(); }
 
@@ -102,7 +85,7 @@ std::string TestPlayRateTitle() {
 void ShowRateTitleOutsideTestPlay() {
   const int internal = LiveScreenSound.InternalFps;
   const int quality = LiveScreenSound.QualityMode;
-  if (overlay.lastShownInfoMode == InfoMode && overlay.lastShownDrawn == overlay.lastSecondCount &&
+  if (overlay.lastShownInfoMode == overlay.InfoMode && overlay.lastShownDrawn == overlay.lastSecondCount &&
       overlay.lastShownInternal == internal && overlay.lastShownQuality == quality)
     return;
   const std::string name = QualityName(quality);
@@ -119,16 +102,16 @@ void ShowRateTitleOutsideTestPlay() {
 }
 
 void UpdateTitle() {
-  if ((InfoMode == 0 && overlay.lastShownInfoMode != 0) || InfoMode == kInfoModeRebuildTitle) {
+  if ((overlay.InfoMode == 0 && overlay.lastShownInfoMode != 0) || overlay.InfoMode == kInfoModeRebuildTitle) {
     DxSetWindowTitle(PlainTitle());
-    InfoMode = 0;
-  } else if (InfoMode == 1 || InfoMode == kInfoModeRateLine) {
+    overlay.InfoMode = 0;
+  } else if (overlay.InfoMode == 1 || overlay.InfoMode == kInfoModeRateLine) {
     if (TestPlayFlag != 0) {
-      InfoMode = 1;
+      overlay.InfoMode = 1;
       if (overlay.openSecondCount % 5 == 0) DxSetWindowTitle(TestPlayRateTitle());
     } else {
       ShowRateTitleOutsideTestPlay();
-      InfoMode = 1;
+      overlay.InfoMode = 1;
     }
   }
 }
@@ -153,7 +136,7 @@ bool ShowScaleNotice(int64_t now) {
     StopNotice();
     return false;
   }
-  if (InfoMode != overlay.lastShownInfoMode) {
+  if (overlay.InfoMode != overlay.lastShownInfoMode) {
     overlay.noticeDeadlineMs = now;
     overlay.noticeSeconds = -1;
     return false;
@@ -358,5 +341,5 @@ void info_overlay::Draw() {
   UpdateTitle();
   if (TestPlayFlag != 0 && InputState.F8 != 0) DrawPanel(PanelScale());
   LiveScreenSound.DrawnFps = overlay.lastSecondCount;
-  overlay.lastShownInfoMode = InfoMode;
+  overlay.lastShownInfoMode = overlay.InfoMode;
 }

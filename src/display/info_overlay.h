@@ -10,11 +10,28 @@
 #include <string>
 #include <vector>
 
-// What the title shows: 0 the plain title, 1 the frame-rate line; the two requests below
-// are turned into one of them by the next drawn frame.
-extern int InfoMode;
 constexpr int kInfoModeRebuildTitle = -10;  // the plain title, built again
 constexpr int kInfoModeRateLine = -11;      // the frame-rate line
+
+// Everything the overlay keeps from one drawn frame to the next. Ticks are 64-bit, so
+// the second and the notice's deadline never wrap.
+struct InfoOverlayRecord {
+  // What the title shows: 0 the plain title, 1 the frame-rate line; the two requests
+  // above are turned into one of them by the next drawn frame.
+  int InfoMode = kInfoModeRebuildTitle;
+  int countedThisPass = 0;       // set to 0 by the scene loop before each poll
+  int openSecondCount = 0;       // drawn frames of the open second
+  int lastSecondCount = 0;       // drawn frames of the last whole second
+  int64_t secondStartMs = -1;    // -1 until the first call
+  int lastShownInfoMode = 0;
+  int lastShownDrawn = -1, lastShownInternal = -1, lastShownQuality = -1;
+  double lastScale = 0;
+  int64_t noticeDeadlineMs = 0;
+  int noticeSeconds = 0;
+  std::array<int, 5> commandCounts{};
+  int commandCountIndex = 0;
+};
+extern InfoOverlayRecord LiveInfoOverlay;
 
 // What the overlay reads from the floors above the display; each owner registers its part
 // (the scene its frame times, the map its number, the interpreters their chains). A part

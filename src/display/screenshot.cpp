@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
-#include "display/display_state.h"
 #include "display/error_box.h"
+#include "display/frame_image.h"
 #include "display/function_keys.h"
 #include "display/info_overlay.h"
 #include "display/screen.h"
+#include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
@@ -22,19 +24,11 @@ namespace {
 
 constexpr int kScreenshotsAllowedByte = 27;
 
-// Draws the frame into the back screen when it was drawn into the scaled full screen's
-// buffer, so that the saved pixels are the game's own frame.
+// The game screen's frame as a PNG file; 0 when it was written.
 int SaveFrame(const std::string& path) {
-  if (GameDisplay.GameBuffer != -1) {
-    const int target = DxGetRenderTarget();
-    DxSetRenderTarget(-2);
-    DxSetBlendMode(DX_BLEND_NONE, 255);
-    DxDrawImage(0, 0, GameDisplay.GameBuffer, 0);
-    const int result = DxSaveScreenPng(path);
-    DxSetRenderTarget(target);
-    return result;
-  }
-  return DxSaveScreenPng(path);
+  std::vector<uint8_t> png;
+  if (EncodeGameFrame(DxImageFormat::kPng, &png) != 0) return -1;
+  return WriteFileAtomically(path, png) == AtomicWriteResult::kWritten ? 0 : -1;
 }
 
 void DrawNotice(const std::string& line, const std::string& fileName) {
@@ -82,7 +76,7 @@ void WaitForNoticeKey() {
       return;
     }
     if (keys.decidePressed || InputState.EscPressed || keys.mouseLeftPressed || keys.mouseRightPressed) {
-      InfoMode = TestPlayFlag == 1 ? kInfoModeRateLine : kInfoModeRebuildTitle;
+      LiveInfoOverlay.InfoMode = TestPlayFlag == 1 ? kInfoModeRateLine : kInfoModeRebuildTitle;
       return;
     }
     DxWaitMs(16);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/frame_image.h"
 #include "display/screen.h"
 #include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
@@ -76,7 +77,7 @@ void SaveGameScreenImage(const std::string& name) {
   std::string relative;
   if (!GameRelativeName(name, relative)) return;
   std::vector<uint8_t> bytes;
-  if (DxEncodeScreenImage(ScreenWidth, ScreenHeight, FormatForName(relative), &bytes) == 0)
+  if (EncodeGameFrame(FormatForName(relative), &bytes) == 0)
     WriteFileAtomically(TargetPath(relative), bytes);
   ClearFolderListingCache();
 }

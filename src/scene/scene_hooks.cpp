@@ -10,7 +10,6 @@
 #include "map/game_map.h"
 #include "scene/scene.h"
 #include "scene/system_value_effects.h"
-#include "text/game_fonts.h"
 
 namespace {
 Game_ScreenSound* LiveRecord() { return &LiveScreenSound; }
@@ -49,5 +48,4 @@ void RegisterSceneHooks() {
   variable_plus::SetFrameTimingReader({LastUpdateUs, LastDrawUs});
   InfoOverlayHooks = {FrameTimes, CurrentMap, RunningParallelCommons, RunningChain};
   ResetReloadHooks.reloadGameData = ReloadGameData;
-  ResetReloadHooks.resetTextResources = ReloadTextResources;
 }

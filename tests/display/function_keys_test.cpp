@@ -4,6 +4,8 @@
 // modal wait.
 #include "display/function_keys.h"
 
+#include <array>
+#include <string>
 #include <vector>
 
 #include "display/clipboard_copy.h"
@@ -23,8 +25,11 @@
 #include "scene/map_scene_seams.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
+#include "text/choice_window.h"
 #include "text/glyph_cache.h"
 #include "text/text_fixture.h"
+#include "text/text_hooks.h"
+#include "text/text_test_world.h"
 
 namespace {
 
@@ -168,24 +173,24 @@ TEST_F(FunctionKeyTable, F8StepsTheTitleInformation) {
   for (const Case c : {Case{kInfoModeRebuildTitle, -1}, Case{-1, 0}, Case{0, 1}, Case{1, 0},
                        Case{kInfoModeRateLine, 0}}) {
     SCOPED_TRACE(c.from);
-    InfoMode = c.from;
+    LiveInfoOverlay.InfoMode = c.from;
     Press({DX_KEY_F8});
     ApplyFunctionKeys(false);
-    EXPECT_EQ(InfoMode, c.to);
+    EXPECT_EQ(LiveInfoOverlay.InfoMode, c.to);
   }
   // The game may forbid it.
   SetBasicByte(24, 0);
-  InfoMode = 0;
+  LiveInfoOverlay.InfoMode = 0;
   Press({DX_KEY_F8});
   ApplyFunctionKeys(false);
-  EXPECT_EQ(InfoMode, 0);
+  EXPECT_EQ(LiveInfoOverlay.InfoMode, 0);
 }
 
 TEST_F(FunctionKeyTable, OneF9TogglesTheCursorLockAndOpensTheVariablePage) {
   TestPlayFlag = 1;
   Screen.MouseClipAllowed = 1;
   Screen.MouseClipOption = 0;
-  InfoMode = 0;
+  LiveInfoOverlay.InfoMode = 0;
   // The press, then the page's polls: cancel closes it.
   Poll({});
   dxtest::PushKeyState({DX_KEY_F9});
@@ -196,7 +201,7 @@ TEST_F(FunctionKeyTable, OneF9TogglesTheCursorLockAndOpensTheVariablePage) {
   PollInput();
   ApplyFunctionKeys(false);
   EXPECT_EQ(Screen.MouseClipOption, 1);
-  EXPECT_EQ(InfoMode, kInfoModeRebuildTitle);
+  EXPECT_EQ(LiveInfoOverlay.InfoMode, kInfoModeRebuildTitle);
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 0u);  // the page polled until cancel
   EXPECT_EQ(SceneRequests.modalDepth, 0);
 }
@@ -274,6 +279,53 @@ TEST_F(FunctionKeyTable, F12InTheErrorBoxResetsAtTheNextPassAsADirectF12Does) {
   EXPECT_EQ(SceneRequests.resetRequested, 0);
 }
 
+// The reset, by a direct F12 or by a request from a modal wait, makes the choice window read
+// its colour table from the system database again at its next draw; until then it keeps
+// the colours it read.
+TEST_F(FunctionKeyTable, TheResetMakesTheChoiceWindowReadItsColoursAgain) {
+  RegisterTextHooks();
+  SystemDatabase = Database{};
+  SystemDatabase.kind = kSystemDatabaseKind;
+  for (int t = 0; t < 12; ++t) texttest::AddType(SystemDatabase, "t" + std::to_string(t), {1}, {"a"});
+  texttest::AddType(SystemDatabase, "colours", {1, 1, 1}, {"c0"});
+  auto setColour = [](int r, int g, int b) {
+    for (int f = 0; f < 3; ++f) SystemDatabase.WriteInt(12, 0, f, std::array{r, g, b}[size_t(f)]);
+  };
+  auto drawnColour = [] {
+    TextRenderer& r = LiveChoiceWindow.Renderer;
+    r.SourceText = "a";
+    r.Draw(1, 1, false, 0);
+    return r.ColourTable.empty() ? 0u : r.ColourTable[0];
+  };
+  struct Case {
+    const char* name;
+    void (*reset)();
+  };
+  const Case cases[] = {
+      {"direct F12", [] {
+         Press({DX_KEY_F12});
+         ApplyFunctionKeys(false);
+       }},
+      {"request from a modal wait", [] {
+         SceneRequests.resetRequested = 1;
+         CarryOutModalRequests();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneNumber = 1;
+    setColour(10, 20, 30);
+    LiveChoiceWindow.Renderer.ColourTableStale = 1;
+    ASSERT_EQ(drawnColour(), DxPackColor(10, 20, 30));
+    setColour(40, 50, 60);
+    EXPECT_EQ(drawnColour(), DxPackColor(10, 20, 30));
+    c.reset();
+    ASSERT_EQ(SceneNumber, 0);
+    EXPECT_EQ(drawnColour(), DxPackColor(40, 50, 60));
+  }
+  LiveChoiceWindow.Renderer = TextRenderer{};
+}
+
 TEST_F(FunctionKeyTable, TheReloadFromAModalWaitIsTheDirectReload) {
   TestPlayFlag = 1;
   SceneRequests.modalDepth = 1;
@@ -332,12 +384,12 @@ TEST_F(FunctionKeyTable, KeysTheirConditionsForbidDoNothing) {
   GameIni.WindowModeFlag = 1;
   FunctionKeySettings.F12Reset = 0;
   SceneNumber = 1;
-  InfoMode = 0;
+  LiveInfoOverlay.InfoMode = 0;
   Press({DX_KEY_F3, DX_KEY_F7, DX_KEY_F9, DX_KEY_F12});
   ApplyFunctionKeys(false);
   EXPECT_EQ(SceneNumber, 1);
   EXPECT_FALSE(SceneRequests.reloadPending);
-  EXPECT_EQ(InfoMode, 0);
+  EXPECT_EQ(LiveInfoOverlay.InfoMode, 0);
   EXPECT_EQ(DebugWindowOpen, 0);
 }
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "display/display_state.h"
 #include "display/error_box.h"
 #include "display/function_keys.h"
 #include "display/info_overlay.h"
@@ -52,6 +53,30 @@ class Screenshot : public TextKitTest {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder_), {}));
   }
   static const char* ShotName() { return "ScreenShot_2024_0305_07_08_09.png"; }
+  struct Pixel {
+    int x, y, r, g, b;
+  };
+  // The shot's file is a 640 x 480 image with these pixels.
+  void ExpectShot(const std::vector<Pixel>& pixels) const {
+    std::ifstream in(folder_ / ShotName(), std::ios::binary);
+    ASSERT_TRUE(in) << "no file";
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int soft = DxLoadSoftImage(bytes.data(), bytes.size());
+    ASSERT_GT(soft, 0);
+    int w = 0, h = 0;
+    DxGetSoftImageSize(soft, &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    for (const Pixel& p : pixels) {
+      SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+      int r = -1, g = -1, b = -1, a = -1;
+      DxGetSoftImagePixel(soft, p.x, p.y, &r, &g, &b, &a);
+      EXPECT_EQ(r, p.r);
+      EXPECT_EQ(g, p.g);
+      EXPECT_EQ(b, p.b);
+    }
+    DxDeleteSoftImage(soft);
+  }
   std::filesystem::path folder_;
 };
 
@@ -65,28 +90,26 @@ TEST_F(Screenshot, TheFileInTheGameFolderHoldsTheFrame) {
   DxDrawRect(10, 20, 30, 40, DxPackColor(200, 40, 60), 1);
   ScriptDecide();
   EXPECT_EQ(TakeScreenshot(), GetMessageText(L"スクリーンショットを撮影しました"));
-  std::ifstream in(folder_ / ShotName(), std::ios::binary);
-  ASSERT_TRUE(in) << "no file";
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const int soft = DxLoadSoftImage(bytes.data(), bytes.size());
-  ASSERT_GT(soft, 0);
-  int w = 0, h = 0;
-  DxGetSoftImageSize(soft, &w, &h);
-  EXPECT_EQ(w, 640);
-  EXPECT_EQ(h, 480);
-  struct Case {
-    int x, y, r, g, b;
-  };
-  for (const Case c : {Case{15, 25, 200, 40, 60}, Case{5, 5, 0, 0, 0}}) {
-    int r = -1, g = -1, b = -1, a = -1;
-    DxGetSoftImagePixel(soft, c.x, c.y, &r, &g, &b, &a);
-    EXPECT_EQ(r, c.r);
-    EXPECT_EQ(g, c.g);
-    EXPECT_EQ(b, c.b);
-  }
-  DxDeleteSoftImage(soft);
+  ExpectShot({{15, 25, 200, 40, 60}, {5, 5, 0, 0, 0}});
   // Decide ended the wait: outside test play the title is built again.
-  EXPECT_EQ(InfoMode, kInfoModeRebuildTitle);
+  EXPECT_EQ(LiveInfoOverlay.InfoMode, kInfoModeRebuildTitle);
+}
+
+// In the scaled full screen the frame is drawn into the game's own buffer and the back
+// screen has the monitor's size: the file holds the game screen, at its size, not the
+// monitor-sized back screen.
+TEST_F(Screenshot, TheScaledFullScreenSavesTheGameScreen) {
+  dxtest::UseFakeDesktop(true, 1920, 1080);
+  GameDisplay.SetScaledFullScreen(true, false);
+  GameDisplay.SelectDrawTarget(true);
+  ASSERT_NE(GameDisplay.GameBuffer, -1);
+  DxDrawRect(10, 20, 30, 40, DxPackColor(200, 40, 60), 1);
+  DxDrawRect(630, 470, 640, 480, DxPackColor(20, 140, 60), 1);
+  ScriptDecide();
+  EXPECT_EQ(TakeScreenshot(), GetMessageText(L"スクリーンショットを撮影しました"));
+  GameDisplay.SetScaledFullScreen(false, false);
+  dxtest::UseFakeDesktop(false);
+  ExpectShot({{15, 25, 200, 40, 60}, {635, 475, 20, 140, 60}, {5, 5, 0, 0, 0}});
 }
 
 TEST_F(Screenshot, TwoShotsInOneSecondLeaveOneFile) {
@@ -102,6 +125,7 @@ TEST_F(Screenshot, AFolderInThePlaceOfTheFileShowsTheFailureLine) {
   ScriptDecide();
   EXPECT_EQ(TakeScreenshot(), GetMessageText(L"スクリーンショットの保存に失敗しました."));
   EXPECT_TRUE(std::filesystem::is_directory(folder_ / ShotName()));
+  EXPECT_EQ(Files(), 1u);  // no temporary file left beside it
 }
 
 TEST_F(Screenshot, TheKeyIsHeldAndAllowedByBothSettings) {

@@ -1,6 +1,7 @@
 // The extended command's screen image (sub-command 17), headless: the file holds the last
-// drawn game screen (read from the back screen whatever target is selected), as PNG, JPEG
-// or BMP by the name's ending, and replaces an older file without leaving a temporary one.
+// drawn game screen (read from the back screen whatever target is selected, or from the
+// game's own buffer in the scaled full screen), as PNG, JPEG or BMP by the name's ending,
+// and replaces an older file without leaving a temporary one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "display/display_state.h"
 #include "display/screen.h"
 #include "foundation/atomic_file.h"
 #include "interpreter/command_dispatch.h"
 #include "platform/dx.h"
+#include "platform/dx_system.h"
 #include "support/event_world.h"
 #include "support/headless_kit.h"
 
@@ -109,6 +112,40 @@ TEST_F(ExtendedScreenImageTest, TheFileHoldsTheLastDrawnFrame) {
     DxDeleteSoftImage(soft);
   }
   EXPECT_EQ(DxGetRenderTarget(), other_) << "the game's target stays selected";
+}
+
+// In the scaled full screen the back screen has the monitor's size and holds the stretched
+// picture; the file holds the game's own buffer at the game screen's size.
+TEST_F(ExtendedScreenImageTest, TheScaledFullScreenSavesTheGameBuffer) {
+  dxtest::UseFakeDesktop(true, 4 * kW, 4 * kH);
+  GameDisplay.SetScaledFullScreen(true, false);
+  ASSERT_NE(GameDisplay.GameBuffer, -1);
+  DxSetRenderTarget(-2);
+  DxDrawRect(0, 0, 4 * kW, 4 * kH, 0xFFFFFFFFu, 1);
+  DxSetRenderTarget(GameDisplay.GameBuffer);
+  DxDrawRect(0, 0, kW, kH, 0xFF102040u, 1);
+  DxDrawRect(10, 8, 30, 20, 0xFFE08020u, 1);
+  Run("shot.png");
+  EXPECT_EQ(DxGetRenderTarget(), GameDisplay.GameBuffer) << "the game's target stays selected";
+  GameDisplay.SetScaledFullScreen(false, false);
+  dxtest::UseFakeDesktop(false);
+  const std::string bytes = ReadAll(folder_ / "shot.png");
+  const int soft = DxLoadSoftImage(bytes.data(), bytes.size());
+  ASSERT_GE(soft, 0);
+  int w = 0, h = 0;
+  DxGetSoftImageSize(soft, &w, &h);
+  EXPECT_EQ(w, kW);
+  EXPECT_EQ(h, kH);
+  struct Probe {
+    int x, y;
+    uint32_t rgb;
+  };
+  for (const Probe p : {Probe{2, 2, 0x102040u}, Probe{20, 14, 0xE08020u}, Probe{60, 44, 0x102040u}}) {
+    int r = 0, g = 0, b = 0, a = 0;
+    DxGetSoftImagePixel(soft, p.x, p.y, &r, &g, &b, &a);
+    EXPECT_EQ(uint32_t(r << 16 | g << 8 | b), p.rgb) << p.x << "," << p.y;
+  }
+  DxDeleteSoftImage(soft);
 }
 
 }  // namespace
