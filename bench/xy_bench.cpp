@@ -1,7 +1,7 @@
 // The XY-array command in a counted loop of 1,000,000 passes (1000 x 1000), run frame by
 // frame: each pass writes one cell with + and reads it back into a variable. Items per
 // second = passes per second of wall time. A numbered and a named array on a map event's
-// page, and a numbered array in a common event after the speed-up pass (its fast forms).
+// page, and the same two in a common event after the speed-up pass (its fast forms).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -94,7 +94,7 @@ void BM_XyCellsSpedUp(benchmark::State& state) {
     state.PauseTiming();
     Prepare();
     GameCommonEvents.SetCount(2);
-    GameCommonEvents.events[1].commands = Loop(false);
+    GameCommonEvents.events[1].commands = Loop(state.range(0) == 1);
     PrecompileCommonEvents();
     Game_EventInterpreter in;
     in.StartCommonEvent(1, -1, -1);
@@ -110,6 +110,7 @@ void BM_XyCellsSpedUp(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPasses);
   ResetGameState();
 }
-BENCHMARK(BM_XyCellsSpedUp)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arg 0: numbered array; arg 1: named array.
+BENCHMARK(BM_XyCellsSpedUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -110,6 +110,84 @@ void PrecomputeXyArrayCell(EventCommand& c, int commonEventIndex) {
 
 void RunFastDatabaseCell(Game_EventInterpreter& in) { RunDatabaseCellForm(in); }
 
+namespace {
+
+// A literal into `literal`, or a cell; false when the handle names no cell.
+bool HotPlace(int32_t handle, int32_t& literal, const int32_t*& place) {
+  if (handle < kLiteralBound) {
+    literal = handle;
+    place = &literal;
+    return true;
+  }
+  place = ResolveCell(handle);
+  return place != nullptr;
+}
+
+}  // namespace
+
+bool DecodeHotXyCell(const EventCommand& c, HotXyCell& h) {
+  if (c.args.size() < 6 || c.operands.size() < 4 || !IsFastXyCode(c.args[0])) return false;
+  const int32_t form = c.args[0] - kFastXyFirst;
+  h.read = form >= 200;
+  h.op = form % 100;
+  h.selector = (c.args[4] >> 8) & 0xF;
+  h.array = nullptr;
+  h.number = nullptr;
+  h.name = nullptr;
+  if (form % 200 >= 100) {
+    if (c.strings.size() < 2) return false;
+    h.name = &c.strings[1];
+  } else if (!HotPlace(c.operands[0], h.numberLiteral, h.number)) {
+    return false;
+  }
+  if (!HotPlace(c.operands[1], h.rowLiteral, h.row) || !HotPlace(c.operands[2], h.columnLiteral, h.column))
+    return false;
+  if (!h.read) return HotPlace(c.operands[3], h.valueLiteral, h.value);
+  h.target = ResolveCell(c.operands[3]);
+  return h.target != nullptr;
+}
+
+bool PerformHotXyCell(HotXyCell& h) {
+  const int32_t row = *h.row;
+  const int32_t column = *h.column;
+  if (static_cast<uint32_t>(row) > static_cast<uint32_t>(kXYMaxDataNumber) ||
+      static_cast<uint32_t>(column) > static_cast<uint32_t>(kXYMaxItemNumber))
+    return false;
+  if (h.number) {
+    if (!h.array || *h.number != h.arrayNumber) {
+      h.arrayNumber = *h.number;
+      h.array = FindXYArrayByNumber(h.arrayNumber);
+    }
+  } else if (!h.array) {
+    h.array = FindXYArrayByName(*h.name);
+  }
+  XYArray* const array = h.array;
+  const size_t r = static_cast<size_t>(row);
+  const size_t k = static_cast<size_t>(column);
+  if (!h.read) {
+    if (array && r < array->size() && k < (*array)[r].size()) {
+      int32_t& cell = (*array)[r][k];
+      cell = DatabaseOperator(h.op, cell, *h.value);
+    } else if (h.number) {
+      WriteXyCell(h.arrayNumber, row, column, *h.value, h.op);  // grows or creates the array
+    } else {
+      WriteXyCell(*h.name, row, column, *h.value, h.op);
+    }
+    return true;
+  }
+  int32_t value = 0;
+  if (array) {
+    value = r < array->size() && k < (*array)[r].size() ? (*array)[r][k] : 0;
+  } else {
+    // The read creates a missing array, empty (the cell reads 0).
+    const bool found = h.number ? ReadXyCell(h.arrayNumber, row, column, h.selector, h.arrayNumber, value)
+                                : ReadXyCell(*h.name, row, column, h.selector, 0, value);
+    if (!found) return true;
+  }
+  *h.target = h.op == 0 ? value : DatabaseOperator(h.op, *h.target, value);
+  return true;
+}
+
 void RunFastXyArrayCell(Game_EventInterpreter& in) {
   const EventCommand& c = *in.currentCommand;
   if (c.operands.size() < 4 || c.args.size() < 6) return RunGeneralForm(in, 255);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gamedata/records.h"
+#include "gamedata/xy_array.h"
 
 struct Game_EventInterpreter;
 
@@ -31,3 +33,32 @@ void PrecomputeXyArrayCell(EventCommand& c, int commonEventIndex);
 // Run the forms at the interpreter's current command.
 void RunFastDatabaseCell(Game_EventInterpreter& in);
 void RunFastXyArrayCell(Game_EventInterpreter& in);
+
+// An XY-array cell form as the pass's hot loop holds it between two decodings: each
+// operand a place (a literal in the form itself, or its cell), the array found once and
+// kept while its number stays. Valid only while no cell it points at moves and no array
+// is taken out of the store; its places may point into itself, so a copy is decoded
+// again before it is used.
+struct HotXyCell {
+  const int32_t* number = nullptr;  // the array's number; null for a named array
+  const std::string* name = nullptr;
+  const int32_t* row = nullptr;
+  const int32_t* column = nullptr;
+  const int32_t* value = nullptr;   // a write's value
+  int32_t* target = nullptr;        // a read's cell
+  int32_t numberLiteral = 0;
+  int32_t rowLiteral = 0;
+  int32_t columnLiteral = 0;
+  int32_t valueLiteral = 0;
+  XYArray* array = nullptr;  // the array of arrayNumber (or of the name); null: look again
+  int32_t arrayNumber = 0;
+  int op = 0;
+  int selector = 0;
+  bool read = false;
+};
+// False when the command is no XY-array cell form or an operand names no cell now.
+bool DecodeHotXyCell(const EventCommand& c, HotXyCell& h);
+// Performs the form as RunFastXyArrayCell does for a position inside the array limits
+// (neither a carried column, nor an emptied row, nor a report); false, with nothing
+// done, for any other position, which RunFastXyArrayCell then takes.
+bool PerformHotXyCell(HotXyCell& h);

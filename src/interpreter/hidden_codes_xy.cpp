@@ -40,6 +40,15 @@ size_t BlueEnd(const std::string& text, size_t start, bool saving) {
   return marker == std::string::npos ? text.size() : marker;
 }
 
+// The end of a value whose next key is absent: a later key, or where a "/B=" value would
+// end, so that neither another channel nor the file name joins a name.
+size_t EndWithoutNextKey(const std::string& text, size_t start, size_t channel, bool saving) {
+  size_t end = BlueEnd(text, start, saving);
+  for (size_t later = channel + 2; later < kChannelKeys.size(); ++later)
+    end = std::min(end, text.find(kChannelKeys[later], start));
+  return end;
+}
+
 Channels ReadChannels(const std::string& text, bool saving) {
   Channels c;
   size_t from = kNoKeyStart;
@@ -53,7 +62,7 @@ Channels ReadChannels(const std::string& text, bool saving) {
     size_t end = text.size();
     if (i + 1 < kChannelKeys.size()) {
       const size_t next = text.find(kChannelKeys[i + 1], start);
-      if (next != std::string::npos) end = next;
+      end = next != std::string::npos ? next : EndWithoutNextKey(text, start, i, saving);
     } else {
       end = BlueEnd(text, start, saving);
       c.blueStart = start;

@@ -583,10 +583,12 @@ bool ExecuteFastForm(Game_EventInterpreter& in) {
 // ---- The hot loop ---------------------------------------------------------------------
 //
 // The hot forms (arithmetic, loop ends, breaks and continues, one-comparison conditions,
-// case markers, plain jumps) run inline with the line and the frame's count in locals.
-// Each line is decoded once per call into a HotLine: its cells as pointers, its literals
-// in the line itself, its jump lines. Only hot forms run between two decodings, and they
-// write integers alone, so a decoded cell stays where it is; every other form goes
+// case markers, plain jumps, database and XY-array cells that need no report) run inline
+// with the line and the frame's count in locals. Each line is decoded once per call into
+// a HotLine: its cells as pointers, its literals in the line itself, its jump lines, an
+// XY form's array. Only hot forms run between two decodings, and they write integers
+// alone (an XY form may grow or create an array, never take one out of the store), so a
+// decoded cell or array stays where it is; every other form goes
 // through ExecuteFastForm with the interpreter in step, after which every line is decoded
 // again (the store may have grown, moved or been replaced).
 //
@@ -605,6 +607,7 @@ enum HotKind : uint8_t {
   kHotContinue,             // 176000
   kHotElse,                 // 420000
   kHotDatabase,             // 250100, 250101 in place; else as kHotSlow
+  kHotXyCell,               // 255000 to 255304 in place inside the array limits; else as kHotSlow
   kHotSlow,                 // a form performed by ExecuteFastForm
   kHotPlainVariable,        // 121 on normal variables and literals (the handler's plain path)
   kHotPlainLoopEnd,         // 498: back to the loop start found above, or the loop closes
@@ -624,6 +627,7 @@ struct HotLine {
   int32_t leftLiteral = 0;   // a literal operand (a case marker's value)
   int32_t rightLiteral = 0;
   PlainVariable plain;       // a plain variable command's cells
+  HotXyCell xy;              // an XY-array cell form's places and array
 };
 
 // The arithmetic forms the hot loop performs (the other codes of the block run the
@@ -704,6 +708,8 @@ void DecodeHotLine(HotLine& h, const EventCommand& c, const HotSets& hot) {
     h.kind = kHotElse;
   } else if (code == kFastDatabaseWrite || code == kFastDatabaseRead) {
     h.kind = kHotDatabase;
+  } else if (IsFastXyCode(code)) {
+    h.kind = DecodeHotXyCell(c, h.xy) ? kHotXyCell : kHotSlow;
   } else if (IsFastFormCode(code)) {
     h.kind = kHotSlow;
   }
@@ -833,8 +839,14 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
       case kHotDatabase:
         // One integer written or read, nothing grown or reported: the decoded lines hold.
         if (PerformDatabaseCellForm(commands[line]) == CellFormOutcome::kDone) break;
-        [[fallthrough]];
-      case kHotSlow: {
+        goto slow;
+      case kHotXyCell:
+        // A cell inside the limits written or read: XY arrays hold no variable cells, and
+        // the form takes no array out of the store, so the decoded lines hold.
+        if (PerformHotXyCell(h.xy)) break;
+        goto slow;
+      case kHotSlow:
+      slow: {
         const EventCommand& c = commands[line];
         const int32_t code = c.args[0];
         in.line = line;

@@ -164,5 +164,9 @@ int ChipNumberOfCell(int cellValue);
 int ConvertChipNumber(int n);
 // Re-reads the game data while a map is shown (the test-play reload key).
 void ReloadGameData();
+// The cells one whole-map passage-grid build may do before it answers false (the next
+// call goes on where it stopped). Every map fits in the default, which a game-state
+// reset restores; tests lower it to see a build in progress.
+void SetWholeMapPassageBudgetForTest(int64_t cells);
 
 extern Game_Map GameMap;

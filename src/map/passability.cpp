@@ -10,6 +10,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
+#include "foundation/game_state_reset.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/processing_location.h"
 #include "map/game_map.h"
@@ -21,6 +22,14 @@ namespace {
 constexpr int kNoChip = 0;
 constexpr int kBuildAll = 2000000000;
 constexpr int kSliceCells = 100000;
+
+// The cells a whole-map build may do in one call: every map fits, so such a build always
+// finishes at once unless a test lowers it to see a build in progress.
+int64_t& WholeMapBudget() {
+  static int64_t cells = kBuildAll;
+  return cells;
+}
+const GameStateRegistrar kWholeMapBudgetReset{"passage grid budget", [] { WholeMapBudget() = kBuildAll; }};
 
 // v modulo m into 0 .. m - 1 (m above 0); a v already in range skips the division.
 int Wrap(int v, int m) {
@@ -222,6 +231,7 @@ bool Game_Map::BuildPassageGrid(bool keep, int x0, int y0, int x1, int y1) {
   int firstColumn, endColumn, firstRow, endRow;
   int64_t budget = kBuildAll;
   if (whole) {
+    budget = WholeMapBudget();
     firstColumn = std::clamp(passageGridNextColumn, 0, w);
     endColumn = w;
     firstRow = 0;
@@ -303,3 +313,5 @@ bool Game_Map::BuildPassageGrid(bool keep, int x0, int y0, int x1, int y1) {
   }
   return true;
 }
+
+void SetWholeMapPassageBudgetForTest(int64_t cells) { WholeMapBudget() = cells; }

@@ -166,6 +166,31 @@ TEST_F(XyCodesTest, SavePng) {
   // The refused size touched no array.
   EXPECT_EQ(LiveXYArrays.byNumber[2].size(), 3u);
   EXPECT_FALSE(fs::exists(game_ / "Data" / "Picture" / "big.png"));
+  // A given array keeps the picture's size it was grown to; its own cells stay.
+  EXPECT_EQ(Run("<<SAVE_PNG_FROM_XY/G=3/XSIZE=4/YSIZE=3>>Picture/grown.png"), "1");
+  EXPECT_EQ(LiveXYArrays.byNumber[3], (XYArray{{5, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}));
+}
+
+// A channel whose next key is absent ends before a later channel or the file name (and,
+// saving, before the size keys), so names hold neither; numbers read as before.
+TEST_F(XyCodesTest, ChannelValuesWithoutTheirNextKey) {
+  const Case cases[] = {
+      {"red alone", "<<LOAD_IMAGE_TO_XYN/R=red>>Picture/none.png", "<<NotFound>>\nR = New XY[\"red\"] created."},
+      {"alpha and red", "<<LOAD_IMAGE_TO_XYN/A=al/R=re>>Picture/none.png",
+       "<<NotFound>>\nA = New XY[\"al\"] created.\nR = New XY[\"re\"] created."},
+      {"no green between red and blue", "<<LOAD_IMAGE_TO_XYN/R=r2/B=bl>>Picture/none.png",
+       "<<NotFound>>\nR = New XY[\"r2\"] created.\nB = New XY[\"bl\"] created."},
+      {"no red between alpha and green", "<<LOAD_IMAGE_TO_XYN/A=a2/G=gr>>Picture/none.png",
+       "<<NotFound>>\nA = New XY[\"a2\"] created.\nG = New XY[\"gr\"] created."},
+      {"saving red alone", "<<SAVE_PNG_FROM_XYN/R=none>>Picture/o.png", "<<SizeError>>\nR = XY[\"none\"] does not exist."},
+      {"saving green before the size", "<<SAVE_PNG_FROM_XYN/G=gone/XSIZE=0/YSIZE=2>>Picture/o.png",
+       "<<SizeError>>\nG = XY[\"gone\"] does not exist."},
+      {"saving by number", "<<SAVE_PNG_FROM_XY/R=9/XSIZE=0>>Picture/o.png", "<<SizeError>>\nR = XY[9] does not exist."},
+  };
+  for (const Case& k : cases) EXPECT_EQ(Run(k.text), k.result) << k.what;
+  for (const char* name : {"red", "al", "re", "r2", "bl", "a2", "gr"}) EXPECT_TRUE(XYArrayExistsByName(name)) << name;
+  EXPECT_EQ(LiveXYArrays.byName.size(), 7u);
+  EXPECT_FALSE(fs::exists(game_ / "Data" / "Picture" / "o.png"));
 }
 
 // ---- Data blocks ----------------------------------------------------------------------------
@@ -237,6 +262,29 @@ TEST_F(XyCodesTest, MapSources) {
   EXPECT_EQ(Run("<<DATA_TO_XY/NUM=255/EX=4/EY=3/TO*=/TARGET_XY=1>>"), "1 <<OK>>\nNUM=255[0,0 ~ 4,3] [*]=> XY[0,0]");
   EXPECT_EQ(GetXYCellByNumber(1, 0, 0), 255);
   EXPECT_EQ(GetXYCellByNumber(1, 1, 1), 0);
+}
+
+// The passage bits while the grid is still being built are zeros; the call that finishes
+// the build copies the grid.
+TEST_F(XyCodesTest, PassageBitsWhileTheGridIsBeingBuilt) {
+  MakeMap(5, 4, 1);
+  GameMap.chipAttributes[kWall] = 0xF;
+  SetTile(1, 1, kWall);
+  SetWholeMapPassageBudgetForTest(4);  // one column of the map per call
+  EXPECT_FALSE(GameMap.BuildPassageGrid(false, 0, 0, kWholeMap, kWholeMap));
+  const std::string copied = "1 <<OK>>\nMAP_DIR[0,0 ~ 4,3] => XY[0,0]";
+  EXPECT_EQ(Run("<<DATA_TO_XY/MAP_DIR/TO/TARGET_XY=4>>"), copied);
+  EXPECT_EQ(GameMap.passageGridComplete, 0);
+  EXPECT_EQ(GameMap.passageGridNextColumn, 2);
+  EXPECT_EQ(LiveXYArrays.byNumber[4], XYArray(5, std::vector<int32_t>(4, 0)));
+  SetWholeMapPassageBudgetForTest(2000000000);
+  EXPECT_EQ(Run("<<DATA_TO_XY/MAP_DIR/TO/TARGET_XY=4>>"), copied);
+  EXPECT_EQ(GameMap.passageGridComplete, 1);
+  const XYArray& bits = LiveXYArrays.byNumber[4];
+  for (int x = 0; x < 5; ++x)
+    for (int y = 0; y < 4; ++y) EXPECT_EQ(bits[x][y], GameMap.passageGrid[x][y]) << x << "," << y;
+  EXPECT_EQ(bits[1][1], 0);   // the wall
+  EXPECT_NE(bits[0][0], 0);   // the floor beside it
 }
 
 }  // namespace

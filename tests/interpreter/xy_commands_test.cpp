@@ -6,6 +6,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "foundation/game_files.h"
 #include "gamedata/processing_location.h"
@@ -397,6 +398,89 @@ TEST_F(XyCommandsTest, MapPageAndSpedUpCommonEventEndAlike) {
   EXPECT_EQ(general.second[1], 4 + 7);
   // The pass gave the cell commands their fast forms.
   EXPECT_EQ(GameCommonEvents.events[7].commands[1].args[0], 255001);
+}
+
+// Loops of cell commands as a map event's page and as a sped-up common event: the pass's
+// forms run inside its loop with their arrays found once, and fall back for emptied rows,
+// carried columns, reports and arrays that do not exist yet. Arrays, variables and reports
+// end alike.
+TEST_F(XyCommandsTest, CellLoopsOnAMapPageAndSpedUpEndAlike) {
+  const auto at = [](EventCommand c, int indent) {
+    c.indent = static_cast<uint8_t>(indent);
+    return c;
+  };
+  const auto plus = [](int32_t target, int32_t a) { return Cmd({121, target, a, 0, VarFlags(1, 0)}); };
+  // `before` runs once ahead of the loop.
+  const auto loop = [&](int32_t times, std::vector<EventCommand> body, std::vector<EventCommand> before = {}) {
+    std::vector<EventCommand> list = std::move(before);
+    list.push_back(Cmd({179, times}));
+    for (EventCommand& c : body) list.push_back(at(std::move(c), 1));
+    list.push_back(Cmd({498}));
+    return list;
+  };
+  const auto named = [](int32_t r, int32_t c, int op, int mode, int32_t operand) {
+    return Cmd({255, 0, r, c, CellFlags(0, op, mode, kNamed), operand}, {"", "board", "", ""});
+  };
+  struct Case {
+    const char* what;
+    std::vector<EventCommand> list;
+  };
+  const Case cases[] = {
+      {"a new array filled row by row",
+       loop(12, {Write(2, Var(0), 1, 1, Var(0)), Read(2, Var(0), 1, 1, Var(1)), Read(2, 3, 1, 0, Var(2)),
+                 plus(Var(0), 1)})},
+      {"the same cell added to and read back",
+       loop(50, {Write(1, 7, 2, 1, 3), Read(1, 7, 2, 0, Var(1)), Read(1, 7, 2, 1, Var(2))}, {Write(1, 7, 2, 0, 5)})},
+      {"the array number changes between passes",
+       loop(9, {Write(Var(3), 0, Var(0), 0, Var(0)), Read(Var(3), 0, 0, 1, Var(4)), plus(Var(3), 1),
+                Cmd({121, Var(3), Var(3), 3, VarFlags(0, 4)}), plus(Var(0), 1)})},
+      {"a number moved by the fast arithmetic alone",
+       loop(6, {plus(Var(3), 1), Write(Var(3), 1, 1, 0, Var(3)), Read(Var(3), 1, 1, 0, Var(4)),
+                Read(Var(3), 9, 9, 0, Var(5))})},
+      {"a named array read before it is written",
+       loop(5, {named(Var(0), 2, 0, kRead, Var(1)), named(Var(0), 2, 1, kWrite, 4), named(Var(0), 2, 1, kRead, Var(2)),
+                plus(Var(0), 1)})},
+      {"operators, divisions by 0 and reads with an operator",
+       loop(8,
+            {Write(4, 0, 0, 2, 7), Write(4, 0, 0, 3, Var(6)), Write(4, 0, 0, 4, Var(7)), Read(4, 0, 0, 1, Var(1)),
+             Read(4, 0, 0, 3, Var(2)), Read(4, 0, 0, 4, Var(2)), plus(Var(7), 1)},
+            {Write(4, 0, 0, 0, 100)})},
+      {"emptied rows and arrays between the passes",
+       loop(6, {Write(5, 1, Var(0), 0, 9), Write(5, Var(8), 0, 0, 0), Write(5, 1, Var(9), 0, 0), Read(5, 1, 0, 1, Var(1)),
+                plus(Var(8), 1), plus(Var(9), -1)})},
+      {"carried columns, reports and refused rows inside the loop",
+       loop(4, {Write(6, Var(0), Var(10), 0, 3), Read(6, Var(0), Var(10), 1, Var(1)), Read(6, Var(11), 0, 0, Var(2)),
+                Write(6, Var(12), 0, 0, 1), plus(Var(10), 1), plus(Var(11), 1), plus(Var(12), 1)})},
+  };
+  auto runOnce = [&](const std::vector<EventCommand>& body, bool sped) {
+    LiveXYArrays.Clear();
+    const size_t reportsBefore = Reports().size();
+    const std::vector<int32_t> start = {0, 0, 0, 0, 0, 0, 2, 0, -3, 1, 9998, -2, 9999};
+    for (size_t i = 0; i < start.size(); ++i) Put(Var(static_cast<int>(i)), start[i]);
+    EventCommandList list(body.begin(), body.end());
+    list.push_back(Cmd({kEndOfListCode}));
+    if (sped) RunPrecompiled(list);
+    else RunGeneral(list);
+    std::vector<int32_t> vars;
+    for (size_t i = 0; i < start.size(); ++i) vars.push_back(Get(Var(static_cast<int>(i))));
+    std::vector<std::string> reports = Reports();
+    reports.erase(reports.begin(), reports.begin() + static_cast<std::ptrdiff_t>(reportsBefore));
+    return std::make_tuple(LiveXYArrays.byNumber, LiveXYArrays.byName, vars, reports);
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const auto general = runOnce(k.list, false);
+    const auto sped = runOnce(k.list, true);
+    EXPECT_EQ(std::get<0>(general), std::get<0>(sped));
+    EXPECT_EQ(std::get<1>(general), std::get<1>(sped));
+    EXPECT_EQ(std::get<2>(general), std::get<2>(sped));
+    EXPECT_EQ(std::get<3>(general), std::get<3>(sped));
+    // The pass gave the cell commands their fast forms.
+    bool fast = false;
+    for (const EventCommand& c : GameCommonEvents.events[7].commands)
+      fast = fast || (c.args[0] >= 255000 && c.args[0] <= 255304);
+    EXPECT_TRUE(fast);
+  }
 }
 
 }  // namespace
