@@ -63,6 +63,8 @@ bool StepFoundation(const PlayerOptions&) {
   // Archives serve the files missing from the data folder (after the foundation's start,
   // which clears the lookup).
   RegisterGameDataArchives();
+  // The tile-set reader's notices: held with the other start-up reports, a box later on.
+  UseSystemMessageBoxes();
   // The modal screens poll through the input, which keeps the key configuration and replays.
   return true;
 }

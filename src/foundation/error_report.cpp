@@ -147,6 +147,14 @@ void ShowHeldReport() {
   if (ReportHooks.waitForKey) ReportHooks.waitForKey();
 }
 
+void ShowSystemMessage(const std::string& caption, const std::string& text) {
+  if (Held().holding) {
+    ReportError(false, text, "", "");
+    return;
+  }
+  DxMessageBox(caption, text);
+}
+
 void ReportError(bool flush, std::string message, std::string detail, std::string location) {
   HeldReports& held = Held();
   if (!held.holding) {

@@ -18,6 +18,10 @@ void ReportError(bool flush, std::string message, std::string detail, std::strin
 // by ShowHeldReport once the window is up. A reset, reload or load is gated as before.
 void HoldReports(bool on);
 void ShowHeldReport();
+// A notice shown in a system message box (caption, text) while processing goes on. While
+// start-up holds reports it joins them instead (text as the message): no box can be shown
+// before the window is up, and a headless run would otherwise start without a word.
+void ShowSystemMessage(const std::string& caption, const std::string& text);
 // Appends the text and CR LF to "Game_ErrorLog.txt" in the game folder. True when the first
 // attempt worked; a missing log is created, an existing one is never deleted.
 bool AppendErrorLog(const char* text);

@@ -5,6 +5,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
+#include "foundation/path_reports.h"
 #include "foundation/paths.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_encoding.h"
@@ -26,9 +27,7 @@ std::string RelativePath(const std::string& name) {
 
 bool PathAllowed(const std::string& name, const std::string& relative) {
   if (IsSafeRelativePath(relative)) return true;
-  ReportError(true,
-              LookUpMessage(L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
-              name, ProcessingLocation(false));
+  ReportOutsideGameFolder(name);
   return false;
 }
 

@@ -10,7 +10,6 @@
 #include "gamedata/data_file.h"
 #include "gamedata/tilesets.h"
 #include "messages/message_table.h"
-#include "platform/dx.h"
 #include "gamedata/record_readers.h"
 
 std::string BasicDataPath(const std::string& fileName) {
@@ -41,12 +40,10 @@ void RegisterGameDataArchives() {
   CurrentDataFolderPath = &GameDataFolderPath;
 }
 
-static void ShowKitMessageBox(const std::string& caption, const std::string& text) {
-  DxMessageBox(caption, text);
-}
+void UseSystemMessageBoxes() { ShowSystemMessageBox = &ShowSystemMessage; }
 
 bool LoadStartupGameData(TilesetList& tilesets) {
-  ShowSystemMessageBox = &ShowKitMessageBox;
+  UseSystemMessageBoxes();
   RegisterGameDataArchives();
   bool ok = LoadGameDatFile(BasicDataPath("Game.dat"));
   if (GameCommonEvents.events.empty()) GameCommonEvents.SetCount(1);

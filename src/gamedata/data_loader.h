@@ -22,5 +22,9 @@ bool LoadGameDatFile(const std::string& fullPath);
 // the open routine and DataFolderPath.
 void RegisterGameDataArchives();
 
+// Shows the tile-set reader's notices (ShowSystemMessageBox) through ShowSystemMessage: the
+// player's start-up calls it; tools and fuzzers keep the silent default.
+void UseSystemMessageBoxes();
+
 // All three files in order, tile sets into the given list. False when any failed.
 bool LoadStartupGameData(TilesetList& tilesets);

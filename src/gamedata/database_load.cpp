@@ -3,13 +3,13 @@
 #include <vector>
 #include "foundation/game_state_reset.h"
 
+#include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/data_file.h"
 #include "gamedata/database.h"
 #include "gamedata/database_internal.h"
 #include "messages/message_table.h"
-#include "platform/dx.h"
 
 std::string DataLoaderText;
 IntList LoadedVariableDataCounts;
@@ -19,7 +19,7 @@ IntTable LoadedVariableFieldDefaults;
 namespace {
 
 void ShowLoadFailure(const wchar_t* key, const std::string& shownPath) {
-  DxMessageBox(GetMessageText(L"読み込みエラー"), MessageF(key, shownPath.c_str()));
+  ShowSystemMessage(GetMessageText(L"読み込みエラー"), MessageF(key, shownPath.c_str()));
 }
 
 void ShowMissing(const std::string& shownPath) {

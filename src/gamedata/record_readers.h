@@ -30,7 +30,8 @@ bool ReadCommonEvent(CommonEvent& event);
 size_t MinStoredEventCommandBytes();
 constexpr size_t kMinStoredMoveCommandBytes = 3;
 
-// Hook for the one message the tile-set reader shows without stopping (a tile set
-// whose check byte is not 0xFF). Default: recorded in TilesetNoticeLog only.
+// Hook for the message the tile-set reader shows without stopping (a tile set whose check
+// byte is not 0xFF, a tile-set file that cannot be read). Default: nothing is shown; the
+// player points it at ShowSystemMessage (UseSystemMessageBoxes).
 using SystemMessageBoxFn = void (*)(const std::string& caption, const std::string& text);
 extern SystemMessageBoxFn ShowSystemMessageBox;

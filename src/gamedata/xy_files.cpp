@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "foundation/path_reports.h"
 #include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
@@ -190,9 +191,7 @@ std::string Format(const Key& key, int first, int rowCount) {
 bool WriteFile(const std::string& path, const std::string& text) {
   std::string relative;
   if (!GamePathRelative(path, relative) || relative.empty()) {
-    ReportError(true,
-                GetMessageText(L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
-                path, FormatProcessingLocation(false));
+    ReportOutsideGameFolder(path);
     return false;
   }
   // The old file stays whole until the new one is complete.

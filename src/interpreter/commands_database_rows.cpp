@@ -15,6 +15,7 @@
 #include "gamedata/variables.h"
 #include "interpreter/commands_database.h"
 #include "interpreter/database_cells.h"
+#include "interpreter/csv_file_name.h"
 #include "interpreter/event_interpreter.h"
 #include "messages/message_table.h"
 #include "text/text_codes.h"
@@ -137,14 +138,8 @@ void CommandDatabaseCsv(Game_EventInterpreter& in) {
   if (!ResolveDatabaseAddress(in, c, rules, at) || ReportNegative(at)) return;
   const int32_t n = in.GetVariable(c.args[5]);
   if (n <= 0) return;
-  const std::string name = DecodeTextCodes(
-      ExpandTextCodes(c.strings.empty() ? std::string() : c.strings[0], in.mapEventId, in.commonEventId, in.mapId, false));
-  if (!IsSafeRelativePath(name)) {
-    ReportError(true,
-                GetMessageText(L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"), name,
-                FormatProcessingLocation(false));
-    return;
-  }
+  std::string name;
+  if (!CsvFileName(in, name)) return;
   // No entry beyond 9999 is read or grown to, whatever the data number's source.
   if (at.type >= kDatabaseTypeLimit || at.data >= kDatabaseDataLimit)
     return ReportBeyondBounds(selector, at.type, at.data, 0);

@@ -4,6 +4,7 @@
 // service sets and clears.
 #include "interpreter/commands_download.h"
 
+#include "foundation/path_reports.h"
 #include "foundation/error_report.h"
 #include "foundation/paths.h"
 #include "foundation/string_helpers.h"
@@ -75,8 +76,7 @@ bool CommandDownload(Game_EventInterpreter& in) {
   if (target == kTargetNothing) return true;
 
   if (!IsSafeRelativePath(request.destination)) {
-    ReportError(true, GetMessageText(L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
-                request.destination, FormatProcessingLocation(false));
+    ReportOutsideGameFolder(request.destination);
     return true;
   }
   request.mapEventId = in.mapEventId;

@@ -12,6 +12,7 @@
 #include "gamedata/xy_array.h"
 #include "gamedata/xy_files.h"
 #include "interpreter/commands_xy.h"
+#include "interpreter/csv_file_name.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/xy_cells.h"
 #include "messages/message_table.h"
@@ -142,14 +143,8 @@ void CommandXyArrayFile(Game_EventInterpreter& in) {
   if (r < 0) return ReportNegativeRow(r);
   const int32_t n = in.GetVariable(c.args[5]);
   if (n <= 0) return;
-  const std::string name = DecodeTextCodes(
-      ExpandTextCodes(c.strings.empty() ? std::string() : c.strings[0], in.mapEventId, in.commonEventId, in.mapId, false));
-  if (!IsSafeRelativePath(name)) {
-    ReportError(true,
-                GetMessageText(L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"), name,
-                FormatProcessingLocation(false));
-    return;
-  }
+  std::string name;
+  if (!CsvFileName(in, name)) return;
   switch ((flags >> 12) & 0xF) {
     case kFileRead:
       if (a.named) LoadXYArrayFileByName(name, a.name, r, n);

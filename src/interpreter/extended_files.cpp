@@ -7,6 +7,7 @@
 
 #include "display/frame_image.h"
 #include "display/screen.h"
+#include "foundation/path_reports.h"
 #include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
@@ -24,8 +25,7 @@ constexpr uint64_t kMaxCopyBytes = uint64_t{1} << 30;
 // refuse it or it names the game folder itself.
 bool GameRelativeName(const std::string& name, std::string& relative) {
   if (IsSafeRelativePath(name) && GamePathRelative(name, relative) && !relative.empty()) return true;
-  ReportError(true, LookUpMessage(L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"), name,
-              ProcessingLocation(false));
+  ReportOutsideGameFolder(name);
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "foundation/path_reports.h"
 #include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
@@ -36,7 +37,6 @@ const std::string kByteOrderMark = "\xEF\xBB\xBF";
 const std::string kNoFile = "<NoFile>";
 const std::string kListError = "<<ERROR>>";
 const wchar_t* const kOutsideTestOnly = L"[文字列操作] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。";
-const wchar_t* const kOutside = L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
 
 void Report(const wchar_t* message, const std::string& detail) {
   ReportError(true, GetMessageText(message), detail, FormatProcessingLocation(false));
@@ -52,7 +52,7 @@ bool StartsWithMark(const std::string& text) { return text.compare(0, kByteOrder
 // test play.
 bool ReadableName(const std::string& name, std::string& relative) {
   if (!IsAbsoluteName(name) && GamePathRelative(name, relative)) return true;
-  if (TestPlayFlag) Report(kOutsideTestOnly, GetMessageText(kOutside));
+  if (TestPlayFlag) Report(kOutsideTestOnly, OutsideGameFolderText());
   return false;
 }
 
@@ -139,13 +139,13 @@ StringOpEnd WriteTextFile(StringCommand& c) {
     return StringOpEnd::kNoStore;
   }
   if (LooksOutsideTheGame(s)) {
-    if (TestPlayFlag) Report(kOutsideTestOnly, GetMessageText(kOutside));
+    if (TestPlayFlag) Report(kOutsideTestOnly, OutsideGameFolderText());
     return StringOpEnd::kNoStore;
   }
   const std::string path = DecodeTextCodes(s);
   std::string normal;
   if (!IsSafeRelativePath(path) || !NormalizeRelativePath(path, 0, normal) || normal.empty()) {
-    Report(kOutside, s);
+    ReportOutsideGameFolder(s);
     return StringOpEnd::kNoStore;
   }
   if (IntoBasicData(path)) {

@@ -184,7 +184,7 @@ const MessageTableRow MessageRows[] = {
     {L"■ReLoadGraphic error:ファイル %s が見つかりません\n%s",
      L"* ReLoadGraphic error: File %s not found\n%s"},
     {L"■ファイル %s (分割 %d,%d)が見つかりません\n",
-     L"File Read Error"},
+     L"* File %s (split %d,%d) not found\n"},
     {L"■LoadGraphic error:動画ファイルは読み込めません",
      L"* LoadGraphic error: Video files cannot be loaded"},
     {L"ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。",

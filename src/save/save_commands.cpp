@@ -1,6 +1,7 @@
 #include "save/save_commands.h"
 
 #include "display/game_screen_sound.h"
+#include "foundation/path_reports.h"
 #include "foundation/error_report.h"
 #include "foundation/message_lookup.h"
 #include "foundation/paths.h"
@@ -26,8 +27,7 @@ std::string CleanSaveFileName(std::string name) {
 
 bool CheckSaveCommandFileName(const std::string& name) {
   if (IsSafeRelativePath(name)) return true;
-  ReportError(true, LookUpMessage(L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"), name,
-              ProcessingLocation(false));
+  ReportOutsideGameFolder(name);
   return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "foundation/path_reports.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/paths.h"
@@ -24,7 +25,6 @@ constexpr const char* kLocalhostPrefixes[] = {"http://localhost:", "https://loca
 constexpr char kFolderFileName[] = "index.htm";
 constexpr wchar_t kOutsideTestMessage[] =
     L"[エラー] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。";
-constexpr wchar_t kOutsideMessage[] = L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
 constexpr wchar_t kNoFileName[] = L"URLにファイル名が指定されていません";
 constexpr size_t kUrlShown = 240;
 
@@ -59,7 +59,7 @@ bool IsPlainFileName(const std::string& name) {
 
 void RefuseOutside() {
   if (TestPlayFlag)
-    FailDownload(GetMessageText(kOutsideTestMessage), GetMessageText(kOutsideMessage), FormatProcessingLocation(false));
+    FailDownload(GetMessageText(kOutsideTestMessage), OutsideGameFolderText(), FormatProcessingLocation(false));
   else
     FailDownload();
 }

@@ -65,7 +65,10 @@ std::string MergeGameIniText(const std::string& user, const std::string& fresh) 
       continue;
     }
     const std::string key = setting.text.substr(0, equals + 1);
-    const std::string value = setting.text.substr(equals + 1);
+    // A value never ends in a CR: read back, that CR would join the line's end (a text value
+    // read as "a\r" would come back one CR shorter from every write, or add one).
+    std::string value = setting.text.substr(equals + 1);
+    while (!value.empty() && value.back() == '\r') value.pop_back();
     const size_t newNumber = IsTextKey(key) ? 0 : NumberLength(value, 0);
     bool placed = false;
     for (size_t i = 0; i < lines.size() && !placed; ++i) {
@@ -82,7 +85,7 @@ std::string MergeGameIniText(const std::string& user, const std::string& fresh) 
       }
       rewritten[i] = placed = true;
     }
-    if (!placed) added += setting.text + setting.end;
+    if (!placed) added += key + value + setting.end;
   }
   std::string out;
   out.reserve(user.size() + added.size() + 2);

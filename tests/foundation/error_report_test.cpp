@@ -157,6 +157,33 @@ TEST_F(ReportTest, ReportsHeldDuringStartUpAreLoggedAndTheFirstShownOnce) {
   EXPECT_EQ(log.find("gated"), std::string::npos);
 }
 
+// A system-box notice (a damaged tile-set file, a database file missing) joins the held
+// start-up reports: logged, kept for the game's box, no system box. Later it is a system box,
+// not logged.
+TEST_F(ReportTest, SystemMessagesJoinTheHeldStartUpReports) {
+  const ErrorReportHooks saved = ReportHooks;
+  static std::vector<std::string> boxes;
+  boxes.clear();
+  ReportHooks.presentBox = [](const std::string& m, const std::string&, const std::string&) { boxes.push_back(m); };
+  ReportHooks.waitForKey = [] {};
+  dxtest::CaptureMessageBoxes(true);
+  SceneNumber = 0;
+  HoldReports(true);
+  ShowSystemMessage("caption", "tile sets damaged");
+  EXPECT_TRUE(dxtest::TakeMessageBoxes().empty());
+  HoldReports(false);
+  ShowSystemMessage("caption", "after start-up");
+  SceneNumber = 1;
+  ShowHeldReport();
+  ReportHooks = saved;
+  EXPECT_EQ(dxtest::TakeMessageBoxes(), std::vector<std::string>{"caption\nafter start-up"});
+  dxtest::CaptureMessageBoxes(false);
+  EXPECT_EQ(boxes, std::vector<std::string>{"tile sets damaged"});
+  const std::string log = ReadFile("Game_ErrorLog.txt");
+  EXPECT_NE(log.find("tile sets damaged\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("after start-up"), std::string::npos);
+}
+
 class KeyWaitTest : public WindowGameFolderTest {};
 
 TEST_F(KeyWaitTest, ATapEndsTheWaitInThePollThatSeesIt) {

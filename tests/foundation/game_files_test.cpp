@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "foundation/format_text.h"
 #include "foundation/game_files.h"
 #include "foundation/paths.h"
 #include "foundation_fixture.h"
@@ -202,6 +203,21 @@ TEST_F(ImageLoaderTest, LoadDivGraphic) {
   LastErrorText.clear();
   EXPECT_EQ(LoadDivGraphic(1, 1, nullptr, true, "missing.png"), -1);
   EXPECT_TRUE(LastErrorText.empty());
+  // Not quiet: the report names the file and the split, in either language.
+  const int language = SystemLanguage;
+  for (const int lang : {1, 0}) {
+    SystemLanguage = lang;
+    ScriptDecideTap();
+    EXPECT_EQ(LoadDivGraphic(3, 2, nullptr, false, "missing.png"), -1);
+    EXPECT_EQ(LastErrorText.rfind(FormatMessageText(GetMessageText(L"■ファイル %s (分割 %d,%d)が見つかりません\n"),
+                                                    "Data/missing.png", 3, 2),
+                                  0),
+              0u)
+        << LastErrorText;
+    EXPECT_NE(LastErrorText.find("missing.png"), std::string::npos);
+    EXPECT_NE(LastErrorText.find("3,2"), std::string::npos);
+  }
+  SystemLanguage = language;
   // Names outside the game folder or absolute ones are refused, quiet or not.
   WriteFile("../spine_outside.png", "x");
   ScriptDecideTap();

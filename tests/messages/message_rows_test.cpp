@@ -31,13 +31,12 @@ TEST(MessageRows, TableHoldsEveryKeyOnce) {
 }
 
 // Every English text takes the values its key takes, in the same order with the same
-// conversions. Two fixed English texts leave trailing values out: they must still take the
+// conversions. One fixed English text leaves trailing values out: it must still take the
 // leading ones in order (printf ignores values left over).
 TEST(MessageRows, EnglishTextsKeepTheKeysConversions) {
   const std::set<std::wstring> shorterFixedTexts = {
       L"コモンイベントファイル \"%s\"が破損しています。\r\nコモンイベント %d 番まで復旧できました。\r\n\r\n"
       L"破損ファイルは\"%s.bak\"にファイル名変更されました。\r\n\r\n手動で再起動して下さい。",
-      L"■ファイル %s (分割 %d,%d)が見つかりません\n",
   };
   for (size_t i = 0; i < MessageRowCount; ++i) {
     const std::wstring key = MessageRows[i].key;
@@ -52,7 +51,7 @@ TEST(MessageRows, EnglishTextsKeepTheKeysConversions) {
       EXPECT_EQ(englishConversions, keyConversions) << "row " << i;
     }
   }
-  EXPECT_EQ(shorterFixedTexts.size(), 2u);
+  EXPECT_EQ(shorterFixedTexts.size(), 1u);
 }
 
 // Line breaks are kept: each English text has the key's count of "\n" and of "\r", and a key
@@ -61,7 +60,6 @@ TEST(MessageRows, EnglishTextsKeepTheKeysLineBreaks) {
   const std::set<std::wstring> fixedWithoutBreaks = {
       L"コモンイベントファイル \"%s\"が破損しています。\r\nコモンイベント %d 番まで復旧できました。\r\n\r\n"
       L"破損ファイルは\"%s.bak\"にファイル名変更されました。\r\n\r\n手動で再起動して下さい。",
-      L"■ファイル %s (分割 %d,%d)が見つかりません\n",
   };
   for (size_t i = 0; i < MessageRowCount; ++i) {
     const std::wstring key = MessageRows[i].key;

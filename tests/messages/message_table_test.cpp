@@ -89,7 +89,7 @@ TEST_F(MessageTableTest, KeysAnswerTheirTextInBothLanguages) {
       {L"Start_Window_Scale[x0.1%]=%d\n", "Start_Window_Scale[x0.1%]=%d\n",
        "Start_Window_Scale[x0.1]=%d\n"},
       {L"■ファイル %s (分割 %d,%d)が見つかりません\n", "■ファイル %s (分割 %d,%d)が見つかりません\n",
-       "File Read Error"},
+       "* File %s (split %d,%d) not found\n"},
       {L"圧縮に失敗しました", "圧縮に失敗しました", "圧縮に失敗しました"},
   };
   for (const Answer& a : answers) {

@@ -267,6 +267,7 @@ TEST_F(GameIniTest, TheUsersFileIsKept) {
 }
 
 TEST(GameIniMerge, KeysAreRewrittenInPlace) {
+  using namespace std::string_literals;
   struct Case {
     std::string user, fresh, expected;
   };
@@ -281,6 +282,15 @@ TEST(GameIniMerge, KeysAreRewrittenInPlace) {
       {"ProxyPort=34 # x\r\n", "ProxyPort=12\r\n", "ProxyPort=12\r\n"},  // a text value is the whole line
       {"x=1", "A=1\r\n", "x=1\r\nA=1\r\n"},
       {"x=1\r", "A=1\r\n", "x=1\r\nA=1\r\n"},  // a lone CR at the end: added keys still start a line
+      // A text value read with a CR at its end: the CR would join the line's end when read
+      // back, so it is not written, and a second write finds the line as the first left it.
+      {"Proxy=x\n", "Proxy=a\r\r\n", "Proxy=a\n"},
+      {"Proxy=x", "Proxy=a\r\r\n", "Proxy=a"},
+      {"x=1", "Proxy=a\r\r\n", "x=1\r\nProxy=a\r\n"},
+      {"ProxyPort= \n \r-A-\0xx"s, "ProxyPort=\r\r\n", "ProxyPort=\n \r-A-\0xx"s},
+      // CRs and NULs inside lines are the user's: kept where they stand.
+      {"A=7\rB=8\n", "B=1\r\nA=1\r\n", "A=1\rB=8\nB=1\r\n"},
+      {"A=7\0 x\r\r\n"s, "A=1\r\n", "A=1\0 x\r\r\n"s},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MergeGameIniText(c.user, c.fresh), c.expected) << c.user;
