@@ -157,6 +157,16 @@ std::string CreateMapEventAtRunTime(const RuntimeEventSpec& spec) {
     page.route.options[4] |= kOptionTallCollision;  // the page's option bits
     e.tallCollision = true;
   }
+  // A made event's one page is its active page, as a new event takes it when built. An event
+  // re-made from a save has none yet (the load built it bare): it takes the page without the
+  // page's settings, which would undo what the save restored, so that the next page refresh
+  // finds it chosen already.
+  if (e.pageIndex < 0 && !e.erased) {
+    e.pageIndex = e.appliedPageIndex = 0;
+    e.startFlag = false;
+  }
+  // The active page's copy follows the options just set (contact ranges, shade, tall).
+  if (e.pageIndex == 0) e.page = page;
   // A copy holds its source's graphic names as already loaded: its own sprite loads them.
   e.FlagLayersChanged();
   if (added) MapSprites().Add(index);
