@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "gamedata/map_view.h"
 #include "gamedata/records.h"
 #include "interpreter/event_interpreter.h"
+#include "map/event_list.h"
 #include "map/game_event.h"
 #include "map/game_player.h"
 #include "map/map_file.h"
@@ -68,9 +68,10 @@ struct Game_Map : MapViewRecord {
   ByteList chipTags;           // tag per ChipNumber
   IntList chipAttributes;      // attribute bits per ChipNumber; commands may change them
   IntList chipAttributesBase;  // as the tile set gives them
-  // A deque: adding an event never moves the others, so a pointer from FindEvent stays
-  // good until the map is reloaded or reset. Copies are deep (save snapshots hold maps).
-  std::deque<Game_Event> events;
+  // Each event held on its own: adding or removing one never moves the others, so a
+  // pointer from FindEvent stays good until that event is removed or the map is reloaded
+  // or reset. Copies are deep (save snapshots hold maps).
+  EventList events;
   std::vector<ParallelCommonEvent> parallelCommonEvents;
   int32_t animationClock = 0;
   int32_t shakeOffsetX = 0;  // pixels

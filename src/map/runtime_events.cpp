@@ -65,17 +65,18 @@ void DropStoredEntry(int32_t id) {
   }
 }
 
-// The indexes without the event that stood at `index`: the later events move down one
-// place; the name goes to the last other event that bears it, as a rebuild would give it.
+// The indexes without the event that stood at `index`, as a rebuild would give them: an ID
+// maps to the last event that bears it. Only IDs of events from `index` on can change, so
+// only those are looked at, in order (the last of an ID wins).
 void DropFromIndexes(Game_Map& map, int index, int32_t id, const std::string& name) {
   map.eventIndexById.erase(id);
-  for (auto& [eventId, at] : map.eventIndexById)
-    if (at > index) --at;
-  for (size_t i = map.events.size(); i-- > 0;) {
+  for (size_t i = std::min(static_cast<size_t>(index), map.events.size()); i-- > 0;) {
     if (map.events[i].data.id != id) continue;
     map.eventIndexById[id] = static_cast<int32_t>(i);  // another event of the same ID
     break;
   }
+  for (size_t i = static_cast<size_t>(index); i < map.events.size(); ++i)
+    map.eventIndexById[map.events[i].data.id] = static_cast<int32_t>(i);
   const auto named = map.eventIdByName.find(name);
   if (named == map.eventIdByName.end() || named->second != id) return;
   for (size_t i = map.events.size(); i-- > 0;) {
@@ -111,7 +112,7 @@ std::string CreateMapEventAtRunTime(const RuntimeEventSpec& spec) {
   const bool added = index < 0;
   if (added) {
     MapEventData data(newId);
-    map.events.emplace_back(map.mapId, data);  // a deque: no event that exists moves
+    map.events.emplace_back(map.mapId, data);  // no event that exists moves
     index = static_cast<int>(map.events.size()) - 1;
   }
   Game_Event& e = map.events[static_cast<size_t>(index)];
@@ -157,6 +158,16 @@ std::string CreateMapEventAtRunTime(const RuntimeEventSpec& spec) {
     page.route.options[4] |= kOptionTallCollision;  // the page's option bits
     e.tallCollision = true;
   }
+  // A made event's one page is its active page, as a new event takes it when built. An event
+  // re-made from a save has none yet (the load built it bare): it takes the page without the
+  // page's settings, which would undo what the save restored, so that the next page refresh
+  // finds it chosen already.
+  if (e.pageIndex < 0 && !e.erased) {
+    e.pageIndex = e.appliedPageIndex = 0;
+    e.startFlag = false;
+  }
+  // The active page's copy follows the options just set (contact ranges, shade, tall).
+  if (e.pageIndex == 0) e.page = page;
   // A copy holds its source's graphic names as already loaded: its own sprite loads them.
   e.FlagLayersChanged();
   if (added) MapSprites().Add(index);

@@ -63,7 +63,11 @@ void ReloadBlock() {
   if (GameMap.layersFromMapFile) GameMap.SetMapId(GameMap.mapId);
   RootInterpreter().Reset(true);
   {
-    // The pages chosen again keep what the save restored on the characters.
+    // The events' pages were chosen when the map file was read, before the saved variables
+    // were back: they are chosen again now, so that an erased event or one whose page has
+    // turned stays so (a load never starts an event its save had left behind). The pages
+    // chosen again keep what the save restored on the characters.
+    GameMap.refreshRequested = true;
     const ReloadPageRefreshScope keepRestored;
     GameMap.Update();
   }

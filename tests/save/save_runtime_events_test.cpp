@@ -52,6 +52,10 @@ class SaveRuntimeEventsTest : public SaveTest {
     EXPECT_EQ(bytes[0], 12);
     EXPECT_EQ(bytes[1], 7);
     EXPECT_EQ(bytes[2], 9);
+    EXPECT_EQ(e.pageIndex, 0);
+    // The contact ranges of the active page.
+    EXPECT_EQ(e.ContactRange(1), 7);
+    EXPECT_EQ(e.ContactRange(2), 9);
   }
   // Saves in slot 1, reads the map file again (the made events are gone), loads slot 1.
   void SaveReloadAndLoad(size_t fileEvents) {
@@ -62,6 +66,9 @@ class SaveRuntimeEventsTest : public SaveTest {
     ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
     // Made events beyond the file's are expected: no warning that the map lost events.
     EXPECT_EQ(LastErrorText, "");
+    // The map scene's reload then chooses the pages again with the loaded variables.
+    const ReloadPageRefreshScope keepRestored;
+    GameMap.RefreshAllEvents();
   }
 };
 
@@ -72,6 +79,7 @@ TEST_F(SaveRuntimeEventsTest, ALoadMakesTheSavedEventsAgain) {
   GameMap.events[0].SetGraphic("villager.png");
   GameMap.events[0].SetGraphicByName(2, "hat.png");
   ASSERT_EQ(CreateMapEventAtRunTime(Rock()), "2");
+  ExpectRock(Event(2));
   RuntimeEventSpec copy;
   copy.x = 5;
   copy.y = 6;
