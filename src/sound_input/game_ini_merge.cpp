@@ -20,7 +20,7 @@ std::vector<Line> SplitLines(const std::string& text) {
       start = text.size();
     } else {
       line.text = text.substr(start, lf - start);
-      line.end = "\n";
+      line.end.assign(1, '\n');
       start = lf + 1;
     }
     if (!line.text.empty() && line.text.back() == '\r') {

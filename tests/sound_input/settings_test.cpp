@@ -229,7 +229,9 @@ TEST_F(GameIniTest, TheUsersFileIsKept) {
     GameFolder = folder_.string() + "/";
     int32_t start = 0, soft = 0, window = 0, sound = 0, skip = 0;
     const int32_t found = ReadGameIni(&start, &soft, &window, &sound, &skip);  // never blocks
-    if (c.kind != Kind::kFile) EXPECT_EQ(found & game_ini_bits::kSoftMode, 0);
+    if (c.kind != Kind::kFile) {
+      EXPECT_EQ(found & game_ini_bits::kSoftMode, 0);
+    }
     GameIni.Start = start;
     GameIni.SoftModeFlag = soft;
     GameIni.WindowModeFlag = window;
@@ -246,7 +248,9 @@ TEST_F(GameIniTest, TheUsersFileIsKept) {
         ::chmod(ini.c_str(), 0644);
         const std::string text = FileText(ini);
         EXPECT_EQ(text.rfind(c.expected, 0), 0u) << text;
-        if (c.kind == Kind::kFile) EXPECT_EQ(st.st_mode & 07777, c.mode);
+        if (c.kind == Kind::kFile) {
+          EXPECT_EQ(st.st_mode & 07777, c.mode);
+        }
         if (c.written) {
           // Every key is there once, and the file reads back in range.
           EXPECT_EQ(text.find("DebugWindow_ShowBootText="), text.rfind("DebugWindow_ShowBootText="));
