@@ -5,19 +5,27 @@
 # built demo game.
 set -e
 player=$1 check=$2 demo=$3
-# room : start variable : keys that reach the column of the way back : passes down to it
-for r in "38:2000038=1::80" "40:2000094=1:160 DOWN,8,128 RIGHT,8:32" "41:2000098=41::112" \
-         "42:2000098=42:32 LEFT,8:32" "44:2000098=44::80" "45:2000098=45::128" \
-         "46:2000098=46::128" "47:2000098=47::80" "48:2000098=48::80"; do
+close='2 RETURN,20,2 RETURN,20,2 RETURN,20'
+# room : start variable : keys that close the room's first messages and reach the column of
+# the way back (the letters room asks for a name; the garden shows the guard's and the
+# maze's path texts first) : passes down onto the way back
+for r in "38:2000038=1:$close:80" \
+         "40:2000094=1:$close,160 DOWN,8,128 RIGHT,8:32" \
+         "41:2000098=41:$close:112" \
+         "42:2000098=42:$close,400,2 RETURN,400,2 RETURN,20,32 LEFT,8:32" \
+         "44:2000098=44:$close:80" \
+         "45:2000098=45:1 TEXT ユウキ\\r,60,2 RETURN,30,2 RETURN,30,2 RETURN,30:128" \
+         "46:2000098=46:$close:128" \
+         "47:2000098=47:$close:80" \
+         "48:2000098=48:$close:80"; do
   room=${r%%:*}; rest=${r#*:}
   var=${rest%%:*}; rest=${rest#*:}
   walk=${rest%%:*}; down=${rest#*:}
   rm -rf game out.png
   cp -R "$demo" game
   {
-    # New game, then any message the room opens with is closed
-    printf '20\n2 RETURN\n60\n2 RETURN\n20\n2 RETURN\n20\n2 RETURN\n20\n'
-    [ -n "$walk" ] && printf '%s\n' "$walk" | tr ',' '\n'
+    printf '20\n2 RETURN\n60\n'  # New game
+    printf '%s\n' "$walk" | tr ',' '\n'
     printf '%s DOWN\n60\n' "$down"
   } > room.keys
   frames=$(awk '/^[0-9]/ { n += $1 } END { print n + 10 }' room.keys)
