@@ -776,6 +776,7 @@ int DxPresent() {
     // The window holds the frame already.
     if (current) SDL_SetRenderTarget(s.renderer, nullptr);
     SDL_RenderPresent(s.renderer);
+    dxi::FlushWindowFrame();
     if (current) SDL_SetRenderTarget(s.renderer, current);
     return 0;
   }

@@ -154,6 +154,7 @@ void ProbeWindowBackScreen();
 void BackScreenToTexture();
 void DropWindowBackScreen();
 void AfterPresent();
+void FlushWindowFrame();  // after presenting the back screen held in the window
 // Before a draw whose edges or samples may fall on a pixel's or texel's centre (turned,
 // free-cornered, vertically scaled or off-grid images, lines, triangles, ellipses, scaled or
 // turned text): the window flips the frame vertically, so such ties could break the other

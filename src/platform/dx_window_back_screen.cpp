@@ -75,6 +75,20 @@ bool WindowCanHoldBackScreen() {
 
 namespace dxi {
 
+// Showing a window that is an off-screen buffer does not hand the frame's drawing on to the
+// GL driver, which then gathers frame after frame: flushed once a frame as a target change
+// would.
+void FlushWindowFrame() {
+  using GlFlush = void (*)();
+  static GlFlush flush = [] {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(S().renderer, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0)
+      return GlFlush{nullptr};
+    return reinterpret_cast<GlFlush>(SDL_GL_GetProcAddress("glFlush"));
+  }();
+  if (flush) flush();
+}
+
 SDL_Texture* BackScreenTarget() { return S().backScreenInWindow ? nullptr : S().backScreen; }
 
 void ProbeWindowBackScreen() {
