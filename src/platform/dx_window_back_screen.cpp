@@ -13,6 +13,7 @@
 
 #include "platform/dx.h"
 #include "platform/dx_internal.h"
+#include "platform/dx_window_back_screen.h"
 
 using dxi::S;
 
@@ -92,7 +93,15 @@ void FlushWindowFrame() {
 SDL_Texture* BackScreenTarget() { return S().backScreenInWindow ? nullptr : S().backScreen; }
 
 void ProbeWindowBackScreen() {
-  if (W().windowKeepsFrame == -1 && S().renderer) W().windowKeepsFrame = ProbeWindowKeepsFrame() ? 1 : 0;
+  if (W().windowKeepsFrame != -1 || !S().renderer) return;
+  // The off-screen video driver draws into one buffer that showing leaves as it is: no need
+  // to pay for a read-back at start-up.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && SDL_strcmp(driver, "offscreen") == 0) {
+    W().windowKeepsFrame = 1;
+    return;
+  }
+  W().windowKeepsFrame = ProbeWindowKeepsFrame() ? 1 : 0;
 }
 
 void BackScreenToTexture() {
@@ -144,6 +153,8 @@ void AfterPresent() {
 bool DxBackScreenInWindow() { return S().backScreenInWindow; }
 
 namespace dxtest {
+bool WindowKeepsFrame() { return S().renderer && ProbeWindowKeepsFrame(); }
+
 void AllowBackScreenInWindow(bool allowed) {
   W().allowed = allowed;
   if (!allowed) dxi::BackScreenToTexture();

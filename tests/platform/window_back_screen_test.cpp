@@ -11,6 +11,7 @@
 
 #include "kit_fixture.h"
 #include "platform/dx_display.h"
+#include "platform/dx_window_back_screen.h"
 
 namespace {
 
@@ -177,6 +178,16 @@ TEST_F(WindowBackScreen, DrawsAfterAShownFrameGoOverIt) {
   EXPECT_NEAR_RGB(under, 10, 90, 200);
   EXPECT_NEAR_RGB(over, 133, 173, 228);
   EXPECT_EQ(under.a, 255);
+}
+
+// The start-up check that the window keeps its pixels once shown; the back screen is
+// cleared afterwards and the window holds it again from the next present.
+TEST_F(WindowBackScreen, TheHeadlessWindowKeepsWhatItShowed) {
+  EXPECT_TRUE(dxtest::WindowKeepsFrame());
+  DxClearDrawScreen();
+  DxPresent();
+  EXPECT_TRUE(DxBackScreenInWindow());
+  EXPECT_EQ(DxGetScreenPixel(0, 63, 63), 0xFF000000u);
 }
 
 // A screen size change or a window that changes size takes the back screen out of the window.
