@@ -25,6 +25,9 @@ constexpr int kTexturePresentsAfterUse = 60;
 struct WindowBackScreen {
   bool allowed = true;      // tests switch it off to compare both ways
   int windowKeepsFrame = -1;  // -1 not yet probed, 0 no, 1 yes
+  // The window's size when it was made: an off-screen window's buffer keeps that size when
+  // the window is resized, so only that size is trusted.
+  int madeW = 0, madeH = 0;
 };
 WindowBackScreen& W() {
   static auto* w = new WindowBackScreen;
@@ -69,7 +72,7 @@ bool WindowCanHoldBackScreen() {
   if (dxi::MaskDrawing()) return false;
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
-  return outW == s.screenW && outH == s.screenH;
+  return outW == s.screenW && outH == s.screenH && outW == W().madeW && outH == W().madeH;
 }
 
 }  // namespace
@@ -93,7 +96,9 @@ void FlushWindowFrame() {
 SDL_Texture* BackScreenTarget() { return S().backScreenInWindow ? nullptr : S().backScreen; }
 
 void ProbeWindowBackScreen() {
-  if (W().windowKeepsFrame != -1 || !S().renderer) return;
+  if (!S().renderer) return;
+  SDL_GetRendererOutputSize(S().renderer, &W().madeW, &W().madeH);
+  if (W().windowKeepsFrame != -1) return;
   // The off-screen video driver draws into one buffer that showing leaves as it is: no need
   // to pay for a read-back at start-up.
   const char* driver = SDL_GetCurrentVideoDriver();
