@@ -7,6 +7,7 @@
 // jumps, case markers, conditions, variable commands).
 #include "interpreter/speedup.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -720,6 +721,62 @@ bool& DecodedGeneralForms() {
   return on;
 }
 
+// A decoded line that only computes cells: an arithmetic form, a plain variable command or
+// a command that does nothing.
+bool IsPureLine(const HotLine& h) {
+  return h.kind < kHotConditionFirst || h.kind == kHotPlainVariable || h.kind == kHotNothing;
+}
+
+inline void PerformPureLine(const HotLine& h) {
+  switch (h.kind) {
+    case 0: *h.target = WrapAdd(*h.left, *h.right); break;
+    case 1: *h.target = WrapSub(*h.left, *h.right); break;
+    case 2: *h.target = WrapMul(*h.left, *h.right); break;
+    case 5: *h.target = *h.left & *h.right; break;
+    case 7: *h.target = *h.left | *h.right; break;
+    case 8: *h.target = *h.left ^ *h.right; break;
+    case 9: *h.target = Shift(*h.left, *h.right); break;
+    case 10: *h.target = WrapAdd(*h.target, WrapAdd(*h.left, *h.right)); break;
+    case 11: *h.target = WrapAdd(*h.target, WrapSub(*h.left, *h.right)); break;
+    case 12: *h.target = WrapAdd(*h.target, WrapMul(*h.left, *h.right)); break;
+    case 20: *h.target = WrapSub(*h.target, WrapAdd(*h.left, *h.right)); break;
+    case 21: *h.target = WrapSub(*h.target, WrapSub(*h.left, *h.right)); break;
+    case 22: *h.target = WrapSub(*h.target, WrapMul(*h.left, *h.right)); break;
+    case 30: *h.target = WrapMul(*h.target, WrapAdd(*h.left, *h.right)); break;
+    case 31: *h.target = WrapMul(*h.target, WrapSub(*h.left, *h.right)); break;
+    case 32: *h.target = WrapMul(*h.target, WrapMul(*h.left, *h.right)); break;
+    case 40: *h.target = WrapDiv(*h.target, WrapAdd(*h.left, *h.right)); break;
+    case 41: *h.target = WrapDiv(*h.target, WrapSub(*h.left, *h.right)); break;
+    case kHotPlainVariable: PerformPlainVariable(h.plain); break;
+    default: break;  // kHotNothing
+  }
+}
+
+// A loop end going back to its start, lines (start, end) between them: when every one of
+// them is decoded in this run and pure, the loop goes round in place while its counter
+// lasts and the frame's command budget leaves room for whole rounds (each round counts its
+// lines and the loop end, as the lines one by one would). `count` is the budget used before
+// this loop end; answers the commands the rounds performed.
+int RepeatPureBody(const HotLine* lines, uint64_t stamp, int start, int end, int32_t& counter, int count) {
+  if (counter <= 0 || start + 1 >= end) return 0;
+  for (int i = start + 1; i < end; ++i)
+    if (lines[i].stamp != stamp || !IsPureLine(lines[i])) return 0;
+  const int perRound = end - start;  // the body and the loop end
+  const int64_t room = (int64_t{kFrameCommandLimit} - 1 - (count + 1)) / perRound;
+  const int32_t rounds = static_cast<int32_t>(std::min<int64_t>(counter, std::max<int64_t>(room, 0)));
+  const HotLine* const first = lines + start + 1;
+  const HotLine* const last = lines + end;
+  if (perRound == 2) {
+    const HotLine& only = *first;
+    for (int32_t r = 0; r < rounds; ++r) PerformPureLine(only);
+  } else {
+    for (int32_t r = 0; r < rounds; ++r)
+      for (const HotLine* h = first; h != last; ++h) PerformPureLine(*h);
+  }
+  counter -= rounds;
+  return rounds * perRound;
+}
+
 // The general forms with a decoded one, as their handlers perform them. `line` is the
 // command's own line of `list`.
 void DecodePlainLine(HotLine& h, const EventCommandList& list, int line) {
@@ -808,6 +865,7 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
         std::vector<int32_t>& counters = in.loopCounters;
         if (!counters.empty() && counters.back() > 0) {
           counters.back() -= 1;
+          count += RepeatPureBody(lines, stamp, h.next, line, counters.back(), count);
           line = h.next;
         } else {
           PopLoop(in);
@@ -875,6 +933,7 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
           PopLoop(in);
         } else {
           counters.back() -= 1;
+          count += RepeatPureBody(lines, stamp, h.next, line, counters.back(), count);
           line = h.next;
         }
         break;

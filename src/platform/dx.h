@@ -93,6 +93,7 @@ int DxDrawEllipse(int cx, int cy, int rx, int ry, uint32_t color, int filled, in
 int DxSetDrawArea(int x1, int y1, int x2, int y2);
 void DxResetDrawArea();                     // the whole target again
 int DxPresent();                            // shows the frame drawn so far
+bool DxBackScreenInWindow();                // the window itself holds the back screen now
 
 // ---- Images (textures) ----------------------------------------------------------
 int DxLoadImage(const void* bytes, size_t size);           // image handle, -1 when undecodable
@@ -303,6 +304,9 @@ void AdvanceClockUs(int64_t us);
 size_t HandleTableSlots();
 // Message boxes are captured instead of shown; the clipboard is an in-process text.
 void CaptureMessageBoxes(bool on);
+// Off: the back screen always stays an off-screen texture (on by default: the window holds it
+// when it shows it one to one).
+void AllowBackScreenInWindow(bool allowed);
 std::vector<std::string> TakeMessageBoxes();
 void UseFakeClipboard(bool on);
 // Closes the window as the user would (the pump reports closing from then on).

@@ -408,6 +408,7 @@ int DxSetWindowScale(double scale) {
   if (!(scale > 0.0) || scale > 16.0) return -1;
   s.scaleX = s.scaleY = scale;
   if (s.window) {
+    dxi::BackScreenToTexture();  // the window's pixels do not outlive a resize
     SDL_SetWindowSize(s.window, std::max(1, static_cast<int>(s.screenW * scale + 0.5)),
                       std::max(1, static_cast<int>(s.screenH * scale + 0.5)));
   }
@@ -424,6 +425,7 @@ int DxSetWindowStyle(int style) {
   s.style = style;
   s.resizable = style == 7;
   if (s.window) {
+    dxi::BackScreenToTexture();
     SDL_SetWindowResizable(s.window, s.resizable ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowBordered(s.window, style == 2 ? SDL_FALSE : SDL_TRUE);
   }
@@ -434,6 +436,7 @@ int DxSetWindowedMode(int windowed) {
   auto& s = S();
   s.windowed = windowed != 0;
   if (!s.window) return 0;
+  dxi::BackScreenToTexture();
   return SDL_SetWindowFullscreen(s.window, s.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 ? 0 : -1;
 }
 
@@ -465,7 +468,9 @@ void DxMoveWindowTo(int x, int y) {
 }
 
 void DxRestoreWindow() {
-  if (S().window) SDL_RestoreWindow(S().window);
+  if (!S().window) return;
+  dxi::BackScreenToTexture();
+  SDL_RestoreWindow(S().window);
 }
 
 int DxIsHardwareRendering() {

@@ -45,7 +45,9 @@ int DxSetWindowResizable(int resizable, int maximisable) {
   auto& s = S();
   s.resizable = resizable != 0;
   (void)maximisable;  // SDL's resizable windows can always be maximised
-  if (s.window) SDL_SetWindowResizable(s.window, s.resizable ? SDL_TRUE : SDL_FALSE);
+  if (!s.window) return 0;
+  dxi::BackScreenToTexture();  // a resizable window may lose its pixels
+  SDL_SetWindowResizable(s.window, s.resizable ? SDL_TRUE : SDL_FALSE);
   return 0;
 }
 
@@ -68,7 +70,9 @@ int DxGetWindowStacking() { return S().stacking; }
 int DxSetWindowClientSize(int w, int h) {
   auto& s = S();
   if (w <= 0 || h <= 0) return -1;
-  if (s.window) SDL_SetWindowSize(s.window, w, h);
+  if (!s.window) return 0;
+  dxi::BackScreenToTexture();  // the window's pixels do not outlive a resize
+  SDL_SetWindowSize(s.window, w, h);
   return 0;
 }
 

@@ -385,6 +385,7 @@ bool CreateBackScreen(int w, int h) {
   if (!t) return false;
   if (s.backScreen) SDL_DestroyTexture(s.backScreen);
   s.backScreen = t;
+  DropWindowBackScreen();  // the new back screen starts cleared, in its texture
   SDL_SetRenderTarget(s.renderer, t);
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
@@ -445,7 +446,9 @@ bool DrawInit() {
                                F::SDL_BLENDFACTOR_ZERO, F::SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
   g_sampling = 0;
   g_clip = ClipState{};
-  return CreateBackScreen(S().screenW, S().screenH);
+  if (!CreateBackScreen(S().screenW, S().screenH)) return false;
+  ProbeWindowBackScreen();
+  return true;
 }
 
 void DrawShutdown() {
@@ -455,6 +458,7 @@ void DrawShutdown() {
   MaskShutdown();
   if (s.backScreen && s.renderer) SDL_DestroyTexture(s.backScreen);
   s.backScreen = nullptr;
+  DropWindowBackScreen();
   Cache() = PixelCache{};
   g_clip = ClipState{};
 }
@@ -464,7 +468,7 @@ bool CloseImage(int handle) {
   CloseMovie(handle);
   if (S().renderTarget == handle) {
     S().renderTarget = 0;
-    if (S().renderer) SDL_SetRenderTarget(S().renderer, S().backScreen);
+    if (S().renderer) SDL_SetRenderTarget(S().renderer, BackScreenTarget());
   }
   Images().erase(handle);
   ++g_drawEpoch;  // a texture's address may come back for a new one
@@ -516,6 +520,10 @@ bool ReadTarget(std::vector<uint32_t>* argb, int* w, int* h) {
 
 SDL_Texture* TextureForDraw(SharedTexture& t, int useAlpha) { return PrepareTexture(t, useAlpha); }
 SDL_Texture* TargetTexture() { return CurrentTargetTexture(); }
+SDL_Texture* TargetAsSource() {
+  if (S().renderTarget <= 0) BackScreenToTexture();
+  return CurrentTargetTexture();
+}
 void TargetDrawn() { MarkTargetDrawn(); }
 void ImageDrawn(SharedTexture& t) {
   ++g_drawEpoch;
@@ -672,6 +680,7 @@ int DxDrawLine(int x1, int y1, int x2, int y2, uint32_t color, int thickness) {
   double ax = x1, ay = y1, bx = x2, by = y2;
   double pad = kShapeMargin + std::max(1, thickness);
   if (!ClipSegment(&ax, &ay, &bx, &by, -pad, -pad, tw + pad, th + pad)) return 0;
+  dxi::BeforeInexactDraw();
   if (!dxi::PrepareShape(color)) return 0;
   if (thickness <= 1) {
     SDL_RenderDrawLineF(s.renderer, float(ax), float(ay), float(bx), float(by));
@@ -698,6 +707,7 @@ int DxDrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, uint32_t colo
     DxDrawLine(x3, y3, x1, y1, color, 1);
     return 0;
   }
+  dxi::BeforeInexactDraw();
   if (!dxi::PrepareShape(color)) return 0;
   SDL_Color c = DrawColour();
   SDL_Vertex v[3] = {Vert(x1, y1, c), Vert(x2, y2, c), Vert(x3, y3, c)};
@@ -713,6 +723,7 @@ int DxDrawEllipse(int cx, int cy, int rx, int ry, uint32_t color, int filled, in
   int tw = 0, th = 0;
   TargetSize(&tw, &th);
   if (cx + a < 0 || cy + b < 0 || cx - a > tw || cy - b > th) return 0;  // wholly outside
+  dxi::BeforeInexactDraw();
   if (!dxi::PrepareShape(color)) return 0;
   SDL_Color c = DrawColour();
   // Enough segments for a smooth edge, bounded for huge radii (their edge is off the target).
@@ -761,6 +772,14 @@ int DxPresent() {
   auto& s = S();
   if (!s.renderer || !s.backScreen) return -1;
   SDL_Texture* current = SDL_GetRenderTarget(s.renderer);
+  if (s.backScreenInWindow) {
+    // The window holds the frame already.
+    if (current) SDL_SetRenderTarget(s.renderer, nullptr);
+    SDL_RenderPresent(s.renderer);
+    dxi::FlushWindowFrame();
+    if (current) SDL_SetRenderTarget(s.renderer, current);
+    return 0;
+  }
   SDL_SetRenderTarget(s.renderer, nullptr);
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
@@ -776,6 +795,7 @@ int DxPresent() {
   SDL_RenderCopy(s.renderer, s.backScreen, nullptr, &dst);
   SDL_RenderPresent(s.renderer);
   SDL_SetRenderTarget(s.renderer, current);
+  dxi::AfterPresent();
   return 0;
 }
 
@@ -860,6 +880,7 @@ int DrawQuad(dxi::Image& img, const SDL_FRect& src, const SDL_FPoint corner[4], 
   auto& s = S();
   if (!s.renderer) return -1;
   if (img.tex->texture == dxi::CurrentTargetTexture()) return -1;  // a target cannot draw into itself
+  dxi::BeforeInexactDraw();
   SDL_Texture* tex = dxi::PrepareTexture(*img.tex, useAlpha);
   if (!tex) return 0;
   const dxi::SharedTexture& t = *img.tex;
@@ -908,6 +929,8 @@ int DrawCell(dxi::Image& img, const SDL_Rect& src, const SDL_FRect& dst, int fli
     return DrawQuad(img, ToF(src), corner, flip, useAlpha);
   }
   if (img.tex->texture == dxi::CurrentTargetTexture()) return -1;  // a target cannot draw into itself
+  // Rows land one to one on whole pixel rows: the same in the window and in the texture.
+  if (dst.y != std::floor(dst.y) || dst.h != static_cast<float>(src.h)) dxi::BeforeInexactDraw();
   SDL_Texture* tex = dxi::PrepareTexture(*img.tex, useAlpha);
   if (!tex) return 0;
   if (flip == SDL_FLIP_NONE) {
@@ -1137,7 +1160,7 @@ int DxSetRenderTarget(int image) {
   if (!s.renderer) return -1;
   if (image <= 0) {
     s.renderTarget = 0;
-    SDL_SetRenderTarget(s.renderer, s.backScreen);
+    SDL_SetRenderTarget(s.renderer, dxi::BackScreenTarget());
     return 0;
   }
   dxi::Image* img = dxi::FindImage(image);
@@ -1157,7 +1180,7 @@ int DxCaptureScreen(int x1, int y1, int x2, int y2) {
   if (y2 < y1) std::swap(y1, y2);
   int64_t w = int64_t{x2} - x1, h = int64_t{y2} - y1;
   if (w <= 0 || h <= 0 || w > dxi::MaxTextureSide() || h > dxi::MaxTextureSide()) return -1;
-  SDL_Texture* source = dxi::CurrentTargetTexture();
+  SDL_Texture* source = dxi::TargetAsSource();
   int targetBefore = s.renderTarget;
   int handle = DxMakeScreen(static_cast<int>(w), static_cast<int>(h), 1);
   if (handle < 0) return -1;
@@ -1187,10 +1210,11 @@ uint32_t DxGetScreenPixel(int screen, int x, int y) {
   auto& s = S();
   if (!s.renderer) return 0;
   SDL_Texture* t = s.backScreen;
+  SDL_Texture* holder = dxi::BackScreenTarget();  // the renderer target to read it from
   if (screen > 0) {
     dxi::Image* img = dxi::FindImage(screen);
     if (!img || !img->tex->isTarget) return 0;
-    t = img->tex->texture;
+    holder = t = img->tex->texture;
   }
   int tw = 0, th = 0;
   if (!t || SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return 0;
@@ -1200,11 +1224,11 @@ uint32_t DxGetScreenPixel(int screen, int x, int y) {
   if (c.target == t && c.epoch == dxi::g_drawEpoch && c.w == tw && c.h == th)
     return dxi::Unpremultiply(c.argb[static_cast<size_t>(y) * tw + x]);
   SDL_Texture* selected = SDL_GetRenderTarget(s.renderer);
-  if (selected != t && SDL_SetRenderTarget(s.renderer, t) != 0) return 0;
+  if (selected != holder && SDL_SetRenderTarget(s.renderer, holder) != 0) return 0;
   uint32_t pixel = 0;
   SDL_Rect one{x, y, 1, 1};
   const bool read = SDL_RenderReadPixels(s.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4) == 0;
-  if (selected != t) {
+  if (selected != holder) {
     SDL_SetRenderTarget(s.renderer, selected);
     dxi::g_clip.appliedValid = false;  // switching targets resets the renderer's clip
   }

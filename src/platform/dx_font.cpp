@@ -562,6 +562,7 @@ int DrawRun(FontRecord& f, float x, float y, const std::string& text, uint32_t c
     return -1;
   if (!Open(f)) return -1;
   if (text.empty() || sx == 0 || sy == 0) return 0;
+  if (sy != 1.0f || angle != 0 || y != std::floor(y)) BeforeInexactDraw();
   int mode = s.blendMode == DX_BLEND_INVERSE ? DX_BLEND_ALPHA : s.blendMode;
   int param = s.blendParam;
   bool skip = false;

@@ -51,6 +51,8 @@ struct State {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* backScreen = nullptr;  // the game screen, game size
+  bool backScreenInWindow = false;    // the window holds the back screen instead (dx_window_back_screen.cpp)
+  int texturePresentsLeft = 0;        // presents through the texture before the window is tried again
   int screenW = 640;
   int screenH = 480;
   double scaleX = 1.0;
@@ -143,6 +145,22 @@ HandleStore<FileBuffer>& Files();
 // Sound side (dx_sound.cpp): closes a sound handle for DxCloseHandle.
 bool CloseSound(int handle);
 
+// The back screen kept in the window (dx_window_back_screen.cpp): the renderer target that
+// holds it (nullptr: the window); whether the window keeps its pixels once shown, probed at
+// start-up; the back screen moved into its texture before it is used as one or the window
+// changes; dropped with its texture; and the choice made after each present.
+SDL_Texture* BackScreenTarget();
+void ProbeWindowBackScreen();
+void BackScreenToTexture();
+void DropWindowBackScreen();
+void AfterPresent();
+void FlushWindowFrame();  // after presenting the back screen held in the window
+// Before a draw whose edges or samples may fall on a pixel's or texel's centre (turned,
+// free-cornered, vertically scaled or off-grid images, lines, triangles, ellipses, scaled or
+// turned text): the window flips the frame vertically, so such ties could break the other
+// way there. The back screen goes into its texture first.
+void BeforeInexactDraw();
+
 // Drawing side (dx_draw.cpp).
 bool DrawInit();
 void DrawShutdown();
@@ -155,6 +173,8 @@ SDL_Texture* TextureForDraw(SharedTexture& t, int useAlpha);
 // the clip rectangle off for work copies and on again, an image by handle, and the
 // premultiplied alpha blend.
 SDL_Texture* TargetTexture();
+// The current target to draw from as a texture (the back screen moved out of the window first).
+SDL_Texture* TargetAsSource();
 void TargetDrawn();
 void ImageDrawn(SharedTexture& t);
 void ClipOff();

@@ -174,7 +174,7 @@ void DxEnableMask(int on) {
                                           SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD));
     dxi::ClipOff();
     SDL_RenderCopy(s.renderer, m.mask, nullptr, nullptr);
-    SDL_SetRenderTarget(s.renderer, m.realTarget);
+    SDL_SetRenderTarget(s.renderer, m.realTarget ? m.realTarget : dxi::BackScreenTarget());
     dxi::ClipOn();
     SDL_BlendMode compose = dxi::PremultipliedAlphaBlend();
     if (s.blendMode == DX_BLEND_ADD || s.blendMode == DX_BLEND_ADD_ALT)

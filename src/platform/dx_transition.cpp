@@ -100,7 +100,7 @@ int DxCopyScreenToImage(int image) {
   auto& s = dxi::S();
   dxi::Image* img = dxi::ImageOf(image);
   if (!s.renderer || !img || !img->tex->isTarget) return -1;
-  SDL_Texture* source = dxi::TargetTexture();
+  SDL_Texture* source = dxi::TargetAsSource();
   if (!source || source == img->tex->texture) return -1;
   int sw = 0, sh = 0;
   SDL_QueryTexture(source, nullptr, nullptr, &sw, &sh);

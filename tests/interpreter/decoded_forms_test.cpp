@@ -194,6 +194,33 @@ std::vector<Case> Cases() {
                    Commands().Add({170}).Add({121, N(0), 1, 0, VarFlags(1, 0)}, 1).Add({103}, 1).Add({498}).List(),
                    {},
                    1});
+  // Loops whose bodies only compute go round in place: the inner loop's rounds stop where
+  // the frame's command limit falls, in the middle of the outer loop's second round.
+  cases.push_back({"loops of plain lines across the frame's command limit",
+                   Commands()
+                       .Add({179, 2})
+                       .Add({179, 999999}, 1)
+                       .Add({121, N(0), 1, 0, VarFlags(1, 0)}, 2)
+                       .Add({0}, 2)
+                       .Add({498}, 1)
+                       .Add({121, N(1), N(0), 0, VarFlags(1, 0)}, 1)
+                       .Add({498}, 0)
+                       .Add({179, 1})
+                       .Add({121, N(2), 5, 0, VarFlags(1, 0)}, 1)
+                       .Add({498}, 0)
+                       .List(),
+                   {},
+                   3});
+  cases.push_back({"a loop of plain lines up to the limits",
+                   Commands()
+                       .Add({179, 3})
+                       .Add({121, N(3), N(3), 0, VarFlags(1, 0)}, 1)
+                       .Add({121, N(4), N(3), 0, VarFlags(0, 0)}, 1)
+                       .Add({498}, 0)
+                       .List(),
+                   {{3, 1500000000}},
+                   2,
+                   false});  // the fast forms wrap where the general forms stop
   return cases;
 }
 
