@@ -34,7 +34,7 @@ void StartOverlayWorld() {
   ScreenScale = 1;
   TestPlayFlag = 1;
   SceneNumber = 1;
-  LiveInfoOverlay.InfoMode = 1;
+  SetInfoMode(1);
   SetupFontsForLanguage();
   DxSetRenderTarget(0);
 }

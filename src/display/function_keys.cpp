@@ -61,7 +61,7 @@ void StepQuality() {
 }
 
 // 0 and 1 swap; -10 becomes -1 and -11 becomes 0 (the remainder keeps the dividend's sign).
-void StepInfoMode() { LiveInfoOverlay.InfoMode = (LiveInfoOverlay.InfoMode + 1) % 2; }
+void StepInfoMode() { SetInfoMode((InfoMode() + 1) % 2); }
 
 void ToggleDebugWindow() {
   if (DebugWindowOpen)
@@ -72,7 +72,7 @@ void ToggleDebugWindow() {
 
 void ToggleCursorLock() {
   Screen.ClipMouse(1 - Screen.MouseClipOption);
-  LiveInfoOverlay.InfoMode = kInfoModeRebuildTitle;
+  SetInfoMode(kInfoModeRebuildTitle);
 }
 
 // Rows 9 to 11: the full-screen toggle, the test-play reload and the reset.

@@ -23,7 +23,6 @@
 #include "sound_input/input.h"
 #include "sound_input/sound_manager.h"
 
-InfoOverlayRecord LiveInfoOverlay;
 InfoOverlayHookSet InfoOverlayHooks;
 
 namespace {
@@ -32,7 +31,7 @@ constexpr int64_t kNoticeMs = 3500;
 constexpr int kQualityKeyAllowedByte = 23;
 constexpr int kMostBarMarks = 21;
 
-InfoOverlayRecord& overlay = LiveInfoOverlay;
+InfoOverlayRecord overlay;
 
 const GameStateRegistrar kOverlayReset{"info overlay", [] { overlay = InfoOverlayRecord{}; },
                                        game_state::Scope::kGameData};
@@ -286,6 +285,9 @@ PanelPen PanelScale() {
 }
 
 }  // namespace
+
+int InfoMode() { return overlay.InfoMode; }
+void SetInfoMode(int mode) { overlay.InfoMode = mode; }
 
 std::string FormatUpdateTime(const std::array<int64_t, 5>& updateUs) {
   int64_t u = 0;

@@ -31,7 +31,10 @@ struct InfoOverlayRecord {
   std::array<int, 5> commandCounts{};
   int commandCountIndex = 0;
 };
-extern InfoOverlayRecord LiveInfoOverlay;
+// The title's mode (InfoOverlayRecord::InfoMode): F8 steps it, a load and the screenshot
+// notice ask for the title to be built again.
+int InfoMode();
+void SetInfoMode(int mode);
 
 // What the overlay reads from the floors above the display; each owner registers its part
 // (the scene its frame times, the map its number, the interpreters their chains). A part

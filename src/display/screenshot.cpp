@@ -76,7 +76,7 @@ void WaitForNoticeKey() {
       return;
     }
     if (keys.decidePressed || InputState.EscPressed || keys.mouseLeftPressed || keys.mouseRightPressed) {
-      LiveInfoOverlay.InfoMode = TestPlayFlag == 1 ? kInfoModeRateLine : kInfoModeRebuildTitle;
+      SetInfoMode(TestPlayFlag == 1 ? kInfoModeRateLine : kInfoModeRebuildTitle);
       return;
     }
     DxWaitMs(16);

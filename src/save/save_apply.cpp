@@ -113,7 +113,7 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
 
 void CompleteLoadedSave() {
   // Outside test play the title is built again for the loaded game.
-  if (TestPlayFlag == 0) LiveInfoOverlay.InfoMode = kInfoModeRebuildTitle;
+  if (TestPlayFlag == 0) SetInfoMode(kInfoModeRebuildTitle);
   SceneRequests.reloadPending = false;
   LoadedThisFrame = false;
   if (GameMap.layersFromMapFile) GameMap.SetMapId(GameMap.mapId);

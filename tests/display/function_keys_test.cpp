@@ -173,24 +173,24 @@ TEST_F(FunctionKeyTable, F8StepsTheTitleInformation) {
   for (const Case c : {Case{kInfoModeRebuildTitle, -1}, Case{-1, 0}, Case{0, 1}, Case{1, 0},
                        Case{kInfoModeRateLine, 0}}) {
     SCOPED_TRACE(c.from);
-    LiveInfoOverlay.InfoMode = c.from;
+    SetInfoMode(c.from);
     Press({DX_KEY_F8});
     ApplyFunctionKeys(false);
-    EXPECT_EQ(LiveInfoOverlay.InfoMode, c.to);
+    EXPECT_EQ(InfoMode(), c.to);
   }
   // The game may forbid it.
   SetBasicByte(24, 0);
-  LiveInfoOverlay.InfoMode = 0;
+  SetInfoMode(0);
   Press({DX_KEY_F8});
   ApplyFunctionKeys(false);
-  EXPECT_EQ(LiveInfoOverlay.InfoMode, 0);
+  EXPECT_EQ(InfoMode(), 0);
 }
 
 TEST_F(FunctionKeyTable, OneF9TogglesTheCursorLockAndOpensTheVariablePage) {
   TestPlayFlag = 1;
   Screen.MouseClipAllowed = 1;
   Screen.MouseClipOption = 0;
-  LiveInfoOverlay.InfoMode = 0;
+  SetInfoMode(0);
   // The press, then the page's polls: cancel closes it.
   Poll({});
   dxtest::PushKeyState({DX_KEY_F9});
@@ -201,7 +201,7 @@ TEST_F(FunctionKeyTable, OneF9TogglesTheCursorLockAndOpensTheVariablePage) {
   PollInput();
   ApplyFunctionKeys(false);
   EXPECT_EQ(Screen.MouseClipOption, 1);
-  EXPECT_EQ(LiveInfoOverlay.InfoMode, kInfoModeRebuildTitle);
+  EXPECT_EQ(InfoMode(), kInfoModeRebuildTitle);
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 0u);  // the page polled until cancel
   EXPECT_EQ(SceneRequests.modalDepth, 0);
 }
@@ -384,12 +384,12 @@ TEST_F(FunctionKeyTable, KeysTheirConditionsForbidDoNothing) {
   GameIni.WindowModeFlag = 1;
   FunctionKeySettings.F12Reset = 0;
   SceneNumber = 1;
-  LiveInfoOverlay.InfoMode = 0;
+  SetInfoMode(0);
   Press({DX_KEY_F3, DX_KEY_F7, DX_KEY_F9, DX_KEY_F12});
   ApplyFunctionKeys(false);
   EXPECT_EQ(SceneNumber, 1);
   EXPECT_FALSE(SceneRequests.reloadPending);
-  EXPECT_EQ(LiveInfoOverlay.InfoMode, 0);
+  EXPECT_EQ(InfoMode(), 0);
   EXPECT_EQ(DebugWindowOpen, 0);
 }
 

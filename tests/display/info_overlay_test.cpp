@@ -75,13 +75,13 @@ TEST_F(InfoOverlay, ScaleOneOrF8EndTheNotice) {
   for (const Case c : {Case{"scale back to 1", true, 0}, Case{"F8 pressed", false, 1}}) {
     SCOPED_TRACE(c.name);
     DxSetWindowScale(1.0);
-    LiveInfoOverlay.InfoMode = 0;
+    SetInfoMode(0);
     Frame(5000);
     DxSetWindowScale(2.0);
     Frame();
     ASSERT_EQ(Title(), Notice(3));
     if (c.backToOne) DxSetWindowScale(1.0);
-    LiveInfoOverlay.InfoMode = c.infoMode;
+    SetInfoMode(c.infoMode);
     Frame();
     Frame();
     EXPECT_NE(Title(), Notice(3));
@@ -90,13 +90,13 @@ TEST_F(InfoOverlay, ScaleOneOrF8EndTheNotice) {
 }
 
 TEST_F(InfoOverlay, ThePlainTitleIsSetOncePerRequest) {
-  LiveInfoOverlay.InfoMode = kInfoModeRebuildTitle;
+  SetInfoMode(kInfoModeRebuildTitle);
   Frame();
-  EXPECT_EQ(LiveInfoOverlay.InfoMode, 0);
+  EXPECT_EQ(InfoMode(), 0);
   MarkTitle();
   for (int i = 0; i < 10; ++i) Frame();
   EXPECT_EQ(Title(), "mark");
-  LiveInfoOverlay.InfoMode = kInfoModeRebuildTitle;
+  SetInfoMode(kInfoModeRebuildTitle);
   Frame();
   EXPECT_EQ(Title(), PlainTitle());
 }
@@ -104,7 +104,7 @@ TEST_F(InfoOverlay, ThePlainTitleIsSetOncePerRequest) {
 TEST_F(InfoOverlay, TheRateLineOutsideTestPlayChangesOnlyWithItsValues) {
   TestPlayFlag = 0;
   LiveScreenSound.QualityMode = 0;
-  LiveInfoOverlay.InfoMode = 1;
+  SetInfoMode(1);
   Frame();
   EXPECT_NE(Title().find(GetMessageText(L"高スペック用/なめらか")), std::string::npos) << Title();
   MarkTitle();
@@ -117,28 +117,28 @@ TEST_F(InfoOverlay, TheRateLineOutsideTestPlayChangesOnlyWithItsValues) {
 
 TEST_F(InfoOverlay, TheRateLineInTestPlayIsBuiltEveryFifthFrame) {
   TestPlayFlag = 1;
-  LiveInfoOverlay.InfoMode = kInfoModeRateLine;
+  SetInfoMode(kInfoModeRateLine);
   int sets = 0;
   for (int i = 0; i < 20; ++i) {
     MarkTitle();
     Frame(10);
     if (Title() != "mark") ++sets;
   }
-  EXPECT_EQ(LiveInfoOverlay.InfoMode, 1);
+  EXPECT_EQ(InfoMode(), 1);
   EXPECT_EQ(sets, 4);
 }
 
 TEST_F(InfoOverlay, TheSecondIsCountedOnSixtyFourBitTicks) {
   // The clock passes 2^31 ms (24.8 days) during the second.
   dxtest::UseManualClock(true, (int64_t{1} << 31) - 300);
-  LiveInfoOverlay.InfoMode = 0;
+  SetInfoMode(0);
   for (int i = 0; i < 30; ++i) Frame(20);
   Frame(500);  // the 31st frame closes the second
   EXPECT_EQ(LiveScreenSound.DrawnFps, 31);
 }
 
 TEST_F(InfoOverlay, OneDrawnFrameCountsOncePerPass) {
-  LiveInfoOverlay.InfoMode = 0;
+  SetInfoMode(0);
   Frame();
   for (int i = 0; i < 9; ++i) {
     dxtest::AdvanceClock(10);

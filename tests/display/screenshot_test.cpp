@@ -92,7 +92,7 @@ TEST_F(Screenshot, TheFileInTheGameFolderHoldsTheFrame) {
   EXPECT_EQ(TakeScreenshot(), GetMessageText(L"スクリーンショットを撮影しました"));
   ExpectShot({{15, 25, 200, 40, 60}, {5, 5, 0, 0, 0}});
   // Decide ended the wait: outside test play the title is built again.
-  EXPECT_EQ(LiveInfoOverlay.InfoMode, kInfoModeRebuildTitle);
+  EXPECT_EQ(InfoMode(), kInfoModeRebuildTitle);
 }
 
 // In the scaled full screen the frame is drawn into the game's own buffer and the back
