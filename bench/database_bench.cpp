@@ -14,6 +14,7 @@
 #include "gamedata/variables.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/speedup.h"
+#include "interpreter_frames.h"
 
 namespace {
 
@@ -74,12 +75,7 @@ void BM_DatabaseCellPasses(benchmark::State& state) {
       in.Start(in.ownCommands, 0, -1, -1, -1);
     }
     state.ResumeTiming();
-    int frames = 0;
-    do {
-      CommandsThisFrame = 0;
-      in.Run();
-      ++frames;
-    } while (in.Running() && frames < 1000);
+    const int frames = benchsupport::RunInterpreterUntilDone(in, 1000);
     state.counters["frames"] = frames;
     if (VariableDatabase.ReadInt(0, 1, 0) != kPasses) state.SkipWithError("the writes did not all run");
   }

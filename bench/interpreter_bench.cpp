@@ -23,6 +23,7 @@
 #include "map/event_seams.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
+#include "interpreter_frames.h"
 
 namespace {
 
@@ -63,11 +64,7 @@ void BM_CountedLoopFrameByFrame(benchmark::State& state) {
         Command({498}, 1), Command({498}, 0), Command({kEndOfListCode}, 0)});
     StartEventInterpreters(60);
     state.ResumeTiming();
-    int frames = 0;
-    do {
-      RunEventFrame();
-      ++frames;
-    } while (RootInterpreter().Running() && frames < 100000);
+    const int frames = benchsupport::RunEventFramesUntilDone();
     state.counters["frames"] = frames;
   }
   state.SetItemsProcessed(state.iterations() * kPasses);
@@ -95,12 +92,7 @@ void BM_CountedLoopPrecompiled(benchmark::State& state) {
     Game_EventInterpreter in;
     in.StartCommonEvent(1, -1, -1);
     state.ResumeTiming();
-    int frames = 0;
-    do {
-      CommandsThisFrame = 0;
-      in.Run();
-      ++frames;
-    } while (in.Running() && frames < 100000);
+    const int frames = benchsupport::RunInterpreterUntilDone(in);
     state.counters["frames"] = frames;
   }
   state.SetItemsProcessed(state.iterations() * kPasses);

@@ -24,6 +24,7 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/map_units.h"
+#include "interpreter_frames.h"
 
 namespace {
 
@@ -105,11 +106,7 @@ void BM_VariablePlusMixedLoopFrameByFrame(benchmark::State& state) {
     e.commands = std::make_shared<const EventCommandList>(std::move(list));
     StartEventInterpreters(60);
     state.ResumeTiming();
-    int frames = 0;
-    do {
-      RunEventFrame();
-      ++frames;
-    } while (RootInterpreter().Running() && frames < 100000);
+    const int frames = benchsupport::RunEventFramesUntilDone();
     state.counters["frames"] = frames;
   }
   state.SetItemsProcessed(state.iterations() * kOuter * kInner * static_cast<int64_t>(body.size()));

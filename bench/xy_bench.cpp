@@ -20,6 +20,7 @@
 #include "interpreter/speedup.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
+#include "interpreter_frames.h"
 
 namespace {
 
@@ -75,11 +76,7 @@ void BM_XyCellsOnMapPage(benchmark::State& state) {
     e.commands = std::make_shared<const EventCommandList>(Loop(state.range(0) == 1));
     StartEventInterpreters(60);
     state.ResumeTiming();
-    int frames = 0;
-    do {
-      RunEventFrame();
-      ++frames;
-    } while (RootInterpreter().Running() && frames < 100000);
+    const int frames = benchsupport::RunEventFramesUntilDone();
     state.counters["frames"] = frames;
   }
   state.SetItemsProcessed(state.iterations() * kPasses);
@@ -99,12 +96,7 @@ void BM_XyCellsSpedUp(benchmark::State& state) {
     Game_EventInterpreter in;
     in.StartCommonEvent(1, -1, -1);
     state.ResumeTiming();
-    int frames = 0;
-    do {
-      CommandsThisFrame = 0;
-      in.Run();
-      ++frames;
-    } while (in.Running() && frames < 100000);
+    const int frames = benchsupport::RunInterpreterUntilDone(in);
     state.counters["frames"] = frames;
   }
   state.SetItemsProcessed(state.iterations() * kPasses);
