@@ -3,22 +3,14 @@
 // A movie is read from its bytes in memory through a custom AVIOContext, so files packed in
 // the game's archives play like any other. FFmpeg demuxes and decodes; libswscale converts
 // each frame straight into the streaming texture's ARGB8888 pixels, libswresample the sound
-// track into interleaved stereo float for a callback stream of the sound layer.
+// track into interleaved stereo float for a callback stream of the sound layer. The
+// libraries are opened with the first movie (movie_library.h), not linked.
 //
 // The movie clock follows the kit's clock (DxGetTickMs64), so on the manual test clock a
 // movie is exactly where the clock says. Decoding happens on the main thread when a movie
 // is asked about (time, state) or brought up to date (DxUpdateMovies): frames whose time
 // has come are decoded and the latest one is written to the texture. A movie does not loop
 // by itself; it stops at its end, where its owner may seek it back to 0.
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <deque>
 #include <memory>
@@ -28,10 +20,14 @@ extern "C" {
 #include "platform/dx.h"
 #include "platform/dx_internal.h"
 #include "platform/dx_sound.h"
+#include "platform/movie_library.h"
 
 namespace {
 
 constexpr int kAudioRate = 44100;
+
+// The movie libraries' functions; called only once a movie loaded, so they are there.
+const MovieFunctions& Av() { return MovieApi(); }
 
 // Sound decoded ahead of the sound layer's pull; the stream callback reads it.
 struct AudioRing {
@@ -87,18 +83,18 @@ struct Movie {
 
   ~Movie() {
     if (sound > 0) DxDeleteSound(sound);
-    sws_freeContext(scaler);
-    swr_free(&resampler);
-    av_frame_free(&frame);
-    av_frame_free(&shown);
-    av_frame_free(&audioFrame);
-    av_packet_free(&packet);
-    avcodec_free_context(&video);
-    avcodec_free_context(&audio);
-    avformat_close_input(&format);
+    Av().sws_freeContext(scaler);
+    Av().swr_free(&resampler);
+    Av().av_frame_free(&frame);
+    Av().av_frame_free(&shown);
+    Av().av_frame_free(&audioFrame);
+    Av().av_packet_free(&packet);
+    Av().avcodec_free_context(&video);
+    Av().avcodec_free_context(&audio);
+    Av().avformat_close_input(&format);
     if (io != nullptr) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
+      Av().av_freep(&io->buffer);
+      Av().avio_context_free(&io);
     }
   }
 };
@@ -136,13 +132,13 @@ int64_t SeekBytes(void* opaque, int64_t offset, int whence) {
 
 AVCodecContext* OpenDecoder(AVFormatContext* format, AVMediaType type, int* stream) {
   const AVCodec* codec = nullptr;
-  const int index = av_find_best_stream(format, type, -1, -1, &codec, 0);
+  const int index = Av().av_find_best_stream(format, type, -1, -1, &codec, 0);
   if (index < 0 || codec == nullptr) return nullptr;
-  AVCodecContext* context = avcodec_alloc_context3(codec);
+  AVCodecContext* context = Av().avcodec_alloc_context3(codec);
   if (context == nullptr) return nullptr;
-  if (avcodec_parameters_to_context(context, format->streams[index]->codecpar) < 0 ||
-      avcodec_open2(context, codec, nullptr) < 0) {
-    avcodec_free_context(&context);
+  if (Av().avcodec_parameters_to_context(context, format->streams[index]->codecpar) < 0 ||
+      Av().avcodec_open2(context, codec, nullptr) < 0) {
+    Av().avcodec_free_context(&context);
     return nullptr;
   }
   *stream = index;
@@ -154,7 +150,7 @@ int64_t FrameMs(const Movie& m, const AVFrame* f) {
   const int64_t ts = f->best_effort_timestamp;
   if (ts == AV_NOPTS_VALUE) return 0;
   const int64_t start = s->start_time == AV_NOPTS_VALUE ? 0 : s->start_time;
-  return av_rescale_q(ts - start, s->time_base, AVRational{1, 1000});
+  return Av().av_rescale_q(ts - start, s->time_base, AVRational{1, 1000});
 }
 
 int64_t PositionMs(const Movie& m) {
@@ -171,13 +167,13 @@ void Rebase(Movie& m) {
 
 void PushAudio(Movie& m) {
   if (m.audio == nullptr || m.resampler == nullptr) return;
-  if (avcodec_send_packet(m.audio, m.packet) < 0) return;
-  while (avcodec_receive_frame(m.audio, m.audioFrame) == 0) {
-    const int outFrames = swr_get_out_samples(m.resampler, m.audioFrame->nb_samples);
+  if (Av().avcodec_send_packet(m.audio, m.packet) < 0) return;
+  while (Av().avcodec_receive_frame(m.audio, m.audioFrame) == 0) {
+    const int outFrames = Av().swr_get_out_samples(m.resampler, m.audioFrame->nb_samples);
     if (outFrames <= 0) continue;
     std::vector<float> out(static_cast<size_t>(outFrames) * 2);
     uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(out.data())};
-    const int got = swr_convert(m.resampler, planes, outFrames, const_cast<const uint8_t**>(m.audioFrame->extended_data),
+    const int got = Av().swr_convert(m.resampler, planes, outFrames, const_cast<const uint8_t**>(m.audioFrame->extended_data),
                                 m.audioFrame->nb_samples);
     if (got <= 0) continue;
     std::lock_guard<std::mutex> hold(m.ring->lock);
@@ -190,7 +186,7 @@ void PushAudio(Movie& m) {
 // Decodes the next video frame into m.frame; false at the end of the file.
 bool DecodeNext(Movie& m) {
   while (true) {
-    const int got = avcodec_receive_frame(m.video, m.frame);
+    const int got = Av().avcodec_receive_frame(m.video, m.frame);
     if (got == 0) {
       m.nextMs = FrameMs(m, m.frame);
       m.nextReady = true;
@@ -199,14 +195,14 @@ bool DecodeNext(Movie& m) {
     if (got == AVERROR_EOF) break;
     if (got != AVERROR(EAGAIN)) break;
     if (m.flushed) break;
-    if (av_read_frame(m.format, m.packet) < 0) {
-      avcodec_send_packet(m.video, nullptr);
+    if (Av().av_read_frame(m.format, m.packet) < 0) {
+      Av().avcodec_send_packet(m.video, nullptr);
       m.flushed = true;
       continue;
     }
-    if (m.packet->stream_index == m.videoStream) avcodec_send_packet(m.video, m.packet);
+    if (m.packet->stream_index == m.videoStream) Av().avcodec_send_packet(m.video, m.packet);
     else if (m.packet->stream_index == m.audioStream) PushAudio(m);
-    av_packet_unref(m.packet);
+    Av().av_packet_unref(m.packet);
   }
   m.endOfFile = true;
   return false;
@@ -217,12 +213,12 @@ void ShowFrame(Movie& m, dxi::SharedTexture& texture) {
   int pitch = 0;
   if (SDL_LockTexture(texture.texture, nullptr, &pixels, &pitch) != 0) return;
   const AVFrame* f = m.shown;
-  m.scaler = sws_getCachedContext(m.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), m.width,
+  m.scaler = Av().sws_getCachedContext(m.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), m.width,
                                   m.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (m.scaler != nullptr) {
     uint8_t* planes[1] = {static_cast<uint8_t*>(pixels)};
     const int pitches[1] = {pitch};
-    sws_scale(m.scaler, f->data, f->linesize, 0, f->height, planes, pitches);
+    Av().sws_scale(m.scaler, f->data, f->linesize, 0, f->height, planes, pitches);
   }
   SDL_UnlockTexture(texture.texture);
   dxi::ImageDrawn(texture);
@@ -238,8 +234,8 @@ void Sync(int handle, Movie& m) {
     if (!m.nextReady && (m.endOfFile || !DecodeNext(m))) break;
     if (m.nextMs > pos) break;
     // Only the latest frame that is due is converted.
-    av_frame_unref(m.shown);
-    av_frame_move_ref(m.shown, m.frame);
+    Av().av_frame_unref(m.shown);
+    Av().av_frame_move_ref(m.shown, m.frame);
     m.shownMs = m.nextMs;
     m.nextReady = false;
     due = true;
@@ -273,66 +269,68 @@ void MovieShutdown() { Movies().clear(); }
 int DxLoadMovie(std::vector<uint8_t> bytes) {
   auto& s = dxi::S();
   if (s.renderer == nullptr || bytes.empty()) return -1;
+  // The libraries open with the first movie; without them no movie loads.
+  if (!LoadMovieLibraries()) return -1;
   auto m = std::make_unique<Movie>();
   m->bytes = std::move(bytes);
   constexpr int kBufferSize = 32768;
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
+  auto* buffer = static_cast<uint8_t*>(Av().av_malloc(kBufferSize));
   if (buffer == nullptr) return -1;
-  m->io = avio_alloc_context(buffer, kBufferSize, 0, m.get(), ReadBytes, nullptr, SeekBytes);
+  m->io = Av().avio_alloc_context(buffer, kBufferSize, 0, m.get(), ReadBytes, nullptr, SeekBytes);
   if (m->io == nullptr) {
-    av_free(buffer);
+    Av().av_free(buffer);
     return -1;
   }
-  m->format = avformat_alloc_context();
+  m->format = Av().avformat_alloc_context();
   if (m->format == nullptr) return -1;
   m->format->pb = m->io;
   m->format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  if (avformat_open_input(&m->format, nullptr, nullptr, nullptr) < 0) return -1;  // frees the context
-  if (avformat_find_stream_info(m->format, nullptr) < 0) return -1;
+  if (Av().avformat_open_input(&m->format, nullptr, nullptr, nullptr) < 0) return -1;  // frees the context
+  if (Av().avformat_find_stream_info(m->format, nullptr) < 0) return -1;
   m->video = OpenDecoder(m->format, AVMEDIA_TYPE_VIDEO, &m->videoStream);
   if (m->video == nullptr || m->video->width <= 0 || m->video->height <= 0) return -1;
   m->width = m->video->width;
   m->height = m->video->height;
   if (m->width > DxGetMaxImageSize() || m->height > DxGetMaxImageSize()) return -1;
-  m->frame = av_frame_alloc();
-  m->shown = av_frame_alloc();
-  m->audioFrame = av_frame_alloc();
-  m->packet = av_packet_alloc();
+  m->frame = Av().av_frame_alloc();
+  m->shown = Av().av_frame_alloc();
+  m->audioFrame = Av().av_frame_alloc();
+  m->packet = Av().av_packet_alloc();
   if (!m->frame || !m->shown || !m->audioFrame || !m->packet) return -1;
 
   const AVStream* stream = m->format->streams[m->videoStream];
-  const AVRational rate = av_guess_frame_rate(m->format, const_cast<AVStream*>(stream), nullptr);
+  const AVRational rate = Av().av_guess_frame_rate(m->format, const_cast<AVStream*>(stream), nullptr);
   m->frameMs = rate.num > 0 ? 1000.0 * rate.den / rate.num : 40.0;
   // Containers estimate their duration (a program stream from its first packets): the
   // length and the frame count come from one pass over the packets instead.
   int64_t endMs = 0;
   const int64_t startTs = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-  while (av_read_frame(m->format, m->packet) >= 0) {
+  while (Av().av_read_frame(m->format, m->packet) >= 0) {
     if (m->packet->stream_index == m->videoStream) {
       ++m->frameCount;
       const int64_t ts = m->packet->pts != AV_NOPTS_VALUE ? m->packet->pts : m->packet->dts;
       if (ts != AV_NOPTS_VALUE) {
-        const int64_t at = av_rescale_q(ts - startTs, stream->time_base, AVRational{1, 1000});
+        const int64_t at = Av().av_rescale_q(ts - startTs, stream->time_base, AVRational{1, 1000});
         endMs = std::max(endMs, at + static_cast<int64_t>(m->frameMs + 0.5));
       }
     }
-    av_packet_unref(m->packet);
+    Av().av_packet_unref(m->packet);
   }
   m->lengthMs = endMs > 0 ? endMs : (m->format->duration > 0 ? m->format->duration / 1000 : 0);
-  if (av_seek_frame(m->format, -1, m->format->start_time == AV_NOPTS_VALUE ? 0 : m->format->start_time,
+  if (Av().av_seek_frame(m->format, -1, m->format->start_time == AV_NOPTS_VALUE ? 0 : m->format->start_time,
                     AVSEEK_FLAG_BACKWARD) < 0) {
     // A stream that cannot seek is read again from its first byte.
-    avio_seek(m->io, 0, SEEK_SET);
-    avformat_flush(m->format);
+    Av().avio_seek(m->io, 0, SEEK_SET);
+    Av().avformat_flush(m->format);
   }
 
   m->audio = OpenDecoder(m->format, AVMEDIA_TYPE_AUDIO, &m->audioStream);
   if (m->audio != nullptr) {
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&m->resampler, &stereo, AV_SAMPLE_FMT_FLT, kAudioRate, &m->audio->ch_layout,
+    if (Av().swr_alloc_set_opts2(&m->resampler, &stereo, AV_SAMPLE_FMT_FLT, kAudioRate, &m->audio->ch_layout,
                             m->audio->sample_fmt, m->audio->sample_rate, 0, nullptr) < 0 ||
-        swr_init(m->resampler) < 0) {
-      swr_free(&m->resampler);
+        Av().swr_init(m->resampler) < 0) {
+      Av().swr_free(&m->resampler);
     } else if (DxSoundDeviceOpen()) {
       m->sound = DxCreateCallbackSound(kAudioRate, FillAudio, m->ring.get());
     }
@@ -390,9 +388,9 @@ int DxSeekMovie(int image, int64_t ms) {
   ms = std::max<int64_t>(ms, 0);
   if (m->lengthMs > 0) ms = std::min(ms, m->lengthMs);
   const int64_t target = ms * 1000 + (m->format->start_time == AV_NOPTS_VALUE ? 0 : m->format->start_time);
-  if (av_seek_frame(m->format, -1, target, AVSEEK_FLAG_BACKWARD) < 0) return -1;
-  avcodec_flush_buffers(m->video);
-  if (m->audio != nullptr) avcodec_flush_buffers(m->audio);
+  if (Av().av_seek_frame(m->format, -1, target, AVSEEK_FLAG_BACKWARD) < 0) return -1;
+  Av().avcodec_flush_buffers(m->video);
+  if (m->audio != nullptr) Av().avcodec_flush_buffers(m->audio);
   m->nextReady = false;
   m->endOfFile = false;
   m->flushed = false;

@@ -1,8 +1,6 @@
 // The main thread's side of the download service: start, per-frame finish, abort and
 // release. The worker (download_worker.cpp) gets a copy of everything it needs before it
 // starts; the waiting interpreter is known by its id only.
-#include <curl/curl.h>
-
 #include <algorithm>
 
 #include "foundation/path_reports.h"
@@ -204,7 +202,6 @@ void AbortDownload() {
 }
 
 void StartDownloadService() {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  (void)ready;
+  // libcurl is opened by the first request (download_worker.cpp), not at start-up.
   RemoveDownloadFolder();
 }

@@ -4,8 +4,6 @@
 // record's atomics and the locked bytes and texts.
 #include "sound_input/download_worker.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "foundation/atomic_file.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
+#include "sound_input/curl_library.h"
 
 namespace {
 
@@ -33,6 +32,24 @@ constexpr int kRecentSeconds = 30;
 // Per earlier download (request times 1 to 5) within the last 30 seconds.
 constexpr int kStartPausesMs[5] = {200, 200, 1000, 1000, 1000};
 constexpr int kEndPausesMs[5] = {100, 100, 300, 400, 500};
+
+// curl.h makes these two macros that check the value's type; through the table they are
+// called as plain functions.
+template <typename Value>
+void SetOption(CURL* easy, CURLoption option, Value value) {
+  (Curl().curl_easy_setopt)(easy, option, value);
+}
+template <typename Value>
+void GetInfo(CURL* easy, CURLINFO info, Value* value) {
+  (Curl().curl_easy_getinfo)(easy, info, value);
+}
+
+// The library opens with the first request, and its global state is made once.
+bool CurlReady() {
+  if (!CurlLibrary().Load()) return false;
+  static const bool ready = Curl().curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
 
 int SecondCounter() { return DownloadHook.secondCounter ? DownloadHook.secondCounter() : 0; }
 
@@ -92,14 +109,14 @@ size_t OnData(char* data, size_t size, size_t count, void* user) {
   if (!t.lengthRead) {
     t.lengthRead = true;
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    GetInfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     PublishStatus(static_cast<int32_t>(status));
     if (status != 200) {
       t.refused = true;
       return CURL_WRITEFUNC_ERROR;
     }
     curl_off_t length = -1;
-    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    GetInfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (length > kDownloadByteCap) {
       t.refused = true;
       return CURL_WRITEFUNC_ERROR;
@@ -126,22 +143,22 @@ int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 struct EasyDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+  void operator()(CURL* c) const { Curl().curl_easy_cleanup(c); }
 };
 struct MultiDeleter {
-  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+  void operator()(CURLM* m) const { Curl().curl_multi_cleanup(m); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  void operator()(curl_slist* l) const { Curl().curl_slist_free_all(l); }
 };
 
 void SetProxy(CURL* easy, const DownloadJob& job) {
   if (job.proxyHost == "NO") {
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+    SetOption(easy, CURLOPT_PROXY, "");
+    SetOption(easy, CURLOPT_NOPROXY, "*");
   } else if (!job.proxyHost.empty()) {
     const std::string proxy = job.proxyHost + ":" + job.proxyPort;
-    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+    SetOption(easy, CURLOPT_PROXY, proxy.c_str());
   }
   // Empty: libcurl takes the environment's proxy.
 }
@@ -149,25 +166,25 @@ void SetProxy(CURL* easy, const DownloadJob& job) {
 // Runs the transfer until it ends or an abort stops it. CURLE_OK when all of a 200 answer
 // arrived.
 CURLcode Perform(CURL* easy) {
-  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  std::unique_ptr<CURLM, MultiDeleter> multi(Curl().curl_multi_init());
   if (!multi) return CURLE_OUT_OF_MEMORY;
-  curl_multi_add_handle(multi.get(), easy);
+  Curl().curl_multi_add_handle(multi.get(), easy);
   CURLcode result = CURLE_ABORTED_BY_CALLBACK;
   int running = 1;
   while (!Download.abort.load()) {
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+    if (Curl().curl_multi_perform(multi.get(), &running) != CURLM_OK) {
       result = CURLE_RECV_ERROR;
       break;
     }
     if (running == 0) {
       int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+      while (CURLMsg* msg = Curl().curl_multi_info_read(multi.get(), &left))
         if (msg->msg == CURLMSG_DONE) result = msg->data.result;
       break;
     }
-    curl_multi_poll(multi.get(), nullptr, 0, 20, nullptr);
+    Curl().curl_multi_poll(multi.get(), nullptr, 0, 20, nullptr);
   }
-  curl_multi_remove_handle(multi.get(), easy);
+  Curl().curl_multi_remove_handle(multi.get(), easy);
   return result;
 }
 
@@ -209,32 +226,34 @@ void RunDownload(const DownloadJob& job) {
   PauseBeforeDownload(job);
   if (Download.abort.load()) return;
 
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  // Without the library the download fails as it does when the network fails.
+  if (!CurlReady()) return Fail();
+  std::unique_ptr<CURL, EasyDeleter> easy(Curl().curl_easy_init());
   if (!easy) return Fail();
   CURL* c = easy.get();
   Transfer transfer;
   transfer.easy = c;
   transfer.startTickMs = job.startTickMs;
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  SetOption(c, CURLOPT_URL, request.url.c_str());
+  SetOption(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  SetOption(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  SetOption(c, CURLOPT_FOLLOWLOCATION, 1L);
+  SetOption(c, CURLOPT_MAXREDIRS, kMaxRedirects);
+  SetOption(c, CURLOPT_USERAGENT, kUserAgent);
+  SetOption(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  SetOption(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  SetOption(c, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+  SetOption(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  SetOption(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  SetOption(c, CURLOPT_NOSIGNAL, 1L);
+  SetOption(c, CURLOPT_WRITEFUNCTION, OnData);
+  SetOption(c, CURLOPT_WRITEDATA, &transfer);
+  SetOption(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  SetOption(c, CURLOPT_NOPROGRESS, 0L);
   SetProxy(c, job);
   std::unique_ptr<curl_slist, ListDeleter> headers;
   auto addHeader = [&](const std::string& line) {
-    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    curl_slist* grown = Curl().curl_slist_append(headers.get(), line.c_str());
     if (grown) {
       (void)headers.release();
       headers.reset(grown);
@@ -242,14 +261,14 @@ void RunDownload(const DownloadJob& job) {
   };
   if (request.post) {
     addHeader("Content-Type: " + post.type);
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post.body.size()));
-    curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, post.body.c_str());
+    SetOption(c, CURLOPT_POST, 1L);
+    SetOption(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post.body.size()));
+    SetOption(c, CURLOPT_COPYPOSTFIELDS, post.body.c_str());
     addHeader("Expect:");
   } else {
     addHeader("Accept: */*");
   }
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  SetOption(c, CURLOPT_HTTPHEADER, headers.get());
 
   PublishStatus(-1);
   {
@@ -260,13 +279,13 @@ void RunDownload(const DownloadJob& job) {
   const CURLcode result = Perform(c);
   if (Download.abort.load()) return;
   long status = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  GetInfo(c, CURLINFO_RESPONSE_CODE, &status);
   PublishStatus(static_cast<int32_t>(status));
   if (result != CURLE_OK || status != 200 || transfer.refused) return Fail();
   if (!transfer.lengthRead) {
     // An empty answer: the callback never ran.
     curl_off_t length = -1;
-    curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    GetInfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     Download.Publish(DownloadState::kTotalBytes, static_cast<int32_t>(length < 0 ? -1 : length));
     PublishProgress(transfer, 0);
   }

@@ -1,12 +1,13 @@
 #include "sound_input/ggs4.h"
 
-#include <fluidsynth.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/dx_sound.h"
+#include "sound_input/fluidsynth_library.h"
 #include "sound_input/smf_check.h"
 
 namespace {
@@ -20,6 +21,17 @@ const char* const kSystemSoundfonts[] = {
 int FillFromSynth(void* user, float* out, int frames) { return static_cast<Ggs4*>(user)->Render(out, frames); }
 
 void QuietLog(int, const char*, void*) {}
+
+// A RIFF file of the soundfont form ("sfbk", the form of .sf2 and .sf3 files): what the
+// synthesiser checks before it loads one.
+bool LooksLikeSoundfont(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), error)) return false;
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+  char header[12] = {};
+  if (!in.read(header, sizeof header)) return false;
+  return std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "sfbk", 4) == 0;
+}
 
 // The length of a standard MIDI file in ms and its ticks per quarter note, following its
 // tempo changes; 0 for data that is not one. Every read is bounded by the bytes.
@@ -129,14 +141,14 @@ int64_t MsToTicks(const SmfTiming& t, double ms) {
 int Ggs4PlaybackEvent(void* data, void* eventPtr) {
   auto* self = static_cast<Ggs4*>(data);
   auto* event = static_cast<fluid_midi_event_t*>(eventPtr);
-  int type = fluid_midi_event_get_type(event);
-  if ((type == 0x80 || type == 0x90 || type == 0xA0) && fluid_midi_event_get_channel(event) != 9 &&
+  int type = Fluid().fluid_midi_event_get_type(event);
+  if ((type == 0x80 || type == 0x90 || type == 0xA0) && Fluid().fluid_midi_event_get_channel(event) != 9 &&
       self->keyShift_ != 0) {
-    int key = fluid_midi_event_get_key(event) + self->keyShift_;
+    int key = Fluid().fluid_midi_event_get_key(event) + self->keyShift_;
     if (key < 0 || key > 127) return FLUID_OK;  // shifted off the keyboard
-    fluid_midi_event_set_key(event, key);
+    Fluid().fluid_midi_event_set_key(event, key);
   }
-  return fluid_synth_handle_midi_event(self->synth_, event);
+  return Fluid().fluid_synth_handle_midi_event(self->synth_, event);
 }
 
 namespace {
@@ -151,13 +163,12 @@ Ggs4& Ggs4::Instance() {
 int Ggs4::Load(const std::vector<std::string>& soundfonts) {
   std::lock_guard<std::mutex> g(mutex_);
   if (Available()) return 0;
-  for (int level = 0; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, QuietLog, nullptr);
   std::vector<std::string> candidates = soundfonts;
   if (candidates.empty()) candidates.assign(std::begin(kSystemSoundfonts), std::end(kSystemSoundfonts));
-  // Only the soundfonts' headers now: the synthesiser (its voices, the samples and the
-  // synthesiser's worker threads) is made when a song first plays.
+  // Only the soundfonts' headers now: the synthesiser (its library, its voices, the samples
+  // and the synthesiser's worker threads) is made when a song first plays.
   for (const std::string& path : candidates)
-    if (fluid_is_soundfont(path.c_str())) soundfonts_.push_back(path);
+    if (LooksLikeSoundfont(path)) soundfonts_.push_back(path);
   if (soundfonts_.empty()) return 1;
   available_ = true;
   return 0;
@@ -166,29 +177,36 @@ int Ggs4::Load(const std::vector<std::string>& soundfonts) {
 bool Ggs4::MakeSynth() {
   if (synth_) return true;
   if (!available_) return false;
-  fluid_settings_t* settings = new_fluid_settings();
+  if (!FluidSynthLibrary().Load()) {
+    // Without the synthesiser's library MIDI stays silent, as without a soundfont.
+    soundfonts_.clear();
+    available_ = false;
+    return false;
+  }
+  for (int level = 0; level < LAST_LOG_LEVEL; ++level) Fluid().fluid_set_log_function(level, QuietLog, nullptr);
+  fluid_settings_t* settings = Fluid().new_fluid_settings();
   if (!settings) return false;
-  fluid_settings_setnum(settings, "synth.sample-rate", rate_);
-  fluid_settings_setint(settings, "synth.threadsafe-api", 1);
-  fluid_synth_t* synth = new_fluid_synth(settings);
+  Fluid().fluid_settings_setnum(settings, "synth.sample-rate", rate_);
+  Fluid().fluid_settings_setint(settings, "synth.threadsafe-api", 1);
+  fluid_synth_t* synth = Fluid().new_fluid_synth(settings);
   bool loaded = false;
   for (const std::string& path : soundfonts_) {
-    if (synth && fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
+    if (synth && Fluid().fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
       loaded = true;
       break;
     }
   }
   if (!loaded) {
     // No soundfont that looked like one loads: MIDI stays silent from now on.
-    if (synth) delete_fluid_synth(synth);
-    delete_fluid_settings(settings);
+    if (synth) Fluid().delete_fluid_synth(synth);
+    Fluid().delete_fluid_settings(settings);
     soundfonts_.clear();
     available_ = false;
     return false;
   }
   settings_ = settings;
   synth_ = synth;
-  fluid_synth_set_gain(synth_, gain_);
+  Fluid().fluid_synth_set_gain(synth_, gain_);
   return true;
 }
 
@@ -197,12 +215,12 @@ void Ggs4::Unload() {
   std::lock_guard<std::mutex> g(mutex_);
   stream_ = 0;
   if (player_) {
-    fluid_player_stop(player_);
-    delete_fluid_player(player_);
+    Fluid().fluid_player_stop(player_);
+    Fluid().delete_fluid_player(player_);
     player_ = nullptr;
   }
-  if (synth_) delete_fluid_synth(synth_);
-  if (settings_) delete_fluid_settings(static_cast<fluid_settings_t*>(settings_));
+  if (synth_) Fluid().delete_fluid_synth(synth_);
+  if (settings_) Fluid().delete_fluid_settings(static_cast<fluid_settings_t*>(settings_));
   synth_ = nullptr;
   settings_ = nullptr;
   available_ = false;
@@ -230,26 +248,26 @@ int Ggs4::Play(int listId, int startMs, int keyShift) {
   // A new song ends the one that plays, also when the id holds none (data that was
   // refused): then nothing plays.
   if (player_) {
-    fluid_player_stop(player_);
-    delete_fluid_player(player_);
+    Fluid().fluid_player_stop(player_);
+    Fluid().delete_fluid_player(player_);
     player_ = nullptr;
-    fluid_synth_all_sounds_off(synth_, -1);
+    Fluid().fluid_synth_all_sounds_off(synth_, -1);
   }
   auto it = list_.find(listId);
   if (it == list_.end()) return 15;
-  fluid_synth_system_reset(synth_);
-  player_ = new_fluid_player(synth_);
+  Fluid().fluid_synth_system_reset(synth_);
+  player_ = Fluid().new_fluid_player(synth_);
   if (!player_) return 15;
-  fluid_player_set_playback_callback(player_, PlaybackEvent, this);
-  fluid_player_add_mem(player_, it->second.data(), it->second.size());
-  fluid_player_set_loop(player_, -1);
-  fluid_player_set_tempo(player_, FLUID_PLAYER_TEMPO_INTERNAL, tempo_);
+  Fluid().fluid_player_set_playback_callback(player_, PlaybackEvent, this);
+  Fluid().fluid_player_add_mem(player_, it->second.data(), it->second.size());
+  Fluid().fluid_player_set_loop(player_, -1);
+  Fluid().fluid_player_set_tempo(player_, FLUID_PLAYER_TEMPO_INTERNAL, tempo_);
   keyShift_ = keyShift;
   startMs_ = std::max(0, startMs);
   playedMs_ = 0;
   playingListId_ = listId;
-  fluid_player_play(player_);
-  if (startMs_ > 0) fluid_player_seek(player_, int(std::min<int64_t>(MsToTicks(ReadSmfTiming(it->second), startMs_), INT32_MAX)));
+  Fluid().fluid_player_play(player_);
+  if (startMs_ > 0) Fluid().fluid_player_seek(player_, int(std::min<int64_t>(MsToTicks(ReadSmfTiming(it->second), startMs_), INT32_MAX)));
   paused_ = false;
   return 0;
 }
@@ -257,10 +275,10 @@ int Ggs4::Play(int listId, int startMs, int keyShift) {
 void Ggs4::Stop() {
   std::lock_guard<std::mutex> g(mutex_);
   if (!synth_ || !player_) return;
-  fluid_player_stop(player_);
-  delete_fluid_player(player_);
+  Fluid().fluid_player_stop(player_);
+  Fluid().delete_fluid_player(player_);
   player_ = nullptr;
-  fluid_synth_all_sounds_off(synth_, -1);
+  Fluid().fluid_synth_all_sounds_off(synth_, -1);
 }
 
 void Ggs4::Pause() {
@@ -279,14 +297,14 @@ void Ggs4::SetMasterVolume(int level) {
   silent_ = level <= -127;
   double x = std::clamp(level, -127, 40) + 127.0;
   gain_ = float(0.6 * (x / 127.0) * (x / 127.0));
-  if (synth_) fluid_synth_set_gain(synth_, gain_);
+  if (synth_) Fluid().fluid_synth_set_gain(synth_, gain_);
 }
 
 void Ggs4::SetMasterTempo(float factor) {
   std::lock_guard<std::mutex> g(mutex_);
   if (!available_) return;
   tempo_ = std::clamp(factor, 0.001f, 1000.0f);
-  if (player_) fluid_player_set_tempo(player_, FLUID_PLAYER_TEMPO_INTERNAL, tempo_);
+  if (player_) Fluid().fluid_player_set_tempo(player_, FLUID_PLAYER_TEMPO_INTERNAL, tempo_);
 }
 
 void Ggs4::GetPlayerStatus(void* buffer) {
@@ -295,7 +313,7 @@ void Ggs4::GetPlayerStatus(void* buffer) {
   {
     std::lock_guard<std::mutex> g(mutex_);
     if (!available_) return;
-    status[0] = player_ && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING ? 1 : 0;
+    status[0] = player_ && Fluid().fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING ? 1 : 0;
     status[1] = paused_ ? 1 : 0;
     status[2] = int32_t(startMs_ + playedMs_);
   }
@@ -311,7 +329,7 @@ int Ggs4::PositionMs() {
 int Ggs4::CurrentTick() {
   std::lock_guard<std::mutex> g(mutex_);
   if (!synth_ || !player_) return 0;
-  return std::max(0, fluid_player_get_current_tick(player_));
+  return std::max(0, Fluid().fluid_player_get_current_tick(player_));
 }
 
 int Ggs4::TotalTicks(int listId) {
@@ -320,7 +338,7 @@ int Ggs4::TotalTicks(int listId) {
   auto it = list_.find(listId);
   if (it == list_.end()) return 0;
   if (player_ && playingListId_ == listId) {
-    const int total = fluid_player_get_total_ticks(player_);
+    const int total = Fluid().fluid_player_get_total_ticks(player_);
     if (total > 0) return total;
   }
   return int(std::min<int64_t>(ReadSmfTiming(it->second).lastTick, INT32_MAX));
@@ -328,7 +346,7 @@ int Ggs4::TotalTicks(int listId) {
 
 bool Ggs4::Playing() {
   std::lock_guard<std::mutex> g(mutex_);
-  return player_ && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING && !paused_;
+  return player_ && Fluid().fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING && !paused_;
 }
 
 int Ggs4::AddListFromMemory(const void* bytes, size_t size, int listId) {
@@ -370,7 +388,7 @@ int Ggs4::GetSmfInformation(void* buffer, int listId) {
 int Ggs4::Render(float* out, int frames) {
   std::lock_guard<std::mutex> g(mutex_);
   if (!synth_ || paused_ || !player_) return 0;
-  fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
+  Fluid().fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
   // Silence is silence: no reverb tail of what played before.
   if (silent_) std::fill(out, out + size_t(frames) * 2, 0.0f);
   playedMs_ += frames * 1000.0 / rate_ * tempo_;

@@ -7,6 +7,7 @@
 
 #include "movie_writer.h"
 #include "platform/dx.h"
+#include "platform/movie_library.h"
 #include "support/headless_kit.h"
 
 using dxtest::AdvanceClock;
@@ -52,6 +53,24 @@ class MovieTest : public ::testing::Test {
     return true;
   }
 };
+
+// Without one of its libraries no movie loads (said once); with it back, movies load.
+TEST_F(MovieTest, WithoutItsLibrariesNoMovieLoads) {
+  const std::vector<uint8_t> bytes = RedThenBlue(false);
+  SharedLibrary& scaler = MovieLibrary(3);
+  const std::string name = scaler.Soname();
+  scaler.ReopenForTest("libswscale-missing.so.0");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DxLoadMovie(bytes), -1);
+  EXPECT_EQ(DxLoadMovie(bytes), -1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("libswscale-missing.so.0 cannot be opened, movies off"), std::string::npos) << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
+  scaler.ReopenForTest(name);
+  const int movie = DxLoadMovie(bytes);
+  EXPECT_GT(movie, 0);
+  DxCloseHandle(movie);
+}
 
 TEST_F(MovieTest, FramesFollowTheClock) {
   for (bool withSound : {false, true}) {

@@ -16,6 +16,7 @@
 #include "foundation/error_report.h"
 #include "gamedata/variables.h"
 #include "messages/message_table.h"
+#include "sound_input/curl_library.h"
 #include "sound_input/download_state.h"
 #include "sound_input/download_worker.h"
 #include "sound_input/game_ini_settings.h"
@@ -157,6 +158,31 @@ TEST_F(DownloadTest, AnswersIntoAFile) {
     }
     EXPECT_FALSE(Download.active);
   }
+}
+
+// Without its library a download fails as it does when the network fails: the file is
+// left as it was, the library is said missing once, and the next request tries no more.
+TEST_F(DownloadTest, WithoutItsLibraryADownloadFailsAsWithoutANetwork) {
+  SharedLibrary& library = CurlLibrary();
+  const std::string name = library.Soname();
+  library.ReopenForTest("libcurl-missing.so.0");
+  WriteFile(folder_ / "Data/news.txt", "old contents");
+  server_.Set("/news.txt", LoopbackHttpServer::Ok("hello"));
+  testing::internal::CaptureStderr();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ASSERT_TRUE(StartDownload(ToFile("/news.txt", "Data/news.txt")));
+    EXPECT_EQ(Finish(), -1);
+    EXPECT_EQ(ReadFile(folder_ / "Data/news.txt"), "old contents");
+    EXPECT_EQ(Download.Published(DownloadState::kTotalBytes), -1);
+    EXPECT_FALSE(Download.active);
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("libcurl-missing.so.0 cannot be opened, downloads off"), std::string::npos) << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
+  library.ReopenForTest(name);
+  ASSERT_TRUE(StartDownload(ToFile("/news.txt", "Data/news.txt")));
+  EXPECT_EQ(Finish(), 1);
+  EXPECT_EQ(ReadFile(folder_ / "Data/news.txt"), "hello");
 }
 
 TEST_F(DownloadTest, TextIntoAStringVariableLosesItsByteOrderMark) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dx_sound.h"
+#include "sound_input/fluidsynth_library.h"
 #include "sound_input/ggs4.h"
 #include "support/loopback_sound.h"
 #include "support/sound_samples.h"
@@ -149,6 +150,34 @@ TEST(Ggs4WithoutSoundfont, AHeaderWithoutASoundfontTurnsMidiOff) {
   EXPECT_FALSE(g.SynthMade());
   g.Unload();
   std::remove(path.c_str());
+}
+
+// Without the synthesiser's library MIDI is silent as without a soundfont: the library is
+// asked for with the first song, not before, said once, and the songs answer 15.
+TEST(Ggs4WithoutSoundfont, WithoutItsLibraryMidiIsSilent) {
+  Ggs4& g = Ggs4::Instance();
+  g.Unload();
+  SharedLibrary& library = FluidSynthLibrary();
+  const std::string name = library.Soname();
+  library.ReopenForTest("libfluidsynth-missing.so.0");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(g.Load(), 0) << "the soundfonts are found by their headers, without the library";
+  EXPECT_EQ(g.AddListFromMemory(OneNoteSmf(60, 1).data(), OneNoteSmf(60, 1).size(), 1), 0);
+  EXPECT_EQ(g.Play(1, 0, 0), 15);
+  EXPECT_FALSE(g.SynthMade());
+  EXPECT_FALSE(g.Available());
+  EXPECT_EQ(g.Play(1, 0, 0), 15);
+  EXPECT_FALSE(g.Playing());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("libfluidsynth-missing.so.0 cannot be opened, MIDI music off"), std::string::npos) << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
+  library.ReopenForTest(name);
+  g.Unload();
+  ASSERT_EQ(g.Load(), 0);
+  EXPECT_EQ(g.AddListFromMemory(OneNoteSmf(60, 1).data(), OneNoteSmf(60, 1).size(), 1), 0);
+  EXPECT_EQ(g.Play(1, 0, 0), 0);
+  EXPECT_TRUE(g.SynthMade());
+  g.Unload();
 }
 
 TEST(Ggs4WithoutSoundfont, AnswersFifteen) {
