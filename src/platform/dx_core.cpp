@@ -229,7 +229,10 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libfontconfig\n"
          "leak:libunistring\n"
          "leak:libdbus\n"
-         "leak:libX11\n";
+         "leak:libX11\n"
+         // The loader's records of the libraries opened on first use (shared_library.h).
+         "leak:resize_scopes\n"
+         "leak:_dl_resize_dtv\n";
 }
 #else
 static void PinLoadedLibraries() {}
