@@ -173,8 +173,8 @@ void PushAudio(Movie& m) {
     if (outFrames <= 0) continue;
     std::vector<float> out(static_cast<size_t>(outFrames) * 2);
     uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(out.data())};
-    const int got = Av().swr_convert(m.resampler, planes, outFrames, const_cast<const uint8_t**>(m.audioFrame->extended_data),
-                                m.audioFrame->nb_samples);
+    const int got = Av().swr_convert(m.resampler, planes, outFrames,
+                                     const_cast<const uint8_t**>(m.audioFrame->extended_data), m.audioFrame->nb_samples);
     if (got <= 0) continue;
     std::lock_guard<std::mutex> hold(m.ring->lock);
     m.ring->samples.insert(m.ring->samples.end(), out.begin(), out.begin() + got * 2);

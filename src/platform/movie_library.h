@@ -36,10 +36,17 @@ struct MovieFunctions {
   MOVIE_SWRESAMPLE_FUNCTIONS(SHARED_FUNCTION)
 };
 
+// The five libraries, each with its part of the table, under the names of the major
+// versions of the headers the player was built with ("libavformat.so.59").
+struct MovieLibraries {
+  MovieFunctions table;
+  SharedLibrary avutil, avcodec, avformat, swscale, swresample;
+  MovieLibraries();
+};
+
 // True when all five libraries are open with their functions (opened on the first call).
 bool LoadMovieLibraries();
 // The table; its pointers are set once LoadMovieLibraries() answered true.
 const MovieFunctions& MovieApi();
-// The five libraries, utilities first (tests ask one of them for a name that is missing).
-SharedLibrary& MovieLibrary(int index);
-constexpr int kMovieLibraryCount = 5;
+// The libraries themselves (tests ask one of them for a name that is missing).
+MovieLibraries& TheMovieLibraries();

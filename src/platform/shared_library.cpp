@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
 
 SharedLibrary::SharedLibrary(std::string soname, std::string feature, std::vector<SharedSymbol> symbols)
     : soname_(std::move(soname)), feature_(std::move(feature)), symbols_(std::move(symbols)) {}

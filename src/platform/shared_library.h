@@ -10,7 +10,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>

@@ -267,7 +267,10 @@ int Ggs4::Play(int listId, int startMs, int keyShift) {
   playedMs_ = 0;
   playingListId_ = listId;
   Fluid().fluid_player_play(player_);
-  if (startMs_ > 0) Fluid().fluid_player_seek(player_, int(std::min<int64_t>(MsToTicks(ReadSmfTiming(it->second), startMs_), INT32_MAX)));
+  if (startMs_ > 0) {
+    const int64_t tick = MsToTicks(ReadSmfTiming(it->second), startMs_);
+    Fluid().fluid_player_seek(player_, int(std::min<int64_t>(tick, INT32_MAX)));
+  }
   paused_ = false;
   return 0;
 }

@@ -1,5 +1,6 @@
-// The MIDI player the sound manager plays MIDI music through: FluidSynth with a General
-// MIDI soundfont, rendered into one of the kit's callback streams. MIDI data is kept in a
+// The MIDI player the sound manager plays MIDI music through: FluidSynth (opened with the
+// first song, fluidsynth_library.h) with a General MIDI soundfont, rendered into one of the
+// kit's callback streams. MIDI data is kept in a
 // list under ids (the manager uses BGM number + 1). Without a soundfont every call answers
 // 15 (or does nothing) and MIDI music stays silent.
 //
@@ -24,8 +25,8 @@ class Ggs4 {
   static Ggs4& Instance();
   // 0 when MIDI can play (also when it already could), 1 when no soundfont is found. The
   // soundfont is the first of `soundfonts` that loads (empty: the system's). Only the
-  // files' headers are read here: the synthesiser and its soundfont are made when a song
-  // first plays.
+  // files' headers are read here: the synthesiser's library, the synthesiser and its
+  // soundfont are opened and made when a song first plays.
   int Load(const std::vector<std::string>& soundfonts = {});
   bool Available() const { return available_; }
   // True once the synthesiser has been made (a song played).

@@ -57,7 +57,7 @@ class MovieTest : public ::testing::Test {
 // Without one of its libraries no movie loads (said once); with it back, movies load.
 TEST_F(MovieTest, WithoutItsLibrariesNoMovieLoads) {
   const std::vector<uint8_t> bytes = RedThenBlue(false);
-  SharedLibrary& scaler = MovieLibrary(3);
+  SharedLibrary& scaler = TheMovieLibraries().swscale;
   const std::string name = scaler.Soname();
   scaler.ReopenForTest("libswscale-missing.so.0");
   testing::internal::CaptureStderr();

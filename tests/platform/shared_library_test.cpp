@@ -99,14 +99,12 @@ TEST(SharedLibrary, ReopenedUnderAnotherNameTriesAgain) {
 // The movie libraries' names follow the headers' major versions, and each one opens with
 // every function of its table.
 TEST(SharedLibrary, MovieLibrariesOpenUnderTheirHeadersNames) {
-  const std::string names[kMovieLibraryCount] = {
-      "libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR),
-      "libavcodec.so." + std::to_string(LIBAVCODEC_VERSION_MAJOR),
-      "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR),
-      "libswscale.so." + std::to_string(LIBSWSCALE_VERSION_MAJOR),
-      "libswresample.so." + std::to_string(LIBSWRESAMPLE_VERSION_MAJOR),
-  };
-  for (int i = 0; i < kMovieLibraryCount; ++i) EXPECT_EQ(MovieLibrary(i).Soname(), names[i]);
+  const MovieLibraries& m = TheMovieLibraries();
+  EXPECT_EQ(m.avutil.Soname(), "libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR));
+  EXPECT_EQ(m.avcodec.Soname(), "libavcodec.so." + std::to_string(LIBAVCODEC_VERSION_MAJOR));
+  EXPECT_EQ(m.avformat.Soname(), "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR));
+  EXPECT_EQ(m.swscale.Soname(), "libswscale.so." + std::to_string(LIBSWSCALE_VERSION_MAJOR));
+  EXPECT_EQ(m.swresample.Soname(), "libswresample.so." + std::to_string(LIBSWRESAMPLE_VERSION_MAJOR));
   EXPECT_TRUE(LoadMovieLibraries());
   EXPECT_NE(MovieApi().avformat_open_input, nullptr);
   EXPECT_NE(MovieApi().swr_convert, nullptr);
