@@ -1,5 +1,7 @@
 #include "kit_fixture.h"
 
+#include "platform/read_log.h"
+
 namespace {
 
 TEST_F(KitTest, JapaneseTextDrawsPixels) {
@@ -55,6 +57,26 @@ TEST_F(KitTest, FontHandleDrawsWithEdge) {
   EXPECT_TRUE(red);
   EXPECT_EQ(DxCloseHandle(font), 0);
   EXPECT_EQ(DxMeasureTextWithFont("x", font), -1);
+}
+
+// Every size, weight and edge of one face reads its file once.
+TEST_F(KitTest, GlyphSetsOfOneFaceReadItsFileOnce) {
+  DxRemoveAddedFonts();  // no glyph set stays open from earlier tests
+  StartReadCount();
+  const int fonts[] = {DxCreateFont("ＭＳ 明朝", 23, 6, 2, 0), DxCreateFont("ＭＳ 明朝", 29, 8, 2, 0),
+                       DxCreateFont("ＭＳ 明朝", 23, 6, 3, 2), DxCreateFont("ＭＳ 明朝", 17, 6, 0, 0)};
+  for (int font : fonts) {
+    ASSERT_GT(font, 0);
+    ASSERT_EQ(DxDrawTextWithFont(2, 2, "字あ", DxPackColor(255, 255, 255), font, DxPackColor(255, 0, 0)), 0);
+  }
+  StopReadCount();
+  int faceFiles = 0;
+  for (const auto& [path, count] : ReadCounts()) {
+    EXPECT_EQ(count, 1) << path;
+    ++faceFiles;
+  }
+  EXPECT_EQ(faceFiles, 1);
+  for (int font : fonts) EXPECT_EQ(DxCloseHandle(font), 0);
 }
 
 }  // namespace
