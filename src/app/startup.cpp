@@ -133,8 +133,8 @@ bool StepWindow(const PlayerOptions& o) {
   EnumerateMonitors(GameMonitors);
   ScreenCopySetting = DxGetScreenCopyOption() == 1 ? 0 : 1;
   if (GameIni.WindowModeFlag == 0) GameDisplay.SetScaledFullScreen(true, false);
-  // The screen's transition and freeze buffers; the mask starts empty.
-  Screen.CreateBuffers();
+  // The screen's transition and freeze buffers are made by the first transition or freeze
+  // (ScreenRecord::PrepareTransition, SetMapDrawingFrozen); the mask starts empty.
   ScreenMask.ReleaseAll();
   return true;
 }

@@ -380,13 +380,15 @@ GlyphSet* OpenSet(const FaceChoice& face, int size, bool bold, int outline) {
 
 // ---- Atlas -----------------------------------------------------------------------------
 
-constexpr int kPageSide = 1024;
-constexpr size_t kMaxPages = 12;  // 48 MB of glyphs; past that the atlas starts again
+constexpr int kPageSide = 1024;      // the largest page
+constexpr int kFirstPageSide = 256;  // pages start small and double up to the largest
+constexpr size_t kMaxPages = 12;     // about 40 MB of glyphs; past that the atlas starts again
 constexpr int kGap = 1;           // empty texels between glyphs, so linear sampling never bleeds
 static_assert(kGap >= 1, "a glyph's ring of empty texels lies in the gap");
 
 struct Page {
   std::shared_ptr<SharedTexture> tex;
+  int side = kPageSide;
   int shelfX = kGap, shelfY = kGap, shelfH = 0;
 };
 std::vector<Page>& Pages() {
@@ -433,17 +435,26 @@ void ClearAtlas() {
 // A page's texels are never cleared as a whole: each glyph is uploaded with the ring of
 // empty texels around it, so everything a draw can sample is written, and the page's memory
 // is only touched where glyphs are.
-std::shared_ptr<SharedTexture> NewPageTexture() {
+std::shared_ptr<SharedTexture> NewPageTexture(int side) {
   auto& s = S();
   if (!s.renderer) return nullptr;
-  SDL_Texture* t = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSide,
-                                     kPageSide);
+  SDL_Texture* t = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, side, side);
   if (!t) return nullptr;
   auto shared = std::make_shared<SharedTexture>();
   shared->texture = t;
-  shared->width = kPageSide;
-  shared->height = kPageSide;
+  shared->width = side;
+  shared->height = side;
   return shared;
+}
+
+// The side of the next page: each page twice the one before up to the largest, and large
+// enough for the w x h cell. A text of a few lines fills only the first, small page, whose
+// memory is all the renderer has to clear.
+int NextPageSide(size_t pagesSoFar, int w, int h) {
+  int side = kFirstPageSide;
+  for (size_t i = 0; i < pagesSoFar && side < kPageSide; ++i) side *= 2;
+  while (side < kPageSide && (w + 2 * kGap > side || h + 2 * kGap > side)) side *= 2;
+  return side;
 }
 
 // A place for a w x h cell; false when the atlas cannot hold it.
@@ -453,12 +464,12 @@ bool Place(int w, int h, int* page, SDL_Rect* cell) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!pages.empty()) {
       Page& p = pages.back();
-      if (p.shelfX + w + kGap > kPageSide) {
+      if (p.shelfX + w + kGap > p.side) {
         p.shelfX = kGap;
         p.shelfY += p.shelfH + kGap;
         p.shelfH = 0;
       }
-      if (p.shelfY + h + kGap <= kPageSide) {
+      if (p.shelfX + w + kGap <= p.side && p.shelfY + h + kGap <= p.side) {
         *page = static_cast<int>(pages.size()) - 1;
         *cell = SDL_Rect{p.shelfX, p.shelfY, w, h};
         p.shelfX += w + kGap;
@@ -468,7 +479,8 @@ bool Place(int w, int h, int* page, SDL_Rect* cell) {
     }
     if (pages.size() >= kMaxPages) ClearAtlas();
     Page fresh;
-    fresh.tex = NewPageTexture();
+    fresh.side = NextPageSide(pages.size(), w, h);
+    fresh.tex = NewPageTexture(fresh.side);
     if (!fresh.tex) return false;
     pages.push_back(std::move(fresh));
   }
