@@ -79,4 +79,28 @@ TEST_F(KitTest, GlyphSetsOfOneFaceReadItsFileOnce) {
   for (int font : fonts) EXPECT_EQ(DxCloseHandle(font), 0);
 }
 
+// Glyph pages start small: a glyph larger than the page in use gets a page it fits, and the
+// glyphs before and after it still draw.
+TEST_F(KitTest, AGlyphLargerThanTheFirstPageGetsAPageItFits) {
+  DxRemoveAddedFonts();  // the atlas starts again
+  const int small = DxCreateFont("ＭＳ ゴシック", 12, 6, 2, 0);
+  const int large = DxCreateFont("ＭＳ ゴシック", 300, 6, 2, 0);
+  ASSERT_GT(small, 0);
+  ASSERT_GT(large, 0);
+  auto lit = [] {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_EQ(DxReadDrawScreen(&px, &w, &h), 0);
+    int n = 0;
+    for (uint32_t p : px) n += (p & 0xFFFFFF) != 0;
+    return n;
+  };
+  for (int font : {small, large, small}) {
+    FillScreen(0, 0, 0);
+    ASSERT_EQ(DxDrawTextWithFont(0, 0, "■", DxPackColor(255, 255, 255), font, DxPackColor(0, 0, 0)), 0);
+    EXPECT_GT(lit(), 40) << font;  // drawn: the glyph found its place
+  }
+  for (int font : {small, large}) EXPECT_EQ(DxCloseHandle(font), 0);
+}
+
 }  // namespace
