@@ -1,16 +1,15 @@
 #include "app/game_folder_check.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
+#include "foundation/folder_listing.h"
 #include "foundation/string_helpers.h"
 
 bool FolderHoldsGameData(const std::string& folder, std::string* missing) {
   const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  if (DIR* d = ::opendir(prefix.c_str())) {
+  if (const std::shared_ptr<const FolderListing> listing = prefix.empty() ? nullptr : ListFolderOnce(prefix)) {
     bool found = false;
-    while (const dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
+    for (const std::string& name : listing->names) {
       const std::string lower = ToLowerAscii(name);
       if (lower != "data" && lower != "data.fenx") continue;
       struct stat st {};
@@ -20,7 +19,6 @@ bool FolderHoldsGameData(const std::string& folder, std::string* missing) {
         break;
       }
     }
-    ::closedir(d);
     if (found) return true;
   }
   *missing = "no game data: neither a \"Data\" folder nor a \"Data.fenx\" archive in " + prefix;

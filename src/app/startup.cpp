@@ -29,6 +29,7 @@
 #include "map/game_map.h"
 #include "map/map_units.h"
 #include "platform/dx.h"
+#include "platform/dx_sound.h"
 #include "save/save_manager.h"
 #include "text/game_fonts.h"
 #include "text/choice_window.h"
@@ -114,6 +115,9 @@ bool StepGameData(const PlayerOptions&) {
 }
 
 bool StepWindow(const PlayerOptions& o) {
+  // The sound device opens on a thread of its own while the window and the data are set up;
+  // the sound step takes it over (a captured run opens its own device there).
+  if (o.audioOut.empty()) DxBeginOpeningSoundDevice();
   DxInitOptions init;
   init.width = ScreenWidth > 0 ? ScreenWidth : 640;
   init.height = ScreenHeight > 0 ? ScreenHeight : 480;
@@ -133,8 +137,8 @@ bool StepWindow(const PlayerOptions& o) {
   EnumerateMonitors(GameMonitors);
   ScreenCopySetting = DxGetScreenCopyOption() == 1 ? 0 : 1;
   if (GameIni.WindowModeFlag == 0) GameDisplay.SetScaledFullScreen(true, false);
-  // The screen's transition and freeze buffers; the mask starts empty.
-  Screen.CreateBuffers();
+  // The screen's transition and freeze buffers are made by the first transition or freeze
+  // (ScreenRecord::PrepareTransition, SetMapDrawingFrozen); the mask starts empty.
   ScreenMask.ReleaseAll();
   return true;
 }

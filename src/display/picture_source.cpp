@@ -62,22 +62,21 @@ std::string Expanded(const std::string& name) {
   return DecodeTextCodes(ExpandTextCodes(name, at.mapEventId, at.commonEventId, LiveMapView.mapId, false));
 }
 
-bool FileExists(const std::string& name) {
-  const int file = OpenGameFile(0, 0, DataFolderPath + name);
-  if (file <= 0) return false;
-  DxCloseHandle(file);
-  return true;
+// Whether a file is there, found by reading it; its bytes are kept in `bytes`.
+bool FileExists(const std::string& name, std::vector<uint8_t>& bytes) {
+  return ReadGameFileAsOpened(DataFolderPath + name, bytes);
 }
 
 // Finds the file of a name, trying its expanded form when the name itself is missing. The
-// name becomes the form that was found. False after a report (refused or missing).
-bool FindFile(std::string& name) {
+// name becomes the form that was found and `bytes` its contents, so that the loader does not
+// read it again. False after a report (refused or missing).
+bool FindFile(std::string& name, std::vector<uint8_t>& bytes) {
   const bool allowed = IsPathInsideGameFolder(name);
-  if (allowed && FileExists(name)) return true;
+  if (allowed && FileExists(name, bytes)) return true;
   std::string expanded = Expanded(name);
   if (expanded != name) {
     if (RefusedByPathRule(expanded)) return false;
-    if (FileExists(expanded)) {
+    if (FileExists(expanded, bytes)) {
       name = std::move(expanded);
       return true;
     }
@@ -92,14 +91,22 @@ bool FindFile(std::string& name) {
   return false;
 }
 
-// A kit image (or movie) of a file that was found; -1 after the report.
-int MakeImageOfFile(const std::string& path) {
+// A kit image (or movie) of a file that was found, made of the bytes FindFile read (taken);
+// -1 after the report.
+int MakeImageOfFile(const std::string& path, std::vector<uint8_t>& found) {
   int image = -1;
   if (IsVideoFileName(path)) {
     std::vector<uint8_t> bytes;
-    if (ReadGameFile(path, bytes, ReadKind::kMovie)) image = PictureMovieOpen(std::move(bytes));
+    if (found.size() <= ReadLimitOf(ReadKind::kMovie).maxBytes) {
+      CheckPathLength(path.c_str());
+      bytes.swap(found);
+      image = PictureMovieOpen(std::move(bytes));
+    } else if (ReadGameFile(path, bytes, ReadKind::kMovie)) {
+      image = PictureMovieOpen(std::move(bytes));
+    }
   } else {
-    image = OpenGameFile(10, 0, path);
+    image = ImageOfGameFileBytes(path, found);
+    std::vector<uint8_t>().swap(found);
   }
   if (image == -1 || image == 0) {
     ReportLoadDetail(kOutOfMemory, First250(path));
@@ -175,7 +182,8 @@ int32_t LoadedMovieKitVolume(int32_t masterPercent) {
 bool Game_Picture::CheckSourceFile(std::string& name) {
   if (checkedNames.count(name) != 0) return true;
   if (BeginsWith(name, "<")) return true;
-  if (!FindFile(name)) return false;
+  std::vector<uint8_t> bytes;
+  if (!FindFile(name, bytes)) return false;
   checkedNames.insert(name);
   return true;
 }
@@ -219,9 +227,10 @@ bool Game_Picture::LoadSource(const std::string& givenName, int32_t divisionsAcr
     }
     xyImage = true;
   } else if (!BeginsWith(name, "<")) {
-    if (!FindFile(name)) return false;
+    std::vector<uint8_t> bytes;
+    if (!FindFile(name, bytes)) return false;
     path = DataFolderPath + name;
-    image = MakeImageOfFile(path);
+    image = MakeImageOfFile(path, bytes);
     if (image == -1) return false;
     // An expanded name may already have its entry.
     if (name != givenName) {
@@ -284,9 +293,10 @@ bool Game_Picture::LoadSource(const std::string& givenName, int32_t divisionsAcr
 
 bool Game_Picture::LoadSourceUncached(int32_t divisionsAcross, int32_t divisionsDown, const std::string& givenName) {
   std::string name = givenName;
-  if (!FindFile(name)) return false;
+  std::vector<uint8_t> bytes;
+  if (!FindFile(name, bytes)) return false;
   const std::string path = DataFolderPath + name;
-  const int32_t image = MakeImageOfFile(path);
+  const int32_t image = MakeImageOfFile(path, bytes);
   if (image == -1) return false;
   int32_t dX = std::max(divisionsAcross, 1), dY = std::max(divisionsDown, 1);
   int32_t w = 0, h = 0;

@@ -21,7 +21,8 @@ bool StartFoundation(const FoundationOptions& options) {
   GameFolder = text;
   DataFolderPath = "Data/";
   TestPlayFlag = options.testPlay ? 1 : 0;
-  ClearFolderListingCache();
+  // Kept folder listings stay: each is checked against its folder's time before it is used,
+  // so the one read while the folder was checked serves the start-up as well.
   DeleteErrorLog();
   ResetFrameCounters();
   return true;

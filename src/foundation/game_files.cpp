@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <dirent.h>
 #include <unordered_map>
 #include <memory>
 
 #include "foundation/error_report.h"
+#include "foundation/folder_listing.h"
 #include "foundation/paths.h"
 #include "foundation/read_limits.h"
 #include "foundation/format_text.h"
@@ -29,11 +29,11 @@ ArchiveListingFn archiveListing = nullptr;
 
 std::string Root() { return GameFolder.empty() ? std::string("./") : GameFolder; }
 
-// Folder listings by folder path: lower-cased name to the names on disk (sorted, so the
-// choice between names that differ only in case is stable). Re-read when the folder's
-// modification time changes.
+// Folder listings by folder path, lower-cased name to the names on disk (sorted, so the
+// choice between names that differ only in case is stable), made from the one kept listing
+// of the folder (folder_listing.h) and made anew when that is read again.
 struct Listing {
-  struct timespec mtime {};
+  std::shared_ptr<const FolderListing> source;
   std::unordered_map<std::string, std::string> byLower;
 };
 std::unordered_map<std::string, Listing>& Listings() {
@@ -42,25 +42,18 @@ std::unordered_map<std::string, Listing>& Listings() {
 }
 
 const Listing* ListFolder(const std::string& folder) {
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  std::shared_ptr<const FolderListing> source = ListFolderOnce(folder);
+  if (!source) return nullptr;
   auto& all = Listings();
   auto it = all.find(folder);
-  if (it != all.end() && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
-      it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
-    return &it->second;
+  if (it != all.end() && it->second.source == source) return &it->second;
   Listing l;
-  l.mtime = st.st_mtim;
-  if (DIR* d = ::opendir(folder.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
-      std::string key = ToLowerAscii(name);
-      auto found = l.byLower.find(key);
-      if (found == l.byLower.end() || name < found->second) l.byLower[key] = name;
-    }
-    ::closedir(d);
+  for (const std::string& name : source->names) {
+    std::string key = ToLowerAscii(name);
+    auto found = l.byLower.find(key);
+    if (found == l.byLower.end() || name < found->second) l.byLower[key] = name;
   }
+  l.source = std::move(source);
   return &(all[folder] = std::move(l));
 }
 
@@ -149,12 +142,9 @@ std::vector<std::string> ListGameFolderFiles(const std::string& folder) {
   std::vector<std::string> names;
   const std::string disk = ResolveGameFilePath(folder);
   if (!disk.empty()) {
-    if (DIR* d = opendir(disk.c_str())) {
-      while (dirent* e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != ".." && IsRegularFile(disk + "/" + name)) names.push_back(name);
-      }
-      closedir(d);
+    if (const std::shared_ptr<const FolderListing> listing = ListFolderOnce(disk)) {
+      for (const std::string& name : listing->names)
+        if (IsRegularFile(disk + "/" + name)) names.push_back(name);
     }
   }
   std::string relative;
@@ -173,7 +163,10 @@ std::vector<std::string> ListGameFolderFiles(const std::string& folder) {
   return unique;
 }
 
-void ClearFolderListingCache() { Listings().clear(); }
+void ClearFolderListingCache() {
+  Listings().clear();
+  ForgetFolderListings();
+}
 
 bool GamePathRelative(const std::string& path, std::string& relative) {
   std::string p = path;
@@ -226,22 +219,42 @@ std::string ResolveGameFilePath(const std::string& path) {
 }
 
 int OpenGameFile(int kind, int option, std::string fullPath) {
-  const uint64_t maxBytes = ReadLimitOf(kind == 0 ? ReadKind::kGameFile : ReadKind::kImage).maxBytes;
-  std::vector<uint8_t> bytes;
-  const BoundedReadResult result = LoadGameFileBytes(fullPath, maxBytes, bytes);
-  if (result == BoundedReadResult::kTooLarge) ReportTooLarge(fullPath, maxBytes);
-  const bool found = result == BoundedReadResult::kRead;
   if (kind == 0) {
-    if (!found) return 0;
+    std::vector<uint8_t> bytes;
+    if (!ReadGameFileAsOpened(fullPath, bytes)) return 0;
     int handle = DxOpenFileFromBuffer(std::move(bytes));
     return handle > 0 ? handle : 0;
   }
   if (kind == 10 || kind == 20) {
     // Mask images are kept as ordinary images until the mask layer has a kind of its own.
-    if (!found || bytes.empty()) return -1;
+    const uint64_t maxBytes = ReadLimitOf(ReadKind::kImage).maxBytes;
+    std::vector<uint8_t> bytes;
+    const BoundedReadResult result = LoadGameFileBytes(fullPath, maxBytes, bytes);
+    if (result == BoundedReadResult::kTooLarge) ReportTooLarge(fullPath, maxBytes);
+    if (result != BoundedReadResult::kRead || bytes.empty()) return -1;
     return DxLoadImage(bytes.data(), bytes.size());
   }
-  return kind == 0 ? 0 : -1;
+  return -1;
+}
+
+bool ReadGameFileAsOpened(const std::string& fullPath, std::vector<uint8_t>& out) {
+  const uint64_t maxBytes = ReadLimitOf(ReadKind::kGameFile).maxBytes;
+  std::vector<uint8_t> bytes;
+  const BoundedReadResult result = LoadGameFileBytes(fullPath, maxBytes, bytes);
+  if (result == BoundedReadResult::kTooLarge) ReportTooLarge(fullPath, maxBytes);
+  if (result != BoundedReadResult::kRead) return false;
+  out.swap(bytes);
+  return true;
+}
+
+int ImageOfGameFileBytes(const std::string& fullPath, const std::vector<uint8_t>& bytes) {
+  const uint64_t maxBytes = ReadLimitOf(ReadKind::kImage).maxBytes;
+  if (bytes.size() > maxBytes) {
+    ReportTooLarge(fullPath, maxBytes);
+    return -1;
+  }
+  if (bytes.empty()) return -1;
+  return DxLoadImage(bytes.data(), bytes.size());
 }
 
 bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out) {
@@ -369,7 +382,9 @@ const GameStateRegistrar kGameFilesReset{"game files", [] {
   DataFolderPath = "Data/";
   TestPlayFlag = 0;
   ClearImageCache();
-  ClearFolderListingCache();
+  // The folders' own listings are kept (each is checked against its folder's time before it
+  // is used), so that a start-up reads the game folder once.
+  Listings().clear();
   SetArchiveLookup(nullptr);
   SetArchiveListing(nullptr);
 }, game_state::Scope::kGameData};

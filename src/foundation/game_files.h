@@ -20,6 +20,13 @@ extern void* OpenFileBuffer;        // never left set by this open routine; call
 // elsewhere are engine-built and read as given: names from game data pass the path rules
 // (paths.h) before they get here, and those refuse absolute names.
 int OpenGameFile(int kind, int option, std::string fullPath);
+// The bytes a file handle of kind 0 would hold, read once: false when the file is missing,
+// refused or too large (reported as the open routine reports it).
+bool ReadGameFileAsOpened(const std::string& fullPath, std::vector<uint8_t>& out);
+// An image handle (kind 10) made of the bytes of a game file already read, so that a file
+// found by reading it is not read again; the image kind's size limit holds (reported). -1
+// when no image can be made.
+int ImageOfGameFileBytes(const std::string& fullPath, const std::vector<uint8_t>& bytes);
 
 // The whole of a game file (folder, case rules, archives) within its kind's size limit
 // (read_limits.h); only regular files are read. False when missing, refused or too large;

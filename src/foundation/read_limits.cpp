@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/read_log.h"
+
 namespace {
 
 constexpr uint64_t kKiB = 1024;
@@ -60,6 +62,7 @@ BoundedReadResult ReadBoundedFile(const std::string& path, uint64_t maxBytes, st
   if (links == LinkRule::kRefuse) flags |= O_NOFOLLOW;
   file.fd = ::open(path.c_str(), flags);
   if (file.fd < 0) return errno == ELOOP ? BoundedReadResult::kNotRegular : BoundedReadResult::kFailed;
+  NoteRead(path);
   if (::fstat(file.fd, &st) != 0) return BoundedReadResult::kFailed;
   if (!S_ISREG(st.st_mode)) return BoundedReadResult::kNotRegular;
   if (static_cast<uint64_t>(st.st_size) > maxBytes) return BoundedReadResult::kTooLarge;

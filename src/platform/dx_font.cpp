@@ -3,7 +3,7 @@
 //
 // Pipeline: a font handle names a face, a pixel size, a thickness, a type (bit 0 outlined,
 // bit 1 anti-aliased) and an outline width. Each (file, size, bold, outline) opens one
-// TTF_Font, a "glyph set". A glyph of a set is rendered once, white, into an atlas page
+// TTF_Font, a "glyph set"; the sets of one face file all read one copy of its bytes. A glyph of a set is rendered once, white, into an atlas page
 // (premultiplied, so white x alpha), and remembered with its advance. Drawing a text puts one
 // quad per glyph into the pending batch with the text colour (tint, opacity and colour folded
 // into the vertex colour); outlines first, in the outline colour, then the bodies. The batch
@@ -12,16 +12,25 @@
 // another blend comes along.
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/dx.h"
+#include "platform/read_log.h"
 #include "platform/dx_internal.h"
 
 namespace dxi {
@@ -209,6 +218,89 @@ FaceChoice Resolve(const std::string& askedFace) {
   return choice;
 }
 
+// ---- Face files ------------------------------------------------------------------------
+
+// Font files the game registered by path (its own font folder), by their real paths.
+std::unordered_set<std::string>& AddedFontFiles() {
+  static auto* files = new std::unordered_set<std::string>;
+  return *files;
+}
+std::string RealPath(const std::string& path) {
+  char buffer[PATH_MAX];
+  return ::realpath(path.c_str(), buffer) ? std::string(buffer) : path;
+}
+
+// The bytes of one face file, read once for every glyph set opened from it. An installed
+// font is mapped (only the pages its sets read are ever loaded); a file the game registered
+// is read into memory, since the game may rewrite it while its sets are open.
+struct FaceBytes {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  void* mapped = nullptr;
+  std::vector<uint8_t> held;
+  FaceBytes() = default;
+  FaceBytes(const FaceBytes&) = delete;
+  FaceBytes& operator=(const FaceBytes&) = delete;
+  ~FaceBytes() {
+    if (mapped) munmap(mapped, size);
+  }
+};
+
+constexpr uint64_t kMaxFaceFileBytes = uint64_t{1} << 30;
+
+std::shared_ptr<const FaceBytes> ReadFaceFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  std::shared_ptr<FaceBytes> bytes;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      static_cast<uint64_t>(st.st_size) <= kMaxFaceFileBytes) {
+    NoteRead(path);
+    bytes = std::make_shared<FaceBytes>();
+    const size_t size = static_cast<size_t>(st.st_size);
+    if (AddedFontFiles().count(RealPath(path)) == 0) {
+      void* m = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (m != MAP_FAILED) {
+        bytes->mapped = m;
+        bytes->data = static_cast<const uint8_t*>(m);
+        bytes->size = size;
+      }
+    }
+    if (!bytes->mapped) {
+      bytes->held.resize(size);
+      size_t done = 0;
+      while (done < size) {
+        const ssize_t n = ::read(fd, bytes->held.data() + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      bytes->held.resize(done);
+      bytes->data = bytes->held.data();
+      bytes->size = done;
+    }
+  }
+  ::close(fd);
+  if (bytes && bytes->size == 0) bytes.reset();
+  return bytes;
+}
+
+// The face files in use, by path: the entry lives as long as a glyph set holds it.
+std::unordered_map<std::string, std::weak_ptr<const FaceBytes>>& FaceFiles() {
+  static auto* files = new std::unordered_map<std::string, std::weak_ptr<const FaceBytes>>;
+  return *files;
+}
+
+std::shared_ptr<const FaceBytes> FaceFile(const std::string& path) {
+  auto& files = FaceFiles();
+  if (auto it = files.find(path); it != files.end()) {
+    if (std::shared_ptr<const FaceBytes> held = it->second.lock()) return held;
+  }
+  std::shared_ptr<const FaceBytes> bytes = ReadFaceFile(path);
+  if (bytes) files[path] = bytes;
+  return bytes;
+}
+
 // ---- Glyph sets ------------------------------------------------------------------------
 
 // Our own reference on SDL_ttf (it counts them), so that others starting and ending it never
@@ -219,7 +311,7 @@ struct GlyphSet {
   TTF_Font* ttf = nullptr;
   uint32_t id = 0;
   int outline = 0;
-  std::shared_ptr<const std::vector<uint8_t>> memory;  // keeps the bytes of a memory font alive
+  std::shared_ptr<const void> bytes;  // keeps the face's bytes alive while the set is open
 };
 
 using SetKey = std::tuple<std::string, const void*, int, bool, int>;  // file, bytes, size, bold, outline
@@ -239,6 +331,15 @@ std::unordered_map<SetKey, std::unique_ptr<GlyphSet>, SetKeyHash>& GlyphSets() {
   return *sets;
 }
 
+// Closes every glyph set; the face files no set holds any more are let go with them.
+void CloseGlyphSets() {
+  for (auto& [key, set] : GlyphSets()) {
+    if (set->ttf) TTF_CloseFont(set->ttf);
+  }
+  GlyphSets().clear();
+  FaceFiles().clear();
+}
+
 GlyphSet* OpenSet(const FaceChoice& face, int size, bool bold, int outline) {
   if ((face.file.empty() && !face.memory) || size <= 0) return nullptr;
   if (!g_ttfStarted) {
@@ -249,13 +350,21 @@ GlyphSet* OpenSet(const FaceChoice& face, int size, bool bold, int outline) {
   auto& sets = GlyphSets();
   auto it = sets.find(key);
   if (it != sets.end()) return it->second.get();
-  TTF_Font* f = nullptr;
+  std::shared_ptr<const void> keep;
+  const uint8_t* data = nullptr;
+  size_t length = 0;
   if (face.memory) {
-    SDL_RWops* rw = SDL_RWFromConstMem(face.memory->data(), static_cast<int>(face.memory->size()));
-    if (rw) f = TTF_OpenFontRW(rw, 1, size);
-  } else {
-    f = TTF_OpenFont(face.file.c_str(), size);
+    keep = face.memory;
+    data = face.memory->data();
+    length = face.memory->size();
+  } else if (std::shared_ptr<const FaceBytes> file = FaceFile(face.file)) {
+    data = file->data;
+    length = file->size;
+    keep = std::move(file);
   }
+  if (!data) return nullptr;
+  TTF_Font* f = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(length))) f = TTF_OpenFontRW(rw, 1, size);
   if (!f) return nullptr;
   if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
   if (outline > 0) TTF_SetFontOutline(f, outline);
@@ -263,7 +372,7 @@ GlyphSet* OpenSet(const FaceChoice& face, int size, bool bold, int outline) {
   set->ttf = f;
   set->id = static_cast<uint32_t>(sets.size() + 1);
   set->outline = outline;
-  set->memory = face.memory;
+  set->bytes = std::move(keep);
   GlyphSet* raw = set.get();
   sets[key] = std::move(set);
   return raw;
@@ -271,12 +380,15 @@ GlyphSet* OpenSet(const FaceChoice& face, int size, bool bold, int outline) {
 
 // ---- Atlas -----------------------------------------------------------------------------
 
-constexpr int kPageSide = 1024;
-constexpr size_t kMaxPages = 12;  // 48 MB of glyphs; past that the atlas starts again
+constexpr int kPageSide = 1024;      // the largest page
+constexpr int kFirstPageSide = 256;  // pages start small and double up to the largest
+constexpr size_t kMaxPages = 12;     // about 40 MB of glyphs; past that the atlas starts again
 constexpr int kGap = 1;           // empty texels between glyphs, so linear sampling never bleeds
+static_assert(kGap >= 1, "a glyph's ring of empty texels lies in the gap");
 
 struct Page {
   std::shared_ptr<SharedTexture> tex;
+  int side = kPageSide;
   int shelfX = kGap, shelfY = kGap, shelfH = 0;
 };
 std::vector<Page>& Pages() {
@@ -320,19 +432,29 @@ void ClearAtlas() {
   Pages().clear();
 }
 
-std::shared_ptr<SharedTexture> NewPageTexture() {
+// A page's texels are never cleared as a whole: each glyph is uploaded with the ring of
+// empty texels around it, so everything a draw can sample is written, and the page's memory
+// is only touched where glyphs are.
+std::shared_ptr<SharedTexture> NewPageTexture(int side) {
   auto& s = S();
   if (!s.renderer) return nullptr;
-  SDL_Texture* t = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSide,
-                                     kPageSide);
+  SDL_Texture* t = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, side, side);
   if (!t) return nullptr;
-  std::vector<uint32_t> zeros(static_cast<size_t>(kPageSide) * kPageSide, 0);
-  SDL_UpdateTexture(t, nullptr, zeros.data(), kPageSide * 4);
   auto shared = std::make_shared<SharedTexture>();
   shared->texture = t;
-  shared->width = kPageSide;
-  shared->height = kPageSide;
+  shared->width = side;
+  shared->height = side;
   return shared;
+}
+
+// The side of the next page: each page twice the one before up to the largest, and large
+// enough for the w x h cell. A text of a few lines fills only the first, small page, whose
+// memory is all the renderer has to clear.
+int NextPageSide(size_t pagesSoFar, int w, int h) {
+  int side = kFirstPageSide;
+  for (size_t i = 0; i < pagesSoFar && side < kPageSide; ++i) side *= 2;
+  while (side < kPageSide && (w + 2 * kGap > side || h + 2 * kGap > side)) side *= 2;
+  return side;
 }
 
 // A place for a w x h cell; false when the atlas cannot hold it.
@@ -342,12 +464,12 @@ bool Place(int w, int h, int* page, SDL_Rect* cell) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!pages.empty()) {
       Page& p = pages.back();
-      if (p.shelfX + w + kGap > kPageSide) {
+      if (p.shelfX + w + kGap > p.side) {
         p.shelfX = kGap;
         p.shelfY += p.shelfH + kGap;
         p.shelfH = 0;
       }
-      if (p.shelfY + h + kGap <= kPageSide) {
+      if (p.shelfX + w + kGap <= p.side && p.shelfY + h + kGap <= p.side) {
         *page = static_cast<int>(pages.size()) - 1;
         *cell = SDL_Rect{p.shelfX, p.shelfY, w, h};
         p.shelfX += w + kGap;
@@ -357,7 +479,8 @@ bool Place(int w, int h, int* page, SDL_Rect* cell) {
     }
     if (pages.size() >= kMaxPages) ClearAtlas();
     Page fresh;
-    fresh.tex = NewPageTexture();
+    fresh.side = NextPageSide(pages.size(), w, h);
+    fresh.tex = NewPageTexture(fresh.side);
     if (!fresh.tex) return false;
     pages.push_back(std::move(fresh));
   }
@@ -435,18 +558,21 @@ Glyph RenderedGlyph(GlyphSet& set, bool aa, uint32_t cp) {
   int page = -1;
   SDL_Rect cell;
   if (argb->w > 0 && argb->h > 0 && Place(argb->w, argb->h, &page, &cell)) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(argb->w) * argb->h);
+    // The glyph and the ring of empty texels around it (in the gaps between cells).
+    const int ringW = argb->w + 2;
+    std::vector<uint32_t> pixels(static_cast<size_t>(ringW) * (argb->h + 2), 0);
     SDL_LockSurface(argb);
     for (int y = 0; y < argb->h; ++y) {
       auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
       for (int x = 0; x < argb->w; ++x) {
         uint32_t a = row[x] >> 24;
         if (!aa) a = a >= 128 ? 255 : 0;  // plain fonts: every pixel fully on or off
-        pixels[static_cast<size_t>(y) * argb->w + x] = (a << 24) | (a << 16) | (a << 8) | a;
+        pixels[static_cast<size_t>(y + 1) * ringW + x + 1] = (a << 24) | (a << 16) | (a << 8) | a;
       }
     }
     SDL_UnlockSurface(argb);
-    SDL_UpdateTexture(Pages()[page].tex->texture, &cell, pixels.data(), argb->w * 4);
+    const SDL_Rect ring{cell.x - 1, cell.y - 1, ringW, argb->h + 2};
+    SDL_UpdateTexture(Pages()[page].tex->texture, &ring, pixels.data(), ringW * 4);
     metrics.page = page;
     metrics.cell = cell;
     metrics.drawable = true;
@@ -632,10 +758,7 @@ void FontShutdown() {
   Glyphs(true).clear();
   Pages().clear();
   for (int h : Fonts().Handles()) CloseFont(h);
-  for (auto& [key, set] : GlyphSets()) {
-    if (set->ttf) TTF_CloseFont(set->ttf);
-  }
-  GlyphSets().clear();
+  CloseGlyphSets();
   DefaultFont().body = DefaultFont().edge = nullptr;
   g_defaultReady = false;
   if (g_ttfStarted) {
@@ -763,6 +886,7 @@ int DxIsFontInstalled(const std::string& utf8Face, int charset) {
 int DxAddFontFile(const std::string& utf8Path) {
   if (!dxi::FcReady()) return -1;
   if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(utf8Path.c_str())) != FcTrue) return -1;
+  dxi::AddedFontFiles().insert(dxi::RealPath(utf8Path));
   dxi::ResolveCache().clear();
   return 0;
 }
@@ -782,12 +906,10 @@ void DxRemoveAddedFonts() {
   dxi::Glyphs(false).clear();
   dxi::Glyphs(true).clear();
   dxi::Pages().clear();
-  for (auto& [key, set] : dxi::GlyphSets()) {
-    if (set->ttf) TTF_CloseFont(set->ttf);
-  }
-  dxi::GlyphSets().clear();
+  dxi::CloseGlyphSets();
   dxi::DefaultFont().body = dxi::DefaultFont().edge = nullptr;
   dxi::MemoryFonts().clear();
+  dxi::AddedFontFiles().clear();
   if (dxi::FcReady()) FcConfigAppFontClear(nullptr);
   dxi::ResolveCache().clear();
   dxi::g_defaultReady = false;

@@ -382,16 +382,58 @@ int OpenContext(ALCdevice* device, const ALCint* attributes, bool loopback) {
 
 }  // namespace
 
-int DxOpenSoundDevice() {
-  if (Dev().context) return 0;
-  QuietSoundLibraries();
+namespace {
+
+int OpenDefaultDevice() {
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) return -1;
   std::lock_guard<std::mutex> g(Lock());
   return OpenContext(device, nullptr, false);
 }
 
+// The default device opened ahead on a thread of its own while start-up goes on (making a
+// context clears several megabytes); the first call that needs the device waits for it.
+struct OpeningAhead {
+  std::thread thread;
+  int result = -1;
+  bool answered = false;  // result holds the answer of an opening not yet asked for
+};
+OpeningAhead& Ahead() {
+  static auto* a = new OpeningAhead;
+  return *a;
+}
+
+void FinishOpeningAhead() {
+  OpeningAhead& a = Ahead();
+  if (a.thread.joinable()) a.thread.join();
+}
+
+}  // namespace
+
+void DxBeginOpeningSoundDevice() {
+  OpeningAhead& a = Ahead();
+  if (Dev().context || a.thread.joinable() || a.answered) return;
+  QuietSoundLibraries();
+  a.answered = true;
+  a.thread = std::thread([&a] { a.result = OpenDefaultDevice(); });
+}
+
+int DxOpenSoundDevice() {
+  FinishOpeningAhead();
+  OpeningAhead& a = Ahead();
+  if (a.answered) {
+    // A failed opening ahead is not tried again at once.
+    a.answered = false;
+    if (a.result != 0) return -1;
+  }
+  if (Dev().context) return 0;
+  QuietSoundLibraries();
+  return OpenDefaultDevice();
+}
+
 int DxOpenLoopbackSoundDevice(int rate) {
+  FinishOpeningAhead();
+  Ahead().answered = false;
   if (Dev().context) DxCloseSoundDevice();
   if (rate < 8000 || rate > 192000) return -1;
   ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
@@ -406,6 +448,8 @@ int DxOpenLoopbackSoundDevice(int rate) {
 }
 
 void DxCloseSoundDevice() {
+  FinishOpeningAhead();
+  Ahead().answered = false;
   Device& d = Dev();
   if (d.feeder.joinable()) {
     d.feederStop = true;
@@ -422,7 +466,10 @@ void DxCloseSoundDevice() {
   d.loopback = false;
 }
 
-bool DxSoundDeviceOpen() { return Dev().context != nullptr; }
+bool DxSoundDeviceOpen() {
+  FinishOpeningAhead();
+  return Dev().context != nullptr;
+}
 
 int DxSoundSourceCount() {
   std::lock_guard<std::mutex> g(Lock());

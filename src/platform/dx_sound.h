@@ -20,6 +20,9 @@
 // every sound operation answers -1). The loopback device renders only on request, as
 // interleaved stereo float at `rate` Hz.
 int DxOpenSoundDevice();
+// Starts opening the default device on a thread of its own; DxOpenSoundDevice (or any call
+// that asks about the device) then waits for it and answers as its own opening would.
+void DxBeginOpeningSoundDevice();
 int DxOpenLoopbackSoundDevice(int rate);
 void DxCloseSoundDevice();                  // deletes every sound first; safe to call twice
 bool DxSoundDeviceOpen();

@@ -1,5 +1,7 @@
 #include "kit_fixture.h"
 
+#include "platform/read_log.h"
+
 namespace {
 
 TEST_F(KitTest, JapaneseTextDrawsPixels) {
@@ -55,6 +57,50 @@ TEST_F(KitTest, FontHandleDrawsWithEdge) {
   EXPECT_TRUE(red);
   EXPECT_EQ(DxCloseHandle(font), 0);
   EXPECT_EQ(DxMeasureTextWithFont("x", font), -1);
+}
+
+// Every size, weight and edge of one face reads its file once.
+TEST_F(KitTest, GlyphSetsOfOneFaceReadItsFileOnce) {
+  DxRemoveAddedFonts();  // no glyph set stays open from earlier tests
+  StartReadCount();
+  const int fonts[] = {DxCreateFont("ＭＳ 明朝", 23, 6, 2, 0), DxCreateFont("ＭＳ 明朝", 29, 8, 2, 0),
+                       DxCreateFont("ＭＳ 明朝", 23, 6, 3, 2), DxCreateFont("ＭＳ 明朝", 17, 6, 0, 0)};
+  for (int font : fonts) {
+    ASSERT_GT(font, 0);
+    ASSERT_EQ(DxDrawTextWithFont(2, 2, "字あ", DxPackColor(255, 255, 255), font, DxPackColor(255, 0, 0)), 0);
+  }
+  StopReadCount();
+  int faceFiles = 0;
+  for (const auto& [path, count] : ReadCounts()) {
+    EXPECT_EQ(count, 1) << path;
+    ++faceFiles;
+  }
+  EXPECT_EQ(faceFiles, 1);
+  for (int font : fonts) EXPECT_EQ(DxCloseHandle(font), 0);
+}
+
+// Glyph pages start small: a glyph larger than the page in use gets a page it fits, and the
+// glyphs before and after it still draw.
+TEST_F(KitTest, AGlyphLargerThanTheFirstPageGetsAPageItFits) {
+  DxRemoveAddedFonts();  // the atlas starts again
+  const int small = DxCreateFont("ＭＳ ゴシック", 12, 6, 2, 0);
+  const int large = DxCreateFont("ＭＳ ゴシック", 300, 6, 2, 0);
+  ASSERT_GT(small, 0);
+  ASSERT_GT(large, 0);
+  auto lit = [] {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_EQ(DxReadDrawScreen(&px, &w, &h), 0);
+    int n = 0;
+    for (uint32_t p : px) n += (p & 0xFFFFFF) != 0;
+    return n;
+  };
+  for (int font : {small, large, small}) {
+    FillScreen(0, 0, 0);
+    ASSERT_EQ(DxDrawTextWithFont(0, 0, "■", DxPackColor(255, 255, 255), font, DxPackColor(0, 0, 0)), 0);
+    EXPECT_GT(lit(), 40) << font;  // drawn: the glyph found its place
+  }
+  for (int font : {small, large}) EXPECT_EQ(DxCloseHandle(font), 0);
 }
 
 }  // namespace
