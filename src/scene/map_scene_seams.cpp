@@ -137,6 +137,11 @@ int FrozenMapImage() {
 
 bool CaptureScreen(int kind) {
   Note("CaptureScreen");
+  // The frame's map capture is taken only when a picture has asked for it. A capture that
+  // nothing asked for is never shown: a picture of the map capture asks when it is shown
+  // (and captures at once when none exists), and takes the capture of its own frame. So the
+  // first frame does not read the screen back just to have a capture ready.
+  if (kind == 1 && LiveScreenSound.MapCaptureRequested == 0) return false;
   return LiveScreenSound.CaptureScreen(kind) == 1;
 }
 

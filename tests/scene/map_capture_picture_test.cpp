@@ -113,4 +113,19 @@ TEST_F(MapCapturePictureTest, PictureShowsTheMapAsDrawnAndAFreshCaptureWhenShown
   EXPECT_NEAR(square[1], 200, 3);
 }
 
+TEST_F(MapCapturePictureTest, NoCaptureIsTakenUntilAPictureShowsIt) {
+  MapSquare(0, 0, 210);
+  Frame();
+  Frame();
+  const ScreenCaptureHandles& c = LiveScreenSound.captures;
+  EXPECT_EQ(c.MapCaptureImage, -1) << "no picture shows the capture: the screen is not read back";
+  EXPECT_EQ(c.MapCaptureSoftImage, -1);
+  ShowCapture();
+  Frame();
+  const auto square = Pixel(36, 4);
+  EXPECT_NEAR(square[2], 210, 3) << "shown later: the capture of its own frame";
+  EXPECT_NEAR(square[0], 0, 3);
+  EXPECT_NE(c.MapCaptureImage, -1);
+}
+
 }  // namespace
