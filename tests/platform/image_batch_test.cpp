@@ -120,6 +120,24 @@ void TileMap(const Sheet& s) {
   DxDrawImage(24, 24, s.cells[3], 1);
 }
 
+// Many opaque parts at full strength, untinted: a checkerboard with gaps, partly off the
+// target and under a clip, then a full grid over it, then a grid with one translucent part.
+void OpaqueGrid(const Sheet& s) {
+  Background();
+  DxSetBlendMode(DX_BLEND_NONE, 255);
+  for (int y = -4; y < 64; y += 8)
+    for (int x = -4; x < 64; x += 8)
+      if ((x / 8 + y / 8) % 2 == 0) DxDrawImagePart(x, y, (x + 4) / 8 % 2 * 8, 0, 8, 8, s.tiles, 1);
+  DxDrawRect(0, 0, 2, 2, DxPackColor(1, 2, 3), 1);
+  DxSetDrawArea(10, 6, 50, 58);
+  for (int y = 0; y < 64; y += 8)
+    for (int x = 0; x < 64; x += 8) DxDrawImagePart(x, y, 48 + x % 16, y % 16, 8, 8, s.tiles, 1);
+  DxResetDrawArea();
+  DxDrawPixel(1, 1, DxPackColor(9, 9, 9));
+  for (int y = 0; y < 64; y += 8)
+    for (int x = 0; x < 64; x += 8) DxDrawImagePart(x + 1, y + 2, x == 24 && y == 24 ? 32 : x % 16, 0, 8, 8, s.tiles, 1);
+}
+
 // Parts of an image crossing the 64-bit words of its rows, by DxDrawImagePart and sub-images.
 void WordEdges(const Sheet& s) {
   Background();
@@ -220,7 +238,7 @@ struct Scene {
   // and turned draws reads back overwritten from the window.
   bool sameInWindow;
 };
-const Scene kScenes[] = {{"every mode", EveryMode, true},        {"tile map", TileMap, true},
+const Scene kScenes[] = {{"every mode", EveryMode, true},        {"tile map", TileMap, true},         {"opaque grid", OpaqueGrid, true},
                          {"word edges", WordEdges, true},        {"interruptions", Interruptions, false},
                          {"targets", Targets, true},             {"masked", Masked, true}};
 
