@@ -50,8 +50,9 @@ bool Covered(const Canvas& c, const SDL_Rect& box) {
   if (c.copiedArea < int64_t{box.w} * box.h) return false;
   for (int y = box.y; y < box.y + box.h; ++y) {
     const uint32_t* row = &c.pixels[static_cast<size_t>(y) * c.w + box.x];
-    for (int x = 0; x < box.w; ++x)
-      if (row[x] == 0) return false;
+    uint32_t alphas = 0xFFu;  // a whole row at a time: the compiler makes it wide
+    for (int x = 0; x < box.w; ++x) alphas &= row[x] >> 24;
+    if (alphas != 0xFFu) return false;
   }
   return true;
 }
