@@ -18,7 +18,7 @@ namespace dxi {
 
 namespace {
 
-constexpr int kCanvasTextures = 4;
+constexpr int kCanvasTextures = 2;
 constexpr size_t kFewCopies = 16;  // up to this many, the copies go to the renderer as they are
 
 struct Copy {
@@ -34,7 +34,7 @@ struct Canvas {
   int64_t copiedArea = 0;         // the copies' areas added up (overlaps counted twice)
   SDL_Texture* target = nullptr;  // the renderer target the copies are for
   std::vector<uint32_t> pixels;   // premultiplied; 0 where nothing is copied
-  // Textures taken in turn: the renderer may still read the last few while the next is filled.
+  // Textures taken in turn: the renderer may still read the last one while the next is filled.
   SDL_Texture* textures[kCanvasTextures] = {};
   int next = 0;
   int textureW = 0, textureH = 0;
@@ -92,7 +92,7 @@ void DrawCanvas(Canvas& c) {
   SDL_Texture*& texture = c.textures[c.next];
   c.next = (c.next + 1) % kCanvasTextures;
   if (!texture) {
-    texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, c.w, c.h);
+    texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, c.w, c.h);
     if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
   }
   if (texture) {
