@@ -148,7 +148,10 @@ void FlushCanvas() {
     SDL_Texture* selected = SDL_GetRenderTarget(s.renderer);
     if (selected != c.target) SDL_SetRenderTarget(s.renderer, c.target);
     ClipOff();  // the copies are cut already
-    if (c.copies.size() <= kFewCopies) {
+    // A copy's image whose pixels changed since (it is no longer still) is drawn as it is.
+    const bool still =
+        std::all_of(c.copies.begin(), c.copies.end(), [](const Copy& k) { return k.owner->alpha != nullptr; });
+    if (c.copies.size() <= kFewCopies || !still) {
       DrawCopiesAsTheyAre(c);
     } else {
       DrawCanvas(c);

@@ -39,7 +39,9 @@ struct Sheet {
   int wideParts[6] = {};   // parts of `wide` around the 64-bit word edges
 
   Sheet() {
-    opaque = PatternImage(16, 16, [](int x, int y) { return 0xFF000000u | uint32_t(x * 15) << 16 | uint32_t(y * 15) << 8 | 90u; });
+    opaque = PatternImage(16, 16, [](int x, int y) {
+      return 0xFF000000u | uint32_t(x * 15) << 16 | uint32_t(y * 15) << 8 | 90u;
+    });
     clear = PatternImage(16, 16, [](int x, int y) { return uint32_t(x * 9) << 16 | uint32_t(y * 9); });
     mixed = PatternImage(16, 16, [](int x, int y) {
       return (x < 8 ? 0xFF000000u : 0x70000000u) | uint32_t(200 - x * 5) << 16 | uint32_t(y * 12) << 8 | 40u;
@@ -106,7 +108,8 @@ void TileMap(const Sheet& s) {
   DxSetBlendMode(DX_BLEND_NONE, 255);
   for (int layer = 0; layer < 3; ++layer)
     for (int y = -4; y < 64; y += 16)
-      for (int x = -6; x < 64; x += 16) DxDrawImage(x + layer * 3, y + layer, s.cells[(x / 16 + y / 16 + layer + 8) % 4], 1);
+      for (int x = -6; x < 64; x += 16)
+        DxDrawImage(x + layer * 3, y + layer, s.cells[(x / 16 + y / 16 + layer + 8) % 4], 1);
   DxSetDrawTint(255, 180, 180);
   for (int x = 0; x < 64; x += 16) DxDrawImage(x, 40, s.cells[0], 1);
   DxSetBlendMode(DX_BLEND_ALPHA, 128);
@@ -135,7 +138,8 @@ void OpaqueGrid(const Sheet& s) {
   DxResetDrawArea();
   DxDrawPixel(1, 1, DxPackColor(9, 9, 9));
   for (int y = 0; y < 64; y += 8)
-    for (int x = 0; x < 64; x += 8) DxDrawImagePart(x + 1, y + 2, x == 24 && y == 24 ? 32 : x % 16, 0, 8, 8, s.tiles, 1);
+    for (int x = 0; x < 64; x += 8)
+      DxDrawImagePart(x + 1, y + 2, x == 24 && y == 24 ? 32 : x % 16, 0, 8, 8, s.tiles, 1);
 }
 
 // Parts of an image crossing the 64-bit words of its rows, by DxDrawImagePart and sub-images.
@@ -238,9 +242,10 @@ struct Scene {
   // and turned draws reads back overwritten from the window.
   bool sameInWindow;
 };
-const Scene kScenes[] = {{"every mode", EveryMode, true},        {"tile map", TileMap, true},         {"opaque grid", OpaqueGrid, true},
-                         {"word edges", WordEdges, true},        {"interruptions", Interruptions, false},
-                         {"targets", Targets, true},             {"masked", Masked, true}};
+const Scene kScenes[] = {{"every mode", EveryMode, true},   {"tile map", TileMap, true},
+                         {"opaque grid", OpaqueGrid, true}, {"word edges", WordEdges, true},
+                         {"interruptions", Interruptions, false}, {"targets", Targets, true},
+                         {"masked", Masked, true}};
 
 class ImageBatch : public KitTest {
  protected:
