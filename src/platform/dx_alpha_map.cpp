@@ -1,7 +1,5 @@
-// A still image's pixels, its opaque and shown bits, and the cover of a part of it.
+// The opaque and shown bits of a still image, and the cover of a part of it.
 #include "platform/dx_alpha_map.h"
-
-#include <algorithm>
 
 namespace dxi {
 
@@ -28,13 +26,11 @@ AlphaMap::AlphaMap(SDL_Surface* argb) {
   words_ = (width_ + 63) / 64;
   opaque_.assign(static_cast<size_t>(words_) * height_, 0);
   shown_.assign(static_cast<size_t>(words_) * height_, 0);
-  pixels_.resize(static_cast<size_t>(width_) * height_);
   SDL_LockSurface(argb);
   for (int y = 0; y < height_; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
     uint64_t* opaque = &opaque_[static_cast<size_t>(y) * words_];
     uint64_t* shown = &shown_[static_cast<size_t>(y) * words_];
-    std::copy(row, row + width_, &pixels_[static_cast<size_t>(y) * width_]);
     for (int x = 0; x < width_; ++x) {
       const uint32_t a = row[x] >> 24;
       const uint64_t bit = uint64_t{1} << (x % 64);

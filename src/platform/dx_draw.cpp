@@ -981,20 +981,6 @@ int DrawCell(dxi::Image& img, const SDL_Rect& src, const SDL_FRect& dst, int fli
   if (oneToOne && flip == SDL_FLIP_NONE && img.tex->alpha && dxi::ImageFastPaths()) {
     dxi::ImageDrawState d;
     if (!dxi::ChooseImageState(*img.tex, useAlpha, opaquePart, &d)) return 0;
-    if (opaquePart && d.texture == img.tex->texture && d.blend == SDL_BLENDMODE_NONE && d.colour.r == 255 &&
-        d.colour.g == 255 && d.colour.b == 255 && d.colour.a == 255 && s.renderTarget <= 0 && !dxi::MaskDrawing() &&
-        dxi::g_sampling == 0) {
-      const SDL_Rect to{int(dst.x), int(dst.y), src.w, src.h};
-      // The copy lands after the batch's quads it covers; text waits only while both are empty.
-      if (dxi::ImageBatchOverlaps(to)) dxi::FlushImageBatch();
-      if (!dxi::CanvasPending() && dxi::ImageBatchEmpty()) dxi::FlushGlyphBatch();
-      int tw = 0, th = 0;
-      TargetSize(&tw, &th);
-      if (dxi::AddCanvasCopy(img.tex, src, to, dxi::g_clip.on ? &dxi::g_clip.rect : nullptr, tw, th)) {
-        dxi::MarkTargetDrawn();
-        return 0;
-      }
-    }
     if (!dxi::ImageBatchContinues(*img.tex, d)) {
       dxi::FlushGlyphBatch();
       dxi::ApplyImageState(*img.tex, d);

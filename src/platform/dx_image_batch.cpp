@@ -19,7 +19,6 @@ struct ImageBatch {
   SDL_Texture* target = nullptr;
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;
-  std::vector<SDL_Rect> areas;  // the quads' destinations
 };
 
 ImageBatch& Pending() {
@@ -63,26 +62,12 @@ void QueueImageCopy(const SDL_Rect& src, const SDL_FRect& dst) {
   b.vertices.push_back(SDL_Vertex{{x1, y1}, c, {u1, v1}});
   b.vertices.push_back(SDL_Vertex{{x0, y1}, c, {u0, v1}});
   for (int i : {0, 1, 2, 0, 2, 3}) b.indices.push_back(base + i);
-  b.areas.push_back(SDL_Rect{int(dst.x), int(dst.y), int(dst.w), int(dst.h)});
-}
-
-bool ImageBatchEmpty() { return Pending().vertices.empty(); }
-
-bool ImageBatchOverlaps(const SDL_Rect& area) {
-  const ImageBatch& b = Pending();
-  // Past a few hundred quads the batch is drawn rather than searched.
-  if (b.areas.size() > 256) return true;
-  for (const SDL_Rect& a : b.areas)
-    if (SDL_HasIntersection(&a, &area)) return true;
-  return false;
 }
 
 void FlushImageBatch() {
-  FlushCanvas();  // its copies came before the batch's quads or lie apart from them
   ImageBatch& b = Pending();
   if (b.vertices.empty()) {
     b.owner.reset();
-    b.areas.clear();
     return;
   }
   auto& s = S();
@@ -101,7 +86,6 @@ void FlushImageBatch() {
   }
   b.vertices.clear();
   b.indices.clear();
-  b.areas.clear();
   b.owner.reset();
 }
 
@@ -109,9 +93,7 @@ void DropImageBatch() {
   ImageBatch& b = Pending();
   b.vertices.clear();
   b.indices.clear();
-  b.areas.clear();
   b.owner.reset();
-  DropCanvas();
 }
 
 }  // namespace dxi

@@ -224,17 +224,6 @@ void QueueImageCopy(const SDL_Rect& src, const SDL_FRect& dst);
 void FlushImageBatch();
 void DropImageBatch();
 bool ImageFastPaths();
-bool ImageBatchEmpty();
-bool ImageBatchOverlaps(const SDL_Rect& area);  // a quad waiting in the batch touches `area`
-// Opaque canvas (dx_opaque_canvas.cpp): one-to-one copies of opaque parts of still images,
-// untinted at full strength and nearest, made on the CPU and drawn as one copy when the image
-// batch is. AddCanvasCopy takes the part `src` of the image to `to` in the current target of
-// that size, cut to `clip` (nullptr: none); false when it cannot.
-bool CanvasPending();
-bool AddCanvasCopy(const std::shared_ptr<SharedTexture>& owner, const SDL_Rect& src, const SDL_Rect& to,
-                   const SDL_Rect* clip, int targetW, int targetH);
-void FlushCanvas();
-void DropCanvas();
 
 // Where the game screen lies in a window or output of that size (kept in shape, centred).
 SDL_Rect FitScreen(int outW, int outH);
