@@ -168,6 +168,7 @@ int ImageFromSurface(SDL_Surface* src) {
   shared->texture = tex;
   shared->width = argb->w;
   shared->height = argb->h;
+  shared->alpha = std::make_unique<AlphaMap>(argb);
   SDL_FreeSurface(argb);
   int h = NewHandle(HandleKind::Image);
   if (h < 0) return -1;
@@ -197,6 +198,7 @@ SDL_Texture* DerivedTexture(SharedTexture& t, Derived kind) {
     dirty = &t.invertedOpaqueDirty;
   }
   if (*slot && !*dirty) return *slot;
+  FlushGlyphBatch();  // the copy is made in a target of its own: what waits goes first
   if (!*slot) {
     *slot = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, t.width, t.height);
     if (!*slot) return nullptr;
@@ -263,35 +265,49 @@ BlendChoice ChooseBlend(int kitMode, bool plainUsesAlpha) {
   }
 }
 
-// Prepares a texture for one draw with the current mode, tint and sampling.
-// Returns the texture to draw (the inverted copy for the inverse mode), or nullptr.
-SDL_Texture* PrepareTexture(SharedTexture& t, int useAlpha) {
-  FlushGlyphBatch();
+// The renderer state of one image draw with the current mode, tint and opacity: the texture
+// to draw (the inverted copy for the inverse mode, the alpha-1 copy without useAlpha), its
+// blend and its vertex colour. False when nothing would be drawn. `opaquePart`: every texel
+// the draw samples has alpha 1, so the image itself stands for its alpha-1 copy, and the
+// alpha blend at full strength writes the same pixels as no blending, which costs less.
+bool ChooseImageState(SharedTexture& t, int useAlpha, bool opaquePart, ImageDrawState* out) {
   auto& s = S();
   int p = Clamp255(s.blendParam);
   int mode = s.blendMode;
   SDL_Texture* tex = t.texture;
   const BlendChoice choice = ChooseBlend(mode, useAlpha != 0);
-  const SDL_BlendMode bm = choice.mode;
+  SDL_BlendMode bm = choice.mode;
   const bool scaleByParam = choice.scaleByParam;
   if (!scaleByParam) p = 255;
-  if (scaleByParam && p == 0) return nullptr;  // nothing to draw
+  if (scaleByParam && p == 0) return false;  // nothing to draw
   // Without useAlpha the image counts as opaque in every mode: its alpha-1 copy is drawn.
   if (mode == DX_BLEND_INVERSE) {
     tex = DerivedTexture(t, useAlpha ? Derived::Inverted : Derived::InvertedOpaque);
-  } else if (!useAlpha) {
+  } else if (!useAlpha && !opaquePart) {
     tex = DerivedTexture(t, Derived::Opaque);
   }
-  if (!tex) return nullptr;
+  if (!tex) return false;
+  // An opaque source over the target at full strength: source colour and alpha 1 either way.
+  if ((opaquePart || !useAlpha) && bm == g_pmAlpha && p == 255 && ImageFastPaths()) bm = SDL_BLENDMODE_NONE;
   int r = Clamp255(s.tintR), g = Clamp255(s.tintG), b = Clamp255(s.tintB);
   if (scaleByParam) {
     r = (r * p + 127) / 255;
     g = (g * p + 127) / 255;
     b = (b * p + 127) / 255;
   }
-  SDL_SetTextureBlendMode(tex, bm);
-  SDL_SetTextureColorMod(tex, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b));
-  SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(p));
+  out->texture = tex;
+  out->blend = bm;
+  out->colour = SDL_Color{Uint8(r), Uint8(g), Uint8(b), Uint8(p)};
+  return true;
+}
+
+// Gives the texture the draw's blend, tint, opacity and sampling, the renderer the clip, and
+// marks the target drawn.
+void ApplyImageState(SharedTexture& t, const ImageDrawState& d) {
+  SDL_Texture* tex = d.texture;
+  SDL_SetTextureBlendMode(tex, d.blend);
+  SDL_SetTextureColorMod(tex, d.colour.r, d.colour.g, d.colour.b);
+  SDL_SetTextureAlphaMod(tex, d.colour.a);
   // Changing a texture's sampling flushes the renderer's batch: only when it changes.
   if (tex != t.texture) {
     SDL_SetTextureScaleMode(tex, g_sampling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -301,7 +317,16 @@ SDL_Texture* PrepareTexture(SharedTexture& t, int useAlpha) {
   }
   ApplyClip();
   MarkTargetDrawn();
-  return tex;
+}
+
+// Prepares a texture for one draw with the current mode, tint and sampling.
+// Returns the texture to draw (the inverted copy for the inverse mode), or nullptr.
+SDL_Texture* PrepareTexture(SharedTexture& t, int useAlpha, bool opaquePart = false) {
+  FlushGlyphBatch();
+  ImageDrawState d;
+  if (!ChooseImageState(t, useAlpha, opaquePart, &d)) return nullptr;
+  ApplyImageState(t, d);
+  return d.texture;
 }
 
 // Sets the renderer's draw colour and blend mode for a shape in colour `color`.
@@ -381,6 +406,7 @@ bool WritePng(const std::string& path, const std::vector<uint32_t>& argb, int w,
 
 bool CreateBackScreen(int w, int h) {
   auto& s = S();
+  FlushGlyphBatch();
   SDL_Texture* t = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!t) return false;
   if (s.backScreen) SDL_DestroyTexture(s.backScreen);
@@ -456,6 +482,7 @@ void DrawShutdown() {
   MovieShutdown();
   TransitionShutdown();
   MaskShutdown();
+  DropImageBatch();
   if (s.backScreen && s.renderer) SDL_DestroyTexture(s.backScreen);
   s.backScreen = nullptr;
   DropWindowBackScreen();
@@ -465,6 +492,7 @@ void DrawShutdown() {
 
 bool CloseImage(int handle) {
   if (!Images().Find(handle)) return false;
+  FlushGlyphBatch();  // copies waiting for this image's texture or into it go first
   CloseMovie(handle);
   if (S().renderTarget == handle) {
     S().renderTarget = 0;
@@ -528,6 +556,7 @@ void TargetDrawn() { MarkTargetDrawn(); }
 void ImageDrawn(SharedTexture& t) {
   ++g_drawEpoch;
   t.invertedDirty = t.opaqueDirty = t.invertedOpaqueDirty = true;
+  t.alpha.reset();  // its pixels are no longer the ones it was made from
 }
 void ClipOff() { SuspendClip(); }
 void ClipOn() { ApplyClip(); }
@@ -918,7 +947,20 @@ void TransformCorners(double x, double y, double cx, double cy, double w, double
   }
 }
 
-// An axis-aligned draw of the part `src` into `dst`, mirrored by `flip`.
+// The cover of the part `src` (texture pixels) of a still image; mixed when not known.
+dxi::AlphaCover CoverOf(dxi::Image& img, const SDL_Rect& src) {
+  const dxi::AlphaMap* map = img.tex->alpha.get();
+  if (!map || !dxi::ImageFastPaths()) return dxi::AlphaCover::Mixed;
+  if (!SDL_RectEquals(&src, &img.cell)) return map->Cover(src);
+  if (img.cellCover == dxi::AlphaCover::Unknown) img.cellCover = map->Cover(src);
+  return img.cellCover;
+}
+
+// An axis-aligned draw of the part `src` into `dst`, mirrored by `flip`. A copy one to one
+// onto whole pixels samples exactly the texels of `src`: one of a transparent part with
+// useAlpha leaves the target as it is in every mode (no colour, no alpha to add, subtract,
+// multiply or lay over), one of an opaque part may skip blending, and one of a still image
+// goes into the image batch.
 int DrawCell(dxi::Image& img, const SDL_Rect& src, const SDL_FRect& dst, int flip, int useAlpha) {
   auto& s = S();
   if (!s.renderer) return -1;
@@ -929,9 +971,25 @@ int DrawCell(dxi::Image& img, const SDL_Rect& src, const SDL_FRect& dst, int fli
     return DrawQuad(img, ToF(src), corner, flip, useAlpha);
   }
   if (img.tex->texture == dxi::CurrentTargetTexture()) return -1;  // a target cannot draw into itself
+  const bool oneToOne = dst.x == std::floor(dst.x) && dst.y == std::floor(dst.y) &&
+                        dst.w == static_cast<float>(src.w) && dst.h == static_cast<float>(src.h);
+  const dxi::AlphaCover cover = oneToOne ? CoverOf(img, src) : dxi::AlphaCover::Mixed;
+  if (cover == dxi::AlphaCover::Transparent && useAlpha) return 0;
   // Rows land one to one on whole pixel rows: the same in the window and in the texture.
   if (dst.y != std::floor(dst.y) || dst.h != static_cast<float>(src.h)) dxi::BeforeInexactDraw();
-  SDL_Texture* tex = dxi::PrepareTexture(*img.tex, useAlpha);
+  const bool opaquePart = cover == dxi::AlphaCover::Opaque;
+  if (oneToOne && flip == SDL_FLIP_NONE && img.tex->alpha && dxi::ImageFastPaths()) {
+    dxi::ImageDrawState d;
+    if (!dxi::ChooseImageState(*img.tex, useAlpha, opaquePart, &d)) return 0;
+    if (!dxi::ImageBatchContinues(*img.tex, d)) {
+      dxi::FlushGlyphBatch();
+      dxi::ApplyImageState(*img.tex, d);
+      dxi::StartImageBatch(img.tex, d);
+    }
+    dxi::QueueImageCopy(src, dst);
+    return 0;
+  }
+  SDL_Texture* tex = dxi::PrepareTexture(*img.tex, useAlpha, opaquePart);
   if (!tex) return 0;
   if (flip == SDL_FLIP_NONE) {
     SDL_RenderCopyF(s.renderer, tex, &src, &dst);

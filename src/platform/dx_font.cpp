@@ -726,6 +726,7 @@ int DrawRun(FontRecord& f, float x, float y, const std::string& text, uint32_t c
 }  // namespace
 
 void FlushGlyphBatch() {
+  FlushImageBatch();  // image copies waiting since before these glyphs go first
   Batch& b = PendingBatch();
   if (b.vertices.empty()) return;
   std::vector<SDL_Vertex> vertices;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dx_alpha_map.h"
+
 namespace dxi {
 
 // A texture shared by an image and its sub-images; destroyed when the last user goes.
@@ -25,12 +27,16 @@ struct SharedTexture {
   SDL_Texture* invertedOpaque = nullptr;  // inverted copy of `opaque`
   bool invertedOpaqueDirty = true;
   int sampling = -1;                // scale mode last set on `texture`
+  // Opaque and transparent pixels of a still image made from pixels; none for targets, movies
+  // and any texture whose pixels change after it is made.
+  std::unique_ptr<AlphaMap> alpha;
   ~SharedTexture();
 };
 
 struct Image {
   std::shared_ptr<SharedTexture> tex;
   SDL_Rect cell{0, 0, 0, 0};   // the part of the texture this handle shows
+  AlphaCover cellCover = AlphaCover::Unknown;  // of `cell`, found on the first draw that asks
 };
 
 struct SoftImage {
@@ -201,6 +207,23 @@ bool CloseFont(int handle);
 // Glyph quads wait in one batch per atlas page; every other renderer operation (draws,
 // clears, read-backs, target, clip and sampling changes, present) flushes them first.
 void FlushGlyphBatch();
+// Image side (dx_image_batch.cpp): the renderer state of an image copy, and the batch of
+// one-to-one copies in one state. Whether the batch continues with a copy in this state (of
+// this image's texture, into the current target); a new batch (the pending one is drawn
+// first); a copy into it; drawing it (FlushGlyphBatch does this first); dropping it (the
+// renderer goes). ImageFastPaths: off in tests that draw without the batch and the
+// opaque-part draw, to compare.
+struct ImageDrawState {
+  SDL_Texture* texture = nullptr;
+  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+  SDL_Color colour{255, 255, 255, 255};
+};
+bool ImageBatchContinues(const SharedTexture& owner, const ImageDrawState& state);
+void StartImageBatch(std::shared_ptr<SharedTexture> owner, const ImageDrawState& state);
+void QueueImageCopy(const SDL_Rect& src, const SDL_FRect& dst);
+void FlushImageBatch();
+void DropImageBatch();
+bool ImageFastPaths();
 
 // Where the game screen lies in a window or output of that size (kept in shape, centred).
 SDL_Rect FitScreen(int outW, int outH);
