@@ -57,16 +57,26 @@ ProcessCost RunProcess(const std::vector<std::string>& args) {
 
 // A copy of the demo game the player may write into (its settings file), and the keys that
 // start a new game in the village.
+// Removed with everything in it when the benchmarks end.
+struct ScratchFolder {
+  std::filesystem::path path;
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 const std::filesystem::path& Scratch() {
-  static const std::filesystem::path folder = [] {
-    const std::filesystem::path f = std::filesystem::temp_directory_path() / "process_bench";
-    std::filesystem::remove_all(f);
-    std::filesystem::create_directories(f);
+  static const ScratchFolder folder = [] {
+    // A folder of this run's own, so that runs side by side do not remove each other's game.
+    std::string pattern = (std::filesystem::temp_directory_path() / "process_bench.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    const std::filesystem::path f = pattern;
     std::filesystem::copy(BENCH_DEMO_GAME, f / "game", std::filesystem::copy_options::recursive);
     std::ofstream(f / "village.keys") << "20\n2 RETURN\n40\n";
-    return f;
+    return ScratchFolder{f};
   }();
-  return folder;
+  return folder.path;
 }
 
 void Report(benchmark::State& state, const std::vector<ProcessCost>& runs) {
