@@ -209,7 +209,7 @@ SDL_Texture* DerivedTexture(SharedTexture& t, Derived kind) {
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
   SDL_SetTextureColorMod(t.texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(t.texture, 255);
-  SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
+  SetTextureSampling(t.texture, SDL_ScaleModeNearest);
   t.sampling = 0;
   switch (kind) {
     case Derived::Inverted:
@@ -308,11 +308,10 @@ void ApplyImageState(SharedTexture& t, const ImageDrawState& d) {
   SDL_SetTextureBlendMode(tex, d.blend);
   SDL_SetTextureColorMod(tex, d.colour.r, d.colour.g, d.colour.b);
   SDL_SetTextureAlphaMod(tex, d.colour.a);
-  // Changing a texture's sampling flushes the renderer's batch: only when it changes.
   if (tex != t.texture) {
-    SDL_SetTextureScaleMode(tex, g_sampling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SetTextureSampling(tex, g_sampling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   } else if (t.sampling != g_sampling) {
-    SDL_SetTextureScaleMode(tex, g_sampling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SetTextureSampling(tex, g_sampling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     t.sampling = g_sampling;
   }
   ApplyClip();
@@ -563,6 +562,17 @@ void ClipOn() { ApplyClip(); }
 Image* ImageOf(int handle) { return FindImage(handle); }
 SDL_BlendMode PremultipliedAlphaBlend() { return g_pmAlpha; }
 int ImageFromStraightSurface(SDL_Surface* surface) { return ImageFromSurface(surface); }
+
+void SetTextureSampling(SDL_Texture* texture, SDL_ScaleMode mode) {
+  SDL_ScaleMode current = SDL_ScaleModeNearest;
+  if (SDL_GetTextureScaleMode(texture, &current) == 0 && current == mode) return;
+  SDL_RenderFlush(S().renderer);
+  SDL_SetTextureScaleMode(texture, mode);
+  // Bound and unbound through the renderer, so that its record and the driver agree again
+  // (the next draw binds its own texture).
+  SDL_GL_BindTexture(texture, nullptr, nullptr);
+  SDL_GL_UnbindTexture(texture);
+}
 
 }  // namespace dxi
 
@@ -817,7 +827,7 @@ int DxPresent() {
   SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
   SDL_Rect dst = dxi::FitScreen(std::max(1, outW), std::max(1, outH));
   bool whole = dst.w % s.screenW == 0 && dst.h % s.screenH == 0;
-  SDL_SetTextureScaleMode(s.backScreen, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  dxi::SetTextureSampling(s.backScreen, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   SDL_SetTextureBlendMode(s.backScreen, SDL_BLENDMODE_NONE);
   SDL_SetTextureColorMod(s.backScreen, 255, 255, 255);
   SDL_SetTextureAlphaMod(s.backScreen, 255);
@@ -1248,7 +1258,7 @@ int DxCaptureScreen(int x1, int y1, int x2, int y2) {
   SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
   SDL_SetTextureColorMod(source, 255, 255, 255);
   SDL_SetTextureAlphaMod(source, 255);
-  SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
+  dxi::SetTextureSampling(source, SDL_ScaleModeNearest);
   if (dxi::SharedTexture* shared = dxi::CurrentTargetShared()) shared->sampling = 0;
   SDL_Rect src{x1, y1, static_cast<int>(w), static_cast<int>(h)};
   SDL_Rect dst{0, 0, static_cast<int>(w), static_cast<int>(h)};

@@ -187,6 +187,11 @@ void ClipOff();
 void ClipOn();
 Image* ImageOf(int handle);
 SDL_BlendMode PremultipliedAlphaBlend();
+// Gives a texture its sampling (nearest or linear) when it differs. The renderer binds the
+// texture at once to change it, behind its own record of what is bound: draws waiting in
+// its queue would then sample this texture instead of their own. What waits is drawn
+// first, and the binding is handed back to the renderer afterwards.
+void SetTextureSampling(SDL_Texture* texture, SDL_ScaleMode mode);
 // Drops the transition file's work textures (the renderer goes).
 void TransitionShutdown();
 // Drops the mask layer's textures (the renderer goes).

@@ -69,7 +69,7 @@ bool ReadRule(SDL_Renderer* r, int rule, dxi::Image& img) {
   SDL_SetTextureBlendMode(tex, dxi::PremultipliedAlphaBlend());
   SDL_SetTextureColorMod(tex, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex, 255);
-  SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+  dxi::SetTextureSampling(tex, SDL_ScaleModeNearest);
   img.tex->sampling = -1;
   SDL_RenderCopy(r, tex, &img.cell, nullptr);
   std::vector<uint32_t> argb(static_cast<size_t>(t.w) * t.h);

@@ -237,15 +237,10 @@ void Masked(const Sheet& s) {
 struct Scene {
   const char* name;
   void (*draw)(const Sheet&);
-  // The window reads the scene back as the texture does. Not yet so for the interruptions,
-  // with or without the fast paths: there a copy drawn before the mid-frame capture, scaled
-  // and turned draws reads back overwritten from the window.
-  bool sameInWindow;
 };
-const Scene kScenes[] = {{"every mode", EveryMode, true},   {"tile map", TileMap, true},
-                         {"opaque grid", OpaqueGrid, true}, {"word edges", WordEdges, true},
-                         {"interruptions", Interruptions, false}, {"targets", Targets, true},
-                         {"masked", Masked, true}};
+const Scene kScenes[] = {{"every mode", EveryMode},   {"tile map", TileMap},       {"opaque grid", OpaqueGrid},
+                         {"word edges", WordEdges},   {"interruptions", Interruptions}, {"targets", Targets},
+                         {"masked", Masked}};
 
 class ImageBatch : public KitTest {
  protected:
@@ -300,7 +295,6 @@ TEST_F(ImageBatch, EverySceneDrawsTheSamePixelsWithAndWithoutTheFastPaths) {
 // With the fast paths, the back screen held in the window reads back as the one in the texture.
 TEST_F(ImageBatch, TheWindowHoldsTheSameFrameWithTheFastPaths) {
   for (const Scene& scene : kScenes) {
-    if (!scene.sameInWindow) continue;
     for (bool present : {false, true}) {
       SCOPED_TRACE(std::string(scene.name) + (present ? ", presented" : ""));
       ExpectSame(Draw(scene, true, false, present), Draw(scene, true, true, present));
@@ -337,6 +331,35 @@ TEST_F(ImageBatch, TransparentPartsLeaveTheTargetAndOpaquePartsReplaceIt) {
   EXPECT_EQ(p.b, 255);
   DxSetRenderTarget(0);
   DxDeleteImage(target);
+}
+
+// A draw waiting in the renderer keeps its own texture when another texture's sampling
+// changes before the wait ends (the renderer binds that texture to change it).
+TEST_F(ImageBatch, AWaitingDrawKeepsItsTextureWhenAnotherTexturesSamplingChanges) {
+  for (bool fastPaths : {false, true}) {
+    SCOPED_TRACE(fastPaths ? "fast paths" : "one draw at a time");
+    dxtest::SetImageFastPaths(fastPaths);
+    DxSetRenderTarget(0);
+    DxSetBlendMode(DX_BLEND_NONE, 255);
+    DxClearDrawScreen();
+    const Sheet s;
+    Background();
+    const int target = DxMakeScreen(32, 32, 1);
+    DxSetRenderTarget(target);
+    DxDrawImage(2, 2, s.cells[0], 1);
+    DxSetRenderTarget(0);
+    DxDrawImage(40, 40, s.cells[3], 1);
+    DxSetSampling(1);
+    DxDrawImage(44, 30, s.opaque, 1);  // at its own size: smooth sampling gives its own pixels
+    DxSetSampling(0);
+    const Rgba cell = PixelAt(40, 40), picture = PixelAt(50, 30);
+    EXPECT_EQ(cell.r, 180) << "the sheet's fourth cell, not the picture";
+    EXPECT_EQ(cell.g, 144);
+    EXPECT_EQ(cell.b, 207);
+    EXPECT_EQ(picture.r, 6 * 15);
+    EXPECT_EQ(picture.b, 90);
+    DxDeleteImage(target);
+  }
 }
 
 }  // namespace
