@@ -23,7 +23,12 @@
 #include "platform/dx.h"
 #include "sound_input/input.h"
 
+namespace {
 DebugPageState LiveDebugPages;
+}  // namespace
+
+const DebugPageState& DebugPagePositions() { return LiveDebugPages; }
+void SetDebugPagePositions(const DebugPageState& positions) { LiveDebugPages = positions; }
 DebugPageHookSet DebugPageHooks;
 
 namespace {

@@ -17,7 +17,9 @@ struct DebugPageState {
   int PictureIndex = 0;    // the picture page shown last
   int VariableOffset = 0;  // the variable page's horizontal offset, unscaled pixels
 };
-extern DebugPageState LiveDebugPages;
+// The pages' positions (the record is the pages' own; tests set and read it through these).
+const DebugPageState& DebugPagePositions();
+void SetDebugPagePositions(const DebugPageState& positions);
 
 // Outside test play both return at once.
 void ShowPictureDebugPage();

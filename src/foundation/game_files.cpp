@@ -218,6 +218,22 @@ std::string ResolveGameFilePath(const std::string& path) {
   return current;
 }
 
+namespace {
+
+// The file's bytes within the limit of its kind (from the game folder or an archive); a file
+// over the limit is reported. `out` is left alone unless the read succeeds.
+bool ReadWithinLimit(const std::string& fullPath, ReadKind kind, std::vector<uint8_t>& out) {
+  const uint64_t maxBytes = ReadLimitOf(kind).maxBytes;
+  std::vector<uint8_t> bytes;
+  const BoundedReadResult result = LoadGameFileBytes(fullPath, maxBytes, bytes);
+  if (result == BoundedReadResult::kTooLarge) ReportTooLarge(fullPath, maxBytes);
+  if (result != BoundedReadResult::kRead) return false;
+  out.swap(bytes);
+  return true;
+}
+
+}  // namespace
+
 int OpenGameFile(int kind, int option, std::string fullPath) {
   if (kind == 0) {
     std::vector<uint8_t> bytes;
@@ -227,24 +243,15 @@ int OpenGameFile(int kind, int option, std::string fullPath) {
   }
   if (kind == 10 || kind == 20) {
     // Mask images are kept as ordinary images until the mask layer has a kind of its own.
-    const uint64_t maxBytes = ReadLimitOf(ReadKind::kImage).maxBytes;
     std::vector<uint8_t> bytes;
-    const BoundedReadResult result = LoadGameFileBytes(fullPath, maxBytes, bytes);
-    if (result == BoundedReadResult::kTooLarge) ReportTooLarge(fullPath, maxBytes);
-    if (result != BoundedReadResult::kRead || bytes.empty()) return -1;
+    if (!ReadWithinLimit(fullPath, ReadKind::kImage, bytes) || bytes.empty()) return -1;
     return DxLoadImage(bytes.data(), bytes.size());
   }
   return -1;
 }
 
 bool ReadGameFileAsOpened(const std::string& fullPath, std::vector<uint8_t>& out) {
-  const uint64_t maxBytes = ReadLimitOf(ReadKind::kGameFile).maxBytes;
-  std::vector<uint8_t> bytes;
-  const BoundedReadResult result = LoadGameFileBytes(fullPath, maxBytes, bytes);
-  if (result == BoundedReadResult::kTooLarge) ReportTooLarge(fullPath, maxBytes);
-  if (result != BoundedReadResult::kRead) return false;
-  out.swap(bytes);
-  return true;
+  return ReadWithinLimit(fullPath, ReadKind::kGameFile, out);
 }
 
 int ImageOfGameFileBytes(const std::string& fullPath, const std::vector<uint8_t>& bytes) {
@@ -264,13 +271,7 @@ bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uin
 bool ReadGameFile(const std::string& fullPath, std::vector<uint8_t>& out, ReadKind kind) {
   CheckPathLength(fullPath.c_str());
   OpenFileBuffer = nullptr;
-  const uint64_t maxBytes = ReadLimitOf(kind).maxBytes;
-  std::vector<uint8_t> bytes;
-  const BoundedReadResult result = LoadGameFileBytes(fullPath, maxBytes, bytes);
-  if (result == BoundedReadResult::kTooLarge) ReportTooLarge(fullPath, maxBytes);
-  if (result != BoundedReadResult::kRead) return false;
-  out.swap(bytes);
-  return true;
+  return ReadWithinLimit(fullPath, kind, out);
 }
 
 bool LoadGraphic(int columns, int rows, std::string fileName, int cellMode) {

@@ -9,7 +9,7 @@ std::atomic<bool> counting{false};
 
 struct Counts {
   std::mutex lock;
-  std::map<std::string, int> byPath;
+  std::unordered_map<std::string, int> byPath;
 };
 Counts& TheCounts() {
   static auto* counts = new Counts;
@@ -34,7 +34,7 @@ void NoteRead(const std::string& path) {
   ++c.byPath[path];
 }
 
-std::map<std::string, int> ReadCounts() {
+std::unordered_map<std::string, int> ReadCounts() {
   Counts& c = TheCounts();
   std::lock_guard<std::mutex> hold(c.lock);
   return c.byPath;

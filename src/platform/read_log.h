@@ -3,8 +3,8 @@
 // counted unless a test starts a count.
 #pragma once
 
-#include <map>
 #include <string>
+#include <unordered_map>
 
 // Starts counting afresh (forgetting earlier counts) or stops.
 void StartReadCount();
@@ -12,4 +12,4 @@ void StopReadCount();
 // Called by the readers: a file read whole or mapped, or a folder listed.
 void NoteRead(const std::string& path);
 // The paths read since the count started, with how often each was read.
-std::map<std::string, int> ReadCounts();
+std::unordered_map<std::string, int> ReadCounts();

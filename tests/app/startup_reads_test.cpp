@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 
 #include "app/game_folder_check.h"
 #include "app/scene_loop.h"
@@ -49,7 +50,7 @@ TEST(StartupReads, EachFileAndFolderIsReadOnceUpToTheFirstFrame) {
     EXPECT_EQ(RunSceneLoop(loop, nullptr), 1);
   }
   StopReadCount();
-  const std::map<std::string, int> reads = ReadCounts();
+  const std::unordered_map<std::string, int> reads = ReadCounts();
   int faceFiles = 0;
   for (const auto& [path, count] : reads) {
     EXPECT_EQ(count, 1) << path;

@@ -20,6 +20,17 @@
 
 namespace {
 
+void SetDebugPagePictureIndex(int index) {
+  DebugPageState p = DebugPagePositions();
+  p.PictureIndex = index;
+  SetDebugPagePositions(p);
+}
+void SetDebugPageVariableOffset(int offset) {
+  DebugPageState p = DebugPagePositions();
+  p.VariableOffset = offset;
+  SetDebugPagePositions(p);
+}
+
 class DebugPages : public TextKitTest {
  protected:
   void SetUp() override {
@@ -95,10 +106,10 @@ TEST_F(DebugPages, EntriesPerPageAndTheMiniatureDivisorAreAtLeastOne) {
 }
 
 TEST_F(DebugPages, WithNoPicturesDecideClosesThePage) {
-  LiveDebugPages.PictureIndex = 2;
+  SetDebugPagePictureIndex(2);
   Script({{}, {DX_KEY_Z}});
   ShowPictureDebugPage();
-  EXPECT_EQ(LiveDebugPages.PictureIndex, 0);
+  EXPECT_EQ(DebugPagePositions().PictureIndex, 0);
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 0u);
   EXPECT_EQ(SceneRequests.modalDepth, 0);
 }
@@ -112,23 +123,23 @@ TEST_F(DebugPages, ThePageIsKeptOnCancelAndLoweredToTheLastPage) {
     SCOPED_TRACE(c.pictures);
     GamePictures.Clear(false);
     ShowPictures(1, c.pictures);
-    LiveDebugPages.PictureIndex = c.kept;
+    SetDebugPagePictureIndex(c.kept);
     Script({{}, {DX_KEY_X}});
     ShowPictureDebugPage();
-    EXPECT_EQ(LiveDebugPages.PictureIndex, c.expected);
+    EXPECT_EQ(DebugPagePositions().PictureIndex, c.expected);
   }
 }
 
 TEST_F(DebugPages, DownPagesOnAndDecideOnTheLastPageCloses) {
   ShowPictures(1, 12);  // two pages
-  LiveDebugPages.PictureIndex = 0;
+  SetDebugPagePictureIndex(0);
   // Down: page 1; down on the last page does nothing; cancel keeps page 1.
   Script({{}, {DX_KEY_DOWN}, {}, {DX_KEY_DOWN}, {}, {DX_KEY_X}});
   ShowPictureDebugPage();
-  EXPECT_EQ(LiveDebugPages.PictureIndex, 1);
+  EXPECT_EQ(DebugPagePositions().PictureIndex, 1);
   Script({{}, {DX_KEY_Z}});
   ShowPictureDebugPage();
-  EXPECT_EQ(LiveDebugPages.PictureIndex, 0);
+  EXPECT_EQ(DebugPagePositions().PictureIndex, 0);
 }
 
 TEST_F(DebugPages, ShiftAtOpeningListsOnlyThePicturesUnderTheMouse) {
@@ -144,7 +155,7 @@ TEST_F(DebugPages, ShiftAtOpeningListsOnlyThePicturesUnderTheMouse) {
   };
   for (const Case c : {Case{true, 0}, Case{false, 1}}) {
     SCOPED_TRACE(c.shift);
-    LiveDebugPages.PictureIndex = 0;
+    SetDebugPagePictureIndex(0);
     InputState.MouseX = 2;
     InputState.MouseY = 2;
     InputState.ShiftHeld = c.shift ? 1 : 0;
@@ -154,7 +165,7 @@ TEST_F(DebugPages, ShiftAtOpeningListsOnlyThePicturesUnderTheMouse) {
     Script({{}, {DX_KEY_DOWN}, {}, {DX_KEY_X}});
     ShowPictureDebugPage();
     dxtest::SetScriptedMousePosition(false);
-    EXPECT_EQ(LiveDebugPages.PictureIndex, c.expected);
+    EXPECT_EQ(DebugPagePositions().PictureIndex, c.expected);
   }
 }
 
@@ -253,14 +264,14 @@ TEST_F(VariablePage, ColumnsFlowRightAndStopAtTheScreensEdge) {
 
 TEST_F(VariablePage, DecidePagesOnThenClosesAtTheEnd) {
   Variables(100);
-  LiveDebugPages.VariableOffset = 0;
+  SetDebugPageVariableOffset(0);
   // 100 variables and the titles need three columns: decide shows the third, then closes.
   Script({{}, {DX_KEY_Z}, {}, {DX_KEY_X}});
   ShowVariableDebugPage();
-  EXPECT_EQ(LiveDebugPages.VariableOffset, 640);
+  EXPECT_EQ(DebugPagePositions().VariableOffset, 640);
   Script({{}, {DX_KEY_Z}});
   ShowVariableDebugPage();
-  EXPECT_EQ(LiveDebugPages.VariableOffset, 0);
+  EXPECT_EQ(DebugPagePositions().VariableOffset, 0);
 }
 
 TEST_F(VariablePage, XYArraysAreListedByNumberAndByName) {
