@@ -307,57 +307,69 @@ std::shared_ptr<const FaceBytes> FaceFile(const std::string& path) {
 // end it under our open fonts.
 bool g_ttfStarted = false;
 
-struct GlyphSet {
+// One open face per face file (or per set of registered bytes): each size, weight and
+// outline of it is a glyph set, which selects its settings on the face before the face
+// measures or renders for it. Opening a face parses its tables, so sizes share it.
+struct GlyphSet;
+struct OpenFace {
   TTF_Font* ttf = nullptr;
-  uint32_t id = 0;
-  int outline = 0;
-  std::shared_ptr<const void> bytes;  // keeps the face's bytes alive while the set is open
+  const GlyphSet* selected = nullptr;  // whose settings the face has now
+  std::shared_ptr<const void> bytes;   // keeps the face's bytes alive while it is open
 };
 
-using SetKey = std::tuple<std::string, const void*, int, bool, int>;  // file, bytes, size, bold, outline
-struct SetKeyHash {
-  size_t operator()(const SetKey& k) const {
-    size_t h = std::hash<std::string>{}(std::get<0>(k));
-    auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    mix(std::hash<const void*>{}(std::get<1>(k)));
-    mix(std::hash<int>{}(std::get<2>(k)));
-    mix(std::get<3>(k) ? 1u : 0u);
-    mix(std::hash<int>{}(std::get<4>(k)));
-    return h;
-  }
+struct GlyphSet {
+  OpenFace* face = nullptr;
+  uint32_t id = 0;
+  int size = 0;
+  bool bold = false;
+  int outline = 0;
 };
-std::unordered_map<SetKey, std::unique_ptr<GlyphSet>, SetKeyHash>& GlyphSets() {
-  static auto* sets = new std::unordered_map<SetKey, std::unique_ptr<GlyphSet>, SetKeyHash>;
+
+template <typename Key>
+size_t MixKey(const Key& k) {
+  size_t h = 0;
+  auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  std::apply([&](const auto&... part) { (mix(std::hash<std::decay_t<decltype(part)>>{}(part)), ...); }, k);
+  return h;
+}
+struct KeyHash {
+  template <typename Key>
+  size_t operator()(const Key& k) const { return MixKey(k); }
+};
+
+using FaceKey = std::tuple<std::string, const void*>;         // file, bytes
+using SetKey = std::tuple<std::string, const void*, int, bool, int>;  // file, bytes, size, bold, outline
+std::unordered_map<FaceKey, std::unique_ptr<OpenFace>, KeyHash>& OpenFaces() {
+  static auto* faces = new std::unordered_map<FaceKey, std::unique_ptr<OpenFace>, KeyHash>;
+  return *faces;
+}
+std::unordered_map<SetKey, std::unique_ptr<GlyphSet>, KeyHash>& GlyphSets() {
+  static auto* sets = new std::unordered_map<SetKey, std::unique_ptr<GlyphSet>, KeyHash>;
   return *sets;
 }
 
-// Closes every glyph set; the face files no set holds any more are let go with them.
+// Closes every glyph set and face; the face files no face holds any more are let go with them.
 void CloseGlyphSets() {
-  for (auto& [key, set] : GlyphSets()) {
-    if (set->ttf) TTF_CloseFont(set->ttf);
-  }
   GlyphSets().clear();
+  for (auto& [key, face] : OpenFaces()) {
+    if (face->ttf) TTF_CloseFont(face->ttf);
+  }
+  OpenFaces().clear();
   FaceFiles().clear();
 }
 
-GlyphSet* OpenSet(const FaceChoice& face, int size, bool bold, int outline) {
-  if ((face.file.empty() && !face.memory) || size <= 0) return nullptr;
-  if (!g_ttfStarted) {
-    if (TTF_Init() != 0) return nullptr;
-    g_ttfStarted = true;
-  }
-  SetKey key{face.file, face.memory.get(), size, bold, outline};
-  auto& sets = GlyphSets();
-  auto it = sets.find(key);
-  if (it != sets.end()) return it->second.get();
+OpenFace* OpenFaceOf(const FaceChoice& choice, int size) {
+  auto& faces = OpenFaces();
+  const FaceKey key{choice.file, choice.memory.get()};
+  if (auto it = faces.find(key); it != faces.end()) return it->second.get();
   std::shared_ptr<const void> keep;
   const uint8_t* data = nullptr;
   size_t length = 0;
-  if (face.memory) {
-    keep = face.memory;
-    data = face.memory->data();
-    length = face.memory->size();
-  } else if (std::shared_ptr<const FaceBytes> file = FaceFile(face.file)) {
+  if (choice.memory) {
+    keep = choice.memory;
+    data = choice.memory->data();
+    length = choice.memory->size();
+  } else if (std::shared_ptr<const FaceBytes> file = FaceFile(choice.file)) {
     data = file->data;
     length = file->size;
     keep = std::move(file);
@@ -366,15 +378,53 @@ GlyphSet* OpenSet(const FaceChoice& face, int size, bool bold, int outline) {
   TTF_Font* f = nullptr;
   if (SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(length))) f = TTF_OpenFontRW(rw, 1, size);
   if (!f) return nullptr;
-  if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-  if (outline > 0) TTF_SetFontOutline(f, outline);
+  auto face = std::make_unique<OpenFace>();
+  face->ttf = f;
+  face->bytes = std::move(keep);
+  OpenFace* raw = face.get();
+  faces[key] = std::move(face);
+  return raw;
+}
+
+// The set's face with the set's size, weight and outline.
+TTF_Font* Selected(const GlyphSet& set) {
+  OpenFace& face = *set.face;
+  if (face.selected != &set) {
+    TTF_SetFontSize(face.ttf, set.size);
+    TTF_SetFontStyle(face.ttf, set.bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+    TTF_SetFontOutline(face.ttf, set.outline);
+    face.selected = &set;
+  }
+  return face.ttf;
+}
+
+GlyphSet* OpenSet(const FaceChoice& choice, int size, bool bold, int outline) {
+  if ((choice.file.empty() && !choice.memory) || size <= 0) return nullptr;
+  if (!g_ttfStarted) {
+    if (TTF_Init() != 0) return nullptr;
+    g_ttfStarted = true;
+  }
+  SetKey key{choice.file, choice.memory.get(), size, bold, outline};
+  auto& sets = GlyphSets();
+  auto it = sets.find(key);
+  if (it != sets.end()) return it->second.get();
+  OpenFace* face = OpenFaceOf(choice, size);
+  if (!face) return nullptr;
   auto set = std::make_unique<GlyphSet>();
-  set->ttf = f;
+  set->face = face;
   set->id = static_cast<uint32_t>(sets.size() + 1);
-  set->outline = outline;
-  set->bytes = std::move(keep);
+  set->size = size;
+  set->bold = bold;
+  set->outline = std::max(0, outline);
   GlyphSet* raw = set.get();
   sets[key] = std::move(set);
+  // A size the face cannot take fails here, as opening the face at it would have.
+  if (TTF_SetFontSize(face->ttf, size) != 0) {
+    face->selected = nullptr;
+    sets.erase(key);
+    return nullptr;
+  }
+  face->selected = nullptr;
   return raw;
 }
 
@@ -533,7 +583,7 @@ Glyph& GlyphEntry(GlyphSet& set, bool aa, uint32_t cp) {
   Glyph& g = it->second;
   if (fresh) {
     int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
-    if (TTF_GlyphMetrics32(set.ttf, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) {
+    if (TTF_GlyphMetrics32(Selected(set), cp, &minx, &maxx, &miny, &maxy, &adv) == 0) {
       g.advance = adv;
       g.offX = std::min(0, minx);
     }
@@ -550,7 +600,7 @@ Glyph RenderedGlyph(GlyphSet& set, bool aa, uint32_t cp) {
   metrics.rendered = true;
   Glyphs(aa)[key] = metrics;
   if (cp < 0x20) return metrics;
-  SDL_Surface* surf = TTF_RenderUTF8_Blended(set.ttf, EncodeUtf8(cp).c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* surf = TTF_RenderUTF8_Blended(Selected(set), EncodeUtf8(cp).c_str(), SDL_Color{255, 255, 255, 255});
   if (!surf) return metrics;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(surf);
