@@ -30,7 +30,9 @@ void ReadSource(png_structp png, png_bytep out, size_t count) {
   source->at += count;
 }
 
+// A damaged file is an error of the load, not a line on stderr.
 void SayNothing(png_structp, png_const_charp) {}
+[[noreturn]] void Refuse(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 // One decode: what it reads from, is allowed, and has made. libpng leaves ReadImage by
 // longjmp on any error; everything made on the way is recorded here and freed by the
@@ -167,7 +169,7 @@ PngOutcome DecodePng(const void* bytes, size_t size, const PngLimits& limits, Pn
                      int* width, int* height) {
   if (!LooksLikePng(bytes, size)) return PngOutcome::kNotPng;
   Decode d{Source{static_cast<const uint8_t*>(bytes), size, 0}, limits, make, owner};
-  d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, SayNothing);
+  d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Refuse, SayNothing);
   if (!d.png) return PngOutcome::kFailed;
   d.info = png_create_info_struct(d.png);
   const PngOutcome outcome = d.info ? ReadImage(&d) : PngOutcome::kFailed;
