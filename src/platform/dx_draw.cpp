@@ -451,17 +451,11 @@ constexpr int64_t kMaxSoftPixels = int64_t{16384} * 16384;
 // A side of a PNG read into a soft image: libpng's own default bound.
 constexpr int kMaxSoftPngSide = 1000000;
 
-// Pixels of a PNG decoded for an image, in a buffer of their own.
-struct DecodedPixels {
-  std::unique_ptr<uint32_t[]> pixels;
-  int width = 0;
-};
-
+// A PNG decoded for an image into a buffer of its own (not cleared: every pixel is written).
 PngCanvas BufferCanvas(void* owner, int w, int h) {
-  auto* decoded = static_cast<DecodedPixels*>(owner);
-  decoded->pixels.reset(new (std::nothrow) uint32_t[static_cast<size_t>(w) * static_cast<size_t>(h)]);
-  decoded->width = w;
-  return PngCanvas{decoded->pixels.get(), static_cast<size_t>(w)};
+  auto* pixels = static_cast<std::unique_ptr<uint32_t[]>*>(owner);
+  pixels->reset(new (std::nothrow) uint32_t[static_cast<size_t>(w) * static_cast<size_t>(h)]);
+  return PngCanvas{pixels->get(), static_cast<size_t>(w)};
 }
 
 // A PNG decoded straight into a new ARGB8888 surface.
@@ -490,10 +484,6 @@ int AddSoftImage(SDL_Surface* surf) {
 }  // namespace
 
 bool DrawInit() {
-  static bool once = false;
-  if (!once) {
-    once = true;
-  }
   using F = SDL_BlendFactor;
   g_pmAlpha = Compose(F::SDL_BLENDFACTOR_ONE, F::SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
                       F::SDL_BLENDFACTOR_ONE, F::SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
@@ -901,13 +891,12 @@ int DxLoadImage(const void* bytes, size_t size) {
   if (dxi::LooksLikePng(bytes, size)) {
     // Decoded into one buffer, premultiplied there and uploaded from it.
     const int side = dxi::MaxTextureSide();
-    dxi::DecodedPixels decoded;
+    std::unique_ptr<uint32_t[]> pixels;
     int w = 0, h = 0;
-    switch (dxi::DecodePng(bytes, size, dxi::PngLimits{side, int64_t{side} * side}, dxi::BufferCanvas, &decoded, &w, &h)) {
-      case dxi::PngOutcome::kDecoded: return dxi::ImageFromStraightPixels(decoded.pixels.get(), w, h, w * 4);
-      case dxi::PngOutcome::kOtherLoader: break;
-      default: return -1;
-    }
+    const dxi::PngOutcome outcome =
+        dxi::DecodePng(bytes, size, dxi::PngLimits{side, int64_t{side} * side}, dxi::BufferCanvas, &pixels, &w, &h);
+    if (outcome == dxi::PngOutcome::kDecoded) return dxi::ImageFromStraightPixels(pixels.get(), w, h, w * 4);
+    if (outcome != dxi::PngOutcome::kOtherLoader) return -1;
   }
   SDL_Surface* surf = dxi::SurfaceFromBytes(bytes, size);
   if (!surf) return -1;
@@ -1411,15 +1400,11 @@ int DxSaveScreenPng(const std::string& utf8Path) {
 int DxLoadSoftImage(const void* bytes, size_t size) {
   if (dxi::LooksLikePng(bytes, size)) {
     SDL_Surface* argb = nullptr;
-    switch (dxi::DecodePng(bytes, size, dxi::PngLimits{dxi::kMaxSoftPngSide, dxi::kMaxSoftPixels}, dxi::SurfaceCanvas,
-                           &argb, nullptr, nullptr)) {
-      case dxi::PngOutcome::kDecoded: return dxi::AddSoftImage(argb);
-      case dxi::PngOutcome::kOtherLoader: break;
-      default:
-        if (argb) SDL_FreeSurface(argb);
-        return -1;
-    }
+    const dxi::PngOutcome outcome = dxi::DecodePng(
+        bytes, size, dxi::PngLimits{dxi::kMaxSoftPngSide, dxi::kMaxSoftPixels}, dxi::SurfaceCanvas, &argb, nullptr, nullptr);
+    if (outcome == dxi::PngOutcome::kDecoded) return dxi::AddSoftImage(argb);
     if (argb) SDL_FreeSurface(argb);
+    if (outcome != dxi::PngOutcome::kOtherLoader) return -1;
   }
   SDL_Surface* surf = dxi::SurfaceFromBytes(bytes, size);
   if (!surf) return -1;
