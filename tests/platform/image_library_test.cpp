@@ -2,6 +2,8 @@
 // fail as undecodable bytes do, said once, while PNG keeps loading.
 #include "platform/image_library.h"
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,17 @@ TEST_F(KitTest, EveryFormatLoadsThroughItsLoader) {
     EXPECT_NEAR(b, 160, 4);  // JPEG is near
     EXPECT_EQ(a, 255);
     DxDeleteSoftImage(soft);
+    // From a file.
+    const std::string path = ::testing::TempDir() + "image_library_test." + e.name;
+    {
+      std::ofstream out(path, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const int fromFile = DxLoadImageFile(path);
+    EXPECT_GT(fromFile, 0);
+    DxCloseHandle(fromFile);
+    std::remove(path.c_str());
+    EXPECT_EQ(DxLoadImageFile(path), -1);
   }
 }
 

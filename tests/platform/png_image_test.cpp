@@ -135,12 +135,14 @@ std::vector<uint8_t> WritePng(const PngKind& k) {
 
 struct Decoded {
   bool ok = false;
+  bool canvasMade = false;
   int width = 0, height = 0;
   std::vector<uint32_t> argb;
 };
 
 dxi::PngCanvas VectorCanvas(void* owner, int w, int h) {
   auto* out = static_cast<Decoded*>(owner);
+  out->canvasMade = true;
   out->argb.assign(static_cast<size_t>(w) * h, 0xDEADBEEF);
   return dxi::PngCanvas{out->argb.data(), static_cast<size_t>(w)};
 }
@@ -372,6 +374,7 @@ TEST(PngImage, DamagedFilesFailLikeTheLibrary) {
     }
     EXPECT_FALSE(mine.ok);
     EXPECT_EQ(outcome, dxi::PngOutcome::kFailed);
+    if (!c.libraryToo) EXPECT_FALSE(mine.canvasMade) << "no pixels are allocated for a size the data cannot fill";
     if (c.libraryToo) {
       EXPECT_FALSE(DecodeWithTheLibrary(bytes).ok);
     }
