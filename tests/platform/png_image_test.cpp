@@ -374,9 +374,10 @@ TEST(PngImage, DamagedFilesFailLikeTheLibrary) {
     }
     EXPECT_FALSE(mine.ok);
     EXPECT_EQ(outcome, dxi::PngOutcome::kFailed);
-    if (!c.libraryToo) EXPECT_FALSE(mine.canvasMade) << "no pixels are allocated for a size the data cannot fill";
     if (c.libraryToo) {
       EXPECT_FALSE(DecodeWithTheLibrary(bytes).ok);
+    } else {
+      EXPECT_FALSE(mine.canvasMade) << "no pixels are allocated for a size the data cannot fill";
     }
   }
 }
