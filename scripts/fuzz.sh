@@ -31,6 +31,7 @@ seed_for() {
     fuzz_tilesets) echo "BasicData/TileSetData.dat" ;;
     fuzz_map_file) echo "MapData/Map000.mps" ;;
     fuzz_save_file) echo "../Save/SaveData01.sav" ;;
+    fuzz_png_image) echo "Picture/numbers.png" ;;
     *) echo "" ;;
   esac
 }

@@ -4,7 +4,6 @@
 // all the modes the game uses, including drawing into transparent off-screen targets and
 // drawing those targets again. docs/platform.md explains each blend mode.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <png.h>
 
 #include <algorithm>
@@ -12,10 +11,15 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "platform/dx.h"
 #include "platform/dx_internal.h"
 #include "platform/dx_tiled.h"
+#include "platform/image_library.h"
+#include "platform/png_image.h"
 
 namespace dxi {
 
@@ -149,16 +153,16 @@ int MaxTextureSide() {
   return 4096;
 }
 
-// A straight-alpha surface in any format -> new image handle (premultiplied texture).
-int ImageFromSurface(SDL_Surface* src) {
+// Straight-alpha ARGB8888 pixels -> new image handle (premultiplied texture). The pixels are
+// premultiplied in place.
+int ImageFromStraightPixels(uint32_t* pixels, int w, int h, int pitchBytes) {
   auto& s = S();
-  if (!s.renderer || !src) return -1;
-  if (src->w <= 0 || src->h <= 0 || src->w > MaxTextureSide() || src->h > MaxTextureSide()) return -1;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!s.renderer || !pixels) return -1;
+  if (w <= 0 || h <= 0 || w > MaxTextureSide() || h > MaxTextureSide()) return -1;
+  SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitchBytes, SDL_PIXELFORMAT_ARGB8888);
   if (!argb) return -1;
   PremultiplySurface(argb);
-  SDL_Texture* tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                       argb->w, argb->h);
+  SDL_Texture* tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!tex) {
     SDL_FreeSurface(argb);
     return -1;
@@ -166,13 +170,24 @@ int ImageFromSurface(SDL_Surface* src) {
   SDL_UpdateTexture(tex, nullptr, argb->pixels, argb->pitch);
   auto shared = std::make_shared<SharedTexture>();
   shared->texture = tex;
-  shared->width = argb->w;
-  shared->height = argb->h;
+  shared->width = w;
+  shared->height = h;
   shared->alpha = std::make_unique<AlphaMap>(argb);
   SDL_FreeSurface(argb);
-  int h = NewHandle(HandleKind::Image);
-  if (h < 0) return -1;
-  Images()[h] = Image{shared, SDL_Rect{0, 0, shared->width, shared->height}};
+  int handle = NewHandle(HandleKind::Image);
+  if (handle < 0) return -1;
+  Images()[handle] = Image{shared, SDL_Rect{0, 0, shared->width, shared->height}};
+  return handle;
+}
+
+// A straight-alpha surface in any format -> new image handle (premultiplied texture).
+int ImageFromSurface(SDL_Surface* src) {
+  if (!S().renderer || !src) return -1;
+  if (src->w <= 0 || src->h <= 0 || src->w > MaxTextureSide() || src->h > MaxTextureSide()) return -1;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return -1;
+  int h = ImageFromStraightPixels(static_cast<uint32_t*>(argb->pixels), argb->w, argb->h, argb->pitch);
+  SDL_FreeSurface(argb);
   return h;
 }
 
@@ -421,15 +436,35 @@ bool CreateBackScreen(int w, int h) {
   return true;
 }
 
+// An encoded image that is not a PNG (or a PNG of a kind the PNG decoder leaves to it),
+// through the general loader; none when that loader's library is missing.
 SDL_Surface* SurfaceFromBytes(const void* bytes, size_t size) {
   if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) return nullptr;
+  if (!ImageLibrary().Load()) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
   if (!rw) return nullptr;
-  return IMG_Load_RW(rw, 1);
+  return ImageApi().IMG_Load_RW(rw, 1);
 }
 
 // Largest soft image we create: keeps a bad size from asking for gigabytes.
 constexpr int64_t kMaxSoftPixels = int64_t{16384} * 16384;
+// A side of a PNG read into a soft image: libpng's own default bound.
+constexpr int kMaxSoftPngSide = 1000000;
+
+// A PNG decoded for an image into a buffer of its own (not cleared: every pixel is written).
+PngCanvas BufferCanvas(void* owner, int w, int h) {
+  auto* pixels = static_cast<std::unique_ptr<uint32_t[]>*>(owner);
+  pixels->reset(new (std::nothrow) uint32_t[static_cast<size_t>(w) * static_cast<size_t>(h)]);
+  return PngCanvas{pixels->get(), static_cast<size_t>(w)};
+}
+
+// A PNG decoded straight into a new ARGB8888 surface.
+PngCanvas SurfaceCanvas(void* owner, int w, int h) {
+  auto** surface = static_cast<SDL_Surface**>(owner);
+  *surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!*surface) return PngCanvas{};
+  return PngCanvas{static_cast<uint32_t*>((*surface)->pixels), static_cast<size_t>((*surface)->pitch / 4)};
+}
 
 SDL_Surface* SoftSurface(int soft) {
   SoftImage* soft_ = SoftImages().Find(soft);
@@ -449,11 +484,6 @@ int AddSoftImage(SDL_Surface* surf) {
 }  // namespace
 
 bool DrawInit() {
-  static bool once = false;
-  if (!once) {
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_TIF);
-    once = true;
-  }
   using F = SDL_BlendFactor;
   g_pmAlpha = Compose(F::SDL_BLENDFACTOR_ONE, F::SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
                       F::SDL_BLENDFACTOR_ONE, F::SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
@@ -858,6 +888,16 @@ int DxSetScreenSize(int w, int h) {
 
 int DxLoadImage(const void* bytes, size_t size) {
   if (!S().renderer) return -1;
+  if (dxi::LooksLikePng(bytes, size)) {
+    // Decoded into one buffer, premultiplied there and uploaded from it.
+    const int side = dxi::MaxTextureSide();
+    std::unique_ptr<uint32_t[]> pixels;
+    int w = 0, h = 0;
+    const dxi::PngOutcome outcome =
+        dxi::DecodePng(bytes, size, dxi::PngLimits{side, int64_t{side} * side}, dxi::BufferCanvas, &pixels, &w, &h);
+    if (outcome == dxi::PngOutcome::kDecoded) return dxi::ImageFromStraightPixels(pixels.get(), w, h, w * 4);
+    if (outcome != dxi::PngOutcome::kOtherLoader) return -1;
+  }
   SDL_Surface* surf = dxi::SurfaceFromBytes(bytes, size);
   if (!surf) return -1;
   int h = dxi::ImageFromSurface(surf);
@@ -867,7 +907,17 @@ int DxLoadImage(const void* bytes, size_t size) {
 
 int DxLoadImageFile(const std::string& utf8Path) {
   if (!S().renderer) return -1;
-  SDL_Surface* surf = IMG_Load(utf8Path.c_str());
+  // PNG files through the PNG decoder; others by the general loader, which also knows
+  // formats by the file's extension.
+  if (FILE* f = std::fopen(utf8Path.c_str(), "rb")) {
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(f);
+    if (dxi::LooksLikePng(bytes.data(), bytes.size())) return DxLoadImage(bytes.data(), bytes.size());
+  }
+  if (!ImageLibrary().Load()) return -1;
+  SDL_Surface* surf = ImageApi().IMG_Load(utf8Path.c_str());
   if (!surf) return -1;
   int h = dxi::ImageFromSurface(surf);
   SDL_FreeSurface(surf);
@@ -1348,6 +1398,14 @@ int DxSaveScreenPng(const std::string& utf8Path) {
 // ---- Soft images ---------------------------------------------------------------------
 
 int DxLoadSoftImage(const void* bytes, size_t size) {
+  if (dxi::LooksLikePng(bytes, size)) {
+    SDL_Surface* argb = nullptr;
+    const dxi::PngOutcome outcome = dxi::DecodePng(
+        bytes, size, dxi::PngLimits{dxi::kMaxSoftPngSide, dxi::kMaxSoftPixels}, dxi::SurfaceCanvas, &argb, nullptr, nullptr);
+    if (outcome == dxi::PngOutcome::kDecoded) return dxi::AddSoftImage(argb);
+    if (argb) SDL_FreeSurface(argb);
+    if (outcome != dxi::PngOutcome::kOtherLoader) return -1;
+  }
   SDL_Surface* surf = dxi::SurfaceFromBytes(bytes, size);
   if (!surf) return -1;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -1,7 +1,7 @@
 // Screen images: the back screen's top-left rectangle encoded as a PNG, JPEG or BMP file
-// image in memory. The caller writes the bytes where it wants them.
+// image in memory. The caller writes the bytes where it wants them. Without the image
+// library, PNG and JPEG fail (BMP is SDL's own).
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "platform/dx.h"
 #include "platform/dx_internal.h"
+#include "platform/image_library.h"
 
 namespace {
 
@@ -84,12 +85,14 @@ int DxEncodeScreenImage(int w, int h, DxImageFormat format, std::vector<uint8_t>
     for (int x = 0; x < cw; ++x) row[x] = 0xFF000000u | pixels[static_cast<size_t>(y) * sw + x];
   }
   out->clear();
-  SDL_RWops* rw = VectorStream(out);
+  // PNG and JPEG are written by the general image library, opened here on first use.
+  const bool encoder = format == DxImageFormat::kBmp || ImageLibrary().Load();
+  SDL_RWops* rw = encoder ? VectorStream(out) : nullptr;
   int rc = -1;
   if (rw) {
     switch (format) {
-      case DxImageFormat::kPng: rc = IMG_SavePNG_RW(surf, rw, 0); break;
-      case DxImageFormat::kJpeg: rc = IMG_SaveJPG_RW(surf, rw, 0, kJpegQuality); break;
+      case DxImageFormat::kPng: rc = ImageApi().IMG_SavePNG_RW(surf, rw, 0); break;
+      case DxImageFormat::kJpeg: rc = ImageApi().IMG_SaveJPG_RW(surf, rw, 0, kJpegQuality); break;
       case DxImageFormat::kBmp: rc = SDL_SaveBMP_RW(surf, rw, 0); break;
     }
     SDL_RWclose(rw);

@@ -1,0 +1,185 @@
+#include "platform/png_image.h"
+
+#include <png.h>
+
+#include <bit>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+namespace dxi {
+
+namespace {
+
+// Deflate cannot make more than 1032 bytes out of one: a file whose declared size needs
+// more pixel data than that is truncated, and is refused before its pixels are allocated.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+static_assert(std::endian::native == std::endian::little, "rows are written as B, G, R, A bytes");
+
+struct Source {
+  const uint8_t* bytes;
+  size_t size;
+  size_t at;
+};
+
+void ReadSource(png_structp png, png_bytep out, size_t count) {
+  auto* source = static_cast<Source*>(png_get_io_ptr(png));
+  if (count > source->size - source->at) png_error(png, "truncated");
+  std::memcpy(out, source->bytes + source->at, count);
+  source->at += count;
+}
+
+// A damaged file is an error of the load, not a line on stderr.
+void SayNothing(png_structp, png_const_charp) {}
+[[noreturn]] void Refuse(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// One decode: what it reads from, is allowed, and has made. libpng leaves ReadImage by
+// longjmp on any error; everything made on the way is recorded here and freed by the
+// caller.
+struct Decode {
+  Source source;
+  PngLimits limits;
+  PngCanvasMaker make;
+  void* owner;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  png_bytep* rows = nullptr;
+  int width = 0, height = 0;
+};
+
+// The ARGB of each palette index, as the general loader converts it.
+void PaletteColours(png_structp png, png_infop info, uint32_t colours[256]) {
+  png_colorp palette = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &palette, &count) != PNG_INFO_PLTE) count = 0;
+  png_bytep alphas = nullptr;
+  int alphaCount = 0;
+  png_color_16p unused = nullptr;
+  if (!png_get_valid(png, info, PNG_INFO_tRNS) || png_get_tRNS(png, info, &alphas, &alphaCount, &unused) == 0) {
+    alphaCount = 0;
+  }
+  // One fully transparent entry among opaque ones is a colour key; anything else is alpha.
+  int key = -1;
+  bool keyed = true;
+  for (int i = 0; i < alphaCount && keyed; ++i) {
+    if (alphas[i] == 0 && key < 0) {
+      key = i;
+    } else if (alphas[i] != 255) {
+      keyed = false;
+    }
+  }
+  for (int i = 0; i < 256; ++i) {
+    const uint32_t rgb = i < count ? (uint32_t{palette[i].red} << 16) | (uint32_t{palette[i].green} << 8) | palette[i].blue
+                                   : 0;
+    if (keyed) {
+      colours[i] = i >= count ? 0 : i == key ? rgb : 0xFF000000u | rgb;
+    } else {
+      colours[i] = (uint32_t{i < alphaCount ? alphas[i] : png_byte{255}} << 24) | rgb;
+    }
+  }
+}
+
+// Palette rows were read as one index byte per pixel at the start of each row: widen them
+// in place, from the right so that no index is overwritten before it is read.
+void WidenIndices(const Decode& d, const uint32_t colours[256]) {
+  for (int y = 0; y < d.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(d.rows[y]);
+    const uint8_t* index = d.rows[y];
+    for (int x = d.width - 1; x >= 0; --x) row[x] = colours[index[x]];
+  }
+}
+
+// RGB with a transparent colour: that colour's pixels get alpha 0. The key is compared in
+// bytes; 16-bit samples were cut to their high byte, while the key keeps its low byte.
+void ClearKeyedColour(const Decode& d, const png_color_16& key) {
+  const uint32_t rgb = (uint32_t{static_cast<uint8_t>(key.red)} << 16) |
+                       (uint32_t{static_cast<uint8_t>(key.green)} << 8) | static_cast<uint8_t>(key.blue);
+  for (int y = 0; y < d.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(d.rows[y]);
+    for (int x = 0; x < d.width; ++x) {
+      if ((row[x] & 0xFFFFFFu) == rgb) row[x] = rgb;
+    }
+  }
+}
+
+// No object with a destructor may live in this function or the ones libpng calls back:
+// errors leave by longjmp.
+PngOutcome ReadImage(Decode* d) {
+  if (setjmp(png_jmpbuf(d->png))) return PngOutcome::kFailed;
+  png_set_read_fn(d->png, &d->source, ReadSource);
+  png_set_user_limits(d->png, static_cast<png_uint_32>(d->limits.maxSide), static_cast<png_uint_32>(d->limits.maxSide));
+  png_read_info(d->png, d->info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, type = 0;
+  png_get_IHDR(d->png, d->info, &width, &height, &depth, &type, nullptr, nullptr, nullptr);
+  if (width == 0 || height == 0 || width > static_cast<png_uint_32>(d->limits.maxSide) ||
+      height > static_cast<png_uint_32>(d->limits.maxSide) ||
+      int64_t{width} * height > d->limits.maxPixels) {
+    return PngOutcome::kFailed;
+  }
+  const uint64_t leastPixelBytes = uint64_t{width} * height * png_get_channels(d->png, d->info) * depth / 8;
+  if (leastPixelBytes / kMaxInflateRatio > d->source.size) return PngOutcome::kFailed;
+  const bool transparentColour = png_get_valid(d->png, d->info, PNG_INFO_tRNS) != 0;
+  if (type == PNG_COLOR_TYPE_GRAY && transparentColour) return PngOutcome::kOtherLoader;
+
+  png_set_strip_16(d->png);
+  png_set_packing(d->png);
+  png_set_interlace_handling(d->png);
+  if (type == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(d->png);
+  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(d->png);
+  if (type != PNG_COLOR_TYPE_PALETTE) {
+    // B, G, R, A: the bytes of an ARGB word in memory.
+    png_set_bgr(d->png);
+    png_set_filler(d->png, 0xFF, PNG_FILLER_AFTER);
+  }
+  png_read_update_info(d->png, d->info);
+  const size_t rowBytes = png_get_rowbytes(d->png, d->info);
+  if (rowBytes > size_t{width} * 4) return PngOutcome::kFailed;
+
+  d->width = static_cast<int>(width);
+  d->height = static_cast<int>(height);
+  const PngCanvas canvas = d->make(d->owner, d->width, d->height);
+  if (!canvas.pixels || canvas.pitch < width) return PngOutcome::kFailed;
+  d->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+  if (!d->rows) return PngOutcome::kFailed;
+  for (png_uint_32 y = 0; y < height; ++y) d->rows[y] = reinterpret_cast<png_bytep>(canvas.pixels + canvas.pitch * y);
+  png_read_image(d->png, d->rows);
+
+  if (type == PNG_COLOR_TYPE_PALETTE) {
+    uint32_t colours[256];
+    PaletteColours(d->png, d->info, colours);
+    WidenIndices(*d, colours);
+  } else if (type == PNG_COLOR_TYPE_RGB && transparentColour) {
+    png_bytep unusedAlphas = nullptr;
+    int unusedCount = 0;
+    png_color_16p key = nullptr;
+    if (png_get_tRNS(d->png, d->info, &unusedAlphas, &unusedCount, &key) != 0 && key) ClearKeyedColour(*d, *key);
+  }
+  return PngOutcome::kDecoded;
+}
+
+}  // namespace
+
+bool LooksLikePng(const void* bytes, size_t size) {
+  return bytes && size >= 8 && png_sig_cmp(static_cast<png_const_bytep>(bytes), 0, 8) == 0;
+}
+
+PngOutcome DecodePng(const void* bytes, size_t size, const PngLimits& limits, PngCanvasMaker make, void* owner,
+                     int* width, int* height) {
+  if (!LooksLikePng(bytes, size)) return PngOutcome::kNotPng;
+  Decode d{Source{static_cast<const uint8_t*>(bytes), size, 0}, limits, make, owner};
+  d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Refuse, SayNothing);
+  if (!d.png) return PngOutcome::kFailed;
+  d.info = png_create_info_struct(d.png);
+  const PngOutcome outcome = d.info ? ReadImage(&d) : PngOutcome::kFailed;
+  std::free(d.rows);
+  png_destroy_read_struct(&d.png, &d.info, nullptr);
+  if (outcome == PngOutcome::kDecoded) {
+    if (width) *width = d.width;
+    if (height) *height = d.height;
+  }
+  return outcome;
+}
+
+}  // namespace dxi
