@@ -502,8 +502,8 @@ int DxOpenLoopbackSoundDevice(int rate) {
 }
 
 void DxCloseSoundDevice() {
+  // A device already closing on its thread is no longer the kit's: nothing waits for it here.
   FinishOpeningAhead();
-  FinishClosingBehind();
   Ahead().answered = false;
   LetGo(DetachDevice());
 }
