@@ -20,6 +20,7 @@
 #include "platform/dx_internal.h"
 #include "platform/dx_sound.h"
 #include "platform/dx_sound_decoder.h"
+#include "platform/heap_warmup.h"
 #include "platform/quiet_sound_libraries.h"
 
 namespace dxi {
@@ -386,7 +387,13 @@ int OpenContext(ALCdevice* device, const ALCint* attributes, bool loopback) {
 
 namespace {
 
+// A little more than making a context clears.
+constexpr size_t kContextMemoryBytes = size_t{12} << 20;
+
 int OpenDefaultDevice() {
+  // Making a context clears the voices' memory (about 9 MB, a fixed count inside the
+  // library); that memory is put in place first, in one call.
+  PrepareThreadHeap(kContextMemoryBytes);
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) return -1;
   std::lock_guard<std::mutex> g(Lock());
