@@ -17,9 +17,12 @@
 #include "gamedata/database.h"
 #include "interpreter/commands_extended.h"
 #include "map/tilemap.h"
+#include "platform/heap_warmup.h"
 #include "platform/stop_signals.h"
 
 int main(int argc, char** argv) {
+  // Before any thread runs: the heap keeps large freed blocks (heap_warmup.h).
+  KeepLargeFreedBlocks();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::error_code ec;
   std::string current = std::filesystem::current_path(ec).string();

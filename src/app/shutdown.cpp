@@ -14,6 +14,7 @@
 #include "sound_input/settings.h"
 #include "platform/dx.h"
 #include "platform/dx_process.h"
+#include "platform/dx_sound.h"
 #include "text/game_fonts.h"
 #include "sound_input/sound_manager.h"
 
@@ -23,15 +24,19 @@ void ShutdownPlayer() {
   AbortDownload();
   // Queued save-file writes first, while everything they read is still there.
   FlushSaveFileWrites();
+  // The sound stops: every sound goes at once, and the device closes on a thread of its own
+  // (OpenAL ending its mixer takes some milliseconds) while the rest shuts down.
+  DxBeginClosingSoundDevice();
+  StopSoundDevice();
   // The player's settings for the next run (only once a game folder is known).
   if (!GameFolder.empty()) WriteGameIni(GameIni.Start, FunctionKeySettings.FrameSkip);
   // Closes the debug window and empties the image cache.
   ShutdownFoundation();
   RemoveGameFonts();
-  StopSoundDevice();
   // The screen's buffers are let go, never made again on the way out.
   Screen.ReleaseBuffers();
   DxShutdown();
+  DxFinishClosingSoundDevice();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/startup_read_ahead.h"
 #include "app/subsystem_hooks.h"
 #include "app/title_scene.h"
 #include "app/variable_presets.h"
@@ -114,10 +115,25 @@ bool StepGameData(const PlayerOptions&) {
   return true;
 }
 
+// The databases, the common events, the tile sets and the system's font configuration:
+// nothing of it needs the window. False when the databases ask to end the game.
+bool ReadGameData() {
+  DxLoadFontConfiguration();
+  LoadDatabases(false);
+  if (DatabaseFatalShutdownRequested) return false;
+  BuildDatabaseNameIndex();
+  GameRuntimeSettings.InitSoundListCounts();
+  LoadCommonEventData(GameCommonEvents, BasicDataPath("CommonEvent.dat"));
+  LoadTilesetData(GameTilesets, BasicDataPath("TileSetData.dat"));
+  return true;
+}
+
 bool StepWindow(const PlayerOptions& o) {
   // The sound device opens on a thread of its own while the window and the data are set up;
   // the sound step takes it over (a captured run opens its own device there).
   if (o.audioOut.empty()) DxBeginOpeningSoundDevice();
+  // The game data is read on a thread of its own too; the databases step takes it over.
+  BeginReadingAhead(ReadGameData);
   DxInitOptions init;
   init.width = ScreenWidth > 0 ? ScreenWidth : 640;
   init.height = ScreenHeight > 0 ? ScreenHeight : 480;
@@ -144,13 +160,9 @@ bool StepWindow(const PlayerOptions& o) {
 }
 
 bool StepDatabases(const PlayerOptions&) {
-  LoadDatabases(false);
-  if (DatabaseFatalShutdownRequested) return false;
-  BuildDatabaseNameIndex();
-  GameRuntimeSettings.InitSoundListCounts();
-  LoadCommonEventData(GameCommonEvents, BasicDataPath("CommonEvent.dat"));
-  LoadTilesetData(GameTilesets, BasicDataPath("TileSetData.dat"));
-  return true;
+  // The game data read while the window opened, with its reports (read here when no window
+  // step ran before).
+  return FinishReadingAhead(ReadGameData);
 }
 
 bool StepVariables(const PlayerOptions&) {
@@ -338,6 +350,8 @@ bool RunStartup(const PlayerOptions& options, std::string* failedStep) {
   for (const StartupStep& step : StartupSteps()) {
     if (!step.run(g_options)) {
       if (failedStep) *failedStep = step.name;
+      // A stop before the databases step: the data read ahead is not taken over.
+      AbandonReadingAhead();
       HoldReports(false);
       return false;
     }

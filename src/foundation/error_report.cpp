@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "foundation/atomic_file.h"
 #include "foundation/debug_text.h"
@@ -49,6 +51,9 @@ HeldReports& Held() {
   static HeldReports held;
   return held;
 }
+
+// The reports of this thread while it captures them (CaptureReportsOfThisThread).
+thread_local std::vector<CapturedReport>* t_captured = nullptr;
 
 RepeatedReport& LastLogged() {
   static RepeatedReport last;
@@ -147,7 +152,23 @@ void ShowHeldReport() {
   if (ReportHooks.waitForKey) ReportHooks.waitForKey();
 }
 
+void CaptureReportsOfThisThread(std::vector<CapturedReport>* into) { t_captured = into; }
+
+void DeliverReports(const std::vector<CapturedReport>& reports) {
+  for (const CapturedReport& r : reports) {
+    if (r.systemMessage) {
+      ShowSystemMessage(r.message, r.detail);
+    } else {
+      ReportError(r.flush, r.message, r.detail, r.location);
+    }
+  }
+}
+
 void ShowSystemMessage(const std::string& caption, const std::string& text) {
+  if (t_captured) {
+    t_captured->push_back({true, false, caption, text, ""});
+    return;
+  }
   if (Held().holding) {
     ReportError(false, text, "", "");
     return;
@@ -156,6 +177,10 @@ void ShowSystemMessage(const std::string& caption, const std::string& text) {
 }
 
 void ReportError(bool flush, std::string message, std::string detail, std::string location) {
+  if (t_captured) {
+    t_captured->push_back({false, flush, std::move(message), std::move(detail), std::move(location)});
+    return;
+  }
   HeldReports& held = Held();
   if (!held.holding) {
     if (ReportHooks.reportsDropped && ReportHooks.reportsDropped()) return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 extern std::string GameFolder;     // absolute, UTF-8, ends with "/"
 extern std::string LastErrorText;  // message "\n" detail "\n" location of the latest report
@@ -22,6 +23,19 @@ void ShowHeldReport();
 // start-up holds reports it joins them instead (text as the message): no box can be shown
 // before the window is up, and a headless run would otherwise start without a word.
 void ShowSystemMessage(const std::string& caption, const std::string& text);
+// Work done on a thread beside the main one (start-up reads the game data while the window
+// opens) must not report from there: the reporter's state, the log and the box belong to the
+// main thread, and the reports must come out in the order a serial run gives them. While a
+// thread captures, its ReportError and ShowSystemMessage calls are kept, in order, instead
+// of going out; DeliverReports hands them over on the main thread as if they were made there.
+struct CapturedReport {
+  bool systemMessage = false;  // ShowSystemMessage(message as caption, detail as text)
+  bool flush = false;
+  std::string message, detail, location;
+};
+// Captures the reports of the calling thread into *into until called with nullptr.
+void CaptureReportsOfThisThread(std::vector<CapturedReport>* into);
+void DeliverReports(const std::vector<CapturedReport>& reports);
 // Appends the text and CR LF to "Game_ErrorLog.txt" in the game folder. True when the first
 // attempt worked; a missing log is created, an existing one is never deleted.
 bool AppendErrorLog(const char* text);

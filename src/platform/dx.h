@@ -234,6 +234,9 @@ void DxInitFonts();                              // closes every font handle; th
 // the alias table whose stand-in is installed; never a best match. charset -1 is any.
 int DxIsFontInstalled(const std::string& utf8Face, int charset);
 int DxAddFontFile(const std::string& utf8Path);  // a game font file for this process; 0 ok
+// Reads the system's font configuration (fontconfig's set-up, about 10 ms) now instead of on
+// the first font lookup. Safe on any thread, once or many times; it touches no SDL state.
+void DxLoadFontConfiguration();
 // A game font kept in memory (an archived file) under the family names read from it; 0 ok.
 int DxAddFontFromMemory(std::vector<uint8_t> bytes, const std::vector<std::string>& familyNames);
 void DxRemoveAddedFonts();                       // every game font goes, with every font handle

@@ -89,6 +89,8 @@ std::string LowerAscii(std::string s) {
   return s;
 }
 
+// Once, on whichever thread asks first; the others wait for it (start-up reads the
+// configuration on a thread of its own while the window opens, DxLoadFontConfiguration).
 bool FcReady() {
   static bool ok = FcInit() == FcTrue;
   return ok;
@@ -933,6 +935,8 @@ int DxIsFontInstalled(const std::string& utf8Face, int charset) {
   if (utf8Face.empty()) return 0;
   return dxi::Resolve(utf8Face).exact ? 1 : 0;
 }
+
+void DxLoadFontConfiguration() { dxi::FcReady(); }
 
 int DxAddFontFile(const std::string& utf8Path) {
   if (!dxi::FcReady()) return -1;

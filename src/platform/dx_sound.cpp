@@ -9,17 +9,18 @@
 #include <AL/alext.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/dx_internal.h"
 #include "platform/dx_sound.h"
 #include "platform/dx_sound_decoder.h"
+#include "platform/heap_warmup.h"
 #include "platform/quiet_sound_libraries.h"
 
 namespace dxi {
@@ -28,6 +29,7 @@ namespace {
 constexpr int kStreamBuffers = 4;
 constexpr int kStreamChunkFrames = 4096;  // about 93 ms at 44.1 kHz per buffer
 constexpr double kPi = 3.14159265358979323846;
+constexpr std::chrono::milliseconds kFeedPeriod{5};  // between two feeds of the streams
 
 // The decoded or encoded data a sound and its duplicates share.
 struct SoundData {
@@ -85,7 +87,8 @@ struct Device {
   int storageMode = 0;
   int creationOption = 0;
   std::thread feeder;
-  std::atomic<bool> feederStop{false};
+  bool feederStop = false;  // under the lock
+  std::condition_variable feederWake;
 };
 
 std::mutex& Lock() {
@@ -249,13 +252,13 @@ void PumpAll() {
   }
 }
 
+// Feeds the streams every few milliseconds; asked to stop, it ends at once.
 void FeederLoop() {
-  while (!Dev().feederStop.load()) {
-    {
-      std::lock_guard<std::mutex> g(Lock());
-      PumpAll();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  Device& d = Dev();
+  std::unique_lock<std::mutex> g(Lock());
+  while (!d.feederStop) {
+    PumpAll();
+    d.feederWake.wait_for(g, kFeedPeriod, [&d] { return d.feederStop; });
   }
 }
 
@@ -384,7 +387,13 @@ int OpenContext(ALCdevice* device, const ALCint* attributes, bool loopback) {
 
 namespace {
 
+// A little more than making a context clears.
+constexpr size_t kContextMemoryBytes = size_t{12} << 20;
+
 int OpenDefaultDevice() {
+  // Making a context clears the voices' memory (about 9 MB, a fixed count inside the
+  // library); that memory is put in place first, in one call.
+  PrepareThreadHeap(kContextMemoryBytes);
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) return -1;
   std::lock_guard<std::mutex> g(Lock());
@@ -408,9 +417,59 @@ void FinishOpeningAhead() {
   if (a.thread.joinable()) a.thread.join();
 }
 
+// What closing lets go of once the kit no longer names it: the feeder, the context and the device.
+struct DetachedDevice {
+  std::thread feeder;
+  ALCcontext* context = nullptr;
+  ALCdevice* device = nullptr;
+};
+
+// Every sound goes and the feeder is asked to stop; the kit has no device from here on.
+DetachedDevice DetachDevice() {
+  Device& d = Dev();
+  DetachedDevice out;
+  {
+    std::lock_guard<std::mutex> g(Lock());
+    if (d.context) DeleteAllLocked();
+    d.feederStop = true;
+    out.feeder = std::move(d.feeder);
+    out.context = std::exchange(d.context, nullptr);
+    out.device = std::exchange(d.device, nullptr);
+    d.loopback = false;
+  }
+  d.feederWake.notify_all();
+  return out;
+}
+
+// Waits for the feeder, then OpenAL lets go of the context and the device (ending its
+// mixer thread).
+void LetGo(DetachedDevice d) {
+  if (d.feeder.joinable()) d.feeder.join();
+  if (!d.context) return;
+  alcMakeContextCurrent(nullptr);
+  alcDestroyContext(d.context);
+  alcCloseDevice(d.device);
+}
+
+// A device closing on a thread of its own (DxBeginClosingSoundDevice); opening another waits
+// for it, so that one device is let go of before the next is made.
+struct ClosingBehind {
+  std::thread thread;
+};
+ClosingBehind& Behind() {
+  static auto* b = new ClosingBehind;
+  return *b;
+}
+
+void FinishClosingBehind() {
+  ClosingBehind& b = Behind();
+  if (b.thread.joinable()) b.thread.join();
+}
+
 }  // namespace
 
 void DxBeginOpeningSoundDevice() {
+  FinishClosingBehind();
   OpeningAhead& a = Ahead();
   if (Dev().context || a.thread.joinable() || a.answered) return;
   QuietSoundLibraries();
@@ -420,6 +479,7 @@ void DxBeginOpeningSoundDevice() {
 
 int DxOpenSoundDevice() {
   FinishOpeningAhead();
+  FinishClosingBehind();
   OpeningAhead& a = Ahead();
   if (a.answered) {
     // A failed opening ahead is not tried again at once.
@@ -433,6 +493,7 @@ int DxOpenSoundDevice() {
 
 int DxOpenLoopbackSoundDevice(int rate) {
   FinishOpeningAhead();
+  FinishClosingBehind();
   Ahead().answered = false;
   if (Dev().context) DxCloseSoundDevice();
   if (rate < 8000 || rate > 192000) return -1;
@@ -448,23 +509,22 @@ int DxOpenLoopbackSoundDevice(int rate) {
 }
 
 void DxCloseSoundDevice() {
+  // A device already closing on its thread is no longer the kit's: nothing waits for it here.
   FinishOpeningAhead();
   Ahead().answered = false;
-  Device& d = Dev();
-  if (d.feeder.joinable()) {
-    d.feederStop = true;
-    d.feeder.join();
-  }
-  std::lock_guard<std::mutex> g(Lock());
-  if (!d.context) return;
-  DeleteAllLocked();
-  alcMakeContextCurrent(nullptr);
-  alcDestroyContext(d.context);
-  alcCloseDevice(d.device);
-  d.context = nullptr;
-  d.device = nullptr;
-  d.loopback = false;
+  LetGo(DetachDevice());
 }
+
+void DxBeginClosingSoundDevice() {
+  FinishOpeningAhead();
+  FinishClosingBehind();
+  Ahead().answered = false;
+  DetachedDevice detached = DetachDevice();
+  if (!detached.device) return;
+  Behind().thread = std::thread([d = std::move(detached)]() mutable { LetGo(std::move(d)); });
+}
+
+void DxFinishClosingSoundDevice() { FinishClosingBehind(); }
 
 bool DxSoundDeviceOpen() {
   FinishOpeningAhead();

@@ -25,6 +25,12 @@ int DxOpenSoundDevice();
 void DxBeginOpeningSoundDevice();
 int DxOpenLoopbackSoundDevice(int rate);
 void DxCloseSoundDevice();                  // deletes every sound first; safe to call twice
+// Closes the device as DxCloseSoundDevice does, except that OpenAL lets go of it (its context
+// and its mixer thread, several milliseconds) on a thread of its own: every sound is gone
+// and the kit has no device when this returns. Opening a device again waits for that
+// thread, and so does DxFinishClosingSoundDevice, which the program calls before it ends.
+void DxBeginClosingSoundDevice();
+void DxFinishClosingSoundDevice();
 bool DxSoundDeviceOpen();
 int DxSoundSourceCount();                   // sources the open device mixes; 0 without one
 // Loopback only: renders `frames` stereo frames (2 floats each) into `out`. -1 otherwise.

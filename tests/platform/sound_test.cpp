@@ -253,4 +253,42 @@ TEST(SoundDevice, NullDeviceOpensAndCounts) {
   EXPECT_EQ(DxLoadSound(wav.data(), wav.size()), -1);
 }
 
+// Closing on a thread of its own: the kit has no device and no sound the moment the call
+// returns (a playing stream included), closing again has nothing to do, and the next
+// opening of either device waits for the old one to be let go of.
+TEST(SoundDevice, ClosingOnAThreadLeavesNoDeviceAndTheNextOpeningWaitsForIt) {
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  std::vector<uint8_t> wav = WavBytes(1, kRate, Sine(300, kRate, 4000));
+  auto playStreamed = [&wav] {
+    DxSetSoundStorageMode(2);
+    int h = DxLoadSound(wav.data(), wav.size());
+    DxSetSoundStorageMode(0);
+    EXPECT_GT(h, 0);
+    EXPECT_EQ(DxPlaySound(h, 1, 1), 0);
+    return h;
+  };
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(DxOpenSoundDevice(), 0) << round;
+    const int h = playStreamed();
+    DxBeginClosingSoundDevice();
+    EXPECT_FALSE(DxSoundDeviceOpen());
+    EXPECT_EQ(DxLiveSoundCount(), 0);
+    EXPECT_EQ(DxIsSoundPlaying(h), -1);
+    EXPECT_EQ(DxLoadSound(wav.data(), wav.size()), -1);
+    DxCloseSoundDevice();
+    DxBeginClosingSoundDevice();  // nothing left to close
+  }
+  // The loopback device after a closing on its thread.
+  ASSERT_EQ(DxOpenSoundDevice(), 0);
+  playStreamed();
+  DxBeginClosingSoundDevice();
+  ASSERT_EQ(DxOpenLoopbackSoundDevice(kRate), 0);
+  float out[2 * 64] = {};
+  EXPECT_EQ(DxRenderSound(out, 64), 0);
+  DxCloseSoundDevice();
+  DxFinishClosingSoundDevice();
+  DxFinishClosingSoundDevice();
+  EXPECT_FALSE(DxSoundDeviceOpen());
+}
+
 }  // namespace

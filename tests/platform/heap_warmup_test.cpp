@@ -1,0 +1,77 @@
+// Memory prepared ahead for a thread is in place for that thread's next allocations.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/heap_warmup.h"
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+namespace {
+
+long ThreadMinorFaults() {
+  rusage r{};
+  getrusage(RUSAGE_THREAD, &r);
+  return r.ru_minflt;
+}
+
+// The whole pages of [p, p + n) that are in memory.
+size_t ResidentPages(void* p, size_t n) {
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + 4095) & ~uintptr_t{4095};
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) & ~uintptr_t{4095};
+  std::vector<unsigned char> in((end - start) / 4096);
+  if (mincore(reinterpret_cast<void*>(start), end - start, in.data()) != 0) return 0;
+  size_t count = 0;
+  for (unsigned char c : in) count += c & 1;
+  return count;
+}
+
+bool SystemPutsMemoryInPlace() {
+  void* probe = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (probe == MAP_FAILED) return false;
+  const bool ok = madvise(probe, 4096, MADV_POPULATE_WRITE) == 0;
+  munmap(probe, 4096);
+  return ok;
+}
+
+TEST(HeapWarmup, ThePreparedBlockServesTheThreadsNextLargeAllocationWithoutFaults) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps a heap of its own";
+#endif
+  if (!SystemPutsMemoryInPlace()) GTEST_SKIP() << "this kernel cannot put memory in place ahead";
+  KeepLargeFreedBlocks();
+  constexpr size_t kBytes = size_t{8} << 20;
+  long faults = -1;
+  size_t resident = 0;
+  std::thread worker([&] {
+    PrepareThreadHeap(kBytes + (size_t{1} << 20));
+    const long before = ThreadMinorFaults();
+    void* block = std::malloc(kBytes);
+    ASSERT_NE(block, nullptr);
+    resident = ResidentPages(block, kBytes);
+    std::memset(block, 0x5A, kBytes);
+    faults = ThreadMinorFaults() - before;
+    std::free(block);
+  });
+  worker.join();
+  // Cold, the block's 2,048 pages would be out of memory and clearing them would take one
+  // fault each.
+  EXPECT_GE(resident, kBytes / 4096 - 2);
+  EXPECT_GE(faults, 0);
+  EXPECT_LT(faults, 64);
+}
+
+TEST(HeapWarmup, SizesOutsideTheKeptRangeDoNothing) {
+  PrepareThreadHeap(0);
+  PrepareThreadHeap(size_t{1} << 40);  // never allocated
+  SUCCEED();
+}
+
+}  // namespace
