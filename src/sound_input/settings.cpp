@@ -193,6 +193,8 @@ bool WriteGameIni(int32_t start, int32_t frameSkip) {
     }
     const std::string fresh = GameIniText(start, soft, frameSkip);
     const std::string text = replace == Replace::kCreate ? fresh : MergeGameIniText(user, fresh);
+    // A file that already says this is left as it is: nothing to write, nothing to wait for.
+    if (replace == Replace::kMerge && text == user) return true;
     if (WriteFileAtomically(path, text) == AtomicWriteResult::kWritten) {
       if (replace == Replace::kMerge) ::chmod(path.c_str(), mode);  // the user's permissions stay
       return true;

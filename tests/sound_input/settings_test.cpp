@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,6 +41,29 @@ class GameIniTest : public GameStateTest {
   }
   std::filesystem::path folder_;
 };
+
+// Writing settings the file already holds leaves the file alone (same inode, same time);
+// a changed setting writes it again.
+TEST_F(GameIniTest, AFileThatAlreadySaysItIsNotWrittenAgain) {
+  const std::filesystem::path ini = folder_ / "Game.ini";
+  ASSERT_TRUE(WriteGameIni(1, 2));
+  const std::string first = FileText(ini);
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+  std::filesystem::last_write_time(ini, old);
+  struct stat before {};
+  ASSERT_EQ(::stat(ini.c_str(), &before), 0);
+  ASSERT_TRUE(WriteGameIni(1, 2));
+  struct stat after {};
+  ASSERT_EQ(::stat(ini.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(std::filesystem::last_write_time(ini), old);
+  EXPECT_EQ(FileText(ini), first);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "Game.ini.tmp"));
+
+  ASSERT_TRUE(WriteGameIni(2, 2));  // the start setting differs
+  EXPECT_NE(std::filesystem::last_write_time(ini), old);
+  EXPECT_NE(FileText(ini).find("Start=2\r\n"), std::string::npos);
+}
 
 TEST_F(GameIniTest, AWrittenFileReadsBackUnchanged) {
   GameIni.WindowModeFlag = -1;
