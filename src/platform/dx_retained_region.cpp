@@ -168,8 +168,16 @@ bool TargetFitsOneToOne(SDL_Texture* target, int* w, int* h) {
   return sx == 1 && sy == 1 && viewport.x == 0 && viewport.y == 0 && viewport.w == *w && viewport.h == *h;
 }
 
+// A renderer that loses its targets' pixels (a device reset) loses the kept texture's too.
+int ForgetKeptOnReset(void*, SDL_Event* event) {
+  if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) R().keptHoldsLast = false;
+  return 0;
+}
+
 // The kept texture at the target's size, made when missing or of another size.
 bool MakeKept(Region& r) {
+  static const bool watching = (SDL_AddEventWatch(ForgetKeptOnReset, nullptr), true);
+  (void)watching;
   if (r.kept) {
     int w = 0, h = 0;
     if (SDL_QueryTexture(r.kept, nullptr, nullptr, &w, &h) == 0 && w == r.w && h == r.h) return true;
