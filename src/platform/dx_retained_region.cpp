@@ -305,6 +305,8 @@ void SetRetainedRegions(bool on) {
   dxi::R().keptHoldsLast = false;
 }
 
+bool RetainedRegionRecording() { return dxi::R().recording; }
+
 RetainedRegionCounts TakeRetainedRegionCounts() {
   const RetainedRegionCounts counts = dxi::R().counts;
   dxi::R().counts = {};

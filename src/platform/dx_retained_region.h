@@ -31,4 +31,6 @@ struct RetainedRegionCounts {
   int copied = 0, kept = 0, direct = 0, interrupted = 0;
 };
 RetainedRegionCounts TakeRetainedRegionCounts();
+// Whether a region records now.
+bool RetainedRegionRecording();
 }  // namespace dxtest
