@@ -46,11 +46,12 @@ void MapFrame(int sheet, int scroll) {
 void BM_MapTileLayerFrame(benchmark::State& state) {
   if (!Started(state, StartHeadlessKit())) return;
   const int sheet = TileSheet();
+  const bool wasOn = dxtest::RetainedRegionsOn();
   dxtest::SetRetainedRegions(state.range(0) != 0);
   const bool scrolling = state.range(1) != 0;
   int frame = 0;
   for (auto _ : state) MapFrame(sheet, scrolling ? frame++ : 0);
-  dxtest::SetRetainedRegions(true);
+  dxtest::SetRetainedRegions(wasOn);
 }
 BENCHMARK(BM_MapTileLayerFrame)
     ->Args({0, 0})

@@ -43,7 +43,9 @@ struct KeptBatch {
 };
 
 struct Region {
-  bool enabled = true;
+  // Off until it pays: on the software renderer the kept texture's copy measured dearer in
+  // the player's village frame than the tile copies it replaces (see the closing note).
+  bool enabled = false;
   bool recording = false;
   SDL_Texture* target = nullptr;  // renderer target of the region (nullptr: the window)
   int w = 0, h = 0;               // its size
@@ -304,6 +306,8 @@ void SetRetainedRegions(bool on) {
   dxi::R().last.clear();
   dxi::R().keptHoldsLast = false;
 }
+
+bool RetainedRegionsOn() { return dxi::R().enabled; }
 
 bool RetainedRegionRecording() { return dxi::R().recording; }
 

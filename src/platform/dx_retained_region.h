@@ -22,8 +22,9 @@ class DxRetainedRegionScope {
 };
 
 namespace dxtest {
-// On (the default) or off: off, a region records nothing and its draws go as they come.
+// On or off (the default): off, a region records nothing and its draws go as they come.
 void SetRetainedRegions(bool on);
+bool RetainedRegionsOn();
 // How regions ended since the last reset: the kept texture copied, the recorded draws
 // drawn into the kept texture and it copied, drawn straight into the target (a changed or
 // first run), and ended early by another renderer operation.

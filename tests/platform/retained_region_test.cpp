@@ -247,8 +247,12 @@ const Scene kScenes[] = {
 
 class RetainedRegion : public KitTest {
  protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    regionsWereOn_ = dxtest::RetainedRegionsOn();
+  }
   void TearDown() override {
-    dxtest::SetRetainedRegions(true);
+    dxtest::SetRetainedRegions(regionsWereOn_);
     dxtest::SetImageFastPaths(true);
     dxtest::AllowBackScreenInWindow(true);
   }
@@ -287,6 +291,8 @@ class RetainedRegion : public KitTest {
     g_replaced = -1;
     return frames;
   }
+
+  bool regionsWereOn_ = false;
 
   static void ExpectSame(const std::vector<std::vector<uint32_t>>& expected,
                          const std::vector<std::vector<uint32_t>>& actual) {

@@ -109,6 +109,8 @@ TEST_F(MapSceneTest, DrawingOrderOfTheBands) {
 // What lies below the characters (the pictures of bands 6 and 5, the panorama, the lower
 // tile layer) is drawn inside a retained region; the characters and everything above are not.
 TEST_F(MapSceneTest, OnlyTheDrawsBelowTheCharactersAreKeptBetweenFrames) {
+  const bool wasOn = dxtest::RetainedRegionsOn();
+  dxtest::SetRetainedRegions(true);
   SceneTiming.drawThisFrame = true;
   std::vector<std::string> recorded;
   Spy([&recorded](const std::string& name) {
@@ -120,6 +122,7 @@ TEST_F(MapSceneTest, OnlyTheDrawsBelowTheCharactersAreKeptBetweenFrames) {
   EXPECT_EQ(recorded, (std::vector<std::string>{"DrawPictureBand kept", "DrawPictureBand kept", "DrawPictureBand",
                                                 "DrawPictureBand", "DrawPictureBand", "DrawPictureBand",
                                                 "DrawMessageWindow", "DrawPictureBand"}));
+  dxtest::SetRetainedRegions(wasOn);
 }
 
 // Reports made while the map is drawn name no event: the location is cleared and the
