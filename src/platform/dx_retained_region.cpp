@@ -5,9 +5,11 @@
 // blends, tints and sampling) onto the same cleared colour, a texture holding that run's
 // result is copied instead.
 //
-// Why the pixels are the same: the kept texture is cleared to the colour the target was
+// Why the pixels are the same: a work texture is cleared to the colour the target was
 // cleared to, and the same batches are drawn into it in the same order, with the same state,
-// as they would be drawn into the target. Every batch is a one-to-one copy onto whole pixels,
+// as they would be drawn into the target. Its pixels are read back as stored and kept in a
+// still texture (the software renderer copies a still texture for less than a target), once
+// per new run. Every batch is a one-to-one copy onto whole pixels,
 // which lands on the same pixels in a texture and in the window. No blend of an image copy
 // reads the destination's alpha for colour, and the clear colour is opaque, so a window
 // without an alpha channel ends with the same colours as the texture; a window is only used
@@ -43,9 +45,7 @@ struct KeptBatch {
 };
 
 struct Region {
-  // Off until it pays: on the software renderer the kept texture's copy measured dearer in
-  // the player's village frame than the tile copies it replaces (see the closing note).
-  bool enabled = false;
+  bool enabled = true;
   bool recording = false;
   SDL_Texture* target = nullptr;  // renderer target of the region (nullptr: the window)
   int w = 0, h = 0;               // its size
@@ -56,6 +56,9 @@ struct Region {
   std::vector<KeptBatch> last;
   SDL_Color lastClear{0, 0, 0, 0};
   int lastW = 0, lastH = 0;
+  // The run is drawn into `work` (a target) and its pixels are kept in `kept`, a still
+  // texture: the software renderer copies a still texture for less than a target.
+  SDL_Texture* work = nullptr;
   SDL_Texture* kept = nullptr;
   bool keptHoldsLast = false;
   dxtest::RetainedRegionCounts counts;
@@ -176,32 +179,49 @@ int ForgetKeptOnReset(void*, SDL_Event* event) {
   return 0;
 }
 
-// The kept texture at the target's size, made when missing or of another size.
+void DropTextures(Region& r) {
+  for (SDL_Texture** t : {&r.work, &r.kept}) {
+    if (*t && S().renderer) SDL_DestroyTexture(*t);
+    *t = nullptr;
+  }
+  r.keptHoldsLast = false;
+}
+
+// The work and kept textures at the target's size, made when missing or of another size.
 bool MakeKept(Region& r) {
   static const bool watching = (SDL_AddEventWatch(ForgetKeptOnReset, nullptr), true);
   (void)watching;
   if (r.kept) {
     int w = 0, h = 0;
     if (SDL_QueryTexture(r.kept, nullptr, nullptr, &w, &h) == 0 && w == r.w && h == r.h) return true;
-    SDL_DestroyTexture(r.kept);
-    r.kept = nullptr;
+    DropTextures(r);
   }
-  r.kept = SDL_CreateTexture(S().renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, r.w, r.h);
-  return r.kept != nullptr;
+  SDL_Renderer* renderer = S().renderer;
+  r.work = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, r.w, r.h);
+  r.kept = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, r.w, r.h);
+  if (r.work && r.kept) return true;
+  DropTextures(r);
+  return false;
 }
 
-// The recorded run drawn into the kept texture, cleared to the region's colour first.
-void DrawIntoKept(Region& r) {
+// The recorded run drawn into the work texture, cleared to the region's colour first, and
+// its pixels (as stored) handed to the kept texture. False when they could not be read.
+bool DrawIntoKept(Region& r) {
   SDL_Renderer* renderer = S().renderer;
   SDL_Texture* selected = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, r.kept);
+  SDL_SetRenderTarget(renderer, r.work);
   ClipOff();
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer, r.clear.r, r.clear.g, r.clear.b, r.clear.a);
   SDL_RenderClear(renderer);
   for (const ImageBatch& b : r.recorded) DrawImageBatch(b);
+  std::vector<uint32_t> pixels(static_cast<size_t>(r.w) * r.h);
+  const SDL_Rect all{0, 0, r.w, r.h};
+  const bool read = SDL_RenderReadPixels(renderer, &all, SDL_PIXELFORMAT_ARGB8888, pixels.data(), r.w * 4) == 0 &&
+                    SDL_UpdateTexture(r.kept, nullptr, pixels.data(), r.w * 4) == 0;
   SDL_SetRenderTarget(renderer, selected);
   ClipOn();
+  return read;
 }
 
 // The kept texture copied one to one over the whole target, colour and alpha as they are.
@@ -250,9 +270,7 @@ void RetainedRegionShutdown() {
   r.recording = false;
   Forget(r);
   r.last.clear();
-  r.keptHoldsLast = false;
-  if (r.kept && S().renderer) SDL_DestroyTexture(r.kept);
-  r.kept = nullptr;
+  DropTextures(r);
 }
 
 }  // namespace dxi
@@ -286,8 +304,7 @@ void DxEndRetainedRegion() {
   if (same && r.keptHoldsLast && r.kept) {
     dxi::CopyKept(r);
     ++r.counts.copied;
-  } else if (same && dxi::MakeKept(r)) {
-    dxi::DrawIntoKept(r);
+  } else if (same && dxi::MakeKept(r) && dxi::DrawIntoKept(r)) {
     dxi::CopyKept(r);
     r.keptHoldsLast = true;
     ++r.counts.kept;

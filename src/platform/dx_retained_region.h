@@ -22,7 +22,7 @@ class DxRetainedRegionScope {
 };
 
 namespace dxtest {
-// On or off (the default): off, a region records nothing and its draws go as they come.
+// On (the default) or off: off, a region records nothing and its draws go as they come.
 void SetRetainedRegions(bool on);
 bool RetainedRegionsOn();
 // How regions ended since the last reset: the kept texture copied, the recorded draws
