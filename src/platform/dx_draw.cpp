@@ -65,6 +65,16 @@ PixelCache& Cache() {
   return *cache;
 }
 
+// The last clear of a whole target without a draw area: which renderer target (and kit
+// target) it was, the colour, and the draw count just after it (unchanged: nothing drawn since).
+struct LastClear {
+  SDL_Texture* holder = nullptr;
+  int renderTarget = -1;
+  uint64_t epoch = 0;
+  SDL_Color colour{0, 0, 0, 0};
+};
+LastClear g_lastClear;
+
 SDL_BlendMode Compose(SDL_BlendFactor sc, SDL_BlendFactor dc, SDL_BlendOperation co,
                       SDL_BlendFactor sa, SDL_BlendFactor da, SDL_BlendOperation ao) {
   return SDL_ComposeCustomBlendMode(sc, dc, co, sa, da, ao);
@@ -112,6 +122,7 @@ void MarkTargetDrawn() {
   ++g_drawEpoch;
   if (SharedTexture* t = CurrentTargetShared()) {
     t->invertedDirty = t->opaqueDirty = t->invertedOpaqueDirty = true;
+    ++t->version;
   }
 }
 
@@ -318,20 +329,21 @@ bool ChooseImageState(SharedTexture& t, int useAlpha, bool opaquePart, ImageDraw
 
 // Gives the texture the draw's blend, tint, opacity and sampling, the renderer the clip, and
 // marks the target drawn.
-void ApplyImageState(SharedTexture& t, const ImageDrawState& d) {
+void ApplyImageState(SharedTexture& t, const ImageDrawState& d, int sampling) {
   SDL_Texture* tex = d.texture;
   SDL_SetTextureBlendMode(tex, d.blend);
   SDL_SetTextureColorMod(tex, d.colour.r, d.colour.g, d.colour.b);
   SDL_SetTextureAlphaMod(tex, d.colour.a);
   if (tex != t.texture) {
-    SetTextureSampling(tex, g_sampling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  } else if (t.sampling != g_sampling) {
-    SetTextureSampling(tex, g_sampling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    t.sampling = g_sampling;
+    SetTextureSampling(tex, sampling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  } else if (t.sampling != sampling) {
+    SetTextureSampling(tex, sampling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    t.sampling = sampling;
   }
   ApplyClip();
   MarkTargetDrawn();
 }
+void ApplyImageState(SharedTexture& t, const ImageDrawState& d) { ApplyImageState(t, d, g_sampling); }
 
 // Prepares a texture for one draw with the current mode, tint and sampling.
 // Returns the texture to draw (the inverted copy for the inverse mode), or nullptr.
@@ -512,6 +524,7 @@ void DrawShutdown() {
   TransitionShutdown();
   MaskShutdown();
   DropImageBatch();
+  RetainedRegionShutdown();
   if (s.backScreen && s.renderer) SDL_DestroyTexture(s.backScreen);
   s.backScreen = nullptr;
   DropWindowBackScreen();
@@ -584,6 +597,7 @@ SDL_Texture* TargetAsSource() {
 void TargetDrawn() { MarkTargetDrawn(); }
 void ImageDrawn(SharedTexture& t) {
   ++g_drawEpoch;
+  ++t.version;
   t.invertedDirty = t.opaqueDirty = t.invertedOpaqueDirty = true;
   t.alpha.reset();  // its pixels are no longer the ones it was made from
 }
@@ -591,6 +605,16 @@ void ClipOff() { SuspendClip(); }
 void ClipOn() { ApplyClip(); }
 Image* ImageOf(int handle) { return FindImage(handle); }
 SDL_BlendMode PremultipliedAlphaBlend() { return g_pmAlpha; }
+void ApplyImageDrawState(SharedTexture& t, const ImageDrawState& d, int sampling) { ApplyImageState(t, d, sampling); }
+bool DrawAreaSet() { return g_clip.on; }
+bool TargetFreshlyCleared(SDL_Color* colour) {
+  const LastClear& c = g_lastClear;
+  if (!S().renderer || c.epoch != g_drawEpoch || c.renderTarget != S().renderTarget ||
+      c.holder != SDL_GetRenderTarget(S().renderer))
+    return false;
+  *colour = c.colour;
+  return true;
+}
 int ImageFromStraightSurface(SDL_Surface* surface) { return ImageFromSurface(surface); }
 
 void SetTextureSampling(SDL_Texture* texture, SDL_ScaleMode mode) {
@@ -629,7 +653,9 @@ void DxSetDrawTint(int r, int g, int b) {
 void DxResetDrawTint() { DxSetDrawTint(255, 255, 255); }
 
 void DxSetSampling(int mode) {
-  dxi::FlushGlyphBatch();
+  // While a retained region records nothing else waits: the batch ends as a flush would end it.
+  if (dxi::RetainedRegionRecording()) dxi::CloseImageBatch();
+  else dxi::FlushGlyphBatch();
   dxi::g_sampling = mode != 0 ? 1 : 0;
 }
 int DxGetSampling() { return dxi::g_sampling; }
@@ -646,9 +672,12 @@ int DxClearDrawScreen() {
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
   // The back screen and targets without alpha become opaque black, other targets transparent.
   dxi::SharedTexture* target = dxi::CurrentTargetShared();
-  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, target && target->hasAlpha ? 0 : 255);
+  const SDL_Color colour{0, 0, 0, Uint8(target && target->hasAlpha ? 0 : 255)};
+  SDL_SetRenderDrawColor(s.renderer, colour.r, colour.g, colour.b, colour.a);
   SDL_RenderClear(s.renderer);
   dxi::MarkTargetDrawn();
+  if (!dxi::g_clip.on)
+    dxi::g_lastClear = dxi::LastClear{SDL_GetRenderTarget(s.renderer), s.renderTarget, dxi::g_drawEpoch, colour};
   return 0;
 }
 
@@ -1042,8 +1071,11 @@ int DrawCell(dxi::Image& img, const SDL_Rect& src, const SDL_FRect& dst, int fli
     dxi::ImageDrawState d;
     if (!dxi::ChooseImageState(*img.tex, useAlpha, opaquePart, &d)) return 0;
     if (!dxi::ImageBatchContinues(*img.tex, d)) {
-      dxi::FlushGlyphBatch();
-      dxi::ApplyImageState(*img.tex, d);
+      // A retained region records the batch with its state; the state is given when drawn.
+      if (!dxi::RetainedRegionRecording()) {
+        dxi::FlushGlyphBatch();
+        dxi::ApplyImageState(*img.tex, d);
+      }
       dxi::StartImageBatch(img.tex, d);
     }
     dxi::QueueImageCopy(src, dst);

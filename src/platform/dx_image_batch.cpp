@@ -2,24 +2,19 @@
 // vertex colour, into one target, wait here and go to the renderer as one SDL_RenderGeometry
 // call. A quad carries the corners and texture coordinates SDL_RenderCopyF would give the
 // same copy, so the pixels are the same. Every other renderer operation flushes the batch
-// first: FlushGlyphBatch (which every such operation calls) starts with it.
+// first: FlushGlyphBatch (which every such operation calls) starts with it. While a retained
+// region records (dx_retained_region.cpp), a batch that ends is handed to the region instead,
+// and a flush from anything else ends the recording.
 #include <memory>
 #include <vector>
 
+#include "platform/dx.h"
 #include "platform/dx_image_batch.h"
 #include "platform/dx_internal.h"
 
 namespace dxi {
 
 namespace {
-
-struct ImageBatch {
-  std::shared_ptr<SharedTexture> owner;  // keeps the texture alive until the batch is drawn
-  ImageDrawState state{};
-  SDL_Texture* target = nullptr;
-  std::vector<SDL_Vertex> vertices;
-  std::vector<int> indices;
-};
 
 ImageBatch& Pending() {
   static auto* batch = new ImageBatch;
@@ -41,10 +36,11 @@ bool ImageBatchContinues(const SharedTexture& owner, const ImageDrawState& state
 }
 
 void StartImageBatch(std::shared_ptr<SharedTexture> owner, const ImageDrawState& state) {
-  FlushImageBatch();
+  CloseImageBatch();
   ImageBatch& b = Pending();
   b.owner = std::move(owner);
   b.state = state;
+  b.sampling = DxGetSampling();
   b.target = SDL_GetRenderTarget(S().renderer);
 }
 
@@ -65,9 +61,21 @@ void QueueImageCopy(const SDL_Rect& src, const SDL_FRect& dst) {
 }
 
 void FlushImageBatch() {
+  // Anything else reaching the renderer while a region records ends the recording; the
+  // waiting batch goes with what was recorded.
+  if (RetainedRegionRecording()) InterruptRetainedRegion();
+  CloseImageBatch();
+}
+
+void CloseImageBatch() {
   ImageBatch& b = Pending();
   if (b.vertices.empty()) {
     b.owner.reset();
+    return;
+  }
+  if (RetainedRegionRecording()) {
+    RecordImageBatch(std::move(b));
+    b = ImageBatch{};
     return;
   }
   auto& s = S();
@@ -87,6 +95,13 @@ void FlushImageBatch() {
   b.vertices.clear();
   b.indices.clear();
   b.owner.reset();
+}
+
+void DrawImageBatch(const ImageBatch& b) {
+  if (b.vertices.empty() || !b.owner) return;
+  ApplyImageDrawState(*b.owner, b.state, b.sampling);
+  SDL_RenderGeometry(S().renderer, b.state.texture, b.vertices.data(), static_cast<int>(b.vertices.size()),
+                     b.indices.data(), static_cast<int>(b.indices.size()));
 }
 
 void DropImageBatch() {

@@ -27,6 +27,7 @@ struct SharedTexture {
   SDL_Texture* invertedOpaque = nullptr;  // inverted copy of `opaque`
   bool invertedOpaqueDirty = true;
   int sampling = -1;                // scale mode last set on `texture`
+  uint64_t version = 0;             // bumped whenever its pixels change after it is made
   // Opaque and transparent pixels of a still image made from pixels; none for targets, movies
   // and any texture whose pixels change after it is made.
   std::unique_ptr<AlphaMap> alpha;
@@ -223,12 +224,40 @@ struct ImageDrawState {
   SDL_BlendMode blend = SDL_BLENDMODE_NONE;
   SDL_Color colour{255, 255, 255, 255};
 };
+struct ImageBatch {
+  std::shared_ptr<SharedTexture> owner;  // keeps the texture alive until the batch is drawn
+  ImageDrawState state{};
+  int sampling = 0;  // the kit's sampling when the batch began (0 nearest, 1 linear)
+  SDL_Texture* target = nullptr;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+};
 bool ImageBatchContinues(const SharedTexture& owner, const ImageDrawState& state);
 void StartImageBatch(std::shared_ptr<SharedTexture> owner, const ImageDrawState& state);
 void QueueImageCopy(const SDL_Rect& src, const SDL_FRect& dst);
 void FlushImageBatch();
 void DropImageBatch();
 bool ImageFastPaths();
+// Ends the waiting batch without ending a retained region's recording: drawn, or recorded
+// while a region records.
+void CloseImageBatch();
+// Draws a batch into the current renderer target, its texture given the batch's blend,
+// tint, opacity and sampling first (the target marked drawn).
+void DrawImageBatch(const ImageBatch& batch);
+// The image state of one draw with an explicit sampling (0 nearest, 1 linear).
+void ApplyImageDrawState(SharedTexture& t, const ImageDrawState& d, int sampling);
+
+// The retained region (dx_retained_region.cpp). While it records, image batches are handed
+// to it instead of drawn (RecordImageBatch); whatever else reaches the renderer first ends
+// the recording (InterruptRetainedRegion: what was recorded is drawn at once, in order).
+// The drawing side tells it whether the current target was cleared and nothing drawn since
+// (and in which colour), and whether a draw area is set.
+bool RetainedRegionRecording();
+void RecordImageBatch(ImageBatch&& batch);
+void InterruptRetainedRegion();
+void RetainedRegionShutdown();
+bool TargetFreshlyCleared(SDL_Color* colour);
+bool DrawAreaSet();
 
 // Where the game screen lies in a window or output of that size (kept in shape, centred).
 SDL_Rect FitScreen(int outW, int outH);

@@ -25,6 +25,7 @@
 #include "map/path_following.h"
 #include "scene/scene.h"
 #include "platform/dx.h"
+#include "platform/dx_retained_region.h"
 #include "sound_input/sound_manager.h"
 
 namespace {
@@ -213,16 +214,21 @@ void DrawMapScene() {
   MapView& view = MapSceneView();
   if (!view.tilemap) view.tilemap = std::make_unique<Tilemap>();
   Tilemap& tm = *view.tilemap;
-  NegativeToneTint();
-  DrawPictureBand(6);
-  view.panorama.Draw();
-  DrawPictureBand(5);
-  NegativeToneTint();
-  DxSetSampling(TileSmoothing() ? 2 : 0);
-  tm.viewX = SceneViewX;
-  tm.viewY = SceneViewY;
-  ResetTilemapDrawing();
-  tm.DrawLayers(0, -1);
+  {
+    // What lies below the characters is mostly the same from frame to frame: kept between
+    // frames while its draws are the same.
+    const DxRetainedRegionScope below;
+    NegativeToneTint();
+    DrawPictureBand(6);
+    view.panorama.Draw();
+    DrawPictureBand(5);
+    NegativeToneTint();
+    DxSetSampling(TileSmoothing() ? 2 : 0);
+    tm.viewX = SceneViewX;
+    tm.viewY = SceneViewY;
+    ResetTilemapDrawing();
+    tm.DrawLayers(0, -1);
+  }
   if (SceneNumber == -1) return;
   DxSetSampling(0);
   DrawPictureBand(4);

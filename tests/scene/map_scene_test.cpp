@@ -17,6 +17,7 @@
 #include "scene/scene.h"
 #include "map/map_test_support.h"
 #include "platform/dx.h"
+#include "platform/dx_retained_region.h"
 #include "sound_input/input.h"
 #include "support/headless_kit.h"
 
@@ -103,6 +104,25 @@ TEST_F(MapSceneTest, DrawingOrderOfTheBands) {
                                       "DrawPictureBand", "DrawPictureBand", "DrawMessageWindow", "DrawChoiceWindow",
                                       "DrawPictureBand", "DrawScreenTransition"}));
   EXPECT_TRUE(SceneTiming.framePending);
+}
+
+// What lies below the characters (the pictures of bands 6 and 5, the panorama, the lower
+// tile layer) is drawn inside a retained region; the characters and everything above are not.
+TEST_F(MapSceneTest, OnlyTheDrawsBelowTheCharactersAreKeptBetweenFrames) {
+  const bool wasOn = dxtest::RetainedRegionsOn();
+  dxtest::SetRetainedRegions(true);
+  SceneTiming.drawThisFrame = true;
+  std::vector<std::string> recorded;
+  Spy([&recorded](const std::string& name) {
+    if (name == "DrawPictureBand" || name == "DrawMessageWindow")
+      recorded.push_back(name + (dxtest::RetainedRegionRecording() ? " kept" : ""));
+  });
+  UpdateMapScene();
+  EXPECT_FALSE(dxtest::RetainedRegionRecording());
+  EXPECT_EQ(recorded, (std::vector<std::string>{"DrawPictureBand kept", "DrawPictureBand kept", "DrawPictureBand",
+                                                "DrawPictureBand", "DrawPictureBand", "DrawPictureBand",
+                                                "DrawMessageWindow", "DrawPictureBand"}));
+  dxtest::SetRetainedRegions(wasOn);
 }
 
 // Reports made while the map is drawn name no event: the location is cleared and the
