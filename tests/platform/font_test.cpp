@@ -82,11 +82,11 @@ TEST_F(KitTest, GlyphSetsOfOneFaceReadItsFileOnce) {
 // Sizes, weights and edges of one face share the open face: each draws exactly as it does
 // with the face to itself, whichever set used the face last.
 TEST_F(KitTest, GlyphSetsOfOneFaceDrawAsIfEachHadItsOwn) {
-  struct Spec {
+  struct FontCase {
     int size, thickness, edge;
   };
-  const Spec specs[] = {{23, 6, 0}, {29, 8, 2}, {17, 6, 3}, {23, 7, 1}};
-  auto make = [](const Spec& s) { return DxCreateFont("ＭＳ ゴシック", s.size, s.thickness, s.edge ? 3 : 2, s.edge); };
+  const FontCase cases[] = {{23, 6, 0}, {29, 8, 2}, {17, 6, 3}, {23, 7, 1}};
+  auto make = [](const FontCase& c) { return DxCreateFont("ＭＳ ゴシック", c.size, c.thickness, c.edge ? 3 : 2, c.edge); };
   auto draw = [](int font) {
     FillScreen(0, 0, 255);
     EXPECT_EQ(DxDrawTextWithFont(4, 4, "字あg", DxPackColor(255, 255, 255), font, DxPackColor(255, 0, 0)), 0);
@@ -96,16 +96,16 @@ TEST_F(KitTest, GlyphSetsOfOneFaceDrawAsIfEachHadItsOwn) {
     return std::make_pair(DxMeasureTextWithFont("字あg", font), px);
   };
   std::vector<std::pair<int, std::vector<uint32_t>>> alone;
-  for (const Spec& s : specs) {
+  for (const FontCase& c : cases) {
     DxRemoveAddedFonts();  // a fresh atlas and no face open
-    const int font = make(s);
+    const int font = make(c);
     ASSERT_GT(font, 0);
     alone.push_back(draw(font));
     EXPECT_EQ(DxCloseHandle(font), 0);
   }
   DxRemoveAddedFonts();
   std::vector<int> fonts;
-  for (const Spec& s : specs) fonts.push_back(make(s));
+  for (const FontCase& c : cases) fonts.push_back(make(c));
   for (int round = 0; round < 2; ++round) {
     for (size_t i = 0; i < fonts.size(); ++i) {
       const auto together = draw(fonts[i]);
