@@ -15,19 +15,6 @@
 
 namespace {
 
-// A w x h image whose straight-alpha pixels come from `pixel` (0xAARRGGBB).
-int PatternImage(int w, int h, const std::function<uint32_t(int, int)>& pixel) {
-  const int soft = DxCreateSoftImage(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = pixel(x, y);
-      DxSetSoftImagePixel(soft, x, y, (p >> 16) & 255, (p >> 8) & 255, p & 255, p >> 24);
-    }
-  const int img = DxCreateImageFromSoftImage(soft);
-  DxDeleteSoftImage(soft);
-  return img;
-}
-
 // The images the scenes draw, made once per scene run (handles die with the scene's end).
 struct Sheet {
   int opaque = -1;       // 16x16, alpha 255 throughout, varied colour

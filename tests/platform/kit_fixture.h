@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,19 @@ inline int SolidImage(int w, int h, int r, int g, int b, int a) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) DxSetSoftImagePixel(soft, x, y, r, g, b, a);
   int img = DxCreateImageFromSoftImage(soft);
+  DxDeleteSoftImage(soft);
+  return img;
+}
+
+// A w x h image whose straight-alpha pixels come from `pixel` (0xAARRGGBB).
+inline int PatternImage(int w, int h, const std::function<uint32_t(int, int)>& pixel) {
+  const int soft = DxCreateSoftImage(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = pixel(x, y);
+      DxSetSoftImagePixel(soft, x, y, (p >> 16) & 255, (p >> 8) & 255, p & 255, p >> 24);
+    }
+  const int img = DxCreateImageFromSoftImage(soft);
   DxDeleteSoftImage(soft);
   return img;
 }

@@ -19,18 +19,6 @@
 
 namespace {
 
-int PatternImage(int w, int h, const std::function<uint32_t(int, int)>& pixel) {
-  const int soft = DxCreateSoftImage(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = pixel(x, y);
-      DxSetSoftImagePixel(soft, x, y, (p >> 16) & 255, (p >> 8) & 255, p & 255, p >> 24);
-    }
-  const int img = DxCreateImageFromSoftImage(soft);
-  DxDeleteSoftImage(soft);
-  return img;
-}
-
 // The images of a scene run: a tile sheet of 16 cells of 8x8 (opaque, transparent, mixed and
 // translucent), a translucent picture and a wide panorama.
 struct Sheet {
