@@ -108,8 +108,9 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_StartUpToFirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The CPU of `extra` more presented frames in the village (the player) or of the same
-// picture drawn straight to the window (the bare program), per frame: the difference of a
-// long and a short run, so that start-up drops out.
+// picture drawn straight to the window (the bare program: arg 1 as fast as it can, arg 2 at
+// the player's 60 frames a second), per frame: the difference of a long and a short run, so
+// that start-up drops out.
 void BM_PresentedVillageFrame(benchmark::State& state) {
   const std::filesystem::path f = Scratch();
   const std::string game = (f / "game").string();
@@ -138,8 +139,10 @@ void BM_PresentedVillageFrame(benchmark::State& state) {
       shortRun = RunProcess({BENCH_PLAYER, game, "--keys", keys, "--frames", std::to_string(kSettle)});
       longRun = RunProcess({BENCH_PLAYER, game, "--keys", keys, "--frames", std::to_string(kSettle + kExtra)});
     } else {
-      shortRun = RunProcess({BENCH_BARE_WINDOW, bmp, "1"});
-      longRun = RunProcess({BENCH_BARE_WINDOW, bmp, std::to_string(1 + kExtra)});
+      // Arg 2: at the player's 60 frames a second, waiting between frames as the player does.
+      const char* pace = state.range(0) == 2 ? "paced" : "flat";
+      shortRun = RunProcess({BENCH_BARE_WINDOW, bmp, "1", pace});
+      longRun = RunProcess({BENCH_BARE_WINDOW, bmp, std::to_string(1 + kExtra), pace});
     }
     if (!shortRun.ok || !longRun.ok) {
       state.SkipWithError("the process failed");
@@ -153,6 +156,6 @@ void BM_PresentedVillageFrame(benchmark::State& state) {
   Report(state, runs);
   state.counters["cpu_ms"] = samples ? 1000.0 * perFrameCpu / samples : 0;
 }
-BENCHMARK(BM_PresentedVillageFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PresentedVillageFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -3,6 +3,10 @@
 //   bare_window                   one cleared frame, then exit (start-up)
 //   bare_window IMAGE.bmp N       N frames of the image drawn straight to the window
 //   bare_window IMAGE.bmp N back  N frames drawn into a back-screen texture, then to the window
+//   bare_window IMAGE.bmp N paced N frames straight to the window at 60 frames a second
+// Each shown frame is handed on to the GL driver (glFlush), as a real window's buffer swap
+// does: the off-screen video driver's swap does not, and a software renderer then never
+// draws a frame whose clear discards the one before.
 #include <SDL.h>
 
 #include <cstdlib>
@@ -21,7 +25,7 @@ int main(int argc, char** argv) {
   if (!renderer) return 1;
   SDL_Texture* image = nullptr;
   int frames = 1;
-  bool back = false;
+  bool back = false, paced = false;
   if (argc >= 3) {
     SDL_Surface* s = SDL_LoadBMP(argv[1]);
     if (!s) return 1;
@@ -29,9 +33,13 @@ int main(int argc, char** argv) {
     SDL_FreeSurface(s);
     frames = std::atoi(argv[2]);
     back = argc >= 4 && std::strcmp(argv[3], "back") == 0;
+    paced = argc >= 4 && std::strcmp(argv[3], "paced") == 0;
   }
   SDL_Texture* screen =
       back ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 640, 480) : nullptr;
+  using GlFlush = void (*)();
+  const auto flush = reinterpret_cast<GlFlush>(SDL_GL_GetProcAddress("glFlush"));
+  const Uint64 start = SDL_GetTicks64();
   for (int f = 0; f < frames; ++f) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -45,6 +53,12 @@ int main(int argc, char** argv) {
       SDL_RenderCopy(renderer, screen, nullptr, nullptr);
     }
     SDL_RenderPresent(renderer);
+    if (flush) flush();
+    if (paced) {
+      const Uint64 due = start + Uint64(f + 1) * 1000 / 60;
+      const Uint64 now = SDL_GetTicks64();
+      if (due > now) SDL_Delay(Uint32(due - now));
+    }
   }
   SDL_Quit();
   return 0;
