@@ -36,7 +36,6 @@ namespace {
 // A batch of the last run, kept without keeping its image alive.
 struct KeptBatch {
   std::weak_ptr<SharedTexture> owner;
-  const SharedTexture* ownerAddress = nullptr;
   uint64_t version = 0;
   ImageDrawState state{};
   int sampling = 0;
@@ -61,6 +60,9 @@ struct Region {
   SDL_Texture* work = nullptr;
   SDL_Texture* kept = nullptr;
   bool keptHoldsLast = false;
+  // Whether the window stores eight bits per colour, asked once per renderer.
+  SDL_Renderer* windowCheckedFor = nullptr;
+  bool windowEightBit = false;
   dxtest::RetainedRegionCounts counts;
 };
 
@@ -97,7 +99,7 @@ bool SameAsLast(const Region& r) {
   for (size_t i = 0; i < r.recorded.size(); ++i) {
     const ImageBatch& now = r.recorded[i];
     const KeptBatch& then = r.last[i];
-    if (then.owner.expired() || now.owner.get() != then.ownerAddress || now.owner->version != then.version ||
+    if (then.owner.lock() != now.owner || now.owner->version != then.version ||
         r.recordedVersions[i] != then.version || now.sampling != then.sampling || !SameState(now.state, then.state) ||
         now.indices != then.indices || !SameVertices(now.vertices, then.vertices))
       return false;
@@ -110,7 +112,7 @@ void KeepAsLast(Region& r) {
   r.last.reserve(r.recorded.size());
   for (size_t i = 0; i < r.recorded.size(); ++i) {
     ImageBatch& b = r.recorded[i];
-    r.last.push_back(KeptBatch{b.owner, b.owner.get(), r.recordedVersions[i], b.state, b.sampling,
+    r.last.push_back(KeptBatch{b.owner, r.recordedVersions[i], b.state, b.sampling,
                                std::move(b.vertices), std::move(b.indices)});
   }
   r.lastClear = r.clear;
@@ -159,13 +161,12 @@ bool WindowStoresEightBitColour() {
 bool TargetFitsOneToOne(SDL_Texture* target, int* w, int* h) {
   SDL_Renderer* renderer = S().renderer;
   if (target) return SDL_QueryTexture(target, nullptr, nullptr, w, h) == 0 && *w > 0 && *h > 0;
-  static SDL_Renderer* checkedFor = nullptr;
-  static bool eightBit = false;
-  if (checkedFor != renderer) {
-    eightBit = WindowStoresEightBitColour();
-    checkedFor = renderer;
+  Region& r = R();
+  if (r.windowCheckedFor != renderer) {
+    r.windowEightBit = WindowStoresEightBitColour();
+    r.windowCheckedFor = renderer;
   }
-  if (!eightBit || SDL_GetRendererOutputSize(renderer, w, h) != 0 || *w <= 0 || *h <= 0) return false;
+  if (!r.windowEightBit || SDL_GetRendererOutputSize(renderer, w, h) != 0 || *w <= 0 || *h <= 0) return false;
   float sx = 1, sy = 1;
   SDL_RenderGetScale(renderer, &sx, &sy);
   SDL_Rect viewport{};
@@ -271,6 +272,7 @@ void RetainedRegionShutdown() {
   Forget(r);
   r.last.clear();
   DropTextures(r);
+  r.windowCheckedFor = nullptr;  // a later renderer may come at the same address
 }
 
 }  // namespace dxi

@@ -412,10 +412,11 @@ OpeningAhead& Ahead() {
   return *a;
 }
 
-void FinishOpeningAhead() {
-  OpeningAhead& a = Ahead();
-  if (a.thread.joinable()) a.thread.join();
+void JoinIfRunning(std::thread& t) {
+  if (t.joinable()) t.join();
 }
+
+void FinishOpeningAhead() { JoinIfRunning(Ahead().thread); }
 
 // What closing lets go of once the kit no longer names it: the feeder, the context and the device.
 struct DetachedDevice {
@@ -453,18 +454,12 @@ void LetGo(DetachedDevice d) {
 
 // A device closing on a thread of its own (DxBeginClosingSoundDevice); opening another waits
 // for it, so that one device is let go of before the next is made.
-struct ClosingBehind {
-  std::thread thread;
-};
-ClosingBehind& Behind() {
-  static auto* b = new ClosingBehind;
-  return *b;
+std::thread& ClosingBehind() {
+  static auto* closing = new std::thread;
+  return *closing;
 }
 
-void FinishClosingBehind() {
-  ClosingBehind& b = Behind();
-  if (b.thread.joinable()) b.thread.join();
-}
+void FinishClosingBehind() { JoinIfRunning(ClosingBehind()); }
 
 }  // namespace
 
@@ -521,7 +516,7 @@ void DxBeginClosingSoundDevice() {
   Ahead().answered = false;
   DetachedDevice detached = DetachDevice();
   if (!detached.device) return;
-  Behind().thread = std::thread([d = std::move(detached)]() mutable { LetGo(std::move(d)); });
+  ClosingBehind() = std::thread([d = std::move(detached)]() mutable { LetGo(std::move(d)); });
 }
 
 void DxFinishClosingSoundDevice() { FinishClosingBehind(); }
