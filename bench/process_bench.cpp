@@ -27,10 +27,16 @@ struct ProcessCost {
   bool ok = false;
 };
 
-ProcessCost RunProcess(const std::vector<std::string>& args) {
+// `extraEnv`: NAME=VALUE entries added to this process's environment for the child.
+ProcessCost RunProcess(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("ALSOFT_DRIVERS", "null", 0);
+  std::vector<std::string> envStrings(extraEnv);
+  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -41,7 +47,7 @@ ProcessCost RunProcess(const std::vector<std::string>& args) {
   ProcessCost cost;
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return cost;
   int status = 0;
@@ -109,8 +115,9 @@ BENCHMARK(BM_StartUpToFirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchma
 
 // The CPU of `extra` more presented frames in the village (the player) or of the same
 // picture drawn straight to the window (the bare program: arg 1 as fast as it can, arg 2 at
-// the player's 60 frames a second), per frame: the difference of a long and a short run, so
-// that start-up drops out.
+// the player's 60 frames a second, arg 3 at 60 frames a second with one software rasteriser
+// thread, as the player chooses for a screen of that size), per frame: the difference of a
+// long and a short run, so that start-up drops out.
 void BM_PresentedVillageFrame(benchmark::State& state) {
   const std::filesystem::path f = Scratch();
   const std::string game = (f / "game").string();
@@ -140,9 +147,11 @@ void BM_PresentedVillageFrame(benchmark::State& state) {
       longRun = RunProcess({BENCH_PLAYER, game, "--keys", keys, "--frames", std::to_string(kSettle + kExtra)});
     } else {
       // Arg 2: at the player's 60 frames a second, waiting between frames as the player does.
-      const char* pace = state.range(0) == 2 ? "paced" : "flat";
-      shortRun = RunProcess({BENCH_BARE_WINDOW, bmp, "1", pace});
-      longRun = RunProcess({BENCH_BARE_WINDOW, bmp, std::to_string(1 + kExtra), pace});
+      const char* pace = state.range(0) >= 2 ? "paced" : "flat";
+      std::vector<std::string> env;
+      if (state.range(0) == 3) env.push_back("LP_NUM_THREADS=1");
+      shortRun = RunProcess({BENCH_BARE_WINDOW, bmp, "1", pace}, env);
+      longRun = RunProcess({BENCH_BARE_WINDOW, bmp, std::to_string(1 + kExtra), pace}, env);
     }
     if (!shortRun.ok || !longRun.ok) {
       state.SkipWithError("the process failed");
@@ -156,6 +165,6 @@ void BM_PresentedVillageFrame(benchmark::State& state) {
   Report(state, runs);
   state.counters["cpu_ms"] = samples ? 1000.0 * perFrameCpu / samples : 0;
 }
-BENCHMARK(BM_PresentedVillageFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PresentedVillageFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

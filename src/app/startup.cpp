@@ -129,6 +129,8 @@ bool ReadGameData() {
 }
 
 bool StepWindow(const PlayerOptions& o) {
+  // SDL's video first, while this is the only thread: it sets the drawing threads' count.
+  if (DxPrepareVideo() != 0) return false;
   // The sound device opens on a thread of its own while the window and the data are set up;
   // the sound step takes it over (a captured run opens its own device there).
   if (o.audioOut.empty()) DxBeginOpeningSoundDevice();

@@ -17,6 +17,7 @@
 #include "platform/dx_display.h"
 #include "platform/dx_system.h"
 #include "platform/dx_internal.h"
+#include "platform/software_rasterizer.h"
 #include "platform/stop_signals.h"
 
 namespace dxi {
@@ -239,10 +240,9 @@ static void PinLoadedLibraries() {}
 static void PreloadGraphicsLibraries() {}
 #endif
 
-int DxInit(const DxInitOptions& options) {
+int DxPrepareVideo() {
   auto& s = S();
-  if (s.initialized) return 0;
-  if (options.width <= 0 || options.height <= 0) return -1;
+  if (s.initialized || s.videoPrepared) return 0;
   PreloadGraphicsLibraries();
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -254,6 +254,17 @@ int DxInit(const DxInitOptions& options) {
     std::fprintf(stderr, "kit: SDL_Init failed: %s\n", SDL_GetError());
     return -1;
   }
+  ChooseSoftwareRasterizerThreads();
+  s.videoPrepared = true;
+  return 0;
+}
+
+int DxInit(const DxInitOptions& options) {
+  auto& s = S();
+  if (s.initialized) return 0;
+  if (options.width <= 0 || options.height <= 0) return -1;
+  if (DxPrepareVideo() != 0) return -1;
+  s.videoPrepared = false;
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // optional: no pads is fine
   s.screenW = options.width;
   s.screenH = options.height;
@@ -300,6 +311,10 @@ void DxShutdown() {
   dxi::FontShutdown();
   for (int h : dxi::Images().Handles()) dxi::CloseImage(h);
   for (int h : dxi::SoftImages().Handles()) dxi::CloseSoftImage(h);
+  if (s.videoPrepared) {
+    s.videoPrepared = false;
+    SDL_Quit();
+  }
   if (!s.initialized) return;
   dxi::InputStop();
   dxi::DrawShutdown();

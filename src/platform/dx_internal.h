@@ -55,6 +55,7 @@ enum class HandleKind { Image, SoftImage, Font, File, Sound };
 
 struct State {
   bool initialized = false;
+  bool videoPrepared = false;  // DxPrepareVideo ran and DxInit has not yet taken over
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* backScreen = nullptr;  // the game screen, game size
