@@ -44,16 +44,14 @@ void ShiftDurations() {
 }
 
 // Waits until a whole pass has gone by since the last one: sleeps of at most one
-// millisecond, and in the last millisecond short sleeps between looks at the clock.
-// False when the window closed meanwhile.
+// millisecond, the window's messages between them, and the last one to the pass's end (a
+// wake-up costs more than the look at the clock it saves, so the last millisecond is one
+// sleep, not many short ones). False when the window closed meanwhile.
 bool WaitOutPass() {
   while (DxPumpMessages() == 0) {
     const int64_t left = kPassUs - (DxGetTickUs() - SceneTiming.lastFrameUs);
     if (left < 0) return true;
-    if (left > 1000)
-      DxWaitMs(1);
-    else
-      DxWaitUs(std::min<int64_t>(left + 1, 100));
+    DxWaitUs(std::min<int64_t>(left + 1, 1000));
   }
   return false;
 }
