@@ -29,7 +29,9 @@ namespace {
 constexpr int kStreamBuffers = 4;
 constexpr int kStreamChunkFrames = 4096;  // about 93 ms at 44.1 kHz per buffer
 constexpr double kPi = 3.14159265358979323846;
-constexpr std::chrono::milliseconds kFeedPeriod{5};  // between two feeds of the streams
+// Between two feeds of the streams: far inside the queue's four buffers of about 93 ms each,
+// and few enough wake-ups that the feeder costs next to nothing while a stream plays.
+constexpr std::chrono::milliseconds kFeedPeriod{20};
 
 // The decoded or encoded data a sound and its duplicates share.
 struct SoundData {
@@ -710,7 +712,11 @@ int DxIsSoundPlaying(int handle) {
   std::lock_guard<std::mutex> g(Lock());
   Sound* s = Live(handle);
   if (!s) return -1;
-  if (s->stream) return s->wantPlaying ? 1 : 0;
+  if (s->stream) {
+    // Fed here too, so that a stream that has just run out answers at once, not at the next feed.
+    PumpStream(*s);
+    return s->wantPlaying ? 1 : 0;
+  }
   ALint state = 0;
   alGetSourcei(s->source, AL_SOURCE_STATE, &state);
   return state == AL_PLAYING ? 1 : 0;
