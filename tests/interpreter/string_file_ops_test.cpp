@@ -111,6 +111,9 @@ TEST_F(StringFileOpsTest, FailedWriteKeepsTheOldFile) {
 
 TEST_F(StringFileOpsTest, EveryOperationRefusesNamesOutsideTheGame) {
   Put("inside.txt", "in");
+  // An "x" that is already there (another program's) is not the refused writes' doing.
+  const std::filesystem::path outside = std::filesystem::path(GameFolder).parent_path().parent_path() / "x";
+  const bool outsideThere = std::filesystem::exists(outside);
   const char* refused[] = {"/etc/passwd", "a/../../x", "..\\..\\x", "C:\\x", "../inside.txt"};
   for (const char* name : refused) {
     for (int32_t op : {kRead, kBase64, kWrite}) {
@@ -134,7 +137,7 @@ TEST_F(StringFileOpsTest, EveryOperationRefusesNamesOutsideTheGame) {
     EXPECT_FALSE(std::filesystem::exists(GameFolder + "data"));
     EXPECT_FALSE(std::filesystem::exists(GameFolder + "Data"));
   }
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(GameFolder).parent_path().parent_path() / "x"));
+  EXPECT_EQ(std::filesystem::exists(outside), outsideThere);
 }
 
 TEST_F(StringFileOpsTest, ListsFolders) {
