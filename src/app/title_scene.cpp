@@ -1,5 +1,9 @@
 #include "app/title_scene.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "app/startup.h"
 #include "display/screen.h"
 #include "gamedata/database.h"
@@ -9,6 +13,12 @@
 
 namespace {
 constexpr int kStartLocationType = 7;
+
+// A start position in whole tiles as half tiles: doubled in 64 bits and held to int32, so a
+// position far outside any map comes to the map scene, which puts it back inside.
+int32_t HalfTiles(int32_t tiles) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{tiles} * 2, INT32_MIN, INT32_MAX));
+}
 }  // namespace
 
 void RequestStartLocation() {
@@ -23,8 +33,8 @@ void RequestStartLocation() {
   }
   MapTransfer.pending = true;
   MapTransfer.mapId = values[0];
-  MapTransfer.x = 2 * values[1];
-  MapTransfer.y = 2 * values[2];
+  MapTransfer.x = HalfTiles(values[1]);
+  MapTransfer.y = HalfTiles(values[2]);
   MapTransfer.direction = 0;
 }
 

@@ -32,7 +32,11 @@ namespace {
 
 constexpr int kImageListType = 13;
 
-int Mod(int a, int m) { return m == 0 ? 0 : a % m; }
+// a modulo m into 0 .. m - 1 (m above 0).
+int64_t Wrap(int64_t a, int64_t m) {
+  const int64_t r = a % m;
+  return r < 0 ? r + m : r;
+}
 
 // Loads an image whole; its cache entry, or -1.
 int LoadWhole(const std::string& name) {
@@ -146,20 +150,18 @@ void BackgroundLayer::ChangeByName() {
 void BackgroundLayer::Update() {
   const BackgroundSettings& s = Settings();
   if (number == -1 || imageIndex == -1 || width <= 0 || height <= 0) return;
-  const int W8 = 8 * width, H8 = 8 * height, k = std::max(1, FrameUnit);
+  const int64_t W8 = 8 * int64_t{width}, H8 = 8 * int64_t{height}, k = std::max(1, FrameUnit);
   // The panorama keeps its speed per second at lower frame rates; the fog's is divided.
-  scrollX8 += (fog_ ? s.scrollX / k : s.scrollX * k) + W8;
-  scrollY8 += (fog_ ? s.scrollY / k : s.scrollY * k) + H8;
-  const int px = s.parallax != 0 ? (-2 * GameMap.displayX) / s.parallax : 0;
-  const int py = s.parallax != 0 ? (-2 * GameMap.displayY) / s.parallax : 0;
-  int x = scrollX8 + px + GameMap.shakeOffsetX;
-  int y = scrollY8 + py + GameMap.shakeOffsetY;
-  if (x < 0) x = Mod(x, W8) + (Mod(x, W8) < 0 ? W8 : 0);
-  if (y < 0) y = Mod(y, H8) + (Mod(y, H8) < 0 ? H8 : 0);
-  if (x > W8) scrollX8 += Mod(x, W8) - x;
-  if (y > H8) scrollY8 += Mod(y, H8) - y;
-  drawX8 = Mod(x, W8);
-  drawY8 = Mod(y, H8);
+  const int64_t stepX = fog_ ? s.scrollX / k : s.scrollX * k;
+  const int64_t stepY = fog_ ? s.scrollY / k : s.scrollY * k;
+  // Only the place within one image matters: the scroll is kept inside one width and one
+  // height, so no speed, however large, and no number of frames runs it out of range.
+  scrollX8 = static_cast<int32_t>(Wrap(scrollX8 + stepX, W8));
+  scrollY8 = static_cast<int32_t>(Wrap(scrollY8 + stepY, H8));
+  const int64_t px = s.parallax != 0 ? (-2 * int64_t{GameMap.displayX}) / s.parallax : 0;
+  const int64_t py = s.parallax != 0 ? (-2 * int64_t{GameMap.displayY}) / s.parallax : 0;
+  drawX8 = static_cast<int32_t>(Wrap(scrollX8 + px + GameMap.shakeOffsetX, W8));
+  drawY8 = static_cast<int32_t>(Wrap(scrollY8 + py + GameMap.shakeOffsetY, H8));
 }
 
 void BackgroundLayer::Draw() {

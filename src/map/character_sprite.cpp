@@ -56,7 +56,16 @@ int EntryIndexOf(const std::string& key) {
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
-int32_t Scale(int64_t v, int64_t percent) { return static_cast<int32_t>(v * percent / 100); }
+int32_t Scale(int64_t v, int64_t percent) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v * percent / 100, INT32_MIN, INT32_MAX));
+}
+
+// A drawing position: one far outside the screen (a layer's offset of any size) is held
+// where the kit's own sums of position and size stay in range.
+int OnScreen(int64_t v) {
+  constexpr int64_t kFarOff = int64_t{1} << 29;
+  return static_cast<int>(std::clamp<int64_t>(v, -kFarOff, kFarOff));
+}
 
 // A coordinate moved away from the zoom centre by the map's zoom.
 int32_t Zoomed(int32_t v, int32_t centre, int32_t zoom) {
@@ -401,14 +410,14 @@ void CharacterSprite::DrawLayers(int pass, int sx, int sy, int Z, int S, bool lo
   }
   for (const Placed& p : drawn) {
     const Layer& l = *p.layer;
-    const int ox = Scale(l.options.offsetX, Z), oy = Scale(l.options.offsetY, Z);
-    const int ax = Scale(l.anchorX, Z), ay = Scale(l.anchorY, Z);
+    const int64_t ox = Scale(l.options.offsetX, Z), oy = Scale(l.options.offsetY, Z);
+    const int64_t ax = Scale(l.anchorX, Z), ay = Scale(l.anchorY, Z);
     const int cell = (*p.cells)[static_cast<size_t>(std::clamp<int64_t>(frame, 1, static_cast<int64_t>(p.cells->size()) - 1))];
     if (lowerPart) continue;
     ApplyBlend(p.number, pass, false);
-    const int x = sx + ox - ax, y = sy + oy - ay;
-    if (!stretch) DxDrawImage(x, y, cell, 1);
-    else DxDrawImageStretched(S * x, S * y, S * (sx + ox + ax), S * (sy + oy), cell, 1);
+    const int64_t x = sx + ox - ax, y = sy + oy - ay;
+    if (!stretch) DxDrawImage(OnScreen(x), OnScreen(y), cell, 1);
+    else DxDrawImageStretched(OnScreen(S * x), OnScreen(S * y), OnScreen(S * (sx + ox + ax)), OnScreen(S * (sy + oy)), cell, 1);
   }
   if (!lowerPart) return;
   // The see-through strip: the cell's bottom half chip, drawn from its rectangle of the
@@ -416,28 +425,30 @@ void CharacterSprite::DrawLayers(int pass, int sx, int sy, int Z, int S, bool lo
   for (int strip = 1; strip >= 0; --strip) {
     for (const Placed& p : drawn) {
       const Layer& l = *p.layer;
-      const int ox = Scale(l.options.offsetX, Z), oy = Scale(l.options.offsetY, Z);
-      const int ax = Scale(l.anchorX, Z), ay = Scale(l.anchorY, Z);
-      const int lw = Scale(l.width, Z), lh = Scale(l.height, Z);
+      const int64_t ox = Scale(l.options.offsetX, Z), oy = Scale(l.options.offsetY, Z);
+      const int64_t ax = Scale(l.anchorX, Z), ay = Scale(l.anchorY, Z);
+      const int64_t lw = Scale(l.width, Z), lh = Scale(l.height, Z);
       const int c = std::max(1, l.columns);
       const int n = c == 1 ? 1 : std::max(1, frame);
       const int srcX = (n - 1) % c * l.width, srcY = (n - 1) / c * l.height;
       const int half = std::min(C / 2, l.height);
       const int whole = (*p.cells)[0];
       ApplyBlend(p.number, pass, strip == 1);
-      const int left = sx + ox - ax;
+      const int64_t left = sx + ox - ax;
       if (!stretch) {
-        if (strip) DxDrawImageRegionStretched(left, sy + oy + lh - ay - half, srcX, srcY + l.height - half, l.width, half, whole, 1);
-        else DxDrawImageRegionStretched(left, sy + oy - ay, srcX, srcY, l.width, l.height - half, whole, 1);
+        if (strip)
+          DxDrawImageRegionStretched(OnScreen(left), OnScreen(sy + oy + lh - ay - half), srcX, srcY + l.height - half,
+                                     l.width, half, whole, 1);
+        else DxDrawImageRegionStretched(OnScreen(left), OnScreen(sy + oy - ay), srcX, srcY, l.width, l.height - half, whole, 1);
         continue;
       }
-      const int cut = sy + oy + lh - ay - static_cast<int>(int64_t{Z} * C / 200);
+      const int64_t cut = sy + oy + lh - ay - int64_t{Z} * C / 200;
       if (strip)
-        DxDrawImageRegionScaled(S * left, S * cut, S * (left + lw), S * (sy + oy + lh - ay), srcX, srcY + l.height - half,
-                                l.width, half, whole, 1);
+        DxDrawImageRegionScaled(OnScreen(S * left), OnScreen(S * cut), OnScreen(S * (left + lw)),
+                                OnScreen(S * (sy + oy + lh - ay)), srcX, srcY + l.height - half, l.width, half, whole, 1);
       else
-        DxDrawImageRegionScaled(S * left, S * (sy + oy - ay), S * (left + lw), S * cut, srcX, srcY, l.width,
-                                l.height - half, whole, 1);
+        DxDrawImageRegionScaled(OnScreen(S * left), OnScreen(S * (sy + oy - ay)), OnScreen(S * (left + lw)),
+                                OnScreen(S * cut), srcX, srcY, l.width, l.height - half, whole, 1);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "gamedata/data_file.h"
 #include "gamedata/record_readers.h"
 #include "gamedata/record_writers.h"
+#include "map/game_map.h"
 #include "messages/message_table.h"
 
 static const char kMapMagic[4] = {'F', 'X', 'M', 'P'};
@@ -63,6 +64,9 @@ bool ReadMapFileData(const std::vector<uint8_t>& bytes, MapFileData& data) {
       if (h && !DataReadBytes(column.data(), 4u * static_cast<size_t>(h))) return false;
   int32_t events = 0;
   if (!DataReadCount(events, kMinStoredMapEventBytes)) return false;
+  // A map holds at most kMaxMapEvents events: more could be played but never loaded from
+  // a save again.
+  if (events > kMaxMapEvents) return DataFileBuffer.Fail();
   read.events.reserve(static_cast<size_t>(events));
   for (int32_t i = 0; i < events; ++i) {
     MapEventData stored(0);

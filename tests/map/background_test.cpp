@@ -2,6 +2,7 @@
 // wrapped pieces on real pixels.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -123,6 +124,37 @@ TEST_F(BackgroundTest, ParallaxMovesWithTheView) {
     Shown(layer);
     layer.Update();
     EXPECT_EQ(layer.drawX8, c.drawX8) << c.parallax;
+  }
+}
+
+// Speeds and views far beyond an image's size: only the place within one image width
+// counts (a 64-pixel image wraps at 512 eighths), whatever the frames add up to.
+TEST_F(BackgroundTest, ExtremeSpeedsAndViewsWrapWithinTheImage) {
+  struct Case {
+    bool fog;
+    int unit, speed, parallax, displayX, frames, drawX8;
+  } cases[] = {
+      {false, 1, INT_MAX, 0, 0, 1, 511},
+      {false, 1, INT_MAX, 0, 0, 2, 510},
+      {false, 60, INT_MAX, 0, 0, 1, 511 * 60 % 512},
+      {true, 1, INT_MAX, 0, 0, 3, 509},
+      {false, 1, INT_MIN + 1, 0, 0, 2, 2},
+      {false, 1, -1000, 0, 0, 5000, 192},
+      {false, 1, 0, 1, INT_MAX, 1, 2},
+      {false, 1, 0, -1, INT_MIN, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fog << " " << c.unit << " " << c.speed << " " << c.displayX);
+    FrameUnit = c.unit;
+    GameMap.displayX = c.displayX;
+    BackgroundSettings s = c.fog ? FogSettings() : PanoramaSettings();
+    s.scrollX = c.speed;
+    s.parallax = c.parallax;
+    BackgroundLayer layer(c.fog);
+    Shown(layer);
+    for (int i = 0; i < c.frames; ++i) layer.Update();
+    EXPECT_EQ(layer.drawX8, c.drawX8);
+    EXPECT_GE(layer.drawY8, 0);
   }
 }
 

@@ -342,6 +342,37 @@ TEST_F(CharacterSpriteTest, OptionNamesAreDrawnFarOffTheScreen) {
   EXPECT_EQ(Red(DxGetPixel(18, 26)), 255);
 }
 
+// Offsets at the ends of the int32 range, whole, zoomed and over a see-through strip: the
+// layer is far off the screen and nothing of it is drawn.
+TEST_F(CharacterSpriteTest, OffsetsAtTheRangeEndsDrawNothing) {
+  WriteSheet("white.png", 6, 4, kCellW, kCellH, [](int) { return 0xFFFFFFFFu; });
+  GameMap.chipAttributes[40] = kChipLowerHalf;
+  struct Case {
+    const char* name;
+    int zoom;
+    bool strip;
+  } cases[] = {
+      {"<<X+=2147483647>>white.png", 100, false},
+      {"<<X+=-2147483648 Y+=2147483647>>white.png", 100, false},
+      {"<<Y+=-2147483648>>white.png", 200, false},
+      {"<<X+=2147483647 Y+=2147483647>>white.png", 200, false},
+      {"<<X+=2147483647>>white.png", 100, true},
+      {"<<X+=-2147483648 Y+=-2147483648>>white.png", 200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " " << c.zoom << " " << c.strip);
+    SetTile(1, 1, c.strip ? 40 : 0);
+    GameMap.zoomPercent = c.zoom;
+    Game_Character character = hero_;
+    character.SetGraphic(c.name);
+    CharacterSprite s(&character);
+    DrawOn(s);
+    for (int y = 0; y < 64; y += 7)
+      for (int x = 0; x < 64; x += 7) ASSERT_EQ(Rgb(DxGetPixel(x, y)), 0xFF000000u) << x << ", " << y;
+  }
+  GameMap.zoomPercent = 100;
+}
+
 TEST_F(CharacterSpriteTest, BoundPicturesAreDrawnAtTheCharacter) {
   Game_Picture p;
   p.id = 5;

@@ -2,6 +2,7 @@
 
 #include "foundation/save_buffer.h"
 #include "gamedata/tilesets.h"
+#include "map/map_file.h"
 #include "map/map_save.h"
 #include "map/map_test_support.h"
 
@@ -197,6 +198,32 @@ TEST_F(MapSaveTest, TruncationAndHugeClaims) {
   for (int k = 0; k < 64; ++k) events.Int(0);
   Game_Map read;
   EXPECT_FALSE(Read(read, events.data));
+  EXPECT_TRUE(read.events.empty());
+}
+
+// The map file and the save agree on the most events a map holds: a map file of that many
+// is played and its save reads back; one more is refused as the map file is read, rather
+// than played into a save that could never be loaded.
+TEST_F(MapSaveTest, MapFilesHoldNoMoreEventsThanASaveReadsBack) {
+  MapFileData file;
+  file.header.width = file.header.height = 1;
+  file.layerCount = 1;
+  file.ResizeLayers();
+  for (int id = 0; id < kMaxMapEvents; ++id) file.events.emplace_back(id);
+  MapFileData read;
+  ASSERT_TRUE(ReadMapFileData(WriteMapFileData(file, true), read));
+  ASSERT_EQ(read.events.size(), static_cast<size_t>(kMaxMapEvents));
+
+  MakeMap(1, 1);
+  for (const MapEventData& e : read.events) GameMap.events.emplace_back(1, e);
+  std::vector<uint8_t> bytes = Write(GameMap);
+  Game_Map loaded;
+  ASSERT_TRUE(Read(loaded, bytes));
+  EXPECT_EQ(loaded.events.size(), static_cast<size_t>(kMaxMapEvents));
+
+  file.events.emplace_back(kMaxMapEvents);
+  read.events.clear();
+  EXPECT_FALSE(ReadMapFileData(WriteMapFileData(file, true), read));
   EXPECT_TRUE(read.events.empty());
 }
 
