@@ -79,6 +79,13 @@ printf 'MAKE_EVENT_X=1/Y=2/COPY=3/SHADE=9>><TILE>40' >"$build/corpus/fuzz_hidden
 printf 'CUT_STRING_WIDTH_COUNT=3>>a\\b' >"$build/corpus/fuzz_hidden_codes/cut"
 printf 'GET_FILE_EXIST>>Data/*' >"$build/corpus/fuzz_hidden_codes/file"
 
+# The event-command target starts from a variable, a picture shown and a string command
+# (mode, frames, then per command: code index, indent, argument count, tagged arguments,
+# text count, tagged texts; see fuzz/fuzz_event_commands.cpp).
+mkdir -p "$build/corpus/fuzz_event_commands"
+printf '\000\002\010\000\004\006\025\001\011\005\011\007\000\000\021\000\014\000\002\000\000\000\000\000\000\000\000\000\000\001\003\011\000\003\006\007\001\000\000\001\013' \
+  >"$build/corpus/fuzz_event_commands/seed"
+
 # The MIDI target starts from a one-note file.
 mkdir -p "$build/corpus/fuzz_midi_file"
 printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\20\0\300I\0\220E\144\203\140\200E\0\0\377\057\0' \
@@ -86,8 +93,10 @@ printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\20\0\300I\0\220E\144\203\140\200E\0
 
 export ASAN_OPTIONS=detect_leaks=1
 # The targets' own thread-local caches are reachable: scan thread-local storage here (the
-# test command turns that off for the sound stack's sake).
-export LSAN_OPTIONS=use_tls=1
+# test command turns that off for the sound stack's sake). What the graphics and font
+# libraries keep for the process (the event-command target runs the kit) is suppressed as
+# in the tests.
+export LSAN_OPTIONS="use_tls=1:suppressions=$root/tests/lsan.supp:print_suppressions=0"
 status=0
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"

@@ -75,6 +75,7 @@ void ApplyOldTextFlags() {
 
 namespace {
 const GameStateRegistrar kScreenReset{"screen", [] {
+  Screen.ReleaseBuffers();  // the kit's images the record holds go with it
   Screen = ScreenRecord{};
   ApplyOldTextFlags();
 }};

@@ -160,6 +160,18 @@ TEST_F(ScreenEffectsTest, BuffersAreAWholeMultipleOfTheScale) {
   ScreenScale = 1;
 }
 
+// The return to the title resets the play state: the screen buffers and the rule image go
+// back to the kit, not only out of the record (each return would keep two screens more).
+TEST_F(ScreenEffectsTest, TheResetReleasesTheScreensImages) {
+  const int before = DxGetImageCount();
+  Screen.CreateBuffers();
+  Screen.TransitionRuleImage = MakeImage(4, 4, [](int, int) { return Rgb{0, 0, 0}; });
+  ASSERT_EQ(DxGetImageCount(), before + 3);
+  ResetGameState(/*playOnly=*/true);
+  EXPECT_EQ(Screen.PreviousScreenImage, 0);
+  EXPECT_EQ(DxGetImageCount(), before);
+}
+
 // One drawn frame of a running transition over a new screen of colour c.
 Rgb TransitionFrame(Rgb c, int x, int y) {
   FillScreen(c);
