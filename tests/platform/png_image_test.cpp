@@ -313,6 +313,14 @@ void FixCrc(std::vector<uint8_t>& png, size_t chunk) {
   PutBig(&png[chunk + 8 + length], Crc(&png[chunk + 4], length + 4));
 }
 
+// The header says the image is w x h (its checksum made right again).
+void DeclareSize(std::vector<uint8_t>& png, uint32_t w, uint32_t h) {
+  const size_t ihdr = ChunkAt(png, "IHDR");
+  PutBig(&png[ihdr + 8], w);
+  PutBig(&png[ihdr + 12], h);
+  FixCrc(png, ihdr);
+}
+
 struct DamageCase {
   const char* name;
   void (*damage)(std::vector<uint8_t>&);
@@ -338,29 +346,9 @@ TEST(PngImage, DamagedFilesFailLikeTheLibrary) {
        },
        true},
       {"a header with a wrong checksum", [](std::vector<uint8_t>& p) { p[ChunkAt(p, "IHDR") + 8] ^= 1; }, true},
-      {"a huge declared size",
-       [](std::vector<uint8_t>& p) {
-         const size_t ihdr = ChunkAt(p, "IHDR");
-         PutBig(&p[ihdr + 8], 100000);
-         PutBig(&p[ihdr + 12], 100000);
-         FixCrc(p, ihdr);
-       },
-       false},
-      {"a size past the limit but little data",
-       [](std::vector<uint8_t>& p) {
-         const size_t ihdr = ChunkAt(p, "IHDR");
-         PutBig(&p[ihdr + 8], 16000);
-         PutBig(&p[ihdr + 12], 16000);
-         FixCrc(p, ihdr);
-       },
-       false},
-      {"a zero width",
-       [](std::vector<uint8_t>& p) {
-         const size_t ihdr = ChunkAt(p, "IHDR");
-         PutBig(&p[ihdr + 8], 0);
-         FixCrc(p, ihdr);
-       },
-       true},
+      {"a huge declared size", [](std::vector<uint8_t>& p) { DeclareSize(p, 100000, 100000); }, false},
+      {"a size past the limit but little data", [](std::vector<uint8_t>& p) { DeclareSize(p, 16000, 16000); }, false},
+      {"a zero width", [](std::vector<uint8_t>& p) { DeclareSize(p, 0, Big(&p[ChunkAt(p, "IHDR") + 12])); }, true},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
