@@ -45,4 +45,24 @@ printf 'src/display/a.cpp -> map/game_map.h\n' > "$scratch/scripts/layer_allowli
 bash "$check" "$scratch" >/dev/null || { echo "an allowed back include failed"; failed=1; }
 printf 'src/display/b.cpp -> map/game_map.h\n' >> "$scratch/scripts/layer_allowlist.txt"
 if bash "$check" "$scratch" >/dev/null; then echo "a stale allow-list line passed"; failed=1; fi
+# A folder on no floor fails.
+run_case newroom/a.cpp '#include <map>' fail
+# A hook of an earlier tier folder registered from a later one is listed, and a listed hook
+# that no longer points up fails.
+rm -rf "$scratch/src" "$scratch/scripts"
+mkdir -p "$scratch/src/display" "$scratch/src/text" "$scratch/scripts"
+printf 'struct WaitHookSet { void (*wake)() = nullptr; };\nextern WaitHookSet WaitHooks;\nusing SourceFn = int (*)();\nvoid SetCountSource(SourceFn fn);\n' > "$scratch/src/display/a.h"
+printf '#include "display/a.h"\nvoid Register() { WaitHooks.wake = nullptr; }\n' > "$scratch/src/text/b.cpp"
+if bash "$check" "$scratch" >/dev/null; then echo "an unlisted upward hook table passed"; failed=1; fi
+printf 'src/display/a.h -> WaitHooks\n' > "$scratch/scripts/layer_hooks_upward.txt"
+bash "$check" "$scratch" >/dev/null || { echo "a listed upward hook failed"; failed=1; }
+printf '#include "display/a.h"\nvoid Register() { SetCountSource(nullptr); }\n' > "$scratch/src/text/b.cpp"
+if bash "$check" "$scratch" >/dev/null; then echo "an unlisted upward hook setter passed, or a stale hook line passed"; failed=1; fi
+printf 'src/display/a.h -> SetCountSource\n' > "$scratch/scripts/layer_hooks_upward.txt"
+bash "$check" "$scratch" >/dev/null || { echo "a listed upward hook setter failed"; failed=1; }
+# The same hook used in its own folder (or named only in a comment) points nowhere up.
+printf '#include "display/a.h"\n// SetCountSource is not called here\n' > "$scratch/src/text/b.cpp"
+printf '#include "display/a.h"\nvoid Register() { SetCountSource(nullptr); }\n' > "$scratch/src/display/c.cpp"
+: > "$scratch/scripts/layer_hooks_upward.txt"
+bash "$check" "$scratch" >/dev/null || { echo "a hook used in its own folder failed"; failed=1; }
 exit "$failed"
