@@ -8,7 +8,7 @@
 #include "app/subsystem_hooks.h"
 #include "bench_support.h"
 #include "display/game_screen_sound.h"
-#include "display/info_overlay.h"
+#include "scene/info_overlay.h"
 #include "display/picture_image_cache.h"
 #include "display/picture_list.h"
 #include "display/screen.h"

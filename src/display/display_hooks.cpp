@@ -4,7 +4,7 @@
 
 #include "display/display_state.h"
 #include "display/error_box.h"
-#include "display/function_keys.h"
+#include "scene/function_keys.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"

@@ -2,9 +2,9 @@
 
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
-#include "display/function_keys.h"
-#include "display/info_overlay.h"
-#include "display/reset_reload.h"
+#include "scene/function_keys.h"
+#include "scene/info_overlay.h"
+#include "scene/reset_reload.h"
 #include "display/screen.h"
 #include "interpreter/speedup.h"
 #include "interpreter/text_input_draw.h"

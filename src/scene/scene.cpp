@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "display/game_screen_sound.h"
-#include "display/reset_reload.h"
+#include "scene/reset_reload.h"
 #include "display/screen.h"
 #include "foundation/frame_counters.h"
 #include "foundation/game_state_reset.h"
@@ -176,8 +176,9 @@ void RunMapSceneLoop() {
     // by the same routines as a direct press.
     CarryOutModalRequests();
     if (SceneNumber == 1) {
-      for (size_t i = t.updateTimesUs.size() - 1; i > 0; --i) t.updateTimesUs[i] = t.updateTimesUs[i - 1];
-      t.updateTimesUs[0] = DxGetTickUs();
+      auto& updates = FrameClock.updateTimesUs;
+      for (size_t i = updates.size() - 1; i > 0; --i) updates[i] = updates[i - 1];
+      updates[0] = DxGetTickUs();
       UpdateMapScene();
       if (SceneNumber == -1) {
         EndScenePass();

@@ -43,8 +43,6 @@ struct MapSceneTiming {
   bool inBackground = false;
   int64_t backgroundSinceMs = 0;
   int64_t backgroundTotalMs = 0;
-  std::array<int64_t, 5> updateTimesUs{};  // newest first
-  int64_t drawTimeUs = 0;
 };
 extern MapSceneTiming SceneTiming;
 

@@ -1,8 +1,8 @@
 #include "text/text_hooks.h"
 
-#include "display/clipboard_copy.h"
-#include "display/debug_pages.h"
-#include "display/reset_reload.h"
+#include "scene/clipboard_copy.h"
+#include "scene/debug_pages.h"
+#include "scene/reset_reload.h"
 
 #include "gamedata/processing_location.h"
 #include "gamedata/variable_save.h"

@@ -1,7 +1,7 @@
 // The message and choice windows' texts at a point of the game screen, for the text copy
-// of F2 (display/clipboard_copy.h). RegisterTextHooks registers it.
+// of F2 (scene/clipboard_copy.h). RegisterTextHooks registers it.
 #pragma once
 
-#include "display/clipboard_copy.h"
+#include "scene/clipboard_copy.h"
 
 WindowTextsAt ShownWindowTextsAt(int x, int y);

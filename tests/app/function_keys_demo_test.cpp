@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/debug_pages.h"
+#include "scene/debug_pages.h"
 #include "display/error_box.h"
 #include "display/scene_requests.h"
 #include "foundation/function_key_options.h"

@@ -1,7 +1,7 @@
 // Screenshots: the local time names the file in the game folder, its pixels are the frame,
 // one second gives one file, a failed save is told, and the notice's wait ends on a key
 // without taking another shot while the screenshot key is still held.
-#include "display/screenshot.h"
+#include "scene/screenshot.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -12,8 +12,8 @@
 
 #include "display/display_state.h"
 #include "display/error_box.h"
-#include "display/function_keys.h"
-#include "display/info_overlay.h"
+#include "scene/function_keys.h"
+#include "scene/info_overlay.h"
 #include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
 #include "messages/message_table.h"

@@ -1,4 +1,4 @@
-#include "display/debug_pages.h"
+#include "scene/debug_pages.h"
 
 #include <algorithm>
 #include <cstdio>

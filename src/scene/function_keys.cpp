@@ -1,14 +1,14 @@
-#include "display/function_keys.h"
+#include "scene/function_keys.h"
 
 #include <cmath>
 
-#include "display/clipboard_copy.h"
-#include "display/debug_pages.h"
+#include "scene/clipboard_copy.h"
+#include "scene/debug_pages.h"
 #include "display/display_state.h"
-#include "display/info_overlay.h"
-#include "display/reset_reload.h"
+#include "scene/info_overlay.h"
+#include "scene/reset_reload.h"
 #include "display/screen.h"
-#include "display/screenshot.h"
+#include "scene/screenshot.h"
 #include "foundation/debug_text.h"
 #include "foundation/debug_window.h"
 #include "foundation/frame_counters.h"

@@ -1,4 +1,4 @@
-#include "display/reset_reload.h"
+#include "scene/reset_reload.h"
 
 #include "display/game_screen_sound.h"
 #include "display/picture_list.h"

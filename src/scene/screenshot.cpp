@@ -1,4 +1,4 @@
-#include "display/screenshot.h"
+#include "scene/screenshot.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -6,8 +6,8 @@
 
 #include "display/error_box.h"
 #include "display/frame_image.h"
-#include "display/function_keys.h"
-#include "display/info_overlay.h"
+#include "scene/function_keys.h"
+#include "scene/info_overlay.h"
 #include "display/screen.h"
 #include "foundation/atomic_file.h"
 #include "foundation/error_report.h"

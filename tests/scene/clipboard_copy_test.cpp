@@ -1,7 +1,7 @@
 // F2's text copy on the fake clipboard: pictures from 100000 on lie above the message and
 // win over it, lower ones lie under it; the keys' choice wins while the mouse is still;
 // nothing under the mouse copies nothing; the codes never reach the clipboard.
-#include "display/clipboard_copy.h"
+#include "scene/clipboard_copy.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "display/clipboard_copy.h"
+#include "scene/clipboard_copy.h"
 
 #include "display/picture_list.h"
 #include "foundation/function_key_options.h"

@@ -2,19 +2,19 @@
 // and makes the text resources again; the game can forbid it. The whole table in its
 // order over scripted polls, the reset and the reload from a direct press and from a
 // modal wait.
-#include "display/function_keys.h"
+#include "scene/function_keys.h"
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "display/clipboard_copy.h"
+#include "scene/clipboard_copy.h"
 #include "display/display_state.h"
 #include "display/error_box.h"
 #include "display/game_screen_sound.h"
-#include "display/info_overlay.h"
+#include "scene/info_overlay.h"
 #include "display/picture_list.h"
-#include "display/reset_reload.h"
+#include "scene/reset_reload.h"
 #include "display/screen.h"
 #include "foundation/debug_text.h"
 #include "foundation/frame_counters.h"
