@@ -2,13 +2,9 @@
 
 #include <cmath>
 
-#include "scene/clipboard_copy.h"
-#include "scene/debug_pages.h"
 #include "display/display_state.h"
-#include "scene/info_overlay.h"
-#include "scene/reset_reload.h"
 #include "display/screen.h"
-#include "scene/screenshot.h"
+#include "display/title_info_mode.h"
 #include "foundation/debug_text.h"
 #include "foundation/debug_window.h"
 #include "foundation/frame_counters.h"
@@ -18,6 +14,10 @@
 #include "gamedata/system_links.h"
 #include "platform/dx.h"
 #include "platform/dx_system.h"
+#include "scene/clipboard_copy.h"
+#include "scene/debug_pages.h"
+#include "scene/reset_reload.h"
+#include "scene/screenshot.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
 #include "text/game_fonts.h"
