@@ -43,7 +43,7 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
     DispatchScene();
     if (DxPumpMessages() != 0) {
       // The window closed: the game shuts down in order.
-      SceneNumber = -1;
+      EndScenes();
       break;
     }
   }

@@ -15,11 +15,12 @@
 #include "platform/dx.h"
 #include "platform/dx_process.h"
 #include "platform/dx_sound.h"
+#include "scene/scene.h"
 #include "text/game_fonts.h"
 #include "sound_input/sound_manager.h"
 
 void ShutdownPlayer() {
-  SceneNumber = -1;
+  EndScenes();
   // A running download stops before anything it reports to goes away.
   AbortDownload();
   // Queued save-file writes first, while everything they read is still there.

@@ -31,6 +31,7 @@
 #include "map/map_units.h"
 #include "platform/dx.h"
 #include "platform/dx_sound.h"
+#include "scene/scene.h"
 #include "save/save_manager.h"
 #include "text/game_fonts.h"
 #include "text/choice_window.h"
@@ -212,7 +213,7 @@ bool StepSound(const PlayerOptions& o) {
 bool StepScenes(const PlayerOptions&) {
   RegisterTitleScene();
   RequestStartLocation();
-  SceneNumber = 1;
+  EnterMapScene();
   return true;
 }
 

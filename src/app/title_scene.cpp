@@ -41,7 +41,7 @@ void RequestStartLocation() {
 void RunTitleScene() {
   ReturnToTitle();
   RequestStartLocation();
-  SceneNumber = 1;
+  EnterMapScene();
   EndScenePass();
 }
 

@@ -4,7 +4,7 @@
 // afresh at the start location and hands over to the map scene.
 #pragma once
 
-// Every game object back at its start, the start location requested, SceneNumber 1.
+// Every game object back at its start, the start location requested, the map scene next.
 void RunTitleScene();
 // Puts the start location into the transfer request: system database type 7, data 0
 // (map, x and y in whole tiles, each read as a variable code); without it map 0 at (0, 0).

@@ -4,7 +4,6 @@
 
 #include "display/display_state.h"
 #include "display/error_box.h"
-#include "display/function_keys.h"
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"
@@ -30,8 +29,6 @@ void RegisterDisplayHooks() {
     if (ScreenMask.MaskLayerCreated == 1) DxEnableMask(0);
   };
   ReportHooks.presentBox = &PresentErrorBox;
-  ReportHooks.waitForKey = &WaitForErrorBoxKey;
-  SetModalFunctionKeysHandler([] { ApplyFunctionKeys(true); });
   // Frames are shown through the display (the scaled full screen's bars and stretch).
   SetPresentHandler([] { GameDisplay.Present(); });
 

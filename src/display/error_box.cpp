@@ -59,7 +59,7 @@ void PresentErrorBox(const std::string& message, const std::string& detail, cons
 void SetErrorBoxUnattended(bool on) { unattended = on; }
 bool ErrorBoxUnattended() { return unattended; }
 
-void WaitForErrorBoxKey() {
+void WaitForErrorBoxKey(void (*functionKeys)()) {
   if (unattended) {
     // Nobody can press a key: the report goes to stderr and the box counts as dismissed.
     std::fprintf(stderr, "player: error report:\n%s\n", LastErrorText.c_str());
@@ -83,7 +83,7 @@ void WaitForErrorBoxKey() {
       // A reset or reload becomes a request for the scene loop; a full-screen change the
       // function keys make at once.
       RecordModalResetOrReload();
-      CallModalFunctionKeys();
+      if (functionKeys) functionKeys();
       break;
     }
     if (in.decidePressed || in.mouseLeftPressed || in.cancelPressed || in.mouseRightPressed) break;
@@ -92,7 +92,7 @@ void WaitForErrorBoxKey() {
     } else {
       holdCount = 0;
     }
-    CallModalFunctionKeys();
+    if (functionKeys) functionKeys();
     DxWaitMs(16);
     DxPumpMessages();
     if (DxPumpMessages() != 0) {

@@ -18,7 +18,6 @@ int DesktopWidth = 1920;
 
 namespace {
 PresentFn presentHandler = nullptr;
-FunctionKeysFn modalFunctionKeys = nullptr;
 }  // namespace
 
 void SetPresentHandler(PresentFn fn) { presentHandler = fn; }
@@ -29,8 +28,6 @@ void PresentFrame() {
   else
     DxPresent();
 }
-
-void SetModalFunctionKeysHandler(FunctionKeysFn fn) { modalFunctionKeys = fn; }
 
 namespace {
 // A key the game's basic settings allow (a missing byte keeps its default, allowed).
@@ -52,10 +49,6 @@ bool RecordModalResetOrReload() {
     recorded = true;
   }
   return recorded;
-}
-
-void CallModalFunctionKeys() {
-  if (modalFunctionKeys) modalFunctionKeys();
 }
 
 void EndGameFromModal() {

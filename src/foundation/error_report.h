@@ -70,7 +70,7 @@ struct ErrorReportHooks {
   void (*presentBox)(const std::string& message, const std::string& detail,
                      const std::string& location) = nullptr;
   // Waits for the key that closes the box; function keys work meanwhile.
-  // Display. Default: returns at once.
+  // Scene (the box's wait with its function keys). Default: returns at once.
   void (*waitForKey)() = nullptr;
   // " -->[MapEv 3/ｺﾓﾝ5/12行]": the published location of the running event, appended to
   // the debug text. Game data. Default: empty.

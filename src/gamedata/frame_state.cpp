@@ -4,8 +4,8 @@
 
 int CommandsThisFrame = 0;
 int FrameUnit = 1;
-int64_t FrameStartTime = 0;
 bool LoadedThisFrame = false;
+FrameClockRecord FrameClock;
 int ProcessingMapId = -1;
 int ProcessingMapEventId = -1;
 int ProcessingCommonEventId = -1;
@@ -27,7 +27,7 @@ namespace {
 const GameStateRegistrar kFrameStateReset{"frame state", [] {
   CommandsThisFrame = 0;
   FrameUnit = 1;
-  FrameStartTime = 0;
+  FrameClock = FrameClockRecord{};
   LoadedThisFrame = false;
   ProcessingMapId = -1;
   ProcessingMapEventId = -1;

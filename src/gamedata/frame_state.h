@@ -1,9 +1,10 @@
-// The events' share of the current frame: the command budget, the frame's clock, a save
-// loaded by a command, whether the root interpreter runs, and the place of the command
-// being processed. The interpreter and the map scene's frame write it; the map, the
-// windows, the pictures and the reports read it.
+// The events' share of the current frame: the command budget, the frame's clock with the
+// map scene's last measured times, a save loaded by a command, whether the root interpreter
+// runs, and the place of the command being processed. The interpreter and the map scene's
+// frame write it; the map, the windows, the pictures, the commands and the reports read it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // Commands all interpreters together may run in one frame; above it the run loop's
@@ -13,8 +14,17 @@ constexpr int kFrameCommandLimit = 5000000;
 
 extern int CommandsThisFrame;   // commands run this frame by all interpreters
 extern int FrameUnit;           // 60 / the game's frame rate: a frame's share of a wait
-extern int64_t FrameStartTime;  // the kit's microsecond clock when the frame began
 extern bool LoadedThisFrame;    // a command loaded a save in this frame
+
+// The frame's clock, on the kit's microsecond clock. The map scene writes the times it
+// measures; the variable-plus command (the last update and drawing) and the overlay read
+// them. Until the map scene has measured one, a time reads 0.
+struct FrameClockRecord {
+  int64_t startUs = 0;                     // when the frame began (the run loop's watchdog)
+  std::array<int64_t, 5> updateTimesUs{};  // the map scene's update times, newest first
+  int64_t drawTimeUs = 0;                  // the last drawn frame's drawing time
+};
+extern FrameClockRecord FrameClock;
 
 // The place of the command being processed, published by the run loop: -1 where it does
 // not apply (outside a map, a map event, a common event or event processing).

@@ -44,7 +44,6 @@ constexpr int32_t kNoEvent = -1;
 constexpr int kPointItems = 150;
 
 bool warningArmed = true;
-FrameTimingReader timingReader;
 
 int64_t Wrap(int64_t v, int64_t m) { return m > 0 ? v % m : v; }  // sign of v, as C++ does
 int64_t WrapUp(int64_t v, int64_t m) { return m > 0 ? (v + m) % m : v; }
@@ -495,9 +494,6 @@ int32_t EventAtMapPoint(int64_t mx, int64_t my, bool widened) {
 
 bool OutOfMapWarningArmed() { return warningArmed; }
 void ArmOutOfMapWarning() { warningArmed = true; }
-
-void SetFrameTimingReader(const FrameTimingReader& reader) { timingReader = reader; }
-const FrameTimingReader& FrameTimings() { return timingReader; }
 
 }  // namespace variable_plus
 

@@ -43,13 +43,4 @@ bool OutOfMapWarningArmed();
 // Arms it again (tests only).
 void ArmOutOfMapWarning();
 
-// Readings the map scene above the interpreter answers: the time of the last finished map
-// update and of the last drawing in microseconds. Unset: 0.
-struct FrameTimingReader {
-  int64_t (*lastUpdateUs)() = nullptr;
-  int64_t (*lastDrawUs)() = nullptr;
-};
-void SetFrameTimingReader(const FrameTimingReader& reader);
-const FrameTimingReader& FrameTimings();
-
 }  // namespace variable_plus

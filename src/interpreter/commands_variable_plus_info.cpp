@@ -1,7 +1,8 @@
 // The variable-plus command's game, screen and process readings (category 3) and its
 // picture readings (category 4). Sounds are asked of the kit or the MIDI player, the
-// process's memory of the operating system, the frame times of the map scene through its
-// reader; the mouse's map point is defined without a map and with a zoom of 0 or less.
+// process's memory of the operating system, the frame times from the frame's clock
+// (gamedata/frame_state.h, measured by the map scene); the mouse's map point is defined
+// without a map and with a zoom of 0 or less.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "display/picture_list.h"
 #include "display/screen.h"
 #include "gamedata/basic_settings.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/system_links.h"
 #include "interpreter/commands_variable_plus.h"
@@ -140,10 +142,7 @@ int32_t MouseOnScreen() {
 }
 
 // A microsecond count's low 32 bits in tenths of a millisecond.
-int32_t Tenths(int64_t (*reading)()) {
-  if (reading == nullptr) return 0;
-  return static_cast<int32_t>(static_cast<uint32_t>(reading())) / 100;
-}
+int32_t Tenths(int64_t us) { return static_cast<int32_t>(static_cast<uint32_t>(us)) / 100; }
 
 }  // namespace
 
@@ -191,8 +190,8 @@ int32_t OtherInfo(Game_EventInterpreter& in, int32_t kind) {
     case 31: return GameMap.zoomPercent;
     case 32: return GameMap.zoomCenterX;
     case 33: return GameMap.zoomCenterY;
-    case 34: return Tenths(FrameTimings().lastUpdateUs);
-    case 35: return Tenths(FrameTimings().lastDrawUs);
+    case 34: return Tenths(FrameClock.updateTimesUs[1]);  // the last finished map update
+    case 35: return Tenths(FrameClock.drawTimeUs);
     default: return 0;
   }
 }

@@ -8,7 +8,7 @@
 
 void RunEventFrame() {
   CommandsThisFrame = 0;
-  FrameStartTime = DxGetTickUs();
+  FrameClock.startUs = DxGetTickUs();
   LoadedThisFrame = false;
   LastPlayerStartedEvent = -1;
   if (MapRefreshRequested()) RefreshAllMapEvents();

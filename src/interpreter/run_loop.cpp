@@ -37,7 +37,7 @@ struct RunScope {
 };
 
 void ReportEndlessLoop() {
-  const int64_t elapsed = (DxGetTickUs() - FrameStartTime) / 1000;
+  const int64_t elapsed = (DxGetTickUs() - FrameClock.startUs) / 1000;
   std::string detail;
   if (elapsed >= 17 * FrameUnit) {
     detail = FormatMessageText(

@@ -1,9 +1,9 @@
 #include "save/save_apply.h"
 
-#include "display/info_overlay.h"
 #include "display/game_screen_sound.h"
 #include "display/picture_list.h"
 #include "display/screen.h"
+#include "display/title_info_mode.h"
 #include "foundation/frame_counters.h"
 #include "foundation/game_files.h"
 #include "foundation/save_buffer.h"

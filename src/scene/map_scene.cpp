@@ -115,7 +115,7 @@ void DrawFrame() {
   DrawTextInputs();
   DrawInfoOverlay();
   if (!covered) SelectDrawTargetKeep(2);
-  t.drawTimeUs = DxGetTickUs() - start;
+  FrameClock.drawTimeUs = DxGetTickUs() - start;
 }
 
 }  // namespace
@@ -171,7 +171,7 @@ void UpdateMapScene() {
     ReloadSprites = false;
   }
   ClearPictureFrameLists();
-  FrameStartTime = DxGetTickUs();
+  FrameClock.startUs = DxGetTickUs();
   LoadedThisFrame = false;
   if (GameDataVersion >= 231) {
     GameMap.Update();
@@ -200,7 +200,7 @@ void UpdateMapScene() {
   GameMap.UpdateLinkedObjects();
   UpdatePictureBindings();
   FlushSaveFileWrites();
-  t.updateTimesUs[0] = DxGetTickUs() - updateStart;
+  FrameClock.updateTimesUs[0] = DxGetTickUs() - updateStart;
   SceneViewX = GameMap.displayX / 4;
   SceneViewY = GameMap.displayY / 4;
   if (SceneRequests.reloadCharacterGraphics) FlagEventGraphicsChanged();

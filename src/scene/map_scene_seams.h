@@ -52,7 +52,7 @@ void ReloadCommonEventsForReload();
 void FinishReloadPresent();
 
 // ---- Function keys, overlay and services (their own subsystems).
-void HandleFunctionKeys(bool modal);       // ApplyFunctionKeys (display/function_keys.h)
+void HandleFunctionKeys(bool modal);       // ApplyFunctionKeys (function_keys.h)
 void ResetInfoOverlayCount();
 void DrawInfoOverlay();
 void PollDownload();

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "display/game_screen_sound.h"
-#include "display/reset_reload.h"
 #include "display/screen.h"
 #include "foundation/frame_counters.h"
 #include "foundation/game_state_reset.h"
@@ -12,6 +11,7 @@
 #include "map/game_map.h"
 #include "scene/map_scene.h"
 #include "scene/map_scene_seams.h"
+#include "scene/reset_reload.h"
 #include "platform/dx.h"
 #include "sound_input/ggs4.h"
 #include "sound_input/input.h"
@@ -24,7 +24,7 @@ ScenePassHooks PassHooks;
 namespace {
 
 // Without a title scene registered, a return to the title goes straight on to the map.
-void DefaultTitleScene() { SceneNumber = 1; }
+void DefaultTitleScene() { EnterMapScene(); }
 
 // One pass at 60 frames a second, in microseconds.
 constexpr int64_t kPassUs = 16650;
@@ -64,6 +64,10 @@ SceneTable::SceneTable() {
 }
 
 void SetTitleScene(SceneTable::Entry entry) { Scenes.entries[0] = entry ? entry : DefaultTitleScene; }
+
+void EnterMapScene() { SceneNumber = 1; }
+
+void EndScenes() { SceneNumber = -1; }
 
 void DispatchScene() {
   if (SceneNumber == 0 || SceneNumber == 1) Scenes.entries[SceneNumber]();
@@ -176,8 +180,9 @@ void RunMapSceneLoop() {
     // by the same routines as a direct press.
     CarryOutModalRequests();
     if (SceneNumber == 1) {
-      for (size_t i = t.updateTimesUs.size() - 1; i > 0; --i) t.updateTimesUs[i] = t.updateTimesUs[i - 1];
-      t.updateTimesUs[0] = DxGetTickUs();
+      auto& updates = FrameClock.updateTimesUs;
+      for (size_t i = updates.size() - 1; i > 0; --i) updates[i] = updates[i - 1];
+      updates[0] = DxGetTickUs();
       UpdateMapScene();
       if (SceneNumber == -1) {
         EndScenePass();

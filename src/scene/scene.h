@@ -1,8 +1,9 @@
 // The scene table, its dispatch and the map scene's loop with its frame pacing.
 //
-// SceneNumber (display/screen.h) picks the scene: 0 the title scene, 1 the map scene,
-// -1 the game is ending. The title scene lives in the app, which registers it with
-// SetTitleScene; until then entry 0 goes straight on to the map scene.
+// SceneNumber (display/scene_requests.h) picks the scene: 0 the title scene, 1 the map
+// scene, -1 the game is ending. The title scene lives in the app, which registers it with
+// SetTitleScene; until then entry 0 goes straight on to the map scene. The app's steps
+// change the scene only through EnterMapScene and EndScenes.
 #pragma once
 
 #include <array>
@@ -17,6 +18,10 @@ extern SceneTable Scenes;
 
 // Entry 0 of the scene table (the app's title scene); nullptr restores the default.
 void SetTitleScene(SceneTable::Entry entry);
+// The map scene runs next (start-up, the end of the title scene).
+void EnterMapScene();
+// The game is ending: the dispatch runs no scene any more (the window closed, shut-down).
+void EndScenes();
 // Runs the scene that SceneNumber names (0 or 1); any other number does nothing.
 void DispatchScene();
 void CallMapSceneLoop();
@@ -43,8 +48,6 @@ struct MapSceneTiming {
   bool inBackground = false;
   int64_t backgroundSinceMs = 0;
   int64_t backgroundTotalMs = 0;
-  std::array<int64_t, 5> updateTimesUs{};  // newest first
-  int64_t drawTimeUs = 0;
 };
 extern MapSceneTiming SceneTiming;
 

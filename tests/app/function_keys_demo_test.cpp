@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "display/debug_pages.h"
 #include "display/error_box.h"
 #include "display/scene_requests.h"
 #include "foundation/function_key_options.h"
@@ -18,6 +17,7 @@
 #include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "map/game_map.h"
+#include "scene/debug_pages.h"
 #include "support/demo_run.h"
 
 namespace {

@@ -17,7 +17,7 @@ class ErrorBox : public TextKitTest {
   void SetUp() override {
     TextKitTest::SetUp();
     ReportHooks.presentBox = PresentErrorBox;
-    ReportHooks.waitForKey = WaitForErrorBoxKey;
+    ReportHooks.waitForKey = [] { WaitForErrorBoxKey(nullptr); };
   }
   void TearDown() override {
     SetErrorBoxUnattended(false);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/debug_text.h"
+#include "display/error_box.h"
 #include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/text_encoding.h"
@@ -247,7 +248,7 @@ TEST_F(KeyWaitTest, ResetAndReloadRequestsFollowTheKeysConditions) {
       {{DX_KEY_LSHIFT, DX_KEY_F11}, false, 1, 1, 1, 0, 0},  // full screen, not a reload
       {{DX_KEY_F11}, false, 0, 1, 1, 0, 0},  // outside test play F11 is full screen
   };
-  SetModalFunctionKeysHandler(CountFunctionKeys);
+  ReportHooks.waitForKey = [] { WaitForErrorBoxKey(CountFunctionKeys); };
   const int8_t savedByte = *GameBasicSettings.byteFields[26];
   for (const Case& c : cases) {
     SceneRequests.resetRequested = SceneRequests.reloadRequested = 0;
@@ -280,7 +281,7 @@ void CloseOnSecondRound() {
 
 TEST_F(KeyWaitTest, ClosingTheWindowDuringTheWaitEndsTheGame) {
   roundsBeforeClose = 0;
-  SetModalFunctionKeysHandler(CloseOnSecondRound);
+  ReportHooks.waitForKey = [] { WaitForErrorBoxKey(CloseOnSecondRound); };
   for (int i = 0; i < 5; ++i) dxtest::PushKeyState({});
   ReportError(true, "m", "d", "l");
   EXPECT_EQ(SceneNumber, -1);

@@ -111,7 +111,6 @@ class WindowGameFolderTest : public GameFolderTest {
   void TearDown() override {
     dxtest::ClearScriptedInput();
     dxtest::UseManualClock(false);
-    SetModalFunctionKeysHandler(nullptr);
     GameFolderTest::TearDown();
   }
 };

@@ -7,6 +7,7 @@
 #include "display/picture_list.h"
 #include "display/screen.h"
 #include "gamedata/basic_settings.h"
+#include "gamedata/frame_state.h"
 #include "interpreter/command_families.h"
 #include "interpreter/commands_variable_plus.h"
 #include "map/map_transfer.h"
@@ -31,7 +32,7 @@ class VariablePlusInfoTest : public EventWorldTest {
     InputState = InputStateRecord{};
   }
   void TearDown() override {
-    variable_plus::SetFrameTimingReader({});
+    FrameClock = FrameClockRecord{};
     GamePictures.Clear(false);
     EventWorldTest::TearDown();
   }
@@ -132,8 +133,9 @@ TEST_F(VariablePlusInfoTest, MapPadAndTimings) {
   InputState.Keyboard[DX_KEY_LEFT] = 1;
   EXPECT_EQ(OtherInfo(in_, 27), (1 << 5) | (1 << 4) | (1 << 1));
 
-  EXPECT_EQ(OtherInfo(in_, 34), 0) << "no reader";
-  variable_plus::SetFrameTimingReader({[]() -> int64_t { return 12345; }, []() -> int64_t { return 999; }});
+  EXPECT_EQ(OtherInfo(in_, 34), 0) << "nothing measured yet";
+  FrameClock.updateTimesUs = {1, 12345, 2, 3, 4};  // the last finished update is the second
+  FrameClock.drawTimeUs = 999;
   EXPECT_EQ(OtherInfo(in_, 34), 123);
   EXPECT_EQ(OtherInfo(in_, 35), 9);
   EXPECT_EQ(OtherInfo(in_, 36), 0) << "an unknown kind";

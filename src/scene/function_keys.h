@@ -9,7 +9,9 @@
 //
 // Inside a modal screen (SceneRequests.modalDepth above 0, or the modal call) the reset and
 // the reload only become requests for the scene loop (RecordModalResetOrReload); the scene
-// loop then runs the same routines as a direct press (display/reset_reload.h).
+// loop then runs the same routines as a direct press (scene/reset_reload.h). The modal
+// screens take them from the scene: the error box's key wait as the scene registers it
+// (scene_hooks.cpp), the screenshot notice and the debug pages here in the scene.
 #pragma once
 
 void ApplyFunctionKeys(bool modal);

@@ -1,4 +1,4 @@
-#include "display/reset_reload.h"
+#include "scene/reset_reload.h"
 
 #include "display/game_screen_sound.h"
 #include "display/picture_list.h"
@@ -8,9 +8,10 @@
 #include "gamedata/system_links.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
+#include "map/game_map.h"
 #include "sound_input/download_state.h"
-
-ResetReloadHookSet ResetReloadHooks;
+#include "text/choice_window.h"
+#include "text/game_fonts.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void DrawReloadNotice() {
 
 void ReloadDataFiles() {
   DrawReloadNotice();
-  if (ResetReloadHooks.reloadGameData) ResetReloadHooks.reloadGameData();
+  ReloadGameData();
   SceneRequests.reloadPending = true;
   SceneRequests.reloadCharacterGraphics = 1;
   afterReloadPresent = true;
@@ -65,7 +66,10 @@ void ResetToTitle() {
   AbortDownload();
   ClearImageCache();
   GamePictures.Clear(true);
-  if (ResetReloadHooks.resetTextResources) ResetReloadHooks.resetTextResources();
+  // The fonts and icons made again; the choice window reads its colour table from the system
+  // database again at its next draw.
+  ReloadTextResources();
+  LiveChoiceWindow.Renderer.ColourTableStale = 1;
   SceneNumber = 0;
   SceneRequests.reloadPending = true;
 }

@@ -2,27 +2,28 @@
 // and makes the text resources again; the game can forbid it. The whole table in its
 // order over scripted polls, the reset and the reload from a direct press and from a
 // modal wait.
-#include "display/function_keys.h"
+#include "scene/function_keys.h"
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "display/clipboard_copy.h"
 #include "display/display_state.h"
 #include "display/error_box.h"
 #include "display/game_screen_sound.h"
-#include "display/info_overlay.h"
 #include "display/picture_list.h"
-#include "display/reset_reload.h"
 #include "display/screen.h"
+#include "display/title_info_mode.h"
 #include "foundation/debug_text.h"
 #include "foundation/frame_counters.h"
 #include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
 #include "gamedata/system_links.h"
+#include "map/game_map.h"
 #include "platform/dx_system.h"
 #include "scene/map_scene_seams.h"
+#include "scene/reset_reload.h"
+#include "scene/scene_hooks.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
 #include "text/choice_window.h"
@@ -30,6 +31,7 @@
 #include "text/text_fixture.h"
 #include "text/text_hooks.h"
 #include "text/text_test_world.h"
+#include "text/window_requests.h"
 
 namespace {
 
@@ -84,7 +86,13 @@ TEST_F(FunctionKeys, TheSceneLoopAndTheModalScreensReachThem) {
   PressF5(true);
   HandleFunctionKeys(false);  // the scene loop's call
   EXPECT_EQ(LiveScreenSound.QualityMode, 1);
-  CallModalFunctionKeys();    // an error box's key wait
+  // An error box's key wait as the scene registers it: F5 in one round, then decide.
+  RegisterSceneHooks();
+  dxtest::PushKeyState({});
+  dxtest::PushKeyState({DX_KEY_F5});
+  dxtest::PushKeyState({DX_KEY_Z});
+  ReportHooks.waitForKey();
+  dxtest::ClearScriptedInput();
   EXPECT_EQ(LiveScreenSound.QualityMode, 2);
 }
 
@@ -95,16 +103,14 @@ class FunctionKeyTable : public TextKitTest {
   void SetUp() override {
     TextKitTest::SetUp();
     dxtest::UseManualClock(true, 1000);
-    reloads = 0;
-    ResetReloadHooks.reloadGameData = [] { ++reloads; };
-    ResetReloadHooks.resetTextResources = nullptr;
+    ArmReloadMark();
   }
   void TearDown() override {
     dxtest::ClearScriptedInput();
     dxtest::UseManualClock(false);
     dxtest::UseFakeDesktop(false);
     dxtest::UseFakeClipboard(false);
-    SetWindowTextsSource(nullptr);
+    GameMap.parallelCommonEvents.clear();
     GameDisplay.SetScaledFullScreen(false, false);
     DxSetWindowScale(1.0);
     TextKitTest::TearDown();
@@ -124,7 +130,13 @@ class FunctionKeyTable : public TextKitTest {
     DxGetWindowScale(&x, &y);
     return x;
   }
-  static inline int reloads = 0;
+  // The data files' reload (ReloadGameData) empties the map's list of parallel common
+  // events: one placed there beforehand tells whether it ran.
+  static void ArmReloadMark() {
+    GameMap.parallelCommonEvents.clear();
+    GameMap.parallelCommonEvents.emplace_back();
+  }
+  static int Reloads() { return GameMap.parallelCommonEvents.empty() ? 1 : 0; }
 };
 
 TEST_F(FunctionKeyTable, F11InAndOutsideTestPlay) {
@@ -147,11 +159,11 @@ TEST_F(FunctionKeyTable, F11InAndOutsideTestPlay) {
     SetBasicByte(25, c.byte25);
     GameIni.WindowModeFlag = 1;
     SceneRequests = SceneRequestRecord{};
-    reloads = 0;
+    ArmReloadMark();
     Press(c.shift ? std::vector<int>{DX_KEY_LSHIFT, DX_KEY_F11} : std::vector<int>{DX_KEY_F11});
     ApplyFunctionKeys(false);
     EXPECT_EQ(GameIni.WindowModeFlag == 0, c.toggles);
-    EXPECT_EQ(reloads, c.reloads ? 1 : 0);
+    EXPECT_EQ(Reloads(), c.reloads ? 1 : 0);
     EXPECT_EQ(SceneRequests.reloadPending, c.reloads);
     EXPECT_EQ(TakeAfterReloadPresent(), c.reloads);
     EXPECT_EQ(SceneRequests.reloadCharacterGraphics, c.reloads ? 1 : 0);
@@ -266,7 +278,7 @@ TEST_F(FunctionKeyTable, F12InTheErrorBoxResetsAtTheNextPassAsADirectF12Does) {
 
   prepare();
   ReportHooks.presentBox = PresentErrorBox;
-  ReportHooks.waitForKey = WaitForErrorBoxKey;
+  RegisterSceneHooks();  // the error box's key wait
   dxtest::PushKeyState({});
   dxtest::PushKeyState({DX_KEY_F12});
   ReportError(false, "box", "", "");
@@ -331,11 +343,11 @@ TEST_F(FunctionKeyTable, TheReloadFromAModalWaitIsTheDirectReload) {
   SceneRequests.modalDepth = 1;
   Press({DX_KEY_F11});
   ApplyFunctionKeys(true);
-  EXPECT_EQ(reloads, 0);
+  EXPECT_EQ(Reloads(), 0);
   EXPECT_EQ(SceneRequests.reloadRequested, 1);
   SceneRequests.modalDepth = 0;
   CarryOutModalRequests();
-  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(Reloads(), 1);
   EXPECT_TRUE(SceneRequests.reloadPending);
   EXPECT_TRUE(TakeAfterReloadPresent());
   EXPECT_EQ(SceneRequests.reloadRequested, 0);
@@ -343,13 +355,13 @@ TEST_F(FunctionKeyTable, TheReloadFromAModalWaitIsTheDirectReload) {
 
 TEST_F(FunctionKeyTable, F2CopiesOnlyWithSettingOne) {
   dxtest::UseFakeClipboard(true);
-  SetWindowTextsSource([](int, int) {
-    WindowTextsAt at;
-    at.cursorChoice = true;
-    at.mouseStill = true;
-    at.cursorText = "choice";
-    return at;
-  });
+  // The choice window open with its cursor on "choice", the mouse where it was at the opening.
+  Poll({});
+  LiveChoiceWindow.Showing = true;
+  LiveChoiceWindow.Cursor = 0;
+  WindowRequests.choice.ChoiceTexts[0] = "choice";
+  WindowRequests.choice.MouseAtOpenX = InputState.MouseX;
+  WindowRequests.choice.MouseAtOpenY = InputState.MouseY;
   struct Case {
     int setting, clipboardUse;
     const wchar_t* expected;

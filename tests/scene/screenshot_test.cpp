@@ -1,7 +1,7 @@
 // Screenshots: the local time names the file in the game folder, its pixels are the frame,
 // one second gives one file, a failed save is told, and the notice's wait ends on a key
 // without taking another shot while the screenshot key is still held.
-#include "display/screenshot.h"
+#include "scene/screenshot.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -12,12 +12,12 @@
 
 #include "display/display_state.h"
 #include "display/error_box.h"
-#include "display/function_keys.h"
-#include "display/info_overlay.h"
+#include "display/title_info_mode.h"
 #include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
 #include "messages/message_table.h"
 #include "platform/dx_system.h"
+#include "scene/function_keys.h"
 #include "sound_input/input.h"
 #include "text/text_fixture.h"
 

@@ -1,7 +1,7 @@
 // The information overlay on the manual clock: the scale notice counts 3, 2, 1 in the
 // title and holds the frame, the title is set only when its text changes, the update-time
 // bar and the replay clock, and the debug data panel while F8 is held in test play.
-#include "display/info_overlay.h"
+#include "scene/info_overlay.h"
 
 #include <SDL.h>
 

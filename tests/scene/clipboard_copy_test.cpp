@@ -1,7 +1,7 @@
 // F2's text copy on the fake clipboard: pictures from 100000 on lie above the message and
 // win over it, lower ones lie under it; the keys' choice wins while the mouse is still;
 // nothing under the mouse copies nothing; the codes never reach the clipboard.
-#include "display/clipboard_copy.h"
+#include "scene/clipboard_copy.h"
 
 #include <string>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-// What the stub windows show: set by each case.
+// What the windows show: set by each case.
 WindowTextsAt shownWindows;
 
 class ClipboardCopy : public TextKitTest {
@@ -24,12 +24,10 @@ class ClipboardCopy : public TextKitTest {
     FunctionKeySettings.SelectedTextToClipBoardF2 = 1;
     FunctionKeySettings.ClipBoardUse = 1;
     shownWindows = WindowTextsAt{};
-    SetWindowTextsSource([](int, int) { return shownWindows; });
     InputState.MouseX = 4;
     InputState.MouseY = 4;
   }
   void TearDown() override {
-    SetWindowTextsSource(nullptr);
     dxtest::UseFakeClipboard(false);
     TextKitTest::TearDown();
   }
@@ -59,7 +57,7 @@ TEST_F(ClipboardCopy, PicturesFrom100000OnWinOverTheMessage) {
     GamePictures.Clear(false);
     ShowTextPicture(c.pictureId, "picture");
     MessageUnderMouse();
-    CopyTextToClipboard();
+    CopyTextToClipboard(shownWindows);
     EXPECT_EQ(DxGetClipboardText(), c.expected);
   }
 }
@@ -75,14 +73,14 @@ TEST_F(ClipboardCopy, TheKeysChoiceWinsWhileTheMouseIsStill) {
   for (const Case c : {Case{true, true, L"choice"}, Case{false, true, L"picture"}}) {
     shownWindows.mouseStill = c.still;
     if (c.messageUnder) MessageUnderMouse();
-    CopyTextToClipboard();
+    CopyTextToClipboard(shownWindows);
     EXPECT_EQ(DxGetClipboardText(), c.expected);
   }
   // The mouse moved and nothing lies under it: the choice is still the fallback.
   GamePictures.Clear(false);
   shownWindows.candidate = false;
   DxSetClipboardText(L"before");
-  CopyTextToClipboard();
+  CopyTextToClipboard(shownWindows);
   EXPECT_EQ(DxGetClipboardText(), L"choice");
 }
 
@@ -90,18 +88,18 @@ TEST_F(ClipboardCopy, NothingUnderTheMouseCopiesNothing) {
   ShowTextPicture(5, "far away");
   InputState.MouseX = 600;
   InputState.MouseY = 400;
-  CopyTextToClipboard();
+  CopyTextToClipboard(shownWindows);
   EXPECT_EQ(DxGetClipboardText(), L"before");
   // A picture never drawn yet (opacity of the last draw -1) is not copied either.
   GamePictures.Find(5)->drawnOpacity = -1;
   InputState.MouseX = InputState.MouseY = 4;
-  CopyTextToClipboard();
+  CopyTextToClipboard(shownWindows);
   EXPECT_EQ(DxGetClipboardText(), L"before");
 }
 
 TEST_F(ClipboardCopy, TheCodesAreStripped) {
   ShowTextPicture(1, "a" + enc::Colour(3) + "b");
-  CopyTextToClipboard();
+  CopyTextToClipboard(shownWindows);
   EXPECT_EQ(DxGetClipboardText(), L"ab");
 }
 

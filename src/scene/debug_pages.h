@@ -27,13 +27,6 @@ void ShowVariableDebugPage();
 // The variable page's position bar: items first .. last of total.
 void DrawDebugPageScrollBar(int first, int last, int total);
 
-// What the pages need from the floors above the display (the text floor registers it).
-struct DebugPageHookSet {
-  // A text picture's text with its drawing codes back in their typed form.
-  std::string (*decodeTextCodes)(const std::string& text) = nullptr;
-};
-extern DebugPageHookSet DebugPageHooks;
-
 // ---- The pages' arithmetic, for the tests ----------------------------------------------
 // The first bytes of a text, at most maxBytes, never cutting through a UTF-8 character or
 // an encoded text code (0x01, a length byte, then the rest of the code).

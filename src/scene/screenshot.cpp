@@ -1,4 +1,4 @@
-#include "display/screenshot.h"
+#include "scene/screenshot.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -6,9 +6,8 @@
 
 #include "display/error_box.h"
 #include "display/frame_image.h"
-#include "display/function_keys.h"
-#include "display/info_overlay.h"
 #include "display/screen.h"
+#include "display/title_info_mode.h"
 #include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/function_key_options.h"
@@ -18,6 +17,7 @@
 #include "messages/message_table.h"
 #include "platform/dx.h"
 #include "platform/dx_system.h"
+#include "scene/function_keys.h"
 #include "sound_input/input.h"
 
 namespace {

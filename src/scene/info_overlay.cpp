@@ -1,7 +1,8 @@
-#include "display/info_overlay.h"
+#include "scene/info_overlay.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
@@ -17,19 +18,49 @@
 #include "gamedata/frame_state.h"
 #include "gamedata/replay.h"
 #include "gamedata/system_links.h"
+#include "interpreter/event_interpreter.h"
+#include "interpreter/parallel_common_event.h"
+#include "map/game_map.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
 #include "sound_input/sound_manager.h"
 
-InfoOverlayHookSet InfoOverlayHooks;
-
 namespace {
 
 constexpr int64_t kNoticeMs = 3500;
 constexpr int kQualityKeyAllowedByte = 23;
 constexpr int kMostBarMarks = 21;
+
+struct EventChainStep {
+  int32_t mapEventId = -1;     // -1: not a map event
+  int32_t commonEventId = -1;  // -1: not a common event
+  int32_t line = 0;            // the line shown (one back while it waits on a called event)
+};
+struct ParallelCommonStep {
+  int32_t commonEventId = 0;
+  int32_t line = 0;
+};
+
+// The line an interpreter shows: one back while it waits on a called event.
+int32_t ShownLine(const Game_EventInterpreter& in) { return in.child ? in.line - 1 : in.line; }
+
+std::vector<ParallelCommonStep> RunningParallelCommons() {
+  std::vector<ParallelCommonStep> steps;
+  for (const ParallelCommonEvent& p : ParallelCommonEvents)
+    if (p.interpreter && p.interpreter->Commands()) steps.push_back({p.interpreter->commonEventId, p.interpreter->line});
+  return steps;
+}
+
+// The root interpreter's chain from the root down, empty while it runs nothing.
+std::vector<EventChainStep> RunningChain() {
+  std::vector<EventChainStep> steps;
+  const Game_EventInterpreter* in = &RootInterpreter();
+  if (!in->Commands()) return steps;
+  for (; in; in = in->child.get()) steps.push_back({in->mapEventId, in->commonEventId, ShownLine(*in)});
+  return steps;
+}
 
 InfoOverlayRecord overlay;
 
@@ -55,16 +86,9 @@ std::string QualityName(int mode) {
   return GetMessageText(kNames[std::clamp(mode, 0, 2)]);
 }
 
-void FrameTimes(std::array<int64_t, 5>* updates, int64_t* draw) {
-  updates->fill(0);
-  *draw = 0;
-  if (InfoOverlayHooks.frameTimes) InfoOverlayHooks.frameTimes(updates, draw);
-}
-
 std::string TestPlayRateTitle() {
-  std::array<int64_t, 5> updates{};
-  int64_t drawUs = 0;
-  FrameTimes(&updates, &drawUs);
+  const std::array<int64_t, 5>& updates = FrameClock.updateTimesUs;
+  const int64_t drawUs = FrameClock.drawTimeUs;
   static const char* const kSkip[] = {"NoSkip", "Skipx2", "Skipx3"};
   const int quality = std::clamp(LiveScreenSound.QualityMode, 0, 2);
   int mx = InputState.MouseX, my = InputState.MouseY;
@@ -84,7 +108,7 @@ std::string TestPlayRateTitle() {
 void ShowRateTitleOutsideTestPlay() {
   const int internal = LiveScreenSound.InternalFps;
   const int quality = LiveScreenSound.QualityMode;
-  if (overlay.lastShownInfoMode == overlay.InfoMode && overlay.lastShownDrawn == overlay.lastSecondCount &&
+  if (overlay.lastShownInfoMode == InfoMode() && overlay.lastShownDrawn == overlay.lastSecondCount &&
       overlay.lastShownInternal == internal && overlay.lastShownQuality == quality)
     return;
   const std::string name = QualityName(quality);
@@ -101,16 +125,17 @@ void ShowRateTitleOutsideTestPlay() {
 }
 
 void UpdateTitle() {
-  if ((overlay.InfoMode == 0 && overlay.lastShownInfoMode != 0) || overlay.InfoMode == kInfoModeRebuildTitle) {
+  const int mode = InfoMode();
+  if ((mode == 0 && overlay.lastShownInfoMode != 0) || mode == kInfoModeRebuildTitle) {
     DxSetWindowTitle(PlainTitle());
-    overlay.InfoMode = 0;
-  } else if (overlay.InfoMode == 1 || overlay.InfoMode == kInfoModeRateLine) {
+    SetInfoMode(0);
+  } else if (mode == 1 || mode == kInfoModeRateLine) {
     if (TestPlayFlag != 0) {
-      overlay.InfoMode = 1;
+      SetInfoMode(1);
       if (overlay.openSecondCount % 5 == 0) DxSetWindowTitle(TestPlayRateTitle());
     } else {
       ShowRateTitleOutsideTestPlay();
-      overlay.InfoMode = 1;
+      SetInfoMode(1);
     }
   }
 }
@@ -135,7 +160,7 @@ bool ShowScaleNotice(int64_t now) {
     StopNotice();
     return false;
   }
-  if (overlay.InfoMode != overlay.lastShownInfoMode) {
+  if (InfoMode() != overlay.lastShownInfoMode) {
     overlay.noticeDeadlineMs = now;
     overlay.noticeSeconds = -1;
     return false;
@@ -190,7 +215,7 @@ void DrawPanel(const PanelPen& pen) {
                                           SystemDatabase.DataCount(3)};
   int loaded = 0;
   ForEachLoadedSound(databaseCounts, [&](int, int32_t) { ++loaded; });
-  const int map = InfoOverlayHooks.currentMap ? InfoOverlayHooks.currentMap() : -1;
+  const int map = GameMap.mapId;
   pen.Text(0, 0,
            MessageF(L"[デバッグデータ]　　[ピクチャ %d(画像数%d)] ｽﾌﾟﾗｲﾄ数 %d / [音声数 %d]/ 現在マップ %d",
                     GamePictures.count, static_cast<int>(PictureImageCache.size()), DxGetImageCount(), loaded, map),
@@ -199,9 +224,9 @@ void DrawPanel(const PanelPen& pen) {
   int y = 22;
   pen.Text(0, y, GetMessageText(L"[実行中並列コモン]"), kLabel);
   int x = SystemLanguage == 1 ? 160 : 120;
-  if (InfoOverlayHooks.parallelCommons) {
+  {
     char item[48];
-    for (const ParallelCommonStep& p : InfoOverlayHooks.parallelCommons()) {
+    for (const ParallelCommonStep& p : RunningParallelCommons()) {
       if (x > ScreenWidth - 50) {
         x = 0;
         y += 12;
@@ -214,10 +239,10 @@ void DrawPanel(const PanelPen& pen) {
 
   y += 15;
   pen.Text(0, y, GetMessageText(L"[実行中イベント]"), kLabel);
-  if (InfoOverlayHooks.runningChain) {
+  {
     std::string row;
     int rowX = 120, items = 0;
-    for (const EventChainStep& step : InfoOverlayHooks.runningChain()) {
+    for (const EventChainStep& step : RunningChain()) {
       const std::string ev = step.mapEventId >= 0 ? "Ev" : "";
       const std::string evId = step.mapEventId >= 0 ? std::to_string(step.mapEventId) : "";
       const std::string common = step.commonEventId >= 0 ? GetMessageText(L" ｺﾓﾝ") : "";
@@ -286,9 +311,6 @@ PanelPen PanelScale() {
 
 }  // namespace
 
-int InfoMode() { return overlay.InfoMode; }
-void SetInfoMode(int mode) { overlay.InfoMode = mode; }
-
 std::string FormatUpdateTime(const std::array<int64_t, 5>& updateUs) {
   int64_t u = 0;
   for (int64_t t : updateUs) u = std::max(u, t);
@@ -343,5 +365,5 @@ void info_overlay::Draw() {
   UpdateTitle();
   if (TestPlayFlag != 0 && InputState.F8 != 0) DrawPanel(PanelScale());
   LiveScreenSound.DrawnFps = overlay.lastSecondCount;
-  overlay.lastShownInfoMode = overlay.InfoMode;
+  overlay.lastShownInfoMode = InfoMode();
 }

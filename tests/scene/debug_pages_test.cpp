@@ -1,7 +1,7 @@
 // The debug pages: the picture page's entries per page (at least one on a low screen),
 // its filter, its remembered page and its miniature divisor; the variable page's columns,
 // its step and its cuts; both pages close with the window and stay shut outside test play.
-#include "display/debug_pages.h"
+#include "scene/debug_pages.h"
 
 #include <algorithm>
 #include <string>

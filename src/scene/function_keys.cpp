@@ -1,14 +1,10 @@
-#include "display/function_keys.h"
+#include "scene/function_keys.h"
 
 #include <cmath>
 
-#include "display/clipboard_copy.h"
-#include "display/debug_pages.h"
 #include "display/display_state.h"
-#include "display/info_overlay.h"
-#include "display/reset_reload.h"
 #include "display/screen.h"
-#include "display/screenshot.h"
+#include "display/title_info_mode.h"
 #include "foundation/debug_text.h"
 #include "foundation/debug_window.h"
 #include "foundation/frame_counters.h"
@@ -18,6 +14,10 @@
 #include "gamedata/system_links.h"
 #include "platform/dx.h"
 #include "platform/dx_system.h"
+#include "scene/clipboard_copy.h"
+#include "scene/debug_pages.h"
+#include "scene/reset_reload.h"
+#include "scene/screenshot.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
 #include "text/game_fonts.h"

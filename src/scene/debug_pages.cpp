@@ -1,4 +1,4 @@
-#include "display/debug_pages.h"
+#include "scene/debug_pages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "messages/message_table.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
+#include "text/text_codes.h"
 
 namespace {
 DebugPageState LiveDebugPages;
@@ -29,7 +30,6 @@ DebugPageState LiveDebugPages;
 
 const DebugPageState& DebugPagePositions() { return LiveDebugPages; }
 void SetDebugPagePositions(const DebugPageState& positions) { LiveDebugPages = positions; }
-DebugPageHookSet DebugPageHooks;
 
 namespace {
 
@@ -144,7 +144,7 @@ std::string EntryName(const Game_Picture& p, bool stripped) {
   if (!p.isText) return p.sourceName;
   std::string text = CutTextBytes(p.text.SourceText, kTextCutBytes);
   if (stripped) text = StripEscapes(text);
-  if (DebugPageHooks.decodeTextCodes) text = DebugPageHooks.decodeTextCodes(text);
+  text = DecodeTextCodes(text);
   std::string out;
   for (char c : text) {
     if (c == '\n')

@@ -1,4 +1,4 @@
-#include "display/clipboard_copy.h"
+#include "scene/clipboard_copy.h"
 
 #include "display/picture_list.h"
 #include "foundation/function_key_options.h"
@@ -7,8 +7,6 @@
 #include "sound_input/input.h"
 
 namespace {
-
-WindowTextsFn windowTexts = nullptr;
 
 // Pictures from this ID on are drawn above the message and choice windows.
 constexpr int32_t kFirstPictureAboveWindows = 100000;
@@ -24,12 +22,11 @@ const Game_Picture* TextPictureUnderMouse() {
   return nullptr;
 }
 
+bool CopyAllowed() { return FunctionKeySettings.SelectedTextToClipBoardF2 >= 1 && FunctionKeySettings.ClipBoardUse >= 1; }
+
 }  // namespace
 
-void SetWindowTextsSource(WindowTextsFn fn) { windowTexts = fn; }
-
-bool ChooseTextToCopy(std::string* text) {
-  const WindowTextsAt windows = windowTexts ? windowTexts(InputState.MouseX, InputState.MouseY) : WindowTextsAt{};
+bool ChooseTextToCopy(const WindowTextsAt& windows, std::string* text) {
   if (windows.cursorChoice && windows.mouseStill) {
     *text = windows.cursorText;
     return true;
@@ -49,9 +46,14 @@ bool ChooseTextToCopy(std::string* text) {
   return found;
 }
 
-void CopyTextToClipboard() {
-  if (FunctionKeySettings.SelectedTextToClipBoardF2 < 1 || FunctionKeySettings.ClipBoardUse < 1) return;
+void CopyTextToClipboard(const WindowTextsAt& windows) {
+  if (!CopyAllowed()) return;
   std::string text;
-  if (!ChooseTextToCopy(&text)) return;
+  if (!ChooseTextToCopy(windows, &text)) return;
   SetClipboardText(StripEscapes(text).c_str());
+}
+
+void CopyTextToClipboard() {
+  if (!CopyAllowed()) return;
+  CopyTextToClipboard(ShownWindowTextsAt(InputState.MouseX, InputState.MouseY));
 }
