@@ -6,7 +6,7 @@
 #include "gamedata/system_values.h"
 #include "interpreter/commands_variable_plus.h"
 #include "interpreter/event_interpreter.h"
-#include "interpreter/parallel_common_event.h"
+#include "interpreter/event_runner.h"
 #include "map/game_map.h"
 #include "scene/scene.h"
 #include "scene/system_value_effects.h"
@@ -28,7 +28,7 @@ int32_t ShownLine(const Game_EventInterpreter& in) { return in.child ? in.line -
 
 std::vector<ParallelCommonStep> RunningParallelCommons() {
   std::vector<ParallelCommonStep> steps;
-  for (const ParallelCommonEvent& p : ParallelCommonEvents)
+  for (const ParallelCommonEvent& p : LiveEventRunner().parallelCommonEvents)
     if (p.interpreter && p.interpreter->Commands()) steps.push_back({p.interpreter->commonEventId, p.interpreter->line});
   return steps;
 }
@@ -47,5 +47,8 @@ void RegisterSceneHooks() {
                        WriteSystemString, WriteSystemValue});
   variable_plus::SetFrameTimingReader({LastUpdateUs, LastDrawUs});
   InfoOverlayHooks = {FrameTimes, CurrentMap, RunningParallelCommons, RunningChain};
-  ResetReloadHooks.reloadGameData = ReloadGameData;
+  ResetReloadHooks.reloadGameData = [] {
+    ReloadGameData();
+    LiveEventRunner().TakeMapChanges();  // the parallel common events built anew
+  };
 }
