@@ -39,7 +39,7 @@
 #include "gamedata/variables.h"
 #include "interpreter/event_frame.h"
 #include "interpreter/event_interpreter.h"
-#include "interpreter/parallel_common_event.h"
+#include "interpreter/event_runner.h"
 #include "interpreter/speedup.h"
 #include "map/event_seams.h"
 #include "map/game_event.h"
@@ -285,7 +285,7 @@ void Frame() {
   CommandsThisFrame = kFrameCommandLimit - kCommandBudget;
   LoadedThisFrame = false;
   LastPlayerStartedEvent = -1;
-  if (MapRefreshRequested()) RefreshAllMapEvents();
+  if (MapRefreshRequested()) LiveEventRunner().RefreshMapEvents();
   Game_EventInterpreter& root = RootInterpreter();
   root.Run();
   root.ClearAutoRunCounts();
@@ -335,6 +335,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int f = 0; f < frames; ++f) Frame();
   RootInterpreter().Reset(true);
-  ParallelCommonEvents.clear();
+  LiveEventRunner().parallelCommonEvents.clear();
   return 0;
 }

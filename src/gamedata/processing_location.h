@@ -13,6 +13,7 @@ struct EventLocation {
   int commonEventId = -1;   // -1 outside a common event
   int line = -1;            // -1 outside event processing
   std::string callerChain;  // the callers, innermost first, without line breaks; empty for none
+  bool commandRunning = false;  // the place of an interpreter running a command right now
 };
 
 // The place the run loop last published (gamedata/frame_state.h), without callers.

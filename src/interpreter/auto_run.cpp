@@ -9,6 +9,7 @@
 #include "gamedata/variables.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/trigger_condition.h"
+#include "interpreter/event_runner.h"
 #include "map/event_seams.h"
 #include "messages/message_table.h"
 
@@ -48,7 +49,7 @@ bool TriggerConditionHolds(const CommonEvent& event, int commonEventNumber) {
 }
 
 void Game_EventInterpreter::CheckAutoRun() {
-  if (MapRefreshRequested()) RefreshAllMapEvents();
+  if (MapRefreshRequested()) LiveEventRunner().RefreshMapEvents();
 
   if (ReservedCommonEvent >= 0) {
     const int n = ReservedCommonEvent;

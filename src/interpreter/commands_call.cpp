@@ -16,6 +16,7 @@
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/speedup.h"
+#include "interpreter/event_runner.h"
 #include "map/event_seams.h"
 #include "messages/message_table.h"
 #include "text/text_expand.h"
@@ -81,7 +82,10 @@ bool CallMapEvent(Game_EventInterpreter& in, int32_t answeredCode) {
   if (page < 0) {
     // Re-selecting the page may replace a parallel interpreter of the map (perhaps this
     // caller's own): that happens between commands, the retired one executes no more.
-    if (GameDataVersion >= 323) RefreshMapEventPage(index, 0);
+    if (GameDataVersion >= 323) {
+      RefreshMapEventPage(index, 0);
+      LiveEventRunner().TakeMapChanges();
+    }
     const int again = MapEventIndex(id);
     const EventCommandList* active = again == -1 ? nullptr : MapEventCommands(again);
     if (active) commands = *active;

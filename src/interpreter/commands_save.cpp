@@ -62,6 +62,10 @@ bool CommandSaveLoad(Game_EventInterpreter& in) {
   request.inParallelEvent = InParallelChain(in);
   request.beforeLoad = CloseWindowsBeforeLoad;
   if (!RunSaveLoadCommand(request)) return true;
+  // The old game is gone (a load or a replay's fresh game): the root goes idle, so that
+  // its chain is retired (it lives until this command returns) and no list of the old
+  // game is looked at again; the reload that completes the load resets the root.
+  RootInterpreter().ClearState();
   if (request.operation == kLoadOperation) {
     Screen.ExecuteTransition();  // the loaded game comes in as the start command brings it
     // The root goes idle: the loaded game's events start afresh after the reload.

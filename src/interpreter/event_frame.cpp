@@ -2,7 +2,7 @@
 
 #include "gamedata/frame_state.h"
 #include "interpreter/event_interpreter.h"
-#include "interpreter/parallel_common_event.h"
+#include "interpreter/event_runner.h"
 #include "map/event_seams.h"
 #include "platform/dx.h"
 
@@ -11,7 +11,7 @@ void RunEventFrame() {
   FrameClock.startUs = DxGetTickUs();
   LoadedThisFrame = false;
   LastPlayerStartedEvent = -1;
-  if (MapRefreshRequested()) RefreshAllMapEvents();
+  if (MapRefreshRequested()) LiveEventRunner().RefreshMapEvents();
   Game_EventInterpreter& root = RootInterpreter();
   root.Run();
   root.ClearAutoRunCounts();
@@ -21,7 +21,7 @@ void RunEventFrame() {
 void StartEventInterpreters(int framesPerSecond) {
   SetFrameUnitFromRate(framesPerSecond);
   RootInterpreter().Reset(true);
-  ParallelCommonEvents.clear();
+  LiveEventRunner().parallelCommonEvents.clear();
   BuildParallelCommonEvents();
   UpdateParallelCommonEvents();
 }

@@ -2,8 +2,8 @@
 // command after command, frame by frame (docs/interpreter.md).
 //
 // Where interpreters live: the root in the interpreter's own global (RootInterpreter, not
-// saved), the parallel pages of map events in the map, the parallel common events in
-// ParallelCommonEvents, and each called event in its caller's `child`. An interpreter owns its child; whatever waits on
+// saved), the parallel pages of map events and the parallel common events in the event
+// runner (interpreter/event_runner.h), and each called event in its caller's `child`. An interpreter owns its child; whatever waits on
 // an interpreter keeps its InterpreterId, never a pointer, and an interpreter is destroyed
 // or replaced only between commands (RetireInterpreter).
 #pragma once

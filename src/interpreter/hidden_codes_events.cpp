@@ -4,6 +4,7 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/hidden_code_params.h"
 #include "interpreter/hidden_codes.h"
+#include "interpreter/event_runner.h"
 #include "map/game_map.h"
 #include "map/runtime_events.h"
 
@@ -44,12 +45,16 @@ std::string MakeEvent(Game_EventInterpreter& self, const std::string& text) {
   }
   spec.oneByOne = text.find("/1X1SIZE", from) != std::string::npos;
   spec.file = HiddenTail(text);
-  return CreateMapEventAtRunTime(spec);
+  std::string answer = CreateMapEventAtRunTime(spec);
+  LiveEventRunner().TakeMapChanges();  // the new event's parallel page begins
+  return answer;
 }
 
 std::string DeleteEvent(Game_EventInterpreter&, const std::string& text) {
   const size_t marker = text.find(">>");
-  return DeleteMapEventAtRunTime(HiddenNumberAt(text, marker + 2));
+  std::string answer = DeleteMapEventAtRunTime(HiddenNumberAt(text, marker + 2));
+  LiveEventRunner().TakeMapChanges();  // the deleted event's interpreter goes
+  return answer;
 }
 
 std::string SetEventName(Game_EventInterpreter&, const std::string& text) {

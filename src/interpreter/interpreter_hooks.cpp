@@ -22,6 +22,7 @@ EventLocation RunningEventLocation(bool published) {
   at.mapEventId = running->mapEventId;
   at.commonEventId = running->commonEventId;
   at.line = running->line;
+  at.commandRunning = true;
   if (running->parent != nullptr) {
     at.callerChain = WithoutLineBreaks(FormatEventCallStack(running->parent, true));
   }

@@ -1,12 +1,8 @@
 #include "interpreter/parallel_common_event.h"
 
-#include "map/game_map.h"
-
-#include "foundation/game_state_reset.h"
+#include "gamedata/common_events.h"
+#include "interpreter/event_runner.h"
 #include "interpreter/trigger_condition.h"
-
-// The list is the map record's: it is saved with the map and survives a map change.
-std::vector<ParallelCommonEvent>& ParallelCommonEvents = GameMap.parallelCommonEvents;
 
 ParallelCommonEvent::ParallelCommonEvent(const ParallelCommonEvent& other) { *this = other; }
 
@@ -50,21 +46,20 @@ void ParallelCommonEvent::Run() {
 }
 
 void BuildParallelCommonEvents() {
-  if (!ParallelCommonEvents.empty()) return;
+  std::vector<ParallelCommonEvent>& list = LiveEventRunner().parallelCommonEvents;
+  if (!list.empty()) return;
   for (size_t i = 0; i < GameCommonEvents.Size(); ++i) {
     const int type = GameCommonEvents.events[i].trigger & 0x0F;
-    if (type == 2 || type == 3) ParallelCommonEvents.emplace_back(static_cast<int>(i));
+    if (type == 2 || type == 3) list.emplace_back(static_cast<int>(i));
   }
 }
 
 void UpdateParallelCommonEvents() {
-  for (ParallelCommonEvent& p : ParallelCommonEvents) p.UpdateCondition();
+  for (ParallelCommonEvent& p : LiveEventRunner().parallelCommonEvents) p.UpdateCondition();
 }
 
 void RunParallelCommonEvents() {
-  for (size_t i = 0; i < ParallelCommonEvents.size(); ++i) ParallelCommonEvents[i].Run();
+  // The list is asked for again each time: a command may change it.
+  for (size_t i = 0; i < LiveEventRunner().parallelCommonEvents.size(); ++i)
+    LiveEventRunner().parallelCommonEvents[i].Run();
 }
-
-namespace {
-const GameStateRegistrar kParallelReset{"parallel common events", [] { ParallelCommonEvents.clear(); }};
-}  // namespace

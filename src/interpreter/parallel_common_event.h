@@ -25,9 +25,8 @@ struct ParallelCommonEvent {
   void Run();
 };
 
-// One entry per common event of trigger type 2 or 3, in list order; built when the first
-// map loads (while empty).
-extern std::vector<ParallelCommonEvent>& ParallelCommonEvents;  // GameMap.parallelCommonEvents
+// The list is the event runner's (LiveEventRunner().parallelCommonEvents): one entry per
+// common event of trigger type 2 or 3, in list order. Built here when empty.
 void BuildParallelCommonEvents();
 // UpdateCondition of each (the map refresh); Run of each (the map-scene frame, after the root).
 void UpdateParallelCommonEvents();

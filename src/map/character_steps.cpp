@@ -12,7 +12,6 @@
 #include "messages/message_table.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/random.h"
-#include "interpreter/event_interpreter.h"
 #include "foundation/game_state_reset.h"
 #include "map/character_settings.h"
 #include "map/game_character.h"
@@ -101,7 +100,8 @@ bool BlocksStepOnce(const Game_Character& c, int x, int y, int d) {
 // The place a report of a position outside the map names: the running command's, or,
 // when no command runs (a transfer carried out by the map scene), the move's origin.
 std::string OriginLocationText() {
-  if (CurrentInterpreter != nullptr) return FormatProcessingLocation(false);
+  const EventLocation running = CurrentEventLocation(false);
+  if (running.commandRunning) return FormatProcessingLocation(running);
   EventLocation origin;
   origin.mapEventId = MoveOriginLocation.mapEventId;
   origin.commonEventId = MoveOriginLocation.commonEventId;

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "foundation/game_state_reset.h"
-#include "interpreter/parallel_common_event.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
@@ -144,10 +143,5 @@ void ForceMoveRoute(Game_Character& character, const MoveRoute& route) { charact
 bool MapRefreshRequested() { return GameMap.refreshRequested; }
 void RequestMapRefresh() { GameMap.refreshRequested = true; }
 
-void RefreshAllMapEvents() {
-  GameMap.refreshRequested = false;
-  GameMap.RefreshAllEvents();
-  UpdateParallelCommonEvents();
-}
 
 bool MapScrollRunning() { return GameMap.scrollRestX > 0 || GameMap.scrollRestY > 0; }

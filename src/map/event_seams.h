@@ -57,5 +57,4 @@ void ForceMoveRoute(Game_Character& character, const MoveRoute& route);
 
 bool MapRefreshRequested();
 void RequestMapRefresh();
-void RefreshAllMapEvents();
 bool MapScrollRunning();

@@ -4,7 +4,6 @@
 
 #include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
-#include "interpreter/event_interpreter.h"
 #include "map/event_page_conditions.h"
 #include "map/character_settings.h"
 #include "map/game_map.h"
@@ -20,18 +19,6 @@ EventCommandList WithEndCommand(const EventCommandList& list) {
   EventCommandList out = list;
   out.emplace_back().args = {kEndOfListCode};
   return out;
-}
-
-bool RunsNow(const Game_EventInterpreter& in) {
-  for (const Game_EventInterpreter* i = CurrentInterpreter; i != nullptr; i = i->parent)
-    if (i == &in) return true;
-  return false;
-}
-
-bool RunsList(const Game_EventInterpreter& in, const EventCommandList* list) {
-  for (const Game_EventInterpreter* i = &in; i != nullptr; i = i->child.get())
-    if (i->Commands() == list) return true;
-  return false;
 }
 
 // The loop cases of the contact tests: 0 as is, 1 across the left/right edge, 2 across
@@ -73,28 +60,8 @@ Game_Event::Game_Event(int32_t map, const MapEventData& stored) : mapId(map), da
   pageRefreshCount = 0;  // counts the refreshes after the event was built
 }
 
-void Game_Event::EndParallelInterpreter() {
-  auto found = GameMap.eventInterpreters.find(id);
-  if (found == GameMap.eventInterpreters.end()) return;
-  bool running = false;
-  for (const Game_EventInterpreter& in : found->second) running = running || RunsNow(in);
-  // The vector's elements keep their place when it moves, so the running one finishes
-  // its command; the map update drops it afterwards.
-  if (running) GameMap.endedEventInterpreters.push_back(std::move(found->second));
-  GameMap.eventInterpreters.erase(found);
-}
-
-void Game_Event::ReleaseRetiredCommands() {
-  std::erase_if(retiredCommands, [](const std::shared_ptr<const EventCommandList>& list) {
-    if (RunsList(RootInterpreter(), list.get())) return false;
-    for (const auto& [id, group] : GameMap.eventInterpreters)
-      for (const Game_EventInterpreter& in : group)
-        if (RunsList(in, list.get())) return false;
-    for (const auto& group : GameMap.endedEventInterpreters)
-      for (const Game_EventInterpreter& in : group)
-        if (RunsList(in, list.get())) return false;
-    return true;
-  });
+void Game_Event::NoteSwitchedPage() {
+  GameMap.eventChanges.push_back(MapEventChange{MapEventChange::kPageSwitched, id, trigger == 2});
 }
 
 void Game_Event::RefreshPage(int force) {
@@ -114,7 +81,7 @@ void Game_Event::RefreshPage(int force) {
       appliedPageIndex = -1;
       ClearPageGraphic();
       trigger = kNoTrigger;
-      EndParallelInterpreter();
+      NoteSwitchedPage();
       return;
     }
   }
@@ -127,13 +94,7 @@ void Game_Event::RefreshPage(int force) {
   trigger = page.trigger;
   if (commands && !commands->empty()) retiredCommands.push_back(commands);
   commands = std::make_shared<const EventCommandList>(WithEndCommand(page.commands));
-  EndParallelInterpreter();
-  if (trigger == 2) {
-    std::vector<Game_EventInterpreter>& group = GameMap.eventInterpreters[id];
-    group.emplace_back();
-    group.back().Reset(false);
-    group.back().isParallel = 1;
-  }
+  NoteSwitchedPage();
   if (GameDataVersion >= 340) CheckTouchPlayer(x, y);
   else if (trigger == 4) CheckTouchPlayerOld();
   if (trigger == 1 && commands->size() > 1 && eraseFadeTotal == -1) startFlag = true;
@@ -230,12 +191,6 @@ void Game_Event::Update() {
   CheckTouchPlayerOld();
   // This frame's pixel move has been taken into account.
   pixelMoving = pixelCrossedCell = pixelMoveX = pixelMoveY = pixelMovedX = pixelMovedY = 0;
-  ReleaseRetiredCommands();
-  // Last: a load run by the parallel interpreter replaces the map's events, this one too.
-  auto found = GameMap.eventInterpreters.find(id);
-  if (found != GameMap.eventInterpreters.end() && !found->second.empty() && eraseFadeTotal == -1) {
-    Game_EventInterpreter& in = found->second.front();
-    if (!in.Running()) in.Start(*commands, id, -1, id, pageIndex);
-    in.Run();
-  }
+  // The event runner goes on with the lists no interpreter runs any more and the page's
+  // parallel interpreter (EventRunner::UpdateEvent).
 }

@@ -48,7 +48,8 @@ struct Game_Event : Game_Character {
   void CheckTouchPlayer(int atX, int atY);
   // Contact of older game data, and the auto-run start.
   void CheckTouchPlayerOld();
-  // The event's frame: erase fade, glide, own movement, contact, loop wrap, parallel run.
+  // The event's own frame: erase fade, glide, own movement, contact, loop wrap. The event
+  // runner's UpdateEvent adds the parallel run.
   void Update();
 
   // ---- Moving on its own (event_movement.cpp). Each step answers whether the event
@@ -80,11 +81,9 @@ struct Game_Event : Game_Character {
   // The page's graphic and settings on the character (event_page_apply.cpp).
   void ApplyPageSettings(const EventPage& p, bool hadPage);
   void ClearPageGraphic();
-  // Ends the event's parallel interpreter: at once when idle, after its command when it
-  // is the one running now.
-  void EndParallelInterpreter();
-  // Drops replaced lists that no interpreter runs any more.
-  void ReleaseRetiredCommands();
+  // Tells the event runner that the page switched (its parallel interpreter ends, and the
+  // new page's begins when it runs in parallel).
+  void NoteSwitchedPage();
 };
 
 // Set while the map scene's reload after a loaded save or a reset refreshes the pages:

@@ -96,16 +96,6 @@ const Tileset& TilesetFor(int number) {
   return GameTilesets[static_cast<size_t>(number)];
 }
 
-// True when the interpreter running right now is one of these.
-bool RunsNow(const std::unordered_map<int32_t, std::vector<Game_EventInterpreter>>& interpreters) {
-  if (CurrentInterpreter == nullptr) return false;
-  for (const auto& [id, list] : interpreters)
-    for (const Game_EventInterpreter& in : list)
-      for (const Game_EventInterpreter* i = CurrentInterpreter; i != nullptr; i = i->parent)
-        if (i == &in) return true;
-  return false;
-}
-
 }  // namespace
 
 void Game_Map::ResetState() {
@@ -122,15 +112,14 @@ void Game_Map::ResetState() {
   events.clear();
   eventIndexById.clear();
   eventIdByName.clear();
-  parallelCommonEvents.clear();
   extraIntList.clear();
   passageGrid.clear();
   passageGridComplete = passageGridNextColumn = 0;
   passageSlice = {};
   passageSliceResume = 0;
-  eventInterpreters.clear();
-  endedEventInterpreters.clear();
   layersFromMapFile = false;
+  // Whatever the runner had yet to take belonged to the map that is gone.
+  eventChanges.assign(1, MapEventChange{MapEventChange::kMapCleared});
 }
 
 void Game_Map::Load(int newMapId) {
@@ -155,12 +144,9 @@ void Game_Map::Load(int newMapId) {
   CutLayers(mapData);
   layersFromMapFile = false;
 
-  // A load from a parallel event's command: that interpreter lives until the command
-  // has returned.
-  if (RunsNow(eventInterpreters)) {
-    for (auto& [id, list] : eventInterpreters) endedEventInterpreters.push_back(std::move(list));
-  }
-  eventInterpreters.clear();
+  // The events' interpreters end (one running the command that loaded lives until the
+  // command has returned).
+  eventChanges.push_back(MapEventChange{MapEventChange::kEventsReplaced});
 
   tileset = TilesetFor(mapData.header.tilesetNumber);
   chipImageName = tileset.imageNames[0];
@@ -176,14 +162,8 @@ void Game_Map::Load(int newMapId) {
   events.clear();
   for (const MapEventData& stored : mapData.events) events.emplace_back(mapId, stored);
 
-  if (parallelCommonEvents.empty()) {
-    for (size_t i = 0; i < GameCommonEvents.Size(); ++i) {
-      const int trigger = GameCommonEvents[i].trigger & 0x0F;
-      if (trigger != 2 && trigger != 3) continue;
-      parallelCommonEvents.emplace_back(static_cast<int32_t>(i));
-      parallelCommonEvents.back().UpdateCondition();
-    }
-  }
+  // The parallel common events are built when none are (they outlive a map change).
+  eventChanges.push_back(MapEventChange{MapEventChange::kMapLoaded});
 
   scrollDirectionX = scrollDirectionY = 0;
   scrollRestX = scrollRestY = 0;
@@ -238,7 +218,6 @@ void Game_Map::RefreshAllEvents() {
   if (mapId >= 0) {
     LiveVariables.mapOverride = mapId;
     for (Game_Event& e : events) e.RefreshPage(0);
-    for (ParallelCommonEvent& p : parallelCommonEvents) p.UpdateCondition();
   }
   refreshRequested = false;
 }
@@ -285,7 +264,7 @@ void ReloadGameData() {
   LoadTilesetData(GameTilesets, BasicDataPath("TileSetData.dat"));
   ReloadTextResources();  // fonts made again, icons read again
   LiveSoundManager.Reset();
-  GameMap.parallelCommonEvents.clear();
+  GameMap.eventChanges.push_back(MapEventChange{MapEventChange::kCommonEventsReloaded});
   GameMap.Load(GameMap.mapId);
   GameMap.PlayMapSounds();
   GameMap.displayX = keepX;

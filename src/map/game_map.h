@@ -1,7 +1,7 @@
 // The current map: the contents of its map file, a copy of its tile set with the chip
-// tags and attributes, its events, the parallel common events, the view position, the
-// scroll command, the two shake channels, the zoom effect, the loop flags and the
-// passage grid. Tiles and passability: passability.cpp; scroll, shake, zoom and the
+// tags and attributes, its events with the changes the event runner has yet to take, the
+// view position, the scroll command, the two shake channels, the zoom effect, the loop
+// flags and the passage grid. Tiles and passability: passability.cpp; scroll, shake, zoom and the
 // per-frame update: map_update.cpp; the saved state: map_save.cpp.
 #pragma once
 
@@ -13,12 +13,11 @@
 
 #include "gamedata/map_view.h"
 #include "gamedata/records.h"
-#include "interpreter/event_interpreter.h"
+#include "map/event_changes.h"
 #include "map/event_list.h"
 #include "map/game_event.h"
 #include "map/game_player.h"
 #include "map/map_file.h"
-#include "interpreter/parallel_common_event.h"
 
 // One shake channel: channel 0 shakes vertically, channel 1 horizontally.
 struct ShakeChannel {
@@ -72,7 +71,8 @@ struct Game_Map : MapViewRecord {
   // pointer from FindEvent stays good until that event is removed or the map is reloaded
   // or reset. Copies are deep (save snapshots hold maps).
   EventList events;
-  std::vector<ParallelCommonEvent> parallelCommonEvents;
+  // The changes to the events the event runner has not taken yet, oldest first.
+  std::vector<MapEventChange> eventChanges;
   int32_t animationClock = 0;
   int32_t shakeOffsetX = 0;  // pixels
   int32_t shakeOffsetY = 0;
@@ -83,11 +83,6 @@ struct Game_Map : MapViewRecord {
   int32_t zoomFrames = 0, zoomFramesLeft = 0;
   int32_t zoomCenterX = 0, zoomCenterY = 0, zoomPercent = 100;
   std::unordered_map<std::string, int32_t> eventIdByName;
-  // The parallel interpreter of each map event whose page runs in parallel (0 or 1).
-  std::unordered_map<int32_t, std::vector<Game_EventInterpreter>> eventInterpreters;
-  // Interpreters ended by a load while one of them ran the command that loaded: they
-  // stay alive until that command has returned, and go at the next map update.
-  std::vector<std::vector<Game_EventInterpreter>> endedEventInterpreters;
   std::vector<std::vector<uint8_t>> passageGrid;  // [tile x][tile y] PassageBits
   int32_t passageGridComplete = 0;
   int32_t passageGridNextColumn = 0;
@@ -106,8 +101,8 @@ struct Game_Map : MapViewRecord {
 
   Game_Map() { ResetState(); }
 
-  // No map, view at 0, zoom and shake off, events, parallel common events and the
-  // passage grid gone. The scroll command, loop flags, tile data and tile set stay.
+  // No map, view at 0, zoom and shake off, events and the passage grid gone (a
+  // kMapCleared change for the event runner). The scroll command, loop flags, tile data and tile set stay.
   void ResetState();
   // Loads map mapId: file, tile set, events, panorama, loop flags, passage grid.
   void Load(int mapId);
@@ -119,7 +114,7 @@ struct Game_Map : MapViewRecord {
   Game_Event* FindEvent(int eventId);
   int GetWidth() const { return mapData.header.width; }
   int GetHeight() const { return mapData.header.height; }
-  // Re-selects every event's page and re-tests the parallel common events.
+  // Re-selects every event's page (the event runner re-tests the parallel common events).
   void RefreshAllEvents();
   // Plays the current map's BGM and BGS.
   void PlayMapSounds();
@@ -145,7 +140,11 @@ struct Game_Map : MapViewRecord {
   void StartShake(int strength, int speed, int channel, int duration);
   void UpdateShake();
   void SetZoomEffect(int centreX, int centreY, int percent, int frames);
-  void Update();
+  // The map's frame in three parts, which the event runner calls with the events'
+  // interpreters between them (EventRunner::UpdateMap): the scroll, shake and zoom; each
+  // event's own frame (Game_Event::Update); the animation clock.
+  void UpdateScrollShakeZoom();
+  void AdvanceAnimationClock();
   void UpdateLinkedObjects();
 
   // ---- The saved state (map_save.cpp), through SaveBuffer.

@@ -1,5 +1,6 @@
 // The view onto the map: scrolling (by the player and by the scroll command), the two
-// shake channels, the zoom effect, and the per-frame map update that drives them.
+// shake channels, the zoom effect, and the map's share of a frame that drives them (the
+// event runner calls it with the events between).
 // Positions are quarter pixels of the map; products are formed in 64 bits.
 #include <algorithm>
 #include <climits>
@@ -132,12 +133,7 @@ void Game_Map::SetZoomEffect(int centreX, int centreY, int percent, int frames) 
   zoomFrames = zoomFramesLeft = frames;
 }
 
-void Game_Map::Update() {
-  CommandsThisFrame = 0;
-  // Interpreters that a load ended while one of them ran: its command has returned.
-  endedEventInterpreters.clear();
-  if (refreshRequested) RefreshAllEvents();
-
+void Game_Map::UpdateScrollShakeZoom() {
   if (scrollRestX > 0) {
     const int32_t amount = std::clamp(scrollSpeedX, -scrollRestX, scrollRestX);
     if (scrollDirectionX == 4) ScrollLeft(amount);
@@ -168,13 +164,9 @@ void Game_Map::Update() {
     zoomPercent = Between(zoomTargetPercent, zoomStartPercent, zoomFramesLeft, zoomFrames);
   }
 
-  // The events' own frame (page, movement) joins here with the characters; a load from
-  // one of their commands ends the walk, as the events belong to the map that was left.
-  const uint32_t loadsBefore = loadCount;
-  for (size_t i = 0; i < events.size() && loadCount == loadsBefore; ++i) events[i].Update();
-
-  animationClock = (animationClock + 1) % kAnimationClockWrap;
 }
+
+void Game_Map::AdvanceAnimationClock() { animationClock = (animationClock + 1) % kAnimationClockWrap; }
 
 void Game_Map::UpdateLinkedObjects() {
   GamePlayer.RefreshPictureBindings();

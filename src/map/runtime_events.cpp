@@ -189,7 +189,7 @@ std::string DeleteMapEventAtRunTime(int32_t id) {
   if (trigger != 0 && trigger != 3 && trigger != 4) return "<<CanNotDelete>> Invalid trigger";
   const std::string name = e.data.name;
   map.events.erase(map.events.begin() + index);
-  map.eventInterpreters.erase(id);
+  map.eventChanges.push_back(MapEventChange{MapEventChange::kEventDeleted, id});
   MapSprites().Delete(index);
   // The stored entry goes with the event, so make-and-delete loops keep the map data flat.
   DropStoredEntry(id);

@@ -12,7 +12,6 @@
 #include "gamedata/replay.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
-#include "interpreter/event_interpreter.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/music_restore.h"
@@ -25,22 +24,14 @@
 
 namespace {
 
-// The screen-and-sound record made fresh. The load command runs in the root interpreter
-// or in a call below it: the root goes idle, so that its chain is retired (it lives until
-// the command returns) and no list of the old game is looked at again; the reload that
-// completes the load resets the root.
-void FreshScreenSoundIdleRoot() {
-  RootInterpreter().ClearState();
-  LiveScreenSound = Game_ScreenSound{};
-}
-
 void FreshLiveObjects() {
   ClearImageCache();
   SceneRequests.reloadPending = true;
   // The fonts of the language as the game data sets them: no override of the old game stays.
   SetupFontsForLanguage();
   ReloadTextResources();
-  FreshScreenSoundIdleRoot();
+  LiveScreenSound = Game_ScreenSound{};
+  // A fresh map: the event runner ends the old map's interpreters when it next looks.
   GameMap = Game_Map{};
   LiveVariables = Game_Variables{};  // the live store keeps its binding
   GamePlayer = Game_Player{};
@@ -117,5 +108,4 @@ void CompleteLoadedSave() {
   SceneRequests.reloadPending = false;
   LoadedThisFrame = false;
   if (GameMap.layersFromMapFile) GameMap.SetMapId(GameMap.mapId);
-  RootInterpreter().Reset(true);
 }

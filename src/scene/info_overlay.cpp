@@ -19,6 +19,7 @@
 #include "gamedata/replay.h"
 #include "gamedata/system_links.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/event_runner.h"
 #include "interpreter/parallel_common_event.h"
 #include "map/game_map.h"
 #include "messages/message_table.h"
@@ -48,7 +49,7 @@ int32_t ShownLine(const Game_EventInterpreter& in) { return in.child ? in.line -
 
 std::vector<ParallelCommonStep> RunningParallelCommons() {
   std::vector<ParallelCommonStep> steps;
-  for (const ParallelCommonEvent& p : ParallelCommonEvents)
+  for (const ParallelCommonEvent& p : LiveEventRunner().parallelCommonEvents)
     if (p.interpreter && p.interpreter->Commands()) steps.push_back({p.interpreter->commonEventId, p.interpreter->line});
   return steps;
 }

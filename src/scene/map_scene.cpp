@@ -16,7 +16,7 @@
 #include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "interpreter/event_interpreter.h"
-#include "interpreter/parallel_common_event.h"
+#include "interpreter/event_runner.h"
 #include "interpreter/processing_context.h"
 #include "map/game_map.h"
 #include "scene/map_scene_seams.h"
@@ -70,7 +70,7 @@ void ReloadBlock() {
     // chosen again keep what the save restored on the characters.
     GameMap.refreshRequested = true;
     const ReloadPageRefreshScope keepRestored;
-    GameMap.Update();
+    LiveEventRunner().UpdateMap();
   }
   FinishReloadPresent();
 }
@@ -132,6 +132,7 @@ void TransferMap() {
   if (target != GameMap.mapId) {
     LiveSoundManager.ReleaseUnused(false);
     GameMap.Load(target);
+    LiveEventRunner().TakeMapChanges();  // the old map's interpreters end, the new pages' begin
     if (SceneNumber == -1) return;  // the request stays pending
     GameMap.PlayMapSounds();
     changed = true;
@@ -143,7 +144,7 @@ void TransferMap() {
   CenterScreenOn(MapTransfer.x, MapTransfer.y);
   ResetPlayerAnimation();
   GameMap.refreshRequested = true;
-  GameMap.Update();
+  LiveEventRunner().UpdateMap();
   if (changed) {
     ClearImageCache();
     MapSceneView().Rebuild();
@@ -174,7 +175,7 @@ void UpdateMapScene() {
   FrameClock.startUs = DxGetTickUs();
   LoadedThisFrame = false;
   if (GameDataVersion >= 231) {
-    GameMap.Update();
+    LiveEventRunner().UpdateMap();
     UpdatePlayerInput(0, 1);
     UpdateBackgroundLayers();
     PollDownload();
@@ -183,7 +184,7 @@ void UpdateMapScene() {
     UpdatePlayerInput(1, 0);
     if (MapTransfer.pending) TransferMap();
   } else {
-    GameMap.Update();
+    LiveEventRunner().UpdateMap();
     RunInterpreters();
     if (EarlyEnd()) return;
     UpdatePlayerInput(1, 1);

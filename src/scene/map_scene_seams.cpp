@@ -5,7 +5,7 @@
 #include "display/screen.h"
 #include "interpreter/speedup.h"
 #include "interpreter/text_input_draw.h"
-#include "interpreter/parallel_common_event.h"
+#include "interpreter/event_runner.h"
 #include "sound_input/text_input_seams.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
@@ -185,11 +185,12 @@ void DrawTextInputs() {
   Note("DrawTextInputs");
   // The root, the first parallel interpreter of each map event, the parallel common events.
   DrawTextInput(RootInterpreter());
+  const EventRunner& runner = LiveEventRunner();
   for (const Game_Event& e : GameMap.events) {
-    const auto found = GameMap.eventInterpreters.find(e.id);
-    if (found != GameMap.eventInterpreters.end() && !found->second.empty()) DrawTextInput(found->second.front());
+    const auto found = runner.eventInterpreters.find(e.id);
+    if (found != runner.eventInterpreters.end() && !found->second.empty()) DrawTextInput(found->second.front());
   }
-  for (const ParallelCommonEvent& p : ParallelCommonEvents)
+  for (const ParallelCommonEvent& p : runner.parallelCommonEvents)
     if (p.interpreter) DrawTextInput(*p.interpreter);
 }
 

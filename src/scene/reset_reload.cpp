@@ -8,6 +8,7 @@
 #include "gamedata/system_links.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
+#include "interpreter/event_runner.h"
 #include "map/game_map.h"
 #include "sound_input/download_state.h"
 #include "text/choice_window.h"
@@ -53,6 +54,7 @@ void DrawReloadNotice() {
 void ReloadDataFiles() {
   DrawReloadNotice();
   ReloadGameData();
+  LiveEventRunner().TakeMapChanges();  // the parallel common events built anew
   SceneRequests.reloadPending = true;
   SceneRequests.reloadCharacterGraphics = 1;
   afterReloadPresent = true;

@@ -20,6 +20,7 @@
 #include "map/runtime_events.h"
 #include "platform/dx_sound.h"
 #include "support/event_world.h"
+#include "interpreter/event_runner.h"
 
 namespace {
 
@@ -319,11 +320,11 @@ TEST_F(RuntimeEventsTest, AParallelEventMakesAndDeletesEventsAndRunsToItsEnd) {
   GameMap.events.erase(GameMap.events.begin());  // the fixture's event 0 gives way
   std::rotate(GameMap.events.begin(), GameMap.events.end() - 1, GameMap.events.end());
   GameMap.RebuildEventIndexes();
-  GameMap.eventInterpreters[0].emplace_back().Reset(false);
-  GameMap.eventInterpreters[0].front().isParallel = 1;
+  LiveEventRunner().eventInterpreters[0].emplace_back().Reset(false);
+  LiveEventRunner().eventInterpreters[0].front().isParallel = 1;
   for (int frame = 0; frame < 200 && GetVariable(testsupport::Var(1)) == 0; ++frame) {
     CommandsThisFrame = 0;
-    GameMap.FindEvent(0)->Update();
+    LiveEventRunner().UpdateEvent(*GameMap.FindEvent(0));
   }
   EXPECT_EQ(GetVariable(testsupport::Var(1)), 1);
   EXPECT_EQ(GetStringVariable(kResult), "1 <<OK>>");

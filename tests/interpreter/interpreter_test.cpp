@@ -6,6 +6,7 @@
 #include "display/screen.h"
 #include "interpreter/command_dispatch.h"
 #include "support/event_world.h"
+#include "interpreter/event_runner.h"
 
 namespace {
 
@@ -468,8 +469,8 @@ TEST_F(InterpreterTest, AParallelCommonEventDestroyedMidWaitLeavesItsIdStale) {
   GameCommonEvents.events[2].conditionValue = 0;
   StartWorld();
   Frames(1);
-  ASSERT_EQ(ParallelCommonEvents.size(), 1u);
-  const InterpreterId id = ParallelCommonEvents[0].interpreter->Id();
+  ASSERT_EQ(LiveEventRunner().parallelCommonEvents.size(), 1u);
+  const InterpreterId id = LiveEventRunner().parallelCommonEvents[0].interpreter->Id();
   EXPECT_NE(FindInterpreter(id), nullptr);
   ::SetVariable(Var(9), 1);
   RequestMapRefresh();

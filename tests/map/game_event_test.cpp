@@ -7,6 +7,7 @@
 #include "interpreter/command_dispatch.h"
 #include "map/game_event.h"
 #include "support/event_world.h"
+#include "interpreter/event_runner.h"
 
 namespace {
 
@@ -117,15 +118,15 @@ TEST_F(GameEventTest, ParallelPageRestartsAtLineZeroAfterAPageChange) {
   const EventCommandList list = Commands().Add({121, Var(1), 1}).Add({180, 600}).List();
   StartWorld();
   Game_Event& e = Place(5, {Page(2, list), Page(2, list, 0x21, Var(2), 1)}, 2, 3);
-  e.Update();
+  LiveEventRunner().UpdateEvent(e);
 
   EXPECT_EQ(::GetVariable(Var(1)), 1);
   ::SetVariable(Var(1), 0);
-  e.Update();  // waiting
+  LiveEventRunner().UpdateEvent(e);  // waiting
   EXPECT_EQ(::GetVariable(Var(1)), 0);
   ::SetVariable(Var(2), 1);
   e.RefreshPage(0);
-  e.Update();  // a fresh interpreter runs line 0 again
+  LiveEventRunner().UpdateEvent(e);  // a fresh interpreter runs line 0 again
   EXPECT_EQ(::GetVariable(Var(1)), 1);
 }
 
@@ -145,11 +146,11 @@ TEST_F(GameEventTest, AListReplacedWhileRunningStaysAlive) {
   ::SetVariable(Var(2), 1);
   e.RefreshPage(0);
   EXPECT_NE(e.commands.get(), running);
-  e.Update();
+  LiveEventRunner().UpdateEvent(e);
   ASSERT_EQ(e.retiredCommands.size(), 1u);  // the root still runs it
   EXPECT_EQ(e.retiredCommands[0].get(), running);
   root.EndEvent();
-  e.Update();
+  LiveEventRunner().UpdateEvent(e);
   EXPECT_TRUE(e.retiredCommands.empty());
 }
 

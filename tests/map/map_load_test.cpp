@@ -11,6 +11,7 @@
 #include "gamedata/tilesets.h"
 #include "map/map_test_support.h"
 #include "sound_input/sound_manager.h"
+#include "interpreter/event_runner.h"
 
 namespace {
 
@@ -107,15 +108,15 @@ TEST_F(MapLoadTest, LayerCountsAndEventIndexes) {
 }
 
 TEST_F(MapLoadTest, ParallelCommonEventsCarryOver) {
-  GameMap.parallelCommonEvents.assign(2, ParallelCommonEvent(7));
+  LiveEventRunner().parallelCommonEvents.assign(2, ParallelCommonEvent(7));
   GameMap.Load(0);
-  EXPECT_EQ(GameMap.parallelCommonEvents.size(), 2u);
+  EXPECT_EQ(LiveEventRunner().parallelCommonEvents.size(), 2u);
   GameMap.ResetState();
-  EXPECT_TRUE(GameMap.parallelCommonEvents.empty());
-  GameMap.parallelCommonEvents.assign(2, ParallelCommonEvent(7));
+  EXPECT_TRUE(LiveEventRunner().parallelCommonEvents.empty());
+  LiveEventRunner().parallelCommonEvents.assign(2, ParallelCommonEvent(7));
   GameMap.Load(0);
   ReloadGameData();
-  for (const ParallelCommonEvent& p : GameMap.parallelCommonEvents) EXPECT_NE(p.commonEventIndex, 7);
+  for (const ParallelCommonEvent& p : LiveEventRunner().parallelCommonEvents) EXPECT_NE(p.commonEventIndex, 7);
 }
 
 TEST_F(MapLoadTest, MapSettings) {
@@ -175,28 +176,28 @@ TEST_F(MapLoadTest, MapSettings) {
 TEST_F(MapLoadTest, LoadFromAParallelEventEndsItBetweenCommands) {
   GameMap.Load(0);
   auto fresh = [] {
-    for (const auto& [id, group] : GameMap.eventInterpreters)
+    for (const auto& [id, group] : LiveEventRunner().eventInterpreters)
       for (const Game_EventInterpreter& in : group)
         if (in.line != 0 || in.Running()) return false;
     return true;
   };
-  GameMap.eventInterpreters[1].emplace_back();
-  GameMap.eventInterpreters[2].emplace_back();
-  Game_EventInterpreter& running = GameMap.eventInterpreters[1].front();
+  LiveEventRunner().eventInterpreters[1].emplace_back();
+  LiveEventRunner().eventInterpreters[2].emplace_back();
+  Game_EventInterpreter& running = LiveEventRunner().eventInterpreters[1].front();
   running.line = 4;
   CurrentInterpreter = &running;
   GameMap.Load(0);
   EXPECT_TRUE(fresh());
   EXPECT_EQ(running.line, 4);  // still alive: its command is returning
   CurrentInterpreter = nullptr;
-  GameMap.Update();
+  LiveEventRunner().UpdateMap();
   CurrentInterpreter = nullptr;  // outside event processing again
-  EXPECT_TRUE(GameMap.endedEventInterpreters.empty());
+  EXPECT_TRUE(LiveEventRunner().endedEventInterpreters.empty());
 
-  GameMap.eventInterpreters[7].emplace_back();
+  LiveEventRunner().eventInterpreters[7].emplace_back();
   GameMap.Load(0);  // nothing runs: they end at once
-  EXPECT_TRUE(GameMap.eventInterpreters.find(7) == GameMap.eventInterpreters.end());
-  EXPECT_TRUE(GameMap.endedEventInterpreters.empty());
+  EXPECT_TRUE(LiveEventRunner().eventInterpreters.find(7) == LiveEventRunner().eventInterpreters.end());
+  EXPECT_TRUE(LiveEventRunner().endedEventInterpreters.empty());
 }
 
 TEST_F(MapLoadTest, FaultyTilesetNumberUsesTheFirst) {

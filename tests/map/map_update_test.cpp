@@ -1,5 +1,6 @@
 #include "map/map_test_support.h"
 #include "map/map_units.h"
+#include "interpreter/event_runner.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ class MapUpdateTest : public MapTest {
     SetMapUnits(32, 60, 640, 480, 1);
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) GameMap.Update();
+    for (int i = 0; i < n; ++i) LiveEventRunner().UpdateMap();
   }
 };
 
@@ -121,7 +122,7 @@ TEST_F(MapUpdateTest, ScrollingAtTheEdges) {
 
 TEST_F(MapUpdateTest, AnimationClockWraps) {
   GameMap.animationClock = 2399999;
-  GameMap.Update();
+  LiveEventRunner().UpdateMap();
   EXPECT_EQ(GameMap.animationClock, 0);
 }
 

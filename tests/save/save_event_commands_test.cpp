@@ -74,6 +74,7 @@ TEST_F(SaveEventCommandTest, SaveBySlotOperandThenLoadFromTheRoot) {
 
   // The reload between frames completes the load: the root starts afresh as the root.
   CompleteLoadedSave();
+  RootInterpreter().Reset(true);
   EXPECT_FALSE(SceneRequests.reloadPending);
   EXPECT_FALSE(LoadedThisFrame);
   EXPECT_TRUE(RootInterpreter().isRoot);

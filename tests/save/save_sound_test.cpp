@@ -7,6 +7,7 @@
 
 #include "display/game_screen_sound.h"
 #include "gamedata/basic_settings.h"
+#include "interpreter/event_interpreter.h"
 #include "map/music_restore.h"
 #include "platform/dx_sound.h"
 #include "save/save_apply.h"
@@ -80,6 +81,7 @@ class SaveSoundTest : public SaveTest {
     ASSERT_TRUE(LoadGame(slot, true, false, "Save/SaveData"));
     RestoreMusic(LiveScreenSound.savedMusic, sm);
     CompleteLoadedSave();
+    RootInterpreter().Reset(true);
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -129,6 +131,7 @@ TEST_F(SaveSoundTest, ALoadReleasesWhatPlayedAndPlaysTheLoadedMusic) {
 
   RestoreMusic(LiveScreenSound.savedMusic, sm);
   CompleteLoadedSave();
+  RootInterpreter().Reset(true);
   EXPECT_EQ(LiveScreenSound.BgmNumber, 0);
   ASSERT_GT(sm.currentBgmHandle, 0);
   EXPECT_EQ(DxIsSoundPlaying(sm.currentBgmHandle), 1);

@@ -19,6 +19,7 @@
 #include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
 #include "gamedata/system_links.h"
+#include "interpreter/event_runner.h"
 #include "map/game_map.h"
 #include "platform/dx_system.h"
 #include "scene/map_scene_seams.h"
@@ -130,13 +131,13 @@ class FunctionKeyTable : public TextKitTest {
     DxGetWindowScale(&x, &y);
     return x;
   }
-  // The data files' reload (ReloadGameData) empties the map's list of parallel common
-  // events: one placed there beforehand tells whether it ran.
+  // The data files' reload (ReloadGameData) empties the event runner's list of parallel
+  // common events: one placed there beforehand tells whether it ran.
   static void ArmReloadMark() {
-    GameMap.parallelCommonEvents.clear();
-    GameMap.parallelCommonEvents.emplace_back();
+    LiveEventRunner().parallelCommonEvents.clear();
+    LiveEventRunner().parallelCommonEvents.emplace_back();
   }
-  static int Reloads() { return GameMap.parallelCommonEvents.empty() ? 1 : 0; }
+  static int Reloads() { return LiveEventRunner().parallelCommonEvents.empty() ? 1 : 0; }
 };
 
 TEST_F(FunctionKeyTable, F11InAndOutsideTestPlay) {

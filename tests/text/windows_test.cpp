@@ -6,6 +6,7 @@
 #include "gamedata/processing_location.h"
 #include "text/window_requests.h"
 #include "windows_fixture.h"
+#include "interpreter/event_runner.h"
 
 using testsupport::Commands;
 using wincmd::Choice;
@@ -378,7 +379,7 @@ TEST_F(WindowsTest, ParallelEventStoppedWhileItsMessageShows) {
   StartWorld();
   Idle(3);
   ASSERT_EQ(LiveMessageWindow.Showing, 1);
-  ASSERT_FALSE(ParallelCommonEvents.empty());
+  ASSERT_FALSE(LiveEventRunner().parallelCommonEvents.empty());
   GameCommonEvents.events[3].trigger = 0;  // the event stops: its interpreter goes
   Frame();
   Idle(2);
