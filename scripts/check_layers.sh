@@ -3,7 +3,7 @@
 # its own floor and the floors below, never above; SDL is included only under src/platform/.
 # Floors, lowest first: platform < foundation < messages < gamedata < the game tier < app.
 # Inside the game tier the folders run one way too:
-#   sound_input < display < text < map < save < interpreter < scene.
+#   sound_input < display < text < picture < map < save < interpreter < scene.
 # The includes that still run against that order are listed, one "file -> header" a line,
 # in scripts/layer_allowlist.txt. The list only shrinks: an include against the order that
 # it does not hold fails, and so does a line that names no such include any more (delete it).
@@ -26,8 +26,8 @@ find "$root/src" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name
     split("platform foundation messages gamedata", low, " ")
     for (i = 1; i <= 4; i++) floor[low[i]] = i - 1
     # The game tier: one floor against the floors around it, one way inside.
-    split("sound_input display text map save interpreter scene", tier, " ")
-    for (i = 1; i <= 7; i++) { floor[tier[i]] = 4; rank[tier[i]] = i }
+    split("sound_input display text picture map save interpreter scene", tier, " ")
+    for (i = 1; i <= 8; i++) { floor[tier[i]] = 4; rank[tier[i]] = i }
     floor["app"] = 5
     failures = 0
   }

@@ -2,7 +2,7 @@
 
 #include "display/info_overlay.h"
 #include "display/game_screen_sound.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "foundation/frame_counters.h"
 #include "foundation/game_files.h"

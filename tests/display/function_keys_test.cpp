@@ -13,7 +13,7 @@
 #include "display/error_box.h"
 #include "display/game_screen_sound.h"
 #include "display/info_overlay.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/reset_reload.h"
 #include "display/screen.h"
 #include "foundation/debug_text.h"
