@@ -1,6 +1,7 @@
 // Drawing one picture, or only measuring it: placement, the draw state (mask, sampling,
 // blend and opacity, tint), one pass in the picture's blend, a second additive pass when its
-// colour brightens it, and the draw state put back.
+// colour brightens it, and the draw state put back. A bound picture's band draw only answers
+// that its characters' sprites draw it.
 #include <algorithm>
 #include <cmath>
 

@@ -82,6 +82,7 @@ TEST_F(MapScenePicturesTest, BandDrawOfABoundPictureAnswersForItsSprites) {
       {3, true, false, false, false},   // only measured
       {-1, true, false, true, false},   // not bound: drawn by its band
   };
+  Picture().notReady = false;
   for (const Case& c : cases) {
     Picture().boundLayer = c.boundLayer;
     Picture().spriteBound = c.spriteBound;
@@ -91,6 +92,8 @@ TEST_F(MapScenePicturesTest, BandDrawOfABoundPictureAnswersForItsSprites) {
 }
 
 TEST_F(MapScenePicturesTest, BandWalkHasTheSpritesDrawABoundPicture) {
+  Picture().notReady = false;
+  GamePictures.bandLists[0] = {7};
   GamePlayer.BindPicture(7, 2, 0);  // layer set 2: the sprites' layer
   Frame();
   DrawMapPictureBand(0);
