@@ -14,8 +14,8 @@ void MakeCharacterMap() {
   std::mt19937 rng(5);
   GameMap.ResetState();
   GameMap.mapId = 1;
-  GameMap.mapData.header.width = 60;
-  GameMap.mapData.header.height = 60;
+  GameMap.mapWidth = 60;
+  GameMap.mapHeight = 60;
   GameMap.mapData.layerCount = 3;
   GameMap.mapData.layers.assign(3, IntTable(60, IntList(60, kEmptyCell)));
   const int flags[] = {0, 0, 0, 0, 0, 0, 0x1, 0x2, 0x4, 0x8, 0xF, 0x25};

@@ -10,8 +10,8 @@ namespace {
 void MakeMap(Game_Map& map) {
   std::mt19937 rng(3);
   map.mapId = 1;
-  map.mapData.header.width = 300;
-  map.mapData.header.height = 400;
+  map.mapData.header.width = map.mapWidth = 300;
+  map.mapData.header.height = map.mapHeight = 400;
   map.mapData.layerCount = 3;
   map.mapData.layers.assign(3, IntTable(300, IntList(400, kEmptyCell)));
   const int flags[] = {0, 0, 0, 0, 0x1, 0x2, 0x4, 0x8, 0xF, 0x25, 0x200, 0x10, 0x40};

@@ -57,8 +57,8 @@ void BM_MapSceneFrame(benchmark::State& state) {
   ScreenHeight = 480;
   SceneNumber = 1;
   GameMap.mapId = 1;
-  GameMap.mapData.header.width = 40;
-  GameMap.mapData.header.height = 30;
+  GameMap.mapWidth = 40;
+  GameMap.mapHeight = 30;
   GameMap.mapData.layerCount = 3;
   std::mt19937 rng(5);
   GameMap.mapData.layers.assign(3, IntTable(40, IntList(30, kEmptyCell)));

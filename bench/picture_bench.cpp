@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "foundation/game_state_reset.h"
 #include "platform/dx.h"
+#include "scene/map_scene_pictures.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ void BM_PictureDrawSubmission(benchmark::State& state) {
   FillDrawnPictures();
   DxSetRenderTarget(0);
   for (auto _ : state) {
-    GamePictures.DrawGroup(0);
+    DrawMapPictureBand(0);
     state.PauseTiming();
     DxPresent();
     DxClearDrawScreen();
@@ -148,11 +149,11 @@ void BM_PictureFrame(benchmark::State& state) {
   if (!StartKit()) return state.SkipWithError("kit did not start");
   FillDrawnPictures();
   DxSetRenderTarget(0);
-  for (int i = 0; i < 3; ++i) GamePictures.DrawGroup(0), DxPresent();
+  for (int i = 0; i < 3; ++i) DrawMapPictureBand(0), DxPresent();
   for (auto _ : state) {
     DxClearDrawScreen();
     GamePictures.Update();
-    GamePictures.DrawGroup(0);
+    DrawMapPictureBand(0);
     DxPresent();
   }
   GamePictures.Clear(false);

@@ -72,8 +72,8 @@ void BM_Route100WalkersMode17(benchmark::State& state) {
   const auto walls = WallGrid();
   GameMap.ResetState();
   GameMap.mapId = 1;
-  GameMap.mapData.header.width = kSize;
-  GameMap.mapData.header.height = kSize;
+  GameMap.mapWidth = kSize;
+  GameMap.mapHeight = kSize;
   GameMap.mapData.layerCount = 1;
   GameMap.mapData.layers.assign(1, IntTable(kSize, IntList(kSize, kEmptyCell)));
   GameMap.chipAttributes.assign(64, 0);

@@ -16,8 +16,8 @@ constexpr int kMade = 1000;
 void MakeMap() {
   GameMap.ResetState();
   GameMap.mapId = 1;
-  GameMap.mapData.header.width = 100;
-  GameMap.mapData.header.height = 100;
+  GameMap.mapWidth = 100;
+  GameMap.mapHeight = 100;
   GameMap.mapData.events.clear();
   for (int id = 0; id < kFileEvents; ++id) GameMap.mapData.events.emplace_back(id);
   for (const MapEventData& stored : GameMap.mapData.events) GameMap.events.emplace_back(GameMap.mapId, stored);

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "app/subsystem_hooks.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_state_reset.h"
@@ -36,8 +36,8 @@ void MakeGameState() {
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 100; ++x) SetXYCellByNumber(1, y, x, x * y, 0);
   GameMap.mapId = 1;
-  GameMap.mapData.header.width = 40;
-  GameMap.mapData.header.height = 30;
+  GameMap.mapWidth = 40;
+  GameMap.mapHeight = 30;
   GameMap.mapData.layerCount = 3;
   GameMap.mapData.layers.assign(3, IntTable(40, IntList(30, 5)));
   PictureShowRequest show;

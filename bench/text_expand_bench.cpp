@@ -7,6 +7,7 @@
 #include "display/screen.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/variables.h"
+#include "picture/picture_list.h"
 #include "text/text_expand.h"
 
 namespace {
@@ -45,7 +46,7 @@ std::string ThousandCodes() {
 void BM_ExpandMessage(benchmark::State& state) {
   SetUpWorld();
   const std::string text = Message();
-  for (auto _ : state) benchmark::DoNotOptimize(ExpandTextCodes(text, 1, 0, 0, false));
+  for (auto _ : state) benchmark::DoNotOptimize(ExpandTextCodes(text, 1, 0, 0, false, GetPictureFileName));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ExpandMessage);
@@ -53,7 +54,7 @@ BENCHMARK(BM_ExpandMessage);
 void BM_ExpandThousandCodes(benchmark::State& state) {
   SetUpWorld();
   const std::string text = ThousandCodes();
-  for (auto _ : state) benchmark::DoNotOptimize(ExpandTextCodes(text, 1, 0, 0, false));
+  for (auto _ : state) benchmark::DoNotOptimize(ExpandTextCodes(text, 1, 0, 0, false, GetPictureFileName));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ExpandThousandCodes)->Unit(benchmark::kMicrosecond);

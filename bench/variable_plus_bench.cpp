@@ -12,7 +12,7 @@
 
 #include "app/subsystem_hooks.h"
 #include "bench_support.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
@@ -63,8 +63,8 @@ void BuildWorld() {
   LiveVariables.variableSets[0].resize(10);
   ChipSize = 32;
   GameMap.mapId = 1;
-  GameMap.mapData.header.width = 40;
-  GameMap.mapData.header.height = 30;
+  GameMap.mapWidth = 40;
+  GameMap.mapHeight = 30;
   GameMap.mapData.layerCount = 3;
   GameMap.mapData.layers.assign(3, IntTable(40, IntList(30, 100000)));
   GameMap.chipAttributes.assign(64, 0);

@@ -265,8 +265,8 @@ void ResetWorld(uint8_t mode) {
   SceneNumber = 1;
   GameCommonEvents.SetCount(8);
   GameMap.mapId = 1;
-  GameMap.mapData.header.width = kMapWidth;
-  GameMap.mapData.header.height = kMapHeight;
+  GameMap.mapWidth = kMapWidth;
+  GameMap.mapHeight = kMapHeight;
   GameMap.mapData.layerCount = 3;
   GameMap.mapData.layers.assign(3, IntTable(kMapWidth, IntList(kMapHeight, 0)));
   GameMap.chipAttributes.assign(64, 0);

@@ -25,8 +25,8 @@ void BuildWorld() {
   std::ofstream(folder / "Data/BGM/a.txt") << "x";
   GameFolder = folder.string() + "/";
   ClearFolderListingCache();
-  GameMap.mapData.header.width = 20;
-  GameMap.mapData.header.height = 15;
+  GameMap.mapWidth = 20;
+  GameMap.mapHeight = 15;
   for (int id : {0, 1, 3}) {
     MapEventData data(id);
     data.name = "e" + std::to_string(id);

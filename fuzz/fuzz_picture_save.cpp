@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "foundation/save_buffer.h"
 #include "platform/dx.h"

@@ -8,6 +8,7 @@
 #include "gamedata/database.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
+#include "picture/picture_list.h"
 #include "text/text_codes.h"
 #include "text/text_expand.h"
 
@@ -37,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = data[0];
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string prefix = "\\c[1]", suffix = "\\s[0]";
-  const std::string expanded = ExpandTextCodes(text, flags >> 4, 0, 0, flags & 1, flags & 2,
+  const std::string expanded = ExpandTextCodes(text, flags >> 4, 0, 0, flags & 1, GetPictureFileName, flags & 2,
                                                &prefix, &suffix, flags & 4);
-  if (flags & 8) ExpandBracketedCodes(text, 1, 0, 0, flags & 1);
+  if (flags & 8) ExpandBracketedCodes(text, 1, 0, 0, flags & 1, GetPictureFileName);
   DecodeTextCodesEscaped(expanded);
   DecodeTextCodes(text);
   UpgradeTextCodes(text);

@@ -3,7 +3,7 @@
 # its own floor and the floors below, never above; SDL is included only under src/platform/.
 # Floors, lowest first: platform < foundation < messages < gamedata < the game tier < app.
 # Inside the game tier the folders run one way too:
-#   sound_input < display < text < map < save < interpreter < scene.
+#   sound_input < display < text < picture < map < save < interpreter < scene.
 # Every folder under src/ stands on a floor: a folder the check does not know fails it.
 # The includes that still run against that order are listed, one "file -> header" a line,
 # in scripts/layer_allowlist.txt. The list only shrinks: an include against the order that
@@ -20,7 +20,7 @@ allow="$root/scripts/layer_allowlist.txt"
 [ -f "$allow" ] || allow=/dev/null
 hooks_allowed="$root/scripts/layer_hooks_upward.txt"
 [ -f "$hooks_allowed" ] || hooks_allowed=/dev/null
-tier_order="sound_input display text map save interpreter scene"
+tier_order="sound_input display text picture map save interpreter scene"
 
 # The hooks declared in the tier's headers: "name header" a line.
 declared_hooks="$(mktemp)"

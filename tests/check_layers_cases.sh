@@ -33,6 +33,10 @@ run_case sound_input/a.cpp '#include "display/screen.h"' fail
 run_case interpreter/a.cpp '#include "save/save_manager.h"' pass
 run_case scene/a.cpp '#include "interpreter/event_interpreter.h"' pass
 run_case interpreter/a.cpp '#include "scene/map_scene.h"' fail
+run_case picture/a.cpp '#include "text/text_renderer.h"' pass
+run_case map/a.cpp '#include "picture/picture_list.h"' pass
+run_case text/a.cpp '#include "picture/picture_list.h"' fail
+run_case picture/a.cpp '#include "map/game_map.h"' fail
 run_case platform/a.cpp '#include <SDL.h>' pass
 run_case map/a.cpp '#include <SDL.h>' fail
 run_case foundation/a.h '#  include <SDL2/SDL_scancode.h>' fail

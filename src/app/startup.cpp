@@ -8,7 +8,7 @@
 #include "app/title_scene.h"
 #include "app/variable_presets.h"
 #include "display/game_screen_sound.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/display_state.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"

@@ -1,5 +1,5 @@
-// The map view: which map is shown, where the view stands on it, whether it loops, and the
-// units it is measured in. The map owns and writes all of it (every Game_Map is a MapViewRecord;
+// The map view: which map is shown, its size, where the view stands on it, whether it loops,
+// and the units it is measured in. The map owns and writes all of it (every Game_Map is a MapViewRecord;
 // the live map's is LiveMapView); the pictures, the screen and the windows only read it.
 #pragma once
 
@@ -7,6 +7,8 @@
 
 struct MapViewRecord {
   int32_t mapId = -1;    // -1: no map loaded
+  int32_t mapWidth = 20;   // the map's size in tiles, as its map file or the save gives it
+  int32_t mapHeight = 15;
   int32_t displayX = 0;  // top-left corner of the view, quarter pixels of the map
   int32_t displayY = 0;
   bool loopHorizontal = false;

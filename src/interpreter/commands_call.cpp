@@ -19,6 +19,7 @@
 #include "interpreter/event_runner.h"
 #include "map/event_seams.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 #include "text/text_expand.h"
 
 namespace {
@@ -111,7 +112,7 @@ void CallCommonEvent(Game_EventInterpreter& in, int c) {
   for (int j = 0; j < m; ++j) {
     std::string text;
     if (j < 8 && (flags & (1 << (12 + j)))) {
-      text = ExpandTextCodes(in.StringArg(static_cast<size_t>(j) + 1), in.mapEventId, in.commonEventId, in.mapId, false);
+      text = ExpandTextCodes(in.StringArg(static_cast<size_t>(j) + 1), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
     } else {
       text = in.GetString(in.Arg(3 + static_cast<size_t>(n + j)));
     }
@@ -184,7 +185,7 @@ bool CommandReserveEvent(Game_EventInterpreter& in) {
 bool CommandCommonByName(Game_EventInterpreter& in) {
   const int32_t flags = in.Arg(2);
   std::string name = in.StringArg(0);
-  if (flags & (1 << 8)) name = ExpandTextCodes(name, in.mapEventId, in.commonEventId, CurrentMapId(), true);
+  if (flags & (1 << 8)) name = ExpandTextCodes(name, in.mapEventId, in.commonEventId, CurrentMapId(), true, GetPictureFileName);
   int c = -1;
   if (name.size() >= 7 && name.find(".common") != std::string::npos) {
     if (!in.isRoot) {

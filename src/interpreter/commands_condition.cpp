@@ -16,6 +16,7 @@
 #include "interpreter/regex_match.h"
 #include "interpreter/speedup.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 #include "text/text_codes.h"
 #include "text/text_expand.h"
 
@@ -102,8 +103,8 @@ bool CommandConditionString(Game_EventInterpreter& in) {
     std::string left = in.GetString(leftCode);
     std::string right = rightIsVariable ? in.GetString(in.Arg(2 + static_cast<size_t>(count + i)))
                                         : in.StringArg(static_cast<size_t>(i));
-    if (op == 6) right = ExpandBracketedCodes(right, in.mapEventId, in.commonEventId, in.mapId, false);
-    else right = ExpandTextCodes(std::move(right), in.mapEventId, in.commonEventId, in.mapId, false);
+    if (op == 6) right = ExpandBracketedCodes(right, in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
+    else right = ExpandTextCodes(std::move(right), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
     if (LiveVariables.GetSystemVariable(kRawTextModeVariable) >= 1) {
       left = DecodeTextCodes(std::move(left));
       right = DecodeTextCodes(std::move(right));

@@ -21,6 +21,7 @@
 #include "interpreter/database_cells.h"
 #include "interpreter/event_interpreter.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 #include "text/text_expand.h"
 
 namespace {
@@ -44,7 +45,7 @@ struct DatabaseCall {
   int32_t Arg(size_t i) const { return i < c.args.size() ? c.args[i] : 0; }
   std::string Suffix() const { return DatabaseReportSuffix(selector, at.type, at.data, at.field); }
   std::string Expand(std::string text) const {
-    return ExpandTextCodes(std::move(text), in.mapEventId, in.commonEventId, in.mapId, false);
+    return ExpandTextCodes(std::move(text), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
   }
   // message + suffix; detail and location as each report of the command gives them.
   void Report(const std::string& message, const std::string& detail, const std::string& location) const {

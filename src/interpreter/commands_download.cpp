@@ -16,6 +16,7 @@
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 #include "text/text_codes.h"
 #include "text/text_expand.h"
 
@@ -44,7 +45,7 @@ std::string ToDataCodePage(const std::string& text) {
 }
 
 std::string Expand(Game_EventInterpreter& in, const std::string& text) {
-  return ExpandTextCodes(text, in.mapEventId, in.commonEventId, in.mapId, true);
+  return ExpandTextCodes(text, in.mapEventId, in.commonEventId, in.mapId, true, GetPictureFileName);
 }
 
 bool CommandDownload(Game_EventInterpreter& in) {

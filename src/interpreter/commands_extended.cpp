@@ -21,6 +21,7 @@
 #include "interpreter/extended_files.h"
 #include "interpreter/map_setting_list.h"
 #include "map/map_change_flags.h"
+#include "picture/picture_list.h"
 #include "text/text_expand.h"
 
 namespace {
@@ -38,7 +39,7 @@ constexpr int32_t kMapSetting = 20;
 
 // The text operand with its insertion codes expanded (drawing codes stay as written).
 std::string ExpandedOperand(Game_EventInterpreter& in) {
-  return ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, true);
+  return ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, true, GetPictureFileName);
 }
 
 void RequestRestart(Game_EventInterpreter& in) {

@@ -16,6 +16,7 @@
 #include "map/event_seams.h"
 #include "map/game_character.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 #include "text/text_expand.h"
 
 namespace {
@@ -91,7 +92,7 @@ bool CommandLoopEnd(Game_EventInterpreter& in) {
 // ---- Labels -----------------------------------------------------------------------------
 
 std::string ExpandedLabel(Game_EventInterpreter& in, const std::string& text) {
-  return ExpandTextCodes(text, in.mapEventId, in.commonEventId, in.mapId, false);
+  return ExpandTextCodes(text, in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
 }
 
 // Jumps to the first label whose text matches, opening and closing the loops that the

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "display/game_screen_sound.h"
-#include "display/picture_watch.h"
+#include "picture/picture_list.h"
+#include "picture/picture_watch.h"
 #include "display/screen.h"
 #include "foundation/debug_text.h"
 #include "foundation/error_report.h"
@@ -39,7 +40,7 @@ constexpr int kRawTextModeVariable = 150;
 bool RawTextMode() { return LiveVariables.GetSystemVariable(kRawTextModeVariable) >= 1; }
 
 std::string ExpandForWindow(const Game_EventInterpreter& in, const std::string& text) {
-  std::string t = ExpandTextCodes(text, in.mapEventId, in.commonEventId, in.mapId, false);
+  std::string t = ExpandTextCodes(text, in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
   if (RawTextMode()) t = DecodeTextCodes(t);
   return t;
 }
@@ -92,7 +93,7 @@ bool CommandMessage(Game_EventInterpreter& in) {
   // system variable 0.
   const std::string prefix = LiveScreenSound.systemSlots.messageTexts[0];
   const std::string suffix = LiveScreenSound.systemSlots.messageTexts[1];
-  std::string text = ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, false, true,
+  std::string text = ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName, true,
                                      &prefix, &suffix, true);
   if (RawTextMode()) text = DecodeTextCodes(text);
   ShowMessageText(in, text.empty() ? std::string(" ") : text);
@@ -162,10 +163,10 @@ bool CommandDebugText(Game_EventInterpreter& in) {
   const std::string& d = in.StringArg(0);
   std::string rest;
   if (StartsWith(d, "MessageBox:", &rest)) {
-    DxMessageBox("Message", ExpandTextCodes(rest, in.mapEventId, in.commonEventId, in.mapId, false));
+    DxMessageBox("Message", ExpandTextCodes(rest, in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName));
   } else if (StartsWith(d, "PictureWatch:", &rest)) {
     const bool on = WatchSwitch(rest);
-    const int32_t n = std::atoi(ExpandTextCodes(rest, in.mapEventId, in.commonEventId, in.mapId, false).c_str());
+    const int32_t n = std::atoi(ExpandTextCodes(rest, in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName).c_str());
     if (on) {
       PictureWatchIds.insert(n);
       AppendWatchLine(FormatMessageText(GetMessageText(L"# 開始 ﾋﾟｸﾁｬ番号監視 %d"), n));
@@ -176,7 +177,7 @@ bool CommandDebugText(Game_EventInterpreter& in) {
     return true;
   } else if (StartsWith(d, "ValWatch:", &rest)) {
     const bool on = WatchSwitch(rest);
-    int32_t v = std::atoi(ExpandTextCodes(rest, in.mapEventId, in.commonEventId, in.mapId, false).c_str());
+    int32_t v = std::atoi(ExpandTextCodes(rest, in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName).c_str());
     if (IsThisCommonSelfId(v)) {
       v = ResolveThisCommonSelfId(v, in.commonEventId);
     } else if (IsThisMapSelfId(v)) {
@@ -200,7 +201,7 @@ bool CommandDebugText(Game_EventInterpreter& in) {
     return true;
   }
   if (DebugWindowOpen != 1) return true;
-  std::string t = ExpandTextCodes(d, in.mapEventId, in.commonEventId, in.mapId, false);
+  std::string t = ExpandTextCodes(d, in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
   std::string crlf;
   for (char c : t) {
     if (c == '\n') crlf += "\r\n";

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "display/picture.h"
-#include "display/picture_list.h"
-#include "display/picture_watch.h"
+#include "picture/picture.h"
+#include "picture/picture_list.h"
+#include "picture/picture_watch.h"
 #include "foundation/debug_text.h"
 #include "foundation/format_text.h"
 #include "foundation/text_codes.h"
@@ -131,7 +131,7 @@ std::string ShowName(Game_EventInterpreter& in, const PictureCommand& c) {
     // The speed-up pass marks names with a backslash; without its mark the name is looked at.
     const IntList& mark = in.currentCommand->jumpTargets;
     const bool expand = mark.empty() ? name.find('\\') != std::string::npos : mark[0] == 1;
-    if (expand) name = ExpandTextCodes(std::move(name), in.mapEventId, in.commonEventId, in.mapId, false);
+    if (expand) name = ExpandTextCodes(std::move(name), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
   }
   return DecodeTextCodesEscaped(std::move(name));
 }
@@ -144,7 +144,7 @@ void Show(Game_EventInterpreter& in, const PictureCommand& c) {
   if (c.source == kText) {
     std::string text = in.StringArg(0);
     if (LiveVariables.GetSystemVariable(kRawTextVariable) == 1) text = DecodeTextCodes(std::move(text));
-    request.source = ExpandTextCodes(std::move(text), in.mapEventId, in.commonEventId, in.mapId, false);
+    request.source = ExpandTextCodes(std::move(text), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
     GamePictures.ShowText(c.firstId, c.lastId, request);
     return;
   }

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "display/game_screen_sound.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"
 #include "gamedata/records.h"
@@ -136,7 +136,7 @@ void ApplyCharacterEffect(Game_EventInterpreter& in, Game_Character& c, int kind
     case 18: c.stepLength = std::clamp(int64_t{in.Arg(5)} + 1, int64_t{1}, int64_t{2}); break;
     case 50: case 51: {
       if (auto* event = dynamic_cast<Game_Event*>(&c)) event->RefreshPage(1);
-      const std::string name = ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, false);
+      const std::string name = ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
       if (kind == 50) {
         if (GameDataVersion >= 340) c.graphicNumber = -1;
         c.SetGraphic(name);
@@ -250,7 +250,7 @@ bool CommandEffect(Game_EventInterpreter& in) {
           return true;
         case 5: case 6:
           ScreenMask.DrawImage(in.GetVariable(in.Arg(5)), in.GetVariable(in.Arg(6)), kind - 5, in.Arg(7),
-                               ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, true));
+                               ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, true, GetPictureFileName));
           return true;
         case 9: case 10:
           LiveScreenSound.MapEffectSetting = kind == 9 ? 1 : 0;

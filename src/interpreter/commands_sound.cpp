@@ -8,6 +8,7 @@
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 #include "sound_input/sound_manager.h"
 #include "text/text_codes.h"
 #include "text/text_expand.h"
@@ -37,7 +38,7 @@ bool CommandSound(Game_EventInterpreter& in) {
   } else if (source == 2) {
     // The encoded backslashes of the expansion become the folder separators again.
     std::string name =
-        DecodeTextCodes(ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, true));
+        DecodeTextCodes(ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, true, GetPictureFileName));
     int32_t volume = in.GetVariable(in.Arg(5));
     int32_t tempo = in.GetVariable(in.Arg(6));
     int32_t extra = kind == kSoundSe ? 0 : in.GetVariable(in.Arg(7));

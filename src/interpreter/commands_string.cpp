@@ -25,6 +25,7 @@
 #include "interpreter/regex_match.h"
 #include "interpreter/string_command.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 #include "platform/dx.h"
 #include "sound_input/text_input_seams.h"
 #include "text/text_codes.h"
@@ -52,7 +53,7 @@ const std::string kNotFound = "<<NotFound>>";
 enum class Source { kLiteral = 0, kVariable = 1, kNamedVariable = 2, kKeyboard = 3 };
 
 std::string Expand(Game_EventInterpreter& in, std::string text) {
-  return ExpandTextCodes(std::move(text), in.mapEventId, in.commonEventId, in.mapId, false);
+  return ExpandTextCodes(std::move(text), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
 }
 
 int32_t TargetCode(Game_EventInterpreter& in, int32_t flags) {
@@ -206,7 +207,7 @@ bool StringCommandRun::ReadOperand() {
       const std::string& literal = in().StringArg(0);
       if (literal.empty()) break;
       if (op_ == StringOp::kRegexReplace || op_ == StringOp::kRegexCaptureList)
-        c_.operand = ExpandBracketedCodes(literal, in().mapEventId, in().commonEventId, in().mapId, false);
+        c_.operand = ExpandBracketedCodes(literal, in().mapEventId, in().commonEventId, in().mapId, false, GetPictureFileName);
       else
         c_.operand = Expand(in(), literal);
       break;

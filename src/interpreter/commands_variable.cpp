@@ -19,6 +19,7 @@
 #include "interpreter/speedup.h"
 #include "interpreter/variable_math.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 #include "text/text_expand.h"
 
 namespace {
@@ -105,7 +106,7 @@ void StringOperation(Game_EventInterpreter& in, int32_t target, uint32_t flags) 
     std::string right = in.GetString(b);
     if (right != kErrorText) joined += right;
   }
-  text += ExpandTextCodes(std::move(joined), in.mapEventId, in.commonEventId, in.mapId, false);
+  text += ExpandTextCodes(std::move(joined), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
   in.SetString(target, text);
 }
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/game_files.h"

@@ -9,7 +9,7 @@
 
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/frame_state.h"
@@ -18,6 +18,7 @@
 #include "interpreter/commands_variable_plus.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/variable_math.h"
+#include "map/character_sprite.h"
 #include "map/game_map.h"
 #include "map/map_transfer.h"
 #include "map/map_units.h"
@@ -212,7 +213,7 @@ int32_t PictureInfo(int32_t id, int32_t item) {
     default: {
       if (count == 0) return missing;
       const int32_t at = std::min(i, count - 1);
-      return idAt(at) == id ? pictures[static_cast<size_t>(at)].GetProperty(item) : missing;
+      return idAt(at) == id ? pictures[static_cast<size_t>(at)].GetProperty(item, MeasureSpritePicture) : missing;
     }
   }
 }

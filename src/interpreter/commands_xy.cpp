@@ -13,6 +13,7 @@
 #include "interpreter/database_cells.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/xy_cells.h"
+#include "picture/picture_list.h"
 #include "text/text_expand.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr int32_t kWholeCount = -1;
 int32_t TextToNumber(const std::string& text) { return static_cast<int32_t>(std::atoi(text.c_str())); }
 
 std::string Expand(Game_EventInterpreter& in, std::string text) {
-  return ExpandTextCodes(std::move(text), in.mapEventId, in.commonEventId, in.mapId, false);
+  return ExpandTextCodes(std::move(text), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
 }
 
 // The value a write brings in by its operand kind.

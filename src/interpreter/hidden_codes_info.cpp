@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "foundation/game_files.h"
 #include "foundation/paths.h"
 #include "gamedata/basic_settings.h"

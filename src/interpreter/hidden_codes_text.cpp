@@ -6,6 +6,7 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/hidden_code_params.h"
 #include "interpreter/hidden_codes.h"
+#include "picture/picture_list.h"
 #include "text/text_expand.h"
 #include "text/text_renderer.h"
 
@@ -17,7 +18,7 @@ constexpr char kMissingSeparator[] = "<<Error>> Missing \"_\"";
 size_t LiteralLength(HiddenCode code) { return std::string(HiddenCodeLiteral(code)).size(); }
 
 std::string Expand(Game_EventInterpreter& self, const std::string& text) {
-  return ExpandTextCodes(text, self.mapEventId, self.commonEventId, self.mapId, false);
+  return ExpandTextCodes(text, self.mapEventId, self.commonEventId, self.mapId, false, GetPictureFileName);
 }
 
 // Every backslash, plain or in its encoded form, becomes the replacement.

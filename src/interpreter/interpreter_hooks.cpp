@@ -6,7 +6,9 @@
 #include "gamedata/frame_state.h"
 #include "gamedata/processing_location.h"
 #include "interpreter/event_interpreter.h"
+#include "picture/picture_list.h"
 #include "sound_input/download_state.h"
+#include "text/text_expand.h"
 
 namespace {
 
@@ -36,5 +38,9 @@ void RegisterInterpreterHooks() {
   SetEventRunningQuery([] { return RootInterpreter().Running(); });
   DownloadHook.setWaiting = [](InterpreterId waiter, int32_t value) {
     if (Game_EventInterpreter* in = FindInterpreter(waiter)) in->waitDownload = value;
+  };
+  // The received text's codes, expanded as an event's text is (the pictures' names too).
+  DownloadHook.expandText = [](const std::string& text, int mapEventId, int commonEventId, int mapId) {
+    return ExpandTextCodes(text, mapEventId, commonEventId, mapId, false, GetPictureFileName);
   };
 }

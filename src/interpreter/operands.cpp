@@ -12,6 +12,7 @@
 #include "map/game_player.h"
 #include "map/game_map.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 #include "text/text_expand.h"
 
 namespace {
@@ -70,7 +71,7 @@ std::string Game_EventInterpreter::GetString(int32_t code) {
     LiveVariables.unexpandedStrings.erase(mark);
     ApplyMapOverride(*this);
     std::string stored = GetStringVariable(code);
-    ::SetStringVariable(code, ExpandTextCodes(std::move(stored), mapEventId, commonEventId, mapId, false));
+    ::SetStringVariable(code, ExpandTextCodes(std::move(stored), mapEventId, commonEventId, mapId, false, GetPictureFileName));
     ApplyMapOverride(*this);
   }
   return GetStringVariable(code);

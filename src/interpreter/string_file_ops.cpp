@@ -23,6 +23,7 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/string_command.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 #include "text/text_codes.h"
 #include "text/text_expand.h"
 
@@ -43,7 +44,7 @@ void Report(const wchar_t* message, const std::string& detail) {
 }
 
 std::string ExpandForEvent(Game_EventInterpreter& in, std::string text) {
-  return ExpandTextCodes(std::move(text), in.mapEventId, in.commonEventId, in.mapId, false);
+  return ExpandTextCodes(std::move(text), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
 }
 
 bool StartsWithMark(const std::string& text) { return text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0; }

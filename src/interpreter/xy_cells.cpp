@@ -9,6 +9,7 @@
 #include "interpreter/database_cells.h"
 #include "interpreter/event_interpreter.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 #include "text/text_expand.h"
 
 namespace {
@@ -85,7 +86,7 @@ XyArrayChoice ChooseXyArray(Game_EventInterpreter& in, const EventCommand& c) {
     a.named = true;
     a.name = c.strings[1];
     if (a.name.find('\\') != std::string::npos)
-      a.name = ExpandTextCodes(std::move(a.name), in.mapEventId, in.commonEventId, in.mapId, false);
+      a.name = ExpandTextCodes(std::move(a.name), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
     return a;
   }
   const int32_t operand = c.args.size() > 1 ? c.args[1] : 0;

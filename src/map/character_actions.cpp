@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "gamedata/random.h"
 #include "gamedata/game_data_version.h"
 #include "map/character_settings.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "display/game_screen_sound.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"
 #include "foundation/error_report.h"
@@ -664,6 +664,8 @@ void SetCharacterSpriteValue(int code, int pictureId, int flag) {
 }
 
 void SetSpriteOrder(int code, int pictureId, int flag) { SetCharacterSpriteValue(code, pictureId, flag); }
+
+void MeasureSpritePicture(int32_t characterKey, int32_t pictureId) { SetSpriteOrder(characterKey, pictureId, 0); }
 
 // ---- Characters of the draw rows ------------------------------------------------------
 

@@ -127,10 +127,14 @@ CharacterSpriteList& MapSprites();
 // drawn frame from CharacterGraphicsChanged, which is then cleared.
 void LatchCharacterGraphicsChanged();
 
-// The pictures handed to a character's sprite by their own drawing (flag 1 draws, 0
-// measures): code 0 and above a map event ID, -2 the player, -3 to -7 a party member.
+// A picture handed to a character's sprite (flag 1 draws, 0 measures): by the map scene's
+// band walk for a picture bound to the character, by the "under the mouse" property for a
+// carried one. Code 0 and above a map event ID, -2 the player, -3 to -7 a party member.
 void SetCharacterSpriteValue(int code, int pictureId, int flag);
 void SetSpriteOrder(int code, int pictureId, int flag);
+// SetSpriteOrder with flag 0: the picture placed where the character carries it, measured
+// only. What a picture's "under the mouse" property is handed (PictureSpriteMeasure).
+void MeasureSpritePicture(int32_t characterKey, int32_t pictureId);
 
 // 0 and above a map event's index, kPlayerSpriteCode the player, -11 - m party member m;
 // null for a code that names no character.

@@ -130,6 +130,8 @@ void Game_Map::Load(int newMapId) {
     SceneNumber = -1;
     return;
   }
+  mapWidth = mapData.header.width;
+  mapHeight = mapData.header.height;
   if (mapData.header.width < 1 || mapData.header.height < 1) {
     ReportError(true,
                 FormatMessageText(GetMessageText(

@@ -49,7 +49,7 @@ enum ChipFlag : int32_t {
   kChipSpecial = 0x80, kChipSeeThrough = 0x200,
 };
 
-// The map id, the view position and the loop flags are the MapViewRecord part
+// The map id, its size, the view position and the loop flags are the MapViewRecord part
 // (gamedata/map_view.h), which the floors below the map read.
 struct Game_Map : MapViewRecord {
   std::unordered_map<int32_t, int32_t> eventIndexById;  // event ID -> index in events
@@ -112,8 +112,9 @@ struct Game_Map : MapViewRecord {
   int EventIndexById(int eventId) const;  // -1 when no event has that ID
   // The event with this ID, or null. Stays valid while the map stays loaded.
   Game_Event* FindEvent(int eventId);
-  int GetWidth() const { return mapData.header.width; }
-  int GetHeight() const { return mapData.header.height; }
+  // The size is the view's (mapWidth, mapHeight), kept equal to mapData's header.
+  int GetWidth() const { return mapWidth; }
+  int GetHeight() const { return mapHeight; }
   // Re-selects every event's page (the event runner re-tests the parallel common events).
   void RefreshAllEvents();
   // Plays the current map's BGM and BGS.

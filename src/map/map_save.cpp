@@ -113,8 +113,8 @@ bool Game_Map::ReadState(bool apply) {
     if (!SaveBuffer.ReadInt32(w) || !SaveBuffer.ReadInt32(h)) return false;
     // Each column is a list of its own, even of no cells: the sides are held too.
     if (w < 0 || h < 0 || w > kMaxMapSide || h > kMaxMapSide) return Overrun();
-    mapData.header.width = w;
-    mapData.header.height = h;
+    mapData.header.width = mapWidth = w;
+    mapData.header.height = mapHeight = h;
     if (format >= 147) {
       int32_t count = 0;
       if (!SaveBuffer.ReadInt32(count)) return false;

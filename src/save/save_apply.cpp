@@ -1,7 +1,7 @@
 #include "save/save_apply.h"
 
 #include "display/game_screen_sound.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "display/title_info_mode.h"
 #include "foundation/frame_counters.h"

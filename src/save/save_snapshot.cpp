@@ -1,6 +1,6 @@
 #include "save/save_snapshot.h"
 
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
 #include "save/save_buffer_scope.h"

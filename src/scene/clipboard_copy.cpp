@@ -1,6 +1,7 @@
 #include "scene/clipboard_copy.h"
 
-#include "display/picture_list.h"
+#include "map/character_sprite.h"
+#include "picture/picture_list.h"
 #include "foundation/function_key_options.h"
 #include "foundation/paths.h"
 #include "foundation/string_helpers.h"
@@ -17,7 +18,7 @@ const Game_Picture* TextPictureUnderMouse() {
   for (auto it = GamePictures.pictures.rbegin(); it != GamePictures.pictures.rend(); ++it) {
     const Game_Picture& p = *it;
     if (!p.isText || p.drawnOpacity < 1) continue;
-    if (p.GetProperty(kPropertyUnderMouse) >= 1) return &p;
+    if (p.GetProperty(kPropertyUnderMouse, MeasureSpritePicture) >= 1) return &p;
   }
   return nullptr;
 }

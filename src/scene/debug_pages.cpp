@@ -5,7 +5,8 @@
 
 #include "display/error_box.h"
 #include "display/game_screen_sound.h"
-#include "display/picture_list.h"
+#include "map/character_sprite.h"
+#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
@@ -315,7 +316,7 @@ void ShowPictureDebugPage() {
   const bool filtered = InputState.ShiftHeld || InputState.MouseMiddle;
   if (filtered) {
     for (const Game_Picture& p : GamePictures.pictures)
-      if (p.GetProperty(kPropertyUnderMouse) == 1) filter.push_back(p.id);
+      if (p.GetProperty(kPropertyUnderMouse, MeasureSpritePicture) == 1) filter.push_back(p.id);
   }
   const int h = LineHeight();
   const int n = PicturePageEntries(h, sx);

@@ -6,8 +6,8 @@
 
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
-#include "display/picture_image_cache.h"
-#include "display/picture_list.h"
+#include "picture/picture_image_cache.h"
+#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"

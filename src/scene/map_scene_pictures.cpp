@@ -3,7 +3,8 @@
 
 #include <utility>
 
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
+#include "map/character_sprite.h"
 #include "map/event_seams.h"
 #include "map/game_player.h"
 
@@ -39,7 +40,15 @@ int32_t PictureGroupOfBand(int band) {
   }
 }
 
-void DrawMapPictureBand(int band) { GamePictures.DrawGroup(PictureGroupOfBand(band)); }
+void DrawMapPictureBand(int band) {
+  for (int32_t id : PictureIdsOfGroup(GamePictures, PictureGroupOfBand(band))) {
+    Game_Picture* p = GamePictures.Find(id);
+    // A picture bound to characters is drawn in its place in the band by their sprites.
+    if (p && p->Draw(true))
+      for (int32_t code : p->spriteCharacters) SetSpriteOrder(code, id, 1);
+  }
+  EndPictureGroupDraw();
+}
 
 void ClearMapPictureFrameLists() {
   for (Game_Picture& p : GamePictures.pictures) {

@@ -1,7 +1,7 @@
 #include "scene/reset_reload.h"
 
 #include "display/game_screen_sound.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"

@@ -83,8 +83,8 @@ struct DownloadHooks {
   // The HTTP status of the last answer (-1 before it). Display; called on the worker.
   // Default: nothing.
   void (*publishStatus)(int32_t status) = nullptr;
-  // The downloaded text with its codes expanded for the given place. Text. Default: the
-  // text unchanged.
+  // The downloaded text with its codes expanded for the given place. Interpreter (the
+  // expansion reads the pictures, which are above the text). Default: the text unchanged.
   std::string (*expandText)(const std::string& text, int mapEventId, int commonEventId,
                             int mapId) = nullptr;
   // Sets the waitDownload of the interpreter, when it still exists. Interpreter.

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "display/picture_image_cache.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/string_helpers.h"
@@ -182,9 +181,10 @@ int64_t DatabaseBase(int id) {
 // One call of ExpandTextCodes.
 class Expansion {
  public:
-  Expansion(int mapEventId, int commonEventId, int mapId, bool insertionOnly)
+  Expansion(int mapEventId, int commonEventId, int mapId, bool insertionOnly,
+            PictureSourceReader pictureSource)
       : mapEventId_(mapEventId), commonEventId_(commonEventId), mapId_(mapId),
-        insertionOnly_(insertionOnly) {}
+        insertionOnly_(insertionOnly), pictureSource_(pictureSource) {}
 
   std::string RunPasses(std::string text) {
     std::vector<int> ids;
@@ -314,7 +314,7 @@ class Expansion {
           return ReadString(9900000 + n);
         });
       case kPicture: return Simple(h, 5, L"エラー：\\pic[の「]」が見つかりません", [&](int64_t n) {
-          return GetPictureFileName(static_cast<int32_t>(n));
+          return pictureSource_(static_cast<int32_t>(n));
         }), false;
       case kSelfAll: {
         std::string values;
@@ -510,6 +510,7 @@ class Expansion {
   int commonEventId_;
   int mapId_;
   bool insertionOnly_;
+  PictureSourceReader pictureSource_;
   bool capped_ = false;
   PassText* text_ = nullptr;
 };
@@ -542,8 +543,8 @@ std::string MakeBackslashesLiteral(const std::string& text) {
 }  // namespace
 
 std::string ExpandTextCodes(std::string text, int mapEventId, int commonEventId, int mapId,
-                            bool insertionOnly, bool wrap, const std::string* prefix,
-                            const std::string* suffix, bool atLine) {
+                            bool insertionOnly, PictureSourceReader pictureSource, bool wrap,
+                            const std::string* prefix, const std::string* suffix, bool atLine) {
   if (atLine && !text.empty() && text[0] == '@') {
     const size_t r = text.find('\n');
     if (r == std::string::npos) {
@@ -562,13 +563,14 @@ std::string ExpandTextCodes(std::string text, int mapEventId, int commonEventId,
   if (wrap) text = (prefix ? *prefix : std::string()) + text + (suffix ? *suffix : std::string());
   std::erase(text, '\r');
   if (GetVariable(kSystemVariableBase + kRawTextSystemVariable) != 0) return text;
-  text = Expansion(mapEventId, commonEventId, mapId, insertionOnly).RunPasses(std::move(text));
+  text = Expansion(mapEventId, commonEventId, mapId, insertionOnly, pictureSource).RunPasses(std::move(text));
   return MakeBackslashesLiteral(text);
 }
 
 std::string ExpandBracketedCodes(const std::string& text, int mapEventId, int commonEventId,
-                                 int mapId, bool insertionOnly, bool wrap, const std::string* prefix,
-                                 const std::string* suffix, bool atLine) {
+                                 int mapId, bool insertionOnly, PictureSourceReader pictureSource,
+                                 bool wrap, const std::string* prefix, const std::string* suffix,
+                                 bool atLine) {
   std::string out;
   const size_t size = text.size();
   size_t copied = 0;
@@ -583,7 +585,7 @@ std::string ExpandBracketedCodes(const std::string& text, int mapEventId, int co
     if (q > p + 2 && q + 1 < size && text[q] == '>' && text[q + 1] == '>') {
       out.append(text, copied, p - copied);
       out += ExpandTextCodes(text.substr(p + 2, q - p - 2), mapEventId, commonEventId, mapId,
-                             insertionOnly, wrap, prefix, suffix, atLine);
+                             insertionOnly, pictureSource, wrap, prefix, suffix, atLine);
       p = q + 2;
       copied = p;
     } else {

@@ -10,17 +10,25 @@
 // and not made; the codes left then stay as written, with literal backslashes.
 inline constexpr size_t kMaxExpandedTextBytes = size_t{8} << 20;
 
+// What "\pic[" inserts: the source of the live picture with the ID (a text picture's text),
+// or "<<NotFound>>". The pictures are above the text, so the caller hands their reader in
+// (the picture list's GetPictureFileName).
+using PictureSourceReader = std::string (*)(int32_t id);
+
 // The expanded text. mapEventId and commonEventId name the running events for the self
 // variables; mapId is the map whose self variables "\self[" and "\selfALL" read. With
-// insertionOnly drawing codes, "\\" and "\pic[" stay as written. With wrap the text is put
-// between prefix and suffix first; with atLine a first line "@" digits sets system variable
-// 0 and goes. While system variable 150 is not 0 only carriage returns are removed.
+// insertionOnly drawing codes, "\\" and "\pic[" stay as written (pictureSource is not
+// asked then). With wrap the text is put between prefix and suffix first; with atLine a
+// first line "@" digits sets system variable 0 and goes. While system variable 150 is not 0
+// only carriage returns are removed.
 std::string ExpandTextCodes(std::string text, int mapEventId, int commonEventId, int mapId,
-                            bool insertionOnly, bool wrap = false, const std::string* prefix = nullptr,
-                            const std::string* suffix = nullptr, bool atLine = false);
+                            bool insertionOnly, PictureSourceReader pictureSource, bool wrap = false,
+                            const std::string* prefix = nullptr, const std::string* suffix = nullptr,
+                            bool atLine = false);
 // The text with every "<<" inner ">>" (inner: one or more characters, none of them "<"
 // or ">") replaced by ExpandTextCodes of inner; the rest stays as it is.
 std::string ExpandBracketedCodes(const std::string& text, int mapEventId, int commonEventId,
-                                 int mapId, bool insertionOnly, bool wrap = false,
+                                 int mapId, bool insertionOnly, PictureSourceReader pictureSource,
+                                 bool wrap = false,
                                  const std::string* prefix = nullptr,
                                  const std::string* suffix = nullptr, bool atLine = false);

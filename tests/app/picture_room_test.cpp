@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "platform/dx.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "display/game_screen_sound.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/screen_mask.h"
 #include "interpreter/event_interpreter.h"
 #include "map/game_map.h"

@@ -270,7 +270,7 @@ TEST_F(SystemValues, SnapshotWritesStayInTheSnapshotUnlessTheNumberIsLive) {
   EXPECT_EQ(live.GetSystemVariable(95), 60);
   EXPECT_EQ(LiveSoundManager.bgmTargetVolume, 60);
   // The map scroll moves only through the live store.
-  GameMap.mapData.header.width = GameMap.mapData.header.height = 100;
+  GameMap.mapWidth = GameMap.mapHeight = 100;
   snapshot.SetSystemVariable(104, 64);
   EXPECT_EQ(GameMap.displayX, 0);
   live.SetSystemVariable(104, 64);
@@ -386,8 +386,8 @@ TEST_F(SystemValues, MapDisplayPosition) {
   const int tile = SystemTileSize();
   ScreenWidth = 10 * tile;
   ScreenHeight = 8 * tile;
-  GameMap.mapData.header.width = 10;        // exactly one screen wide
-  GameMap.mapData.header.height = 30;
+  GameMap.mapWidth = 10;        // exactly one screen wide
+  GameMap.mapHeight = 30;
   live.SetSystemVariable(104, 500);
   EXPECT_EQ(GameMap.displayX, 0);
   live.SetSystemVariable(105, 100000);
@@ -395,7 +395,7 @@ TEST_F(SystemValues, MapDisplayPosition) {
   GameMap.displayY = 5 * tile * 4;
   EXPECT_EQ(live.GetSystemVariable(105), 5 * tile);
 
-  GameMap.mapData.header.width = 40;
+  GameMap.mapWidth = 40;
   GameMap.loopHorizontal = true;
   live.SetSystemVariable(104, -100000);
   EXPECT_EQ(GameMap.displayX, (1 - 5 * tile) * 4);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "gamedata/basic_settings.h"
@@ -201,8 +201,8 @@ class RuntimeEventsTest : public HiddenCodeFamiliesTest {
  protected:
   void SetUp() override {
     HiddenCodeFamiliesTest::SetUp();
-    GameMap.mapData.header.width = 20;
-    GameMap.mapData.header.height = 15;
+    GameMap.mapWidth = 20;
+    GameMap.mapHeight = 15;
     for (int id : {0, 1, 3}) AddEvent(id, testsupport::Commands().List());
     GameMap.mapData.events.clear();
     GameMap.RebuildEventIndexes();

@@ -20,8 +20,8 @@ class MapCommandsTest : public EventWorldTest {
  protected:
   void SetUp() override {
     EventWorldTest::SetUp();
-    GameMap.mapData.header.width = 8;
-    GameMap.mapData.header.height = 6;
+    GameMap.mapWidth = 8;
+    GameMap.mapHeight = 6;
     GameMap.mapData.layerCount = 2;
     GameMap.mapData.layers.assign(2, IntTable(8, IntList(6, 100000)));
     GameMap.chipAttributes.assign(64, 0);

@@ -22,8 +22,8 @@ class MoveLocationTest : public EventWorldTest {
   void SetUp() override {
     EventWorldTest::SetUp();
     RegisterMapCommands();
-    GameMap.mapData.header.width = 20;
-    GameMap.mapData.header.height = 15;
+    GameMap.mapWidth = 20;
+    GameMap.mapHeight = 15;
     GameMap.mapId = 3;
     GamePlayer.direction = 2;
   }

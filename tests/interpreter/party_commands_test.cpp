@@ -17,8 +17,8 @@ class PartyCommandsTest : public EventWorldTest {
   void SetUp() override {
     EventWorldTest::SetUp();
     RegisterPartyCommands();
-    GameMap.mapData.header.width = 20;
-    GameMap.mapData.header.height = 15;
+    GameMap.mapWidth = 20;
+    GameMap.mapHeight = 15;
   }
   void Run(const EventCommandList& list) {
     GameMap.events.clear();

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "support/headless_kit.h"
-#include "display/picture_watch.h"
+#include "picture/picture_watch.h"
 #include "foundation/debug_text.h"
 #include "foundation/format_text.h"
 #include "foundation/text_encoding.h"

@@ -10,6 +10,7 @@
 #include "gamedata/game_data_version.h"
 #include "interpreter/regex_match.h"
 #include "script_fixture.h"
+#include "picture/picture_list.h"
 #include "sound_input/text_input_seams.h"
 #include "platform/dx.h"
 #include "platform/dx_text_input.h"
@@ -109,7 +110,7 @@ TEST_F(StringCommandTest, OperationsOnAStringVariable) {
 }
 
 TEST_F(StringCommandTest, ColourCodeIsCutAsOneCharacter) {
-  const std::string coloured = ExpandTextCodes("\\c[2]xy", -1, 7, 0, false);
+  const std::string coloured = ExpandTextCodes("\\c[2]xy", -1, 7, 0, false, GetPictureFileName);
   ASSERT_EQ(coloured[0], '\x01');
   const size_t code = static_cast<size_t>(static_cast<unsigned char>(coloured[1])) + 1;
   PutText(kOperand, coloured);

@@ -4,7 +4,7 @@
 
 #include "display/display_state.h"
 #include "display/game_screen_sound.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/frame_state.h"
@@ -27,8 +27,8 @@ class VariablePlusInfoTest : public EventWorldTest {
   void SetUp() override {
     EventWorldTest::SetUp();
     ChipSize = 32;
-    GameMap.mapData.header.width = 10;
-    GameMap.mapData.header.height = 8;
+    GameMap.mapWidth = 10;
+    GameMap.mapHeight = 8;
     InputState = InputStateRecord{};
   }
   void TearDown() override {
@@ -116,7 +116,7 @@ TEST_F(VariablePlusInfoTest, MapEventUnderTheMouse) {
   EXPECT_EQ(OtherInfo(in_, 30), -1) << "zoom 0";
   GameDataVersion = 339;
   EXPECT_EQ(OtherInfo(in_, 30), 3) << "older game data ignores the zoom";
-  GameMap.mapData.header.width = 0;
+  GameMap.mapWidth = 0;
   EXPECT_EQ(OtherInfo(in_, 13), -1) << "no map";
 }
 

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/data_file.h"
 #include "interpreter/command_dispatch.h"
@@ -54,8 +54,8 @@ class VariablePlusTest : public EventWorldTest {
     EventWorldTest::TearDown();
   }
   static void MakeMap(int w, int h, int layers) {
-    GameMap.mapData.header.width = w;
-    GameMap.mapData.header.height = h;
+    GameMap.mapWidth = w;
+    GameMap.mapHeight = h;
     GameMap.mapData.layerCount = layers;
     GameMap.mapData.layers.assign(static_cast<size_t>(layers), IntTable(static_cast<size_t>(w), IntList(static_cast<size_t>(h), 100000)));
     GameMap.chipAttributes.assign(64, 0);
@@ -164,7 +164,7 @@ TEST_F(VariablePlusTest, TilePositionsWrapIntoTheMap) {
       {7, 0, 0, 3},  {-3, 0, 2, -3},  // no map: the position as it stands
   };
   for (const Case& c : cases) {
-    GameMap.mapData.header.width = c.width;
+    GameMap.mapWidth = c.width;
     GamePlayer.x = c.x;
     EXPECT_EQ(Character(-2, c.item), c.want) << "x " << c.x << " width " << c.width << " item " << c.item;
   }
@@ -344,11 +344,11 @@ TEST_F(VariablePlusTest, DefinedAnswersWithoutAMapOrZoom) {
       {10, 0, 22, 0},  // the cell's screen X under a zoom of 0 is the zoom centre
   };
   for (const Case& c : cases) {
-    GameMap.mapData.header.width = c.width;
+    GameMap.mapWidth = c.width;
     GameMap.zoomPercent = c.zoom;
     EXPECT_EQ(Position(40, 50, c.k), c.want) << "width " << c.width << " zoom " << c.zoom << " k " << c.k;
   }
-  GameMap.mapData.header.width = 10;
+  GameMap.mapWidth = 10;
   GameMap.zoomPercent = 200;
   GameMap.zoomCenterX = 0;
   EXPECT_EQ(Position(1, 0, 22), (64 / 2 + 16) * 2);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "gamedata/database.h"

@@ -250,7 +250,7 @@ TEST_F(CharacterTest, PursuitAndFlight) {
 }
 
 TEST_F(CharacterTest, MoveToReportsAndClamps) {
-  GameMap.mapData.header.width = 20;
+  GameMap.mapWidth = 20;
   ReportWatch watch;
   Game_Character c;
   c.MoveTo(25, 3, 0);
@@ -266,13 +266,13 @@ TEST_F(CharacterTest, MoveToReportsAndClamps) {
   c.MoveTo(-3, 2, 1);
   EXPECT_EQ(c.x, 37) << "and wrapped on a looping one";
   EXPECT_FALSE(watch.Reported());
-  GameMap.mapData.header.width = 0;
+  GameMap.mapWidth = 0;
   c.MoveTo(7, 7, 1);  // no map: no remainder by zero
   EXPECT_EQ(c.x, 7);
 }
 
 TEST_F(CharacterTest, MoveToNamesTheCommandThatAskedForThePlacement) {
-  GameMap.mapData.header.width = 20;
+  GameMap.mapWidth = 20;
   MoveOriginLocation = {1, 3, -1, 5};  // as the move-location command leaves it
   CurrentInterpreter = nullptr;        // the map scene carries the transfer out later
   ProcessingMapEventId = 8;            // the events have moved on since

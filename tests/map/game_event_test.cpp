@@ -35,8 +35,8 @@ class GameEventTest : public EventWorldTest {
   void SetUp() override {
     EventWorldTest::SetUp();
     RegisterCommandHandler(121, AddToVariable);
-    GameMap.mapData.header.width = 20;
-    GameMap.mapData.header.height = 15;
+    GameMap.mapWidth = 20;
+    GameMap.mapHeight = 15;
     GameMap.mapData.layerCount = 1;
     GameMap.mapData.layers.assign(1, IntTable(20, IntList(15, 100000)));
     GameMap.chipAttributes.assign(64, 0);

@@ -14,8 +14,8 @@ class MapTest : public GameStateTest {
     if (GameBasicSettings.TileLayerLimit) *GameBasicSettings.TileLayerLimit = 3;
     if (GameBasicSettings.StepMode) *GameBasicSettings.StepMode = 0;
     GameMap.mapId = 1;
-    GameMap.mapData.header.width = w;
-    GameMap.mapData.header.height = h;
+    GameMap.mapWidth = w;
+    GameMap.mapHeight = h;
     GameMap.mapData.layerCount = layers;
     GameMap.mapData.layers.assign(static_cast<size_t>(layers),
                                   IntTable(static_cast<size_t>(w), IntList(static_cast<size_t>(h), kEmptyCell)));

@@ -123,7 +123,7 @@ TEST_F(PassabilityTest, InvalidChipsAndMissingCells) {
   EXPECT_EQ(GameMap.ChipAt(7, 0, 0), 0);
   GameMap.mapData.layerCount = 9;  // more in use than held
   EXPECT_TRUE(GameMap.IsPassable(0, 0, 2, 1, true));
-  GameMap.mapData.header.width = 0;
+  GameMap.mapWidth = 0;
   EXPECT_EQ(GameMap.ChipAt(3, 3, 0), 0);
   EXPECT_FALSE(GameMap.IsPassable(0, 0, 2, 1, true));
 }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "display/game_screen_sound.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/scene_requests.h"
 #include "gamedata/game_data_version.h"
 #include "map/game_map.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "foundation/function_key_options.h"
 #include "sound_input/input.h"
 #include "text/text_fixture.h"

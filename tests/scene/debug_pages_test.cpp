@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/error_box.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "foundation/game_files.h"
 #include "gamedata/database.h"
 #include "gamedata/frame_state.h"

@@ -11,7 +11,7 @@
 #include "display/display_state.h"
 #include "display/error_box.h"
 #include "display/game_screen_sound.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "display/title_info_mode.h"
 #include "foundation/debug_text.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/game_screen_sound.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "gamedata/game_data_version.h"
 #include "scene/map_scene.h"

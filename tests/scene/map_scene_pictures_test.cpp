@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "display/game_screen_sound.h"
-#include "display/picture_list.h"
+#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "gamedata/game_data_version.h"
 #include "map/game_player.h"
@@ -65,6 +65,42 @@ TEST_F(MapScenePicturesTest, PictureOfAGoneCharacterIsUnbound) {
   EXPECT_EQ(Picture().boundCharacter, -1);
   EXPECT_EQ(Picture().boundLayer, -1);
   EXPECT_TRUE(Picture().attachMeasureKeys.empty());
+  EXPECT_TRUE(Picture().attachedDraws.empty());
+}
+
+// A bound picture draws nothing in its band; its band draw answers whether the sprites of
+// its characters are to draw it now.
+TEST_F(MapScenePicturesTest, BandDrawOfABoundPictureAnswersForItsSprites) {
+  struct Case {
+    int32_t boundLayer;
+    bool spriteBound, drawingAttached, draw, answer;
+  };
+  const Case cases[] = {
+      {3, true, false, true, true},     // the sprites draw it
+      {3, false, false, true, false},   // bound, but to no sprite this frame
+      {1, true, true, true, false},     // drawn by a sprite right now
+      {3, true, false, false, false},   // only measured
+      {-1, true, false, true, false},   // not bound: drawn by its band
+  };
+  Picture().notReady = false;
+  for (const Case& c : cases) {
+    Picture().boundLayer = c.boundLayer;
+    Picture().spriteBound = c.spriteBound;
+    Picture().drawingAttached = c.drawingAttached;
+    EXPECT_EQ(Picture().Draw(c.draw), c.answer) << c.boundLayer << c.spriteBound << c.drawingAttached << c.draw;
+  }
+}
+
+TEST_F(MapScenePicturesTest, BandWalkHasTheSpritesDrawABoundPicture) {
+  Picture().notReady = false;
+  GamePictures.bandLists[0] = {7};
+  GamePlayer.BindPicture(7, 2, 0);  // layer set 2: the sprites' layer
+  Frame();
+  DrawMapPictureBand(0);
+  EXPECT_EQ(Picture().attachedDraws.count(GamePlayer.id), 1u) << "drawn where the player carries it";
+  GamePlayer.BindPicture(7, -99, 0);
+  Frame();
+  DrawMapPictureBand(0);
   EXPECT_TRUE(Picture().attachedDraws.empty());
 }
 

@@ -8,6 +8,7 @@
 #include "gamedata/records.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
+#include "picture/picture_list.h"
 #include "text/text_codes.h"
 #include "text/text_expand.h"
 #include "text_test_world.h"
@@ -51,7 +52,7 @@ TEST(TextDemo, SampleMessagesExpand) {
   ASSERT_EQ(messages.size(), std::size(expected));
   for (size_t i = 0; i < messages.size(); ++i) {
     SCOPED_TRACE(messages[i]);
-    EXPECT_EQ(ExpandTextCodes(messages[i], -1, sample, 0, false, false, nullptr, nullptr, true), expected[i]);
+    EXPECT_EQ(ExpandTextCodes(messages[i], -1, sample, 0, false, GetPictureFileName, false, nullptr, nullptr, true), expected[i]);
   }
   EXPECT_EQ(GetVariable(9000000), 7);  // the "@" line
 }

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "gamedata/string_variables.h"
+#include "picture/picture_list.h"
 #include "text_test_world.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST_F(TextExpandTest, InsertionCodes) {
   EXPECT_EQ(all.substr(0, 25), "0 4 0 0 0 \"\" \"c" + kLiteral + "nd\" \"\" ");
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 9);
 
-  EXPECT_EQ(ExpandBracketedCodes("a \\v[1] <<\\v[1]>> <<>> <<<\\v[2]>> b", 5, 0, 2, false),
+  EXPECT_EQ(ExpandBracketedCodes("a \\v[1] <<\\v[1]>> <<>> <<<\\v[2]>> b", 5, 0, 2, false, GetPictureFileName),
             "a \\v[1] 5 <<>> <7 b");
 }
 
@@ -123,7 +124,7 @@ TEST_F(TextExpandTest, AtLineWrapAndRawText) {
     SCOPED_TRACE(c.text);
     Reports.clear();
     SetVariable(9000000, -1);
-    EXPECT_EQ(ExpandTextCodes(c.text, 0, 0, 0, false, true, &prefix, &suffix, true), c.out);
+    EXPECT_EQ(ExpandTextCodes(c.text, 0, 0, 0, false, GetPictureFileName, true, &prefix, &suffix, true), c.out);
     EXPECT_EQ(GetVariable(9000000), c.systemVariable0);
     EXPECT_EQ(ReportedOnce(M(L"＠後に数字だけでなく、文字が入っている可能性があります")), c.reported);
   }

@@ -14,6 +14,7 @@
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 #include "support/game_state_fixture.h"
 #include "text/text_codes.h"
 #include "text/text_expand.h"
@@ -106,7 +107,7 @@ class TextWorldTest : public GameStateTest {
   }
 
   static std::string Expand(const std::string& text, bool insertionOnly = false) {
-    return ExpandTextCodes(text, 5, 0, 2, insertionOnly);
+    return ExpandTextCodes(text, 5, 0, 2, insertionOnly, GetPictureFileName);
   }
   static bool ReportedOnce(const std::string& message) {
     int count = 0;

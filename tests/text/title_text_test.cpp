@@ -12,6 +12,7 @@
 #include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
 #include "map/map_file.h"
+#include "picture/picture_list.h"
 #include "text/icon_list.h"
 #include "text/text_codes.h"
 #include "text/text_expand.h"
@@ -74,7 +75,7 @@ class TitleText : public TextKitTest {
       if (e.id != kTitleMapEvent || e.pages.empty()) continue;
       for (const EventCommand& c : e.pages[0].commands)
         if (c.args.size() > 1 && c.args[0] == 150 && ((c.args[1] >> 4) & 0xF) == kTextSource && !c.strings.empty())
-          return ExpandTextCodes(c.strings[0], kTitleMapEvent, -1, 10, false);
+          return ExpandTextCodes(c.strings[0], kTitleMapEvent, -1, 10, false, GetPictureFileName);
     }
     ADD_FAILURE() << "no text picture in the title event";
     return std::string();

@@ -2,7 +2,7 @@
 // requests, scripted input answers, the branch results and the waits show the outcome.
 #include <memory>
 
-#include "display/picture_watch.h"
+#include "picture/picture_watch.h"
 #include "gamedata/processing_location.h"
 #include "text/window_requests.h"
 #include "windows_fixture.h"
