@@ -16,7 +16,6 @@
 
 #include "app/subsystem_hooks.h"
 #include "display/picture_list.h"
-#include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/basic_settings.h"

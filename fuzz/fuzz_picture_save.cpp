@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/picture_list.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/save_buffer.h"
 #include "platform/dx.h"
 

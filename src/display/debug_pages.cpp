@@ -4,9 +4,10 @@
 #include <cstdio>
 
 #include "display/error_box.h"
-#include "display/game_screen_sound.h"
+#include "display/modal_screen.h"
 #include "display/picture_list.h"
-#include "display/screen.h"
+#include "display/present.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/game_files.h"
@@ -14,6 +15,8 @@
 #include "foundation/modal_input.h"
 #include "foundation/string_helpers.h"
 #include "gamedata/database.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/system_links.h"
 #include "gamedata/system_values.h"
 #include "gamedata/variable_id.h"

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "display/display_state.h"
-#include "display/game_screen_sound.h"
 #include "display/picture_image_cache.h"
 #include "display/picture_list.h"
 #include "display/screen.h"
@@ -16,6 +15,8 @@
 #include "gamedata/database.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/replay.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/system_links.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"

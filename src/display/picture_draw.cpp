@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/game_screen_sound.h"
 #include "display/picture.h"
 #include "display/picture_draw_kinds.h"
-#include "map/character_sprite.h"
 #include "display/picture_placement.h"
 #include "display/picture_text_draw.h"
-#include "display/screen.h"
 #include "display/screen_mask.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
+#include "map/character_sprite.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
 

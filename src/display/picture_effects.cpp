@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "display/game_screen_sound.h"
 #include "display/picture_list.h"
 #include "display/picture_movie.h"
 #include "display/picture_owned_images.h"
 #include "foundation/game_files.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/map_view.h"
+#include "gamedata/screen_sound.h"
 #include "platform/dx.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "display/picture_watch.h"
 #include "display/screen_mask.h"
 #include "foundation/game_state_reset.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/system_links.h"
 #include "platform/dx.h"
 

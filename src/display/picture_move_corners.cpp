@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "display/picture.h"
-#include "display/screen.h"
+#include "gamedata/frame_state.h"
+#include "gamedata/screen_size.h"
 
 void ApplyPictureLook(Game_Picture& p, const PictureMoveArgs& a);
 bool PicturePatternFits(Game_Picture& p);

@@ -15,6 +15,7 @@
 #include "display/picture.h"
 #include "foundation/debug_text.h"
 #include "foundation/game_files.h"
+#include "gamedata/frame_state.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "display/game_screen_sound.h"
 #include "display/picture.h"
 #include "display/picture_image_cache.h"
 #include "display/picture_list.h"
@@ -13,6 +12,7 @@
 #include "foundation/error_report.h"
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
+#include "gamedata/screen_sound.h"
 
 namespace {
 

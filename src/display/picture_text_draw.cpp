@@ -1,6 +1,7 @@
 // A text picture's drawing: the picture's renderer holds the text, its layout and its reveal;
 // the setup laid the text out, the update advances the reveal, this pass draws it.
 #include "display/picture_text_draw.h"
+#include "gamedata/frame_state.h"
 
 #include <cstdint>
 

@@ -4,11 +4,12 @@
 #include <climits>
 #include <cstdlib>
 
-#include "display/game_screen_sound.h"
 #include "display/picture.h"
 #include "display/picture_effects.h"
 #include "display/picture_image_cache.h"
 #include "display/picture_movie.h"
+#include "gamedata/frame_state.h"
+#include "gamedata/screen_sound.h"
 
 namespace {
 

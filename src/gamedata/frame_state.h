@@ -1,7 +1,7 @@
 // The events' share of the current frame: the command budget, the frame's clock, a save
-// loaded by a command, whether the root interpreter runs, and the place of the command
-// being processed. The interpreter and the map scene's frame write it; the map, the
-// windows, the pictures and the reports read it.
+// loaded by a command, the frames one update advances, whether the root interpreter runs,
+// and the place of the command being processed. The interpreter and the map scene's frame
+// write it; the input, the sound, the map, the windows, the pictures and the reports read it.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@ extern int CommandsThisFrame;   // commands run this frame by all interpreters
 extern int FrameUnit;           // 60 / the game's frame rate: a frame's share of a wait
 extern int64_t FrameStartTime;  // the kit's microsecond clock when the frame began
 extern bool LoadedThisFrame;    // a command loaded a save in this frame
+extern int FrameStep;           // game frames one update advances (1, or more when frames are skipped)
 
 // The place of the command being processed, published by the run loop: -1 where it does
 // not apply (outside a map, a map event, a common event or event processing).

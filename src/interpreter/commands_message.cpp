@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/game_screen_sound.h"
 #include "display/picture_watch.h"
-#include "display/screen.h"
 #include "foundation/debug_text.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
@@ -17,6 +15,7 @@
 #include "foundation/text_encoding.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"

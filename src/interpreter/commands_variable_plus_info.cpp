@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "display/display_state.h"
-#include "display/game_screen_sound.h"
 #include "display/picture_list.h"
-#include "display/screen.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/system_links.h"
 #include "interpreter/commands_variable_plus.h"
 #include "interpreter/event_interpreter.h"

@@ -7,9 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/game_screen_sound.h"
 #include "display/picture_list.h"
-#include "display/screen.h"
 #include "display/screen_mask.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
@@ -17,6 +15,8 @@
 #include "gamedata/database.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "map/character_settings.h"
 #include "map/game_character.h"
 #include "map/game_event.h"

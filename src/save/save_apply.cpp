@@ -1,8 +1,8 @@
 #include "save/save_apply.h"
 
 #include "display/info_overlay.h"
-#include "display/game_screen_sound.h"
 #include "display/picture_list.h"
+#include "display/scene_requests.h"
 #include "display/screen.h"
 #include "foundation/frame_counters.h"
 #include "foundation/game_files.h"
@@ -10,6 +10,7 @@
 #include "gamedata/database.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/replay.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
 #include "interpreter/event_interpreter.h"

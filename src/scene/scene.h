@@ -1,6 +1,6 @@
 // The scene table, its dispatch and the map scene's loop with its frame pacing.
 //
-// SceneNumber (display/screen.h) picks the scene: 0 the title scene, 1 the map scene,
+// SceneNumber (display/scene_requests.h) picks the scene: 0 the title scene, 1 the map scene,
 // -1 the game is ending. The title scene lives in the app, which registers it with
 // SetTitleScene; until then entry 0 goes straight on to the map scene.
 #pragma once

@@ -1,8 +1,8 @@
 #include "scene/scene_hooks.h"
 
-#include "display/game_screen_sound.h"
 #include "display/info_overlay.h"
 #include "display/reset_reload.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/system_values.h"
 #include "interpreter/commands_variable_plus.h"
 #include "interpreter/event_interpreter.h"

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "display/game_screen_sound.h"
 #include "display/picture_list.h"
 #include "display/screen_mask.h"
+#include "gamedata/screen_sound.h"
 #include "interpreter/event_interpreter.h"
 #include "map/game_map.h"
 #include "support/demo_run.h"

@@ -9,9 +9,11 @@
 
 #include "display/error_box.h"
 #include "display/picture_list.h"
+#include "display/scene_requests.h"
 #include "foundation/game_files.h"
 #include "gamedata/database.h"
 #include "gamedata/frame_state.h"
+#include "gamedata/screen_size.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
 #include "messages/message_table.h"

@@ -2,6 +2,7 @@
 // reset and what they add when drawn.
 #include "display/picture_effects.h"
 #include "display/picture_placement.h"
+#include "gamedata/frame_state.h"
 #include "picture_fixture.h"
 
 namespace {

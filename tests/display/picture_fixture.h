@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "../support/game_state_fixture.h"
-#include "display/game_screen_sound.h"
 #include "display/picture.h"
-#include "foundation/error_report.h"
 #include "display/picture_list.h"
 #include "display/picture_movie.h"
-#include "display/screen.h"
+#include "foundation/error_report.h"
 #include "gamedata/basic_settings.h"
+#include "gamedata/screen_sound.h"
 #include "platform/dx.h"
 #include "support/headless_kit.h"
 

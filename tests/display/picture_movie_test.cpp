@@ -1,9 +1,9 @@
 // Movie pictures: loading, looping by name, the start volume, restarts, archives.
 #include <fstream>
 
-#include "display/game_screen_sound.h"
 #include "display/picture_movie.h"
 #include "foundation/archive.h"
+#include "gamedata/screen_sound.h"
 #include "movie_writer.h"
 #include "picture_source_fixture.h"
 

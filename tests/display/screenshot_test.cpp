@@ -14,6 +14,7 @@
 #include "display/error_box.h"
 #include "display/function_keys.h"
 #include "display/info_overlay.h"
+#include "display/scene_requests.h"
 #include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
 #include "messages/message_table.h"

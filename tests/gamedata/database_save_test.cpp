@@ -3,6 +3,7 @@
 #include "gamedata/frame_state.h"
 #include "platform/dx.h"
 #include "foundation/save_buffer.h"
+#include "display/scene_requests.h"
 
 using namespace dbtest;
 

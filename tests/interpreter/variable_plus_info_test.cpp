@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "display/display_state.h"
-#include "display/game_screen_sound.h"
 #include "display/picture_list.h"
-#include "display/screen.h"
 #include "gamedata/basic_settings.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "interpreter/command_families.h"
 #include "interpreter/commands_variable_plus.h"
 #include "map/map_transfer.h"

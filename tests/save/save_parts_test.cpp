@@ -2,10 +2,10 @@
 // their owners' own routines.
 #include <vector>
 
-#include "display/game_screen_sound.h"
 #include "display/picture_list.h"
 #include "display/scene_requests.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/screen_sound.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "save/save_commands.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "display/game_screen_sound.h"
 #include "gamedata/basic_settings.h"
+#include "gamedata/screen_sound.h"
 #include "map/music_restore.h"
 #include "platform/dx_sound.h"
 #include "save/save_apply.h"
