@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/subsystem_hooks.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/common_events.h"
 #include "gamedata/database.h"

@@ -11,19 +11,19 @@
 #endif
 
 #include "app/subsystem_hooks.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/game_state_reset.h"
+#include "gamedata/common_events.h"
 #include "gamedata/frame_state.h"
+#include "gamedata/variables.h"
 #include "interpreter/event_frame.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/speedup.h"
-#include "gamedata/common_events.h"
-#include "gamedata/variables.h"
+#include "interpreter_frames.h"
 #include "map/event_seams.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
-#include "interpreter_frames.h"
 
 namespace {
 

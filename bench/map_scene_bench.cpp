@@ -9,19 +9,21 @@
 #include <filesystem>
 #include <random>
 
-#include "display/game_screen_sound.h"
+#include "display/scene_requests.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/database.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "scene/map_scene.h"
 #include "map/map_units.h"
-#include "scene/scene.h"
 #include "platform/dx.h"
+#include "scene/map_scene.h"
+#include "scene/scene.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include "app/subsystem_hooks.h"
-#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_state_reset.h"
@@ -24,6 +23,7 @@
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
 #include "map/game_map.h"
+#include "picture/picture_list.h"
 #include "save/save_manager.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "display/display_state.h"
-#include "display/screen.h"
 #include "bench_support.h"
+#include "display/display_state.h"
+#include "gamedata/screen_size.h"
 #include "platform/dx.h"
 #include "platform/dx_system.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/subsystem_hooks.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/variables.h"

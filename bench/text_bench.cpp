@@ -8,10 +8,10 @@
 
 #include "app/subsystem_hooks.h"
 #include "bench_support.h"
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "platform/dx.h"
 #include "text/font_settings.h"
 #include "text/glyph_cache.h"

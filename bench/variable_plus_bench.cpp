@@ -14,17 +14,19 @@
 #include "bench_support.h"
 #include "picture/picture_list.h"
 #include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
+#include "gamedata/screen_size.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/event_frame.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter_frames.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/map_units.h"
-#include "interpreter_frames.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/subsystem_hooks.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/common_events.h"
@@ -18,9 +18,9 @@
 #include "interpreter/event_frame.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/speedup.h"
+#include "interpreter_frames.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
-#include "interpreter_frames.h"
 
 namespace {
 

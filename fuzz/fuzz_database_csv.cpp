@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "gamedata/database.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,14 +9,14 @@
 
 #include <unistd.h>
 
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
+#include "foundation/save_buffer.h"
 #include "gamedata/data_file.h"
 #include "gamedata/database.h"
 #include "gamedata/database_internal.h"
 #include "platform/dx.h"
-#include "foundation/save_buffer.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "app/subsystem_hooks.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/subsystem_hooks.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "interpreter/event_interpreter.h"

@@ -1,5 +1,5 @@
 // Fuzzes the map's save-section reader: the first byte picks the save's format.
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/save_buffer.h"
 #include "fuzz_common.h"
 #include "map/game_map.h"

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture/picture_list.h"
+#include "display/scene_requests.h"
 #include "display/screen.h"
 #include "foundation/save_buffer.h"
+#include "picture/picture_list.h"
 #include "platform/dx.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "gamedata/basic_settings.h"

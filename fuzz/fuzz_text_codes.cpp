@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/subsystem_hooks.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "gamedata/database.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"

@@ -12,7 +12,6 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/unattended_run.h"
-#include "display/screen.h"
 #include "foundation/error_report.h"
 #include "gamedata/database.h"
 #include "interpreter/commands_extended.h"

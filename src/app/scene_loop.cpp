@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "app/audio_capture.h"
-#include "display/screen.h"
-#include "scene/scene.h"
+#include "display/scene_requests.h"
 #include "platform/dx.h"
 #include "platform/dx_text_input.h"
+#include "scene/scene.h"
 
 namespace {
 int g_passes = 0;

@@ -3,21 +3,22 @@
 #include <cstdio>
 #include <utility>
 
+#include "display/scene_requests.h"
 #include "display/screen.h"
-#include "foundation/foundation_startup.h"
 #include "foundation/error_report.h"
+#include "foundation/foundation_startup.h"
 #include "foundation/function_key_options.h"
 #include "foundation/save_buffer.h"
 #include "gamedata/system_values.h"
-#include "sound_input/download_state.h"
-#include "sound_input/game_ini_settings.h"
-#include "sound_input/settings.h"
 #include "platform/dx.h"
 #include "platform/dx_process.h"
 #include "platform/dx_sound.h"
 #include "scene/scene.h"
-#include "text/game_fonts.h"
+#include "sound_input/download_state.h"
+#include "sound_input/game_ini_settings.h"
+#include "sound_input/settings.h"
 #include "sound_input/sound_manager.h"
+#include "text/game_fonts.h"
 
 void ShutdownPlayer() {
   EndScenes();

@@ -7,7 +7,6 @@
 #include "messages/message_table.h"
 #include "save/save_variables.h"
 #include "scene/scene_hooks.h"
-#include "sound_input/input.h"
 #include "text/text_hooks.h"
 
 void RegisterSubsystemHooks() {
@@ -17,7 +16,6 @@ void RegisterSubsystemHooks() {
   RegisterMapHooks();
   RegisterInterpreterHooks();
   RegisterTextHooks();
-  RegisterInputHooks();
   RegisterSaveHooks();
   RegisterSceneHooks();
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "app/startup.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "gamedata/database.h"
 #include "gamedata/variables.h"
 #include "map/map_transfer.h"

@@ -4,13 +4,18 @@
 
 #include "display/display_state.h"
 #include "display/error_box.h"
-#include "display/game_screen_sound.h"
+#include "display/modal_screen.h"
+#include "display/present.h"
+#include "display/scene_requests.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"
 #include "foundation/debug_window.h"
 #include "foundation/error_report.h"
 #include "foundation/frame_counters.h"
+#include "foundation/modal_input.h"
 #include "gamedata/database.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/system_values.h"
 #include "platform/dx.h"
 #include "sound_input/download_state.h"
@@ -29,6 +34,7 @@ void RegisterDisplayHooks() {
     if (ScreenMask.MaskLayerCreated == 1) DxEnableMask(0);
   };
   ReportHooks.presentBox = &PresentErrorBox;
+  SetModalKeysPoller([] { return PollModalScreenKeys(GameDisplay.ShownOn()); });
   // Frames are shown through the display (the scaled full screen's bars and stretch).
   SetPresentHandler([] { GameDisplay.Present(); });
 

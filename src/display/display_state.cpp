@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
 #include "foundation/game_state_reset.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "platform/dx_system.h"
 #include "sound_input/game_ini_settings.h"
 
@@ -14,7 +14,6 @@ MonitorList GameMonitors;
 int WindowMaximised = 0;
 int WindowCloseBlocked = 0;
 int ScreenCopySetting = -1;
-int DesktopHeight = 1080;
 
 namespace {
 bool KitReady() { return DxIsInitialized(); }
@@ -109,11 +108,7 @@ void Display::Present() {
   DxSetRenderTarget(GameBuffer);
 }
 
-void Display::MapMousePoint(int* x, int* y) const {
-  DxGetMousePosition(x, y);
-  if (ScaledFullScreenOn != 0 && MonitorWidth > 0 && MonitorHeight > 0)
-    MonitorPointToGame(ScreenWidth, ScreenHeight, MonitorWidth, MonitorHeight, x, y);
-}
+void Display::MapMousePoint(int* x, int* y) const { ReadMousePoint(ShownOn(), x, y); }
 
 void Display::PlaceMouse(int x, int y) const {
   if (ScaledFullScreenOn != 0 && MonitorWidth > 0 && MonitorHeight > 0 && ScreenWidth > 0 && ScreenHeight > 0) {
@@ -135,19 +130,6 @@ MonitorFit FitGameToMonitor(int w, int h, int mw, int mh) {
   }
   return {static_cast<int>((mw - fw) / 2), static_cast<int>((mh - fh) / 2), static_cast<int>((fw + mw) / 2),
           static_cast<int>((fh + mh) / 2)};
-}
-
-void MonitorPointToGame(int w, int h, int mw, int mh, int* x, int* y) {
-  if (w <= 0 || h <= 0 || mw <= 0 || mh <= 0) return;
-  const int64_t fw = int64_t{mh} * w / h;
-  if (fw < mw) {
-    *x = static_cast<int>((*x - (mw - fw) / 2) * w / std::max<int64_t>(fw, 1));
-    *y = static_cast<int>(int64_t{*y} * h / mh);
-  } else {
-    const int64_t fh = std::max<int64_t>(int64_t{mw} * h / w, 1);
-    *x = static_cast<int>(int64_t{*x} * w / mw);
-    *y = static_cast<int>((*y - (mh - fh) / 2) * h / fh);
-  }
 }
 
 void ReapplyScaledFullScreen() {
@@ -188,7 +170,6 @@ const GameStateRegistrar kDisplayReset{"display", [] {
   GameMonitors = MonitorList();
   WindowMaximised = 0;
   ScreenCopySetting = -1;
-  DesktopHeight = 1080;
 }, game_state::Scope::kGameData};
 const GameStateRegistrar kWindowCloseReset{"window close", [] { WindowCloseBlocked = 0; }};
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dx_display.h"
+#include "sound_input/input.h"
 
 struct Display {
   int ScaledFullScreenOn = 0;
@@ -32,6 +33,8 @@ struct Display {
   // monitor-sized screen between black bars first; then the next frame's target is
   // selected.
   void Present();
+  // How the game is shown now, for the input's mouse reading.
+  ScreenOnMonitor ShownOn() const { return {ScaledFullScreenOn != 0, MonitorWidth, MonitorHeight}; }
   // The pointer in draw-screen pixels (outside the screen over a bar).
   void MapMousePoint(int* x, int* y) const;
   // Puts the pointer on draw-screen pixel (x, y), on the monitor's image in the scaled mode.
@@ -45,8 +48,8 @@ struct MonitorFit {
   bool operator==(const MonitorFit&) const = default;
 };
 MonitorFit FitGameToMonitor(int w, int h, int mw, int mh);
-// A point on the monitor as a point of the game screen (outside it over a bar).
-void MonitorPointToGame(int w, int h, int mw, int mh, int* x, int* y);
+// A point on the monitor as a point of the game screen: MonitorPointToGame
+// (sound_input/input.h), with which the input reads the mouse.
 
 // A caller-owned list of monitor rectangles with a fixed capacity.
 struct MonitorList {
@@ -74,4 +77,3 @@ extern MonitorList GameMonitors;
 extern int WindowMaximised;     // 1 while maximised or in the scaled full screen
 extern int WindowCloseBlocked;  // not 0: the close button does not end the game
 extern int ScreenCopySetting;   // -1 until start-up sets it
-extern int DesktopHeight;       // with DesktopWidth (display/screen.h): the desktop the window is centred on

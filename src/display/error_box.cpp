@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <string>
 
-#include "display/screen.h"
+#include "display/modal_screen.h"
+#include "display/present.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
-#include "foundation/string_helpers.h"
-#include "platform/dx.h"
 #include "foundation/modal_input.h"
+#include "foundation/string_helpers.h"
+#include "gamedata/screen_size.h"
+#include "platform/dx.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "display/event_screen_seams.h"
 
 #include "display/screen.h"
-#include "display/game_screen_sound.h"
+#include "gamedata/screen_sound.h"
 #include "platform/dx.h"
 
 

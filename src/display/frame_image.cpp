@@ -1,7 +1,7 @@
 #include "display/frame_image.h"
 
 #include "display/display_state.h"
-#include "display/screen.h"
+#include "gamedata/screen_size.h"
 
 int EncodeGameFrame(DxImageFormat format, std::vector<uint8_t>* out) {
   if (GameDisplay.GameBuffer != -1) {

@@ -1,15 +1,25 @@
-// The runtime screen record (transitions, the two screen buffers, the values the system
-// variables reach) and the screen globals set by the start-up routine. The scene loop's
-// requests live in display/scene_requests.h, the transfer request with the map
-// (map/map_transfer.h), the message and choice requests with the windows
-// (text/window_requests.h).
+// The runtime screen record: the screen transitions and the two screen buffers, the
+// values the system variables reach, the old-text flags. The screen's size and scale are
+// in gamedata/screen_size.h, presenting a frame in display/present.h, the modal screens'
+// share in display/modal_screen.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "display/system_slots.h"
-#include "display/scene_requests.h"
+// Fields of the screen record that system values read and write.
+struct ScreenSystemFields {
+  int panoramaByName = 0;         // set by system string 30
+  int fogByName = 0;              // set by system string 31
+  int timeSource = 0;             // 0 local time, 1 universal time (system variable 75)
+  int timeOffsetSeconds = 0;      // added to the clock (system variable 83)
+  int cursorLockOption = 0;       // nonzero when F9 may lock the cursor (69)
+  int cursorLockState = 0;        // 0 or 1 (70)
+  int downloadValue = 0;          // system variable 51
+  // Set by the map scene while its fog or panorama layer exists; reload the layer's image.
+  void (*reloadFog)() = nullptr;
+  void (*reloadPanorama)() = nullptr;
+};
 
 struct ScreenRecord {
   ScreenSystemFields sys;       // values that the system variables and strings reach
@@ -69,32 +79,3 @@ extern ScreenRecord Screen;
 // Sets the old-text flags from the game-data version (start-up, after the data is read,
 // and every reset of the record).
 void ApplyOldTextFlags();
-
-
-extern int ScreenWidth;    // the game screen's working size in pixels
-extern int ScreenHeight;
-extern int ScreenScale;    // integer pixel scale
-extern int FrameStep;      // game frames one update advances (1, or more when frames are skipped)
-extern int DesktopWidth;
-
-// Shows the frame drawn so far. The display registers its own presenting routine (scaled
-// full screen and so on); until then the kit's present is used.
-using PresentFn = void (*)();
-void SetPresentHandler(PresentFn fn);
-void PresentFrame();
-
-// ---- Modal screens --------------------------------------------------------------------
-// A modal screen runs its own loop (pump, poll, 16 ms wait) until a key ends it. Function
-// keys work inside it, but a reset (F12) or reload (F11) is only recorded in
-// SceneRequests.resetRequested / SceneRequests.reloadRequested and carried out by the scene loop, never
-// under a running command or draw. The function keys themselves live in the scene, which
-// hands them to the modal screens it runs (scene/function_keys.h).
-//
-// Records F12 / F11 pressed in this poll as requests, under the conditions the function
-// keys have for them: the reset when "Game.ini" (F12Reset) and the game allow it, the
-// reload in test play without Shift. True when one was recorded.
-bool RecordModalResetOrReload();
-// The window closed during a modal screen: the game ends in order.
-void EndGameFromModal();
-// True while a reset, reload or load is pending or requested.
-bool ResetOrReloadPending();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
@@ -10,6 +9,7 @@
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/screen_size.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
 

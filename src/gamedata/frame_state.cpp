@@ -6,6 +6,7 @@ int CommandsThisFrame = 0;
 int FrameUnit = 1;
 bool LoadedThisFrame = false;
 FrameClockRecord FrameClock;
+int FrameStep = 1;
 int ProcessingMapId = -1;
 int ProcessingMapEventId = -1;
 int ProcessingCommonEventId = -1;
@@ -34,4 +35,6 @@ const GameStateRegistrar kFrameStateReset{"frame state", [] {
   ProcessingCommonEventId = -1;
   ProcessingLine = -1;
 }};
+// The frame step follows the game data (start-up sets it), so it goes with the game data's reset.
+const GameStateRegistrar kFrameStepReset{"frame step", [] { FrameStep = 1; }, game_state::Scope::kGameData};
 }  // namespace

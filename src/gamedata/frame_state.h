@@ -1,7 +1,8 @@
 // The events' share of the current frame: the command budget, the frame's clock with the
-// map scene's last measured times, a save loaded by a command, whether the root interpreter
-// runs, and the place of the command being processed. The interpreter and the map scene's
-// frame write it; the map, the windows, the pictures, the commands and the reports read it.
+// map scene's last measured times, a save loaded by a command, the frames one update
+// advances, whether the root interpreter runs, and the place of the command being
+// processed. The interpreter and the map scene's frame write it; the input, the sound, the
+// map, the windows, the pictures, the commands and the reports read it.
 #pragma once
 
 #include <array>
@@ -15,6 +16,7 @@ constexpr int kFrameCommandLimit = 5000000;
 extern int CommandsThisFrame;   // commands run this frame by all interpreters
 extern int FrameUnit;           // 60 / the game's frame rate: a frame's share of a wait
 extern bool LoadedThisFrame;    // a command loaded a save in this frame
+extern int FrameStep;           // game frames one update advances (1, or more when frames are skipped)
 
 // The frame's clock, on the kit's microsecond clock. The map scene writes the times it
 // measures; the variable-plus command (the last update and drawing) and the overlay read

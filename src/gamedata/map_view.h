@@ -1,6 +1,6 @@
 // The map view: which map is shown, its size, where the view stands on it, whether it loops,
-// and the units it is measured in. The map owns and writes all of it (every Game_Map is a MapViewRecord;
-// the live map's is LiveMapView); the pictures, the screen and the windows only read it.
+// and the units it is measured in. The map writes all of it (the live map's view part is
+// LiveMapView's record, map/game_map.h); the pictures, the screen and the windows only read it.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +15,12 @@ struct MapViewRecord {
   bool loopVertical = false;
 };
 
-// The live map's view (the map's GameMap).
+// The live map's view (the view part of the map's GameMap).
 extern const MapViewRecord& LiveMapView;
+// The same record to write: the live map's alone, which keeps its view in it.
+MapViewRecord& LiveMapViewOfTheMap();
 
-// The units, set by the start-up step "map".
+// The units, set by the start-up step "map" (SetMapUnits, map/map_units.h).
 extern int ChipSize;    // a map chip's width in pixels; a half tile is ChipSize / 2
 extern int ViewWidth;   // the map view's size in map pixels
 extern int ViewHeight;

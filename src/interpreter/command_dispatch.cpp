@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "gamedata/frame_state.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "display/event_screen_seams.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "gamedata/database.h"
 #include "gamedata/frame_state.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/tilesets.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"

@@ -5,9 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/game_screen_sound.h"
-#include "picture/picture_list.h"
-#include "picture/picture_watch.h"
 #include "display/screen.h"
 #include "foundation/debug_text.h"
 #include "foundation/error_report.h"
@@ -18,12 +15,15 @@
 #include "foundation/text_encoding.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
+#include "picture/picture_watch.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
 #include "text/message_window.h"

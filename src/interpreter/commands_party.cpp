@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "display/game_screen_sound.h"
 #include "foundation/error_report.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/string_variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"

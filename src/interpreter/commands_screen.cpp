@@ -6,20 +6,21 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "display/game_screen_sound.h"
-#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"
+#include "gamedata/game_data_version.h"
 #include "gamedata/records.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
-#include "gamedata/game_data_version.h"
 #include "map/character_sprite.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_units.h"
+#include "picture/picture_list.h"
 #include "text/message_window.h"
 #include "text/text_expand.h"
 

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_encoding.h"
@@ -18,6 +16,8 @@
 #include "gamedata/data_file.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
@@ -28,8 +28,8 @@
 #include "picture/picture_list.h"
 #include "platform/dx.h"
 #include "sound_input/text_input_seams.h"
-#include "text/text_codes.h"
 #include "text/font_settings.h"
+#include "text/text_codes.h"
 #include "text/text_expand.h"
 #include "text/text_renderer.h"
 

@@ -8,12 +8,12 @@
 #include <cstdint>
 
 #include "display/display_state.h"
-#include "display/game_screen_sound.h"
-#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/system_links.h"
 #include "interpreter/commands_variable_plus.h"
 #include "interpreter/event_interpreter.h"
@@ -22,6 +22,7 @@
 #include "map/game_map.h"
 #include "map/map_transfer.h"
 #include "map/map_units.h"
+#include "picture/picture_list.h"
 #include "platform/dx.h"
 #include "platform/dx_sound.h"
 #include "platform/process_memory.h"

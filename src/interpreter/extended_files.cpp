@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "display/frame_image.h"
-#include "display/screen.h"
-#include "foundation/path_reports.h"
 #include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/message_lookup.h"
+#include "foundation/path_reports.h"
 #include "foundation/paths.h"
 #include "gamedata/processing_location.h"
 #include "platform/dx.h"

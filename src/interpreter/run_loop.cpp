@@ -3,7 +3,7 @@
 #include <string>
 
 #include "display/event_screen_seams.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "gamedata/database.h"

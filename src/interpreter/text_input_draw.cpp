@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
 #include "gamedata/database.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "interpreter/event_interpreter.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
@@ -11,6 +10,9 @@
 #include "foundation/message_lookup.h"
 #include "gamedata/database.h"
 #include "gamedata/frame_state.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "map/game_map.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/game_screen_sound.h"
-#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"
 #include "foundation/error_report.h"
@@ -17,6 +15,8 @@
 #include "gamedata/database.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "map/character_settings.h"
 #include "map/game_character.h"
 #include "map/game_event.h"
@@ -25,6 +25,7 @@
 #include "map/map_units.h"
 #include "map/sprite_frames.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
 

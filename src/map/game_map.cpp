@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "display/game_screen_sound.h"
+#include "display/scene_requests.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
@@ -14,14 +14,15 @@
 #include "gamedata/common_events.h"
 #include "gamedata/data_loader.h"
 #include "gamedata/database.h"
+#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
 #include "messages/message_table.h"
 #include "sound_input/sound_manager.h"
 #include "text/game_fonts.h"
 
-Game_Map GameMap;
-const MapViewRecord& LiveMapView = GameMap;
+Game_Map GameMap{LiveMapViewOfTheMap()};
 
 namespace {
 

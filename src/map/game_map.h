@@ -11,13 +11,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gamedata/map_view.h"
 #include "gamedata/records.h"
 #include "map/event_changes.h"
 #include "map/event_list.h"
 #include "map/game_event.h"
 #include "map/game_player.h"
 #include "map/map_file.h"
+#include "map/map_view_part.h"
 
 // One shake channel: channel 0 shakes vertically, channel 1 horizontally.
 struct ShakeChannel {
@@ -49,9 +49,10 @@ enum ChipFlag : int32_t {
   kChipSpecial = 0x80, kChipSeeThrough = 0x200,
 };
 
-// The map id, its size, the view position and the loop flags are the MapViewRecord part
-// (gamedata/map_view.h), which the floors below the map read.
-struct Game_Map : MapViewRecord {
+// The map id, its size, the view position and the loop flags are the view part
+// (map/map_view_part.h); the live map's is the record the floors below the map read
+// (LiveMapView).
+struct Game_Map : MapViewPart {
   std::unordered_map<int32_t, int32_t> eventIndexById;  // event ID -> index in events
   Tileset tileset;                                      // copy of the map's tile set
   MapFileData mapData;
@@ -100,6 +101,8 @@ struct Game_Map : MapViewRecord {
   bool layersFromMapFile = false;
 
   Game_Map() { ResetState(); }
+  // The live map: its view part is kept in liveView.
+  explicit Game_Map(MapViewRecord& liveView) : MapViewPart(liveView) { ResetState(); }
 
   // No map, view at 0, zoom and shake off, events and the passage grid gone (a
   // kMapCleared change for the event runner). The scroll command, loop flags, tile data and tile set stay.

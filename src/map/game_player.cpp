@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/variables.h"
 #include "map/character_settings.h"
 #include "map/game_event.h"

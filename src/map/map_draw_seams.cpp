@@ -1,7 +1,8 @@
 #include "map/map_draw_seams.h"
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
+#include "display/screen_sound_effects.h"
+#include "gamedata/screen_sound.h"
 #include "map/character_sprite.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
@@ -71,12 +72,12 @@ void FlagEventGraphicsChanged() {
 
 void ApplyScreenTone(int pass, int reset, int) {
   Note("ApplyScreenTone");
-  LiveScreenSound.ApplyTone(pass == 1, reset != 0);
+  ApplyScreenSoundTone(LiveScreenSound, pass == 1, reset != 0);
 }
 
 void NegativeToneTint() {
   Note("NegativeToneTint");
-  LiveScreenSound.ApplyTone(false, false);
+  ApplyScreenSoundTone(LiveScreenSound, false, false);
 }
 
 bool TileSmoothing() {

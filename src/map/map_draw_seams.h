@@ -26,7 +26,7 @@ void DrawCharacterWithFileOptions(int spriteCode);   // Bind (-1) when hasFileOp
 DrawRowInput CollectDrawRowCharacters();
 
 // ---- The screen's tone and the tile settings.
-void ApplyScreenTone(int pass, int a, int b);  // Game_ScreenSound::ApplyTone
+void ApplyScreenTone(int pass, int a, int b);  // ApplyScreenSoundTone
 void NegativeToneTint();                  // the tint the screen tone's negative offsets give
 bool TileSmoothing();                     // the smoothing option (system variable 122) is 1
 int TileLayerMaskSetting();               // the effect command's tile-layer mask: 1 on, 0 or -1 off

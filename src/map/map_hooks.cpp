@@ -4,9 +4,9 @@
 #include <climits>
 #include <string>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/variable_store_links.h"
 #include "map/game_map.h"
 

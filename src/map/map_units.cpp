@@ -5,11 +5,6 @@
 #include "gamedata/basic_settings.h"
 #include "gamedata/frame_state.h"
 
-int ChipSize = 32;
-
-int ViewWidth = 640;
-int ViewHeight = 480;
-
 void SetMapUnits(int tileSize, int framesPerSecond, int screenWidth, int screenHeight,
                  int screenScale) {
   // 0 would divide by zero and 1 would make half tiles of 0 pixels.

@@ -1,5 +1,5 @@
 // The units the map and its characters count in, set by the start-up step "map".
-// ChipSize, ViewWidth and ViewHeight are declared with the map view (gamedata/map_view.h).
+// ChipSize, ViewWidth and ViewHeight are kept with the map view (gamedata/map_view.h).
 #pragma once
 
 #include "gamedata/map_view.h"

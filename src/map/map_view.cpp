@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "display/game_screen_sound.h"
+#include "display/scene_requests.h"
 #include "display/screen.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/frame_state.h"
+#include "gamedata/screen_sound.h"
 #include "map/game_map.h"
 #include "map/map_draw_seams.h"
 #include "map/map_units.h"

@@ -1,9 +1,9 @@
 #include "map/music_restore.h"
 
-#include "display/game_screen_sound.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
+#include "gamedata/screen_sound.h"
 #include "sound_input/sound_manager.h"
 
 namespace {

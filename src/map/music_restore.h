@@ -1,7 +1,7 @@
 // After a loaded save: the music it was playing starts again.
 #pragma once
 
-#include "display/saved_music.h"
+#include "gamedata/saved_music.h"
 
 struct Game_ScreenSound;
 struct SoundManager;

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "display/screen_mask.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
 #include "foundation/message_lookup.h"
+#include "gamedata/screen_size.h"
 #include "map/game_map.h"
-#include "map/map_view.h"
 #include "map/map_draw_seams.h"
 #include "map/map_units.h"
+#include "map/map_view.h"
 #include "platform/dx.h"
 
 TilemapDrawState TilemapDrawing;

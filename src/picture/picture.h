@@ -296,5 +296,3 @@ struct Game_Picture : PictureFields {
 
 // Colour shift of a percentage 0..200: trunc((p - 100) * 2.55).
 int32_t ColourShiftOfPercent(int32_t percent);
-// The game frames one update advances (1 until the game data sets it).
-extern int FrameStep;

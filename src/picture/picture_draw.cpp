@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/game_screen_sound.h"
+#include "display/screen.h"
+#include "display/screen_mask.h"
+#include "gamedata/game_data_version.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "picture/picture.h"
 #include "picture/picture_draw_kinds.h"
 #include "picture/picture_placement.h"
 #include "picture/picture_text_draw.h"
-#include "display/screen.h"
-#include "display/screen_mask.h"
-#include "gamedata/game_data_version.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "display/screen.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/screen_size.h"
 #include "platform/dx.h"
 #include "platform/dx_tiled.h"
 

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "display/game_screen_sound.h"
-#include "picture/picture_list.h"
-#include "picture/picture_movie.h"
-#include "picture/picture_owned_images.h"
 #include "foundation/game_files.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/map_view.h"
+#include "gamedata/screen_sound.h"
+#include "picture/picture_list.h"
+#include "picture/picture_movie.h"
+#include "picture/picture_owned_images.h"
 #include "platform/dx.h"
 
 namespace {

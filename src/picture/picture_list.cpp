@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/screen_mask.h"
+#include "foundation/game_state_reset.h"
+#include "gamedata/frame_state.h"
+#include "gamedata/system_links.h"
 #include "picture/picture_image_cache.h"
 #include "picture/picture_owned_images.h"
 #include "picture/picture_watch.h"
-#include "display/screen_mask.h"
-#include "foundation/game_state_reset.h"
-#include "gamedata/system_links.h"
 #include "platform/dx.h"
 
 Game_PictureList GamePictures;

@@ -2,13 +2,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "picture/picture.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/system_links.h"
 #include "messages/message_table.h"
+#include "picture/picture.h"
 
 namespace {
 

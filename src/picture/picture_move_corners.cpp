@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "picture/picture.h"
 #include "display/screen.h"
+#include "gamedata/frame_state.h"
+#include "gamedata/screen_size.h"
+#include "picture/picture.h"
 
 void ApplyPictureLook(Game_Picture& p, const PictureMoveArgs& a);
 bool PicturePatternFits(Game_Picture& p);

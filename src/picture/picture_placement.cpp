@@ -5,9 +5,9 @@
 #include <climits>
 #include <cmath>
 
-#include "display/screen.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/map_view.h"
+#include "gamedata/screen_size.h"
 
 namespace {
 

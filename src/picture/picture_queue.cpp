@@ -12,9 +12,10 @@
 #include <array>
 #include <cmath>
 
-#include "picture/picture.h"
 #include "foundation/debug_text.h"
 #include "foundation/game_files.h"
+#include "gamedata/frame_state.h"
+#include "picture/picture.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <limits>
 
-#include "display/game_screen_sound.h"
-#include "picture/picture.h"
-#include "picture/picture_image_cache.h"
-#include "picture/picture_list.h"
 #include "display/screen_mask.h"
 #include "foundation/error_report.h"
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
+#include "gamedata/screen_sound.h"
+#include "picture/picture.h"
+#include "picture/picture_image_cache.h"
+#include "picture/picture_list.h"
 
 namespace {
 

@@ -10,19 +10,22 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "display/game_screen_sound.h"
-#include "picture/picture.h"
-#include "picture/picture_image_cache.h"
-#include "picture/picture_movie.h"
 #include "display/screen.h"
+#include "display/screen_sound_effects.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/game_files.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/map_view.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/system_links.h"
 #include "messages/message_table.h"
+#include "picture/picture.h"
+#include "picture/picture_image_cache.h"
+#include "picture/picture_movie.h"
 #include "platform/dx.h"
 
 bool PicturePatternFits(Game_Picture& p);
@@ -238,7 +241,7 @@ bool SetUpNormalSource(Game_Picture& p, std::string& name, int32_t dX, int32_t d
   } else if (BeginsWith(name, "<SCREENSHOT>")) {
     p.sourceKind = 2;
     LiveScreenSound.ScreenCaptureRequested = 1;
-    if (LiveScreenSound.CaptureScreen(2) == 1) LoadPictureImage(name);
+    if (CaptureScreenSoundImage(LiveScreenSound, 2) == 1) LoadPictureImage(name);
     p.LoadSource(name, dX, dY);
   } else if (BeginsWith(name, "<XY_IMAGE/A=") || BeginsWith(name, "<XYN_IMAGE/A=")) {
     p.BuildXYImage(name, BeginsWith(name, "<XYN"));

@@ -7,12 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "display/game_screen_sound.h"
-#include "picture/picture.h"
-#include "picture/picture_image_cache.h"
-#include "picture/picture_list.h"
-#include "picture/picture_movie.h"
-#include "picture/picture_owned_images.h"
+#include "display/screen_sound_effects.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/game_files.h"
@@ -22,8 +17,14 @@
 #include "foundation/string_helpers.h"
 #include "gamedata/map_view.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/system_links.h"
 #include "messages/message_table.h"
+#include "picture/picture.h"
+#include "picture/picture_image_cache.h"
+#include "picture/picture_list.h"
+#include "picture/picture_movie.h"
+#include "picture/picture_owned_images.h"
 #include "platform/dx.h"
 #include "text/text_codes.h"
 #include "text/text_expand.h"
@@ -214,7 +215,7 @@ bool Game_Picture::LoadSource(const std::string& givenName, int32_t divisionsAcr
       return true;
     }
     if (LiveScreenSound.captures.MapCaptureImage == -1) {
-      LiveScreenSound.CaptureScreen(1);
+      CaptureScreenSoundImage(LiveScreenSound, 1);
       LiveScreenSound.MapCaptureRequested = 1;
       LiveScreenSound.MapCapturedThisFrame = 0;
     }

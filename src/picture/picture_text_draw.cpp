@@ -1,5 +1,6 @@
 // A text picture's drawing: the picture's renderer holds the text, its layout and its reveal;
 // the setup laid the text out, the update advances the reveal, this pass draws it.
+#include "gamedata/frame_state.h"
 #include "picture/picture_text_draw.h"
 
 #include <cstdint>

@@ -4,7 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "display/game_screen_sound.h"
+#include "gamedata/frame_state.h"
+#include "gamedata/screen_sound.h"
 #include "picture/picture.h"
 #include "picture/picture_effects.h"
 #include "picture/picture_image_cache.h"

@@ -1,11 +1,11 @@
 #include "save/save_commands.h"
 
-#include "display/game_screen_sound.h"
-#include "foundation/path_reports.h"
 #include "foundation/error_report.h"
 #include "foundation/message_lookup.h"
+#include "foundation/path_reports.h"
 #include "foundation/paths.h"
 #include "foundation/save_buffer.h"
+#include "gamedata/screen_sound.h"
 #include "save/save_manager.h"
 #include "sound_input/input_enable_copy.h"
 

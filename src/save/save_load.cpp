@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "display/screen.h"
-#include "foundation/read_limits.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/frame_counters.h"
 #include "foundation/game_files.h"
 #include "foundation/message_lookup.h"
 #include "foundation/paths.h"
+#include "foundation/read_limits.h"
 #include "foundation/save_buffer.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/replay.h"

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <random>
 
-#include "display/game_screen_sound.h"
 #include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
@@ -23,6 +22,7 @@
 #include "foundation/stale_temporaries.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/replay.h"
+#include "gamedata/screen_sound.h"
 #include "save/save_buffer_scope.h"
 #include "save/save_file_format.h"
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "display/game_screen_sound.h"
 #include "gamedata/database.h"
 #include "gamedata/replay.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
 #include "map/game_event.h"
-#include "map/game_player.h"
 #include "map/game_map.h"
+#include "map/game_player.h"
 
 struct SaveSnapshot {
   Game_Map map;

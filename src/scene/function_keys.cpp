@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "display/display_state.h"
+#include "display/modal_screen.h"
+#include "display/scene_requests.h"
 #include "display/screen.h"
 #include "display/title_info_mode.h"
 #include "foundation/debug_text.h"
@@ -11,11 +13,13 @@
 #include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
+#include "gamedata/screen_size.h"
 #include "gamedata/system_links.h"
 #include "platform/dx.h"
 #include "platform/dx_system.h"
 #include "scene/clipboard_copy.h"
 #include "scene/debug_pages.h"
+#include "scene/info_overlay.h"
 #include "scene/reset_reload.h"
 #include "scene/screenshot.h"
 #include "sound_input/game_ini_settings.h"

@@ -1,12 +1,14 @@
 #include "scene/map_scene_seams.h"
 
 #include "display/display_state.h"
-#include "display/game_screen_sound.h"
+#include "display/present.h"
 #include "display/screen.h"
+#include "display/screen_sound_effects.h"
+#include "gamedata/screen_sound.h"
+#include "interpreter/event_runner.h"
+#include "interpreter/parallel_common_event.h"
 #include "interpreter/speedup.h"
 #include "interpreter/text_input_draw.h"
-#include "interpreter/event_runner.h"
-#include "sound_input/text_input_seams.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/music_restore.h"
@@ -16,6 +18,7 @@
 #include "scene/reset_reload.h"
 #include "sound_input/download_state.h"
 #include "sound_input/sound_manager.h"
+#include "sound_input/text_input_seams.h"
 #include "text/choice_window.h"
 #include "text/message_window.h"
 
@@ -142,12 +145,12 @@ bool CaptureScreen(int kind) {
   // (and captures at once when none exists), and takes the capture of its own frame. So the
   // first frame does not read the screen back just to have a capture ready.
   if (kind == 1 && LiveScreenSound.MapCaptureRequested == 0) return false;
-  return LiveScreenSound.CaptureScreen(kind) == 1;
+  return CaptureScreenSoundImage(LiveScreenSound, kind) == 1;
 }
 
 void UpdateScreenEffects() {
   Note("UpdateScreenEffects");
-  LiveScreenSound.UpdateEffects();
+  UpdateScreenSoundEffects(LiveScreenSound);
   Screen.UpdateTransition();
 }
 
@@ -158,7 +161,7 @@ void ClipMouse(int option) {
 
 void DrawScreenFlash() {
   Note("DrawScreenFlash");
-  LiveScreenSound.DrawFlash();
+  DrawScreenSoundFlash(LiveScreenSound);
 }
 
 void HandleFunctionKeys(bool modal) {

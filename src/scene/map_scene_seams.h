@@ -38,8 +38,8 @@ void DrawScreenTransition();              // Screen::DrawTransition
 bool TransitionCoversMap();
 bool ScreenUpdatesOff();
 int FrozenMapImage();
-bool CaptureScreen(int when);             // Game_ScreenSound::CaptureScreen
-void UpdateScreenEffects();               // Game_ScreenSound::UpdateEffects
+bool CaptureScreen(int when);             // CaptureScreenSoundImage
+void UpdateScreenEffects();               // UpdateScreenSoundEffects
 void ClipMouse(int mode);                 // Screen::ClipMouse
 void DrawScreenFlash();
 

@@ -2,17 +2,20 @@
 
 #include <algorithm>
 
-#include "display/game_screen_sound.h"
+#include "display/display_state.h"
+#include "display/present.h"
+#include "display/scene_requests.h"
 #include "display/screen.h"
 #include "foundation/frame_counters.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/replay.h"
+#include "gamedata/screen_sound.h"
 #include "map/game_map.h"
+#include "platform/dx.h"
 #include "scene/map_scene.h"
 #include "scene/map_scene_seams.h"
 #include "scene/reset_reload.h"
-#include "platform/dx.h"
 #include "sound_input/ggs4.h"
 #include "sound_input/input.h"
 #include "sound_input/sound_manager.h"
@@ -168,7 +171,7 @@ void RunMapSceneLoop() {
     if (!PaceMapSceneFrame(LiveScreenSound.QualityFactor, LiveScreenSound.InternalFps)) return;
     if (t.framePending) PresentFrame();
     ResetInfoOverlayCount();
-    PollInput();
+    PollInput(GameDisplay.ShownOn());
     if (ReplayPlaying && ReplayEnded) {
       ReplayPlaying = ReplayEnded = false;
       SceneNumber = 0;

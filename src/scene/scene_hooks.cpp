@@ -1,10 +1,12 @@
 #include "scene/scene_hooks.h"
 
 #include "display/error_box.h"
-#include "display/game_screen_sound.h"
 #include "foundation/error_report.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/system_values.h"
 #include "scene/function_keys.h"
+#include "scene/info_overlay.h"
+#include "scene/reset_reload.h"
 #include "scene/system_value_effects.h"
 
 namespace {

@@ -6,6 +6,9 @@
 
 #include "display/error_box.h"
 #include "display/frame_image.h"
+#include "display/modal_screen.h"
+#include "display/present.h"
+#include "display/scene_requests.h"
 #include "display/screen.h"
 #include "display/title_info_mode.h"
 #include "foundation/atomic_file.h"
@@ -13,11 +16,13 @@
 #include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
 #include "foundation/modal_input.h"
+#include "gamedata/screen_size.h"
 #include "gamedata/system_links.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
 #include "platform/dx_system.h"
 #include "scene/function_keys.h"
+#include "scene/info_overlay.h"
 #include "sound_input/input.h"
 
 namespace {

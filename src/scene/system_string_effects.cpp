@@ -5,10 +5,11 @@
 
 #include <string>
 
-#include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/system_links.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/system_values.h"
 #include "interpreter/event_interpreter.h"
 #include "map/game_event.h"

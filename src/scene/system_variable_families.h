@@ -8,7 +8,7 @@
 #include <limits>
 #include <map>
 
-#include "display/game_screen_sound.h"
+#include "gamedata/screen_sound.h"
 
 struct SystemVariableFamily {
   int32_t (*read)(Game_ScreenSound& rec, int n);

@@ -4,6 +4,8 @@
 
 #include "display/display_state.h"
 #include "display/screen.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/system_slots.h"
 #include "platform/dx.h"
 #include "scene/system_variable_families.h"
 #include "sound_input/input.h"

@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "display/screen.h"
+#include "gamedata/screen_size.h"
 #include "gamedata/system_links.h"
+#include "gamedata/system_slots.h"
 #include "map/game_map.h"
 #include "scene/system_variable_families.h"
 

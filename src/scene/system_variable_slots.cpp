@@ -3,9 +3,10 @@
 // 146 always use the live record's slot.
 #include <cstdint>
 
-#include "display/screen.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/screen_size.h"
 #include "gamedata/system_links.h"
+#include "gamedata/system_slots.h"
 #include "scene/system_variable_families.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "display/screen.h"
+#include "gamedata/system_slots.h"
 #include "scene/system_variable_families.h"
 #include "sound_input/sound_manager.h"
 
@@ -30,7 +30,7 @@ void WriteBgmVolume(int32_t v) {
   sm.bgmPreviousVolume = sm.bgmTargetVolume;
   sm.bgmTargetVolume = Percent(v, LiveScreenSound.systemSlots.value[100]);
   LiveScreenSound.systemSlots.value[95] = v;
-  Screen.sys.lastBgmVolume = v;
+  LiveSoundManager.lastBgmVolume = v;
 }
 
 void WriteBgsVolume(int32_t v) {
@@ -46,7 +46,7 @@ void WriteBgsVolume(int32_t v) {
   sm.bgsPreviousVolume[c] = target;
   sm.bgsTargetVolume[c] = Percent(v, LiveScreenSound.systemSlots.value[101]);
   LiveScreenSound.systemSlots.bgsVolumes[c] = v;
-  Screen.sys.lastBgsVolumes[c] = v;
+  LiveSoundManager.lastBgsVolumes[c] = v;
 }
 
 void WriteBgmVolumeBase(Game_ScreenSound& rec, int32_t v) {
@@ -57,7 +57,7 @@ void WriteBgmVolumeBase(Game_ScreenSound& rec, int32_t v) {
       sm.bgmFadeFramesTotal = 1;
     }
     sm.bgmFadeInStartVolume = sm.bgmTargetVolume;
-    sm.bgmTargetVolume = Percent(Screen.sys.lastBgmVolume, v);
+    sm.bgmTargetVolume = Percent(LiveSoundManager.lastBgmVolume, v);
   }
   rec.systemSlots.value[100] = std::max(v, 0);
 }
@@ -73,7 +73,7 @@ void WriteBgsVolumeBase(Game_ScreenSound& rec, int32_t v) {
         sm.bgsFadeFramesTotal[c] = 1;
       }
       sm.bgsFadeInStartVolume[c] = MapValue(sm.bgsTargetVolume, c);
-      sm.bgsTargetVolume[c] = Percent(MapValue(Screen.sys.lastBgsVolumes, c), v);
+      sm.bgsTargetVolume[c] = Percent(MapValue(LiveSoundManager.lastBgsVolumes, c), v);
     }
   }
   rec.systemSlots.value[101] = std::max(v, 0);

@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "display/display_state.h"
-#include "display/screen.h"
+#include "gamedata/screen_size.h"
 #include "gamedata/system_links.h"
+#include "gamedata/system_slots.h"
 #include "platform/dx.h"
 #include "platform/dx_system.h"
 #include "scene/system_variable_families.h"

@@ -4,13 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "display/display_state.h"
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
 #include "foundation/debug_window.h"
 #include "foundation/game_state_reset.h"
-#include "foundation/modal_input.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/replay.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "platform/dx.h"
 
 InputStateRecord InputState;
@@ -168,7 +167,7 @@ void ReadDirections(InputStateRecord& s, bool active) {
 
 // The mouse: buttons, position and wheel. A poll without a fresh reading keeps the last
 // position (already in game pixels); a forced position is in game pixels too.
-void ReadMouse(InputStateRecord& s, bool active) {
+void ReadMouse(InputStateRecord& s, bool active, const ScreenOnMonitor& shown) {
   s.PrevMouseLeft = s.MouseLeft;
   s.PrevMouseRight = s.MouseRight;
   s.PrevMouseMiddle = s.MouseMiddle;
@@ -179,7 +178,7 @@ void ReadMouse(InputStateRecord& s, bool active) {
   // Positions in screen pixels for the tests; game pixels in the record.
   int sx = s.MouseX * scale, sy = s.MouseY * scale;
   if (fresh) {
-    GameDisplay.MapMousePoint(&sx, &sy);
+    ReadMousePoint(shown, &sx, &sy);
     s.RawMouseX = sx;
     s.RawMouseY = sy;
   }
@@ -337,7 +336,7 @@ void HoldCounters(InputStateRecord& s) {
 
 }  // namespace
 
-void PollInput() {
+void PollInput(const ScreenOnMonitor& shown) {
   DebugWindow::ProcessEvents();
   InputStateRecord& s = InputState;
   InputStateRecord::PollMemory& m = s.poll;
@@ -404,7 +403,7 @@ void PollInput() {
   const uint8_t* k = s.Keyboard;
   if (!ReplayPlaying) {
     ReadDirections(s, active);
-    ReadMouse(s, active);
+    ReadMouse(s, active, shown);
 
     s.CtrlHeld = active && (k[DX_KEY_RCONTROL] || k[DX_KEY_LCONTROL]);
     s.ShiftHeld = active && (k[DX_KEY_LSHIFT] || k[DX_KEY_RSHIFT]);
@@ -498,11 +497,8 @@ void PollInput() {
   m.activeLast = active;
 }
 
-namespace {
-
-// The modal screens' view of one poll.
-ModalKeys PollForModalScreen() {
-  PollInput();
+ModalKeys PollModalScreenKeys(const ScreenOnMonitor& shown) {
+  PollInput(shown);
   const InputStateRecord& in = InputState;
   ModalKeys k;
   k.resetHeld = in.F12;
@@ -518,8 +514,27 @@ ModalKeys PollForModalScreen() {
   return k;
 }
 
+namespace {
+
 const GameStateRegistrar kInputReset{"input", [] { InputState.Reset(); }};
 
 }  // namespace
 
-void RegisterInputHooks() { SetModalKeysPoller(PollForModalScreen); }
+void MonitorPointToGame(int w, int h, int mw, int mh, int* x, int* y) {
+  if (w <= 0 || h <= 0 || mw <= 0 || mh <= 0) return;
+  const int64_t fw = int64_t{mh} * w / h;
+  if (fw < mw) {
+    *x = static_cast<int>((*x - (mw - fw) / 2) * w / std::max<int64_t>(fw, 1));
+    *y = static_cast<int>(int64_t{*y} * h / mh);
+  } else {
+    const int64_t fh = std::max<int64_t>(int64_t{mw} * h / w, 1);
+    *x = static_cast<int>(int64_t{*x} * w / mw);
+    *y = static_cast<int>((*y - (mh - fh) / 2) * h / fh);
+  }
+}
+
+void ReadMousePoint(const ScreenOnMonitor& shown, int* x, int* y) {
+  DxGetMousePosition(x, y);
+  if (shown.scaled && shown.monitorWidth > 0 && shown.monitorHeight > 0)
+    MonitorPointToGame(ScreenWidth, ScreenHeight, shown.monitorWidth, shown.monitorHeight, x, y);
+}

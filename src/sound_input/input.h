@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "foundation/modal_input.h"
 #include "platform/dx.h"
 
 struct InputStateRecord {
@@ -108,7 +109,22 @@ struct InputStateRecord {
 };
 extern InputStateRecord InputState;
 
-// One poll of keyboard, mouse and pads into InputState; also runs the debug window's events.
-void PollInput();
-// Registers the input's hooks with the floors below: the modal screens' key poll.
-void RegisterInputHooks();
+// Where the game screen is shown: scaled onto a monitor of monitorWidth x monitorHeight
+// (the display's scaled full screen, Display::ShownOn) or at its own size.
+struct ScreenOnMonitor {
+  bool scaled = false;
+  int monitorWidth = -1;
+  int monitorHeight = -1;
+};
+// A point on an mw x mh monitor as a point of the w x h game screen drawn on it with its
+// shape kept and centred (outside the screen over a bar).
+void MonitorPointToGame(int w, int h, int mw, int mh, int* x, int* y);
+// The pointer in game-screen pixels: the kit's position, mapped from the monitor while the
+// game is shown scaled on one.
+void ReadMousePoint(const ScreenOnMonitor& shown, int* x, int* y);
+
+// One poll of keyboard, mouse and pads into InputState (the mouse as the screen is shown);
+// also runs the debug window's events.
+void PollInput(const ScreenOnMonitor& shown = {});
+// The modal screens' view of one poll (the display registers it as their key poll).
+ModalKeys PollModalScreenKeys(const ScreenOnMonitor& shown);

@@ -1,7 +1,7 @@
 #include "sound_input/key_config.h"
 
-#include "display/game_screen_sound.h"
 #include "foundation/error_report.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/system_links.h"
 #include "messages/message_table.h"
 

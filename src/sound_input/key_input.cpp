@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
 #include "sound_input/key_readers.h"

@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/game_files.h"
@@ -17,6 +15,7 @@
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/screen_sound.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
 #include "platform/dx_sound.h"
@@ -377,7 +376,7 @@ int SoundManager::PlayByName(int kind, int fade, int loopMs, int volume, int tem
   if (lines.size() >= 2) volume = number(lines[1]);
   if (lines.size() >= 3) tempo = number(lines[2]);
   if (lines.size() >= 4) loopMs = number(lines[3]);
-  Screen.sys.lastByNameVolume = volume;
+  lastByNameVolume = volume;
   LoadFile(kind, n, channel, name);
   std::string key = DataFolderName + name;
   if (kind == kSoundBgs) key += "/ch" + std::to_string(channel);

@@ -85,7 +85,12 @@ struct SoundManager {
   std::map<int32_t, int32_t> bgsTempo{{0, 100}};
 
   // What plays (number, tempo, field 3 of the BGM and of each BGS channel) is kept in
-  // the live screen-and-sound record (display/game_screen_sound.h), which saves it.
+  // the live screen-and-sound record (gamedata/screen_sound.h), which saves it.
+
+  // The volumes last given, in percent; the system variables read and write them.
+  int lastBgmVolume = 0;
+  std::map<int32_t, int32_t> lastBgsVolumes;  // per BGS channel
+  int lastByNameVolume = 100;     // the volume last given to the play by name
 
   // Kept for the system values: applied at once to the kit and recorded.
   std::unordered_map<int32_t, int32_t> appliedPan;        // handle -> pan

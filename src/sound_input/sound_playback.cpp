@@ -1,10 +1,9 @@
 // Playing, stopping and fading: SoundManager::Play, StopSe and the per-frame Update.
 #include <algorithm>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
+#include "gamedata/screen_sound.h"
 #include "platform/dx_sound.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/ggs4.h"
@@ -78,7 +77,7 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
           DxSetSoundPositionMs(currentBgmHandle, startMs);
         }
       }
-      if (number >= 0) Screen.sys.lastBgmVolume = Or100(EntryInt(kind, number, 1));
+      if (number >= 0) lastBgmVolume = Or100(EntryInt(kind, number, 1));
       bgmPreviousPan = bgmPan;
       bgmPan = pan;
       if (fade <= 0) SetHandlePan(currentBgmHandle, pan);
@@ -127,7 +126,7 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
       midi.SetMasterTempo(float(bgmTempo * 0.01));
       int32_t v = Or100(EntryInt(kind, number, 1));
       bgmTargetVolume = v * MasterVolume(kind) / 100;
-      Screen.sys.lastBgmVolume = v;
+      lastBgmVolume = v;
       bgmFadeInStartVolume = 0;
       bgmFadeFramesLeft = bgmFadeFramesTotal = FadeFrames(fade);
       midiListId = number + 1;
@@ -163,7 +162,7 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
       bgmTargetVolume = 0;
       currentBgmHandle = 0;
       bgmFadeInStartVolume = 0;
-      Screen.sys.lastBgmVolume = 0;
+      lastBgmVolume = 0;
       Slots().bgmFileName.clear();
       return;
     }
@@ -171,7 +170,7 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
     bgmPreviousVolume = bgmTargetVolume;
     int32_t v = Or100(EntryInt(kind, number, 1));
     bgmTargetVolume = v * MasterVolume(kind) / 100;
-    Screen.sys.lastBgmVolume = v;
+    lastBgmVolume = v;
     bgmFadeInStartVolume = 0;
     bgmFadeFramesLeft = bgmFadeFramesTotal = FadeFrames(fade);
     int32_t field3 = EntryInt(kind, number, 3);
@@ -209,7 +208,7 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
       int32_t h = At(bgsHandle, channel);
       if (number >= 0 && startMs != 0) DxSetSoundPositionMs(h, startMs);
       // The channel's own BGS volume, not the BGM's.
-      if (number >= 0) Screen.sys.lastBgsVolumes[channel] = Or100(EntryInt(kind, number, 1));
+      if (number >= 0) lastBgsVolumes[channel] = Or100(EntryInt(kind, number, 1));
       if (number == -1) DxSetSoundFrequency(h, -1);
       At(bgsPreviousPan, channel) = At(bgsPan, channel);
       bgsPan[channel] = pan;
@@ -241,7 +240,7 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
         bgsHandle[channel] = 0;
         bgsFadeFramesLeft[channel] = bgsFadeFramesTotal[channel] = FadeFrames(fade);
         bgsFadeInStartVolume[channel] = 0;
-        Screen.sys.lastBgsVolumes[channel] = At(Slots().bgsVolumes, channel);
+        lastBgsVolumes[channel] = At(Slots().bgsVolumes, channel);
         Slots().bgsFileNames[channel].clear();
         return;
       }
@@ -252,7 +251,7 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
       bgsTargetVolume[channel] = std::max(1, v * MasterVolume(kind) / 100);
       bgsFadeInStartVolume[channel] = 0;
       bgsFadeFramesLeft[channel] = bgsFadeFramesTotal[channel] = FadeFrames(fade);
-      Screen.sys.lastBgsVolumes[channel] = v;
+      lastBgsVolumes[channel] = v;
       int32_t field3 = EntryInt(kind, number, 3);
       ApplyLoopPoint(*this, h, field3);
       int32_t field2 = EntryInt(kind, number, 2);
@@ -506,15 +505,15 @@ void SoundManager::Update(int frameStep) {
 }
 
 void SoundManager::TakeByNameVolume(int kind, int channel) {
-  const int32_t v = Screen.sys.lastByNameVolume;
+  const int32_t v = lastByNameVolume;
   if (kind == kSoundBgm) {
-    Screen.sys.lastBgmVolume = v;
+    lastBgmVolume = v;
     Slots().value[95] = v;
     bgmTargetVolume = v * MasterVolume(kind) / 100;
     bgmFadeFramesTotal = 1;
     bgmFadeFramesLeft = 0;
   } else if (kind == kSoundBgs) {
-    Screen.sys.lastBgsVolumes[channel] = v;
+    lastBgsVolumes[channel] = v;
     Slots().bgsVolumes[channel] = v;
     bgsTargetVolume[channel] = v * MasterVolume(kind) / 100;
     bgsFadeFramesTotal[channel] = 1;

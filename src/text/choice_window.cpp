@@ -4,17 +4,19 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
 #include "foundation/message_lookup.h"
 #include "gamedata/database.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/map_view.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/system_links.h"
 #include "interpreter/event_interpreter.h"
-#include "gamedata/map_view.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
 #include "sound_input/sound_manager.h"

@@ -1,9 +1,9 @@
 #include "text/font_settings.h"
 
-#include "display/game_screen_sound.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/screen_sound.h"
 #include "platform/dx.h"
 #include "text/glyph_cache.h"
 

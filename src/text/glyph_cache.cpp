@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "display/game_screen_sound.h"
 #include "foundation/error_report.h"
+#include "gamedata/screen_sound.h"
 #include "platform/dx.h"
 #include "text/font_settings.h"
 

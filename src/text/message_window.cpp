@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
-#include "gamedata/database.h"
-#include "gamedata/game_data_version.h"
-#include "gamedata/system_links.h"
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
-#include "interpreter/event_interpreter.h"
+#include "gamedata/database.h"
+#include "gamedata/frame_state.h"
+#include "gamedata/game_data_version.h"
 #include "gamedata/map_view.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
+#include "gamedata/system_links.h"
+#include "interpreter/event_interpreter.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"

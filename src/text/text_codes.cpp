@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "display/screen.h"
+#include "gamedata/screen_size.h"
 
 namespace {
 

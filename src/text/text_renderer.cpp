@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/paths.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/database.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/system_links.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"

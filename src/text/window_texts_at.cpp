@@ -1,6 +1,6 @@
 #include "text/window_texts_at.h"
 
-#include "display/screen.h"
+#include "gamedata/screen_size.h"
 #include "sound_input/input.h"
 #include "text/choice_window.h"
 #include "text/message_window.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "gamedata/common_events.h"
 #include "gamedata/variables.h"
 #include "support/demo_run.h"

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "display/game_screen_sound.h"
-#include "picture/picture_list.h"
 #include "display/screen_mask.h"
+#include "gamedata/screen_sound.h"
 #include "interpreter/event_interpreter.h"
 #include "map/game_map.h"
+#include "picture/picture_list.h"
 #include "support/demo_run.h"
 
 namespace {

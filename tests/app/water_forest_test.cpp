@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "display/game_screen_sound.h"
 #include "foundation/game_files.h"
+#include "gamedata/screen_sound.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "scene/map_scene.h"
 #include "map/map_units.h"
 #include "platform/dx.h"
 #include "platform/dx_sound.h"
 #include "save/save_manager.h"
+#include "scene/map_scene.h"
 #include "sound_input/sound_manager.h"
 #include "support/demo_run.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "display/display_state.h"
-#include "display/screen.h"
+#include "gamedata/screen_size.h"
 #include "platform/dx.h"
 #include "platform/dx_system.h"
 #include "sound_input/input.h"
@@ -159,11 +159,11 @@ TEST_F(DisplayTest, ThePointerMapsBackToTheGameScreen) {
   int x = 0, y = 0;
   GameDisplay.MapMousePoint(&x, &y);
   EXPECT_LT(x, 0) << "over the left bar";
-  // The input poll reads the pointer through the display: game pixels on the monitor too.
+  // The input poll reads the pointer as the display shows the screen: game pixels on the monitor too.
   dxtest::SetScriptedMousePosition(true, 960, 540);
   dxtest::PushKeyState({});
   dxtest::PushMouseState(0);
-  PollInput();
+  PollInput(GameDisplay.ShownOn());
   EXPECT_EQ(InputState.MouseX, 320);
   EXPECT_EQ(InputState.MouseY, 240);
   dxtest::ClearScriptedInput();

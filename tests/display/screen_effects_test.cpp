@@ -10,15 +10,18 @@
 #include "../support/game_state_fixture.h"
 #include "display/display_state.h"
 #include "display/event_screen_seams.h"
-#include "display/game_screen_sound.h"
+#include "display/scene_requests.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"
+#include "display/screen_sound_effects.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/save_buffer.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "messages/message_table.h"
-#include "scene/map_scene_seams.h"
 #include "platform/dx.h"
+#include "scene/map_scene_seams.h"
 #include "sound_input/game_ini_settings.h"
 #include "support/headless_kit.h"
 
@@ -89,30 +92,30 @@ TEST_F(ScreenEffectsTest, ToneMovesOverItsFramesAndTintsThenLightens) {
   rec.ToneStart = {0, 0, 0};
   rec.ToneTarget = {-100, 50, 0};
   rec.ToneFramesLeft = rec.ToneFramesTotal = 1;  // a change over 0 frames
-  rec.UpdateEffects();
+  UpdateScreenSoundEffects(rec);
   EXPECT_EQ(rec.ToneCurrent, (ToneRgb{0, 0, 0})) << "the first update keeps the start";
-  rec.UpdateEffects();
+  UpdateScreenSoundEffects(rec);
   EXPECT_EQ(rec.ToneCurrent, (ToneRgb{-100, 50, 0}));
   EXPECT_EQ(rec.ToneFramesLeft, -1);
 
   const int grey = MakeImage(kW, kH, [](int, int) { return Rgb{200, 200, 200}; });
   FillScreen({0, 0, 0});
   int tint[3] = {};
-  rec.ApplyTone(false, false, tint);
+  ApplyScreenSoundTone(rec, false, false, tint);
   EXPECT_EQ(tint[0], 155);
   EXPECT_EQ(tint[1], 255);
   EXPECT_EQ(tint[2], 255);
   DxDrawImage(0, 0, grey, 0);
   ExpectNear(Pixel(5, 5), {200 * 155 / 255, 200, 200}, "tinted");
-  rec.ApplyTone(true, false);
+  ApplyScreenSoundTone(rec, true, false);
   DxSetBlendMode(0, 255);
   ExpectNear(Pixel(5, 5), {121, 250, 200}, "then the lightening rectangle adds (0, 50, 0)");
-  rec.ApplyTone(false, true);
+  ApplyScreenSoundTone(rec, false, true);
   DxCloseHandle(grey);
 
   rec.ToneCurrent = {10, 10, 10};
   int untouched[3] = {-1, -1, -1};
-  rec.ApplyTone(false, false, untouched);
+  ApplyScreenSoundTone(rec, false, false, untouched);
   EXPECT_EQ(untouched[0], -1) << "a tone above 0 everywhere sets no tint";
 }
 
@@ -122,27 +125,27 @@ TEST_F(ScreenEffectsTest, FlashFadesWithItsFramesLeft) {
   rec.FlashFramesLeft = 1;
   rec.FlashFramesTotal = 31;
   FillScreen({0, 0, 0});
-  rec.DrawFlash();
+  DrawScreenSoundFlash(rec);
   ExpectNear(Pixel(3, 3), {8, 8, 8}, "alpha 255 x 1 / 31");
-  rec.UpdateEffects();
+  UpdateScreenSoundEffects(rec);
   FillScreen({0, 0, 0});
-  rec.DrawFlash();
+  DrawScreenSoundFlash(rec);
   ExpectNear(Pixel(3, 3), {0, 0, 0}, "no frames left: nothing");
 }
 
 TEST_F(ScreenEffectsTest, TheMapCaptureIsTakenOncePerFrame) {
   Game_ScreenSound& rec = LiveScreenSound;
   FillScreen({10, 20, 30});
-  EXPECT_EQ(rec.CaptureScreen(1), 1) << "no capture yet";
+  EXPECT_EQ(CaptureScreenSoundImage(rec, 1), 1) << "no capture yet";
   rec.MapCaptureRequested = 1;
-  EXPECT_EQ(rec.CaptureScreen(1), 0) << "already taken in this frame";
-  rec.UpdateEffects();
-  EXPECT_EQ(rec.CaptureScreen(1), 1);
-  EXPECT_EQ(rec.CaptureScreen(1), 0) << "the request is used up";
+  EXPECT_EQ(CaptureScreenSoundImage(rec, 1), 0) << "already taken in this frame";
+  UpdateScreenSoundEffects(rec);
+  EXPECT_EQ(CaptureScreenSoundImage(rec, 1), 1);
+  EXPECT_EQ(CaptureScreenSoundImage(rec, 1), 0) << "the request is used up";
   int w = 0, h = 0;
   ASSERT_EQ(DxGetImageSize(rec.captures.MapCaptureImage, &w, &h), 0);
   EXPECT_EQ(w, kW);
-  EXPECT_EQ(rec.CaptureScreen(99), 0);
+  EXPECT_EQ(CaptureScreenSoundImage(rec, 99), 0);
   EXPECT_EQ(DxGetImageSize(rec.captures.MapCaptureImage, &w, &h), 0) << "made again from the soft image";
 }
 

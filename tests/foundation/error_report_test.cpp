@@ -326,6 +326,7 @@ TEST_F(ErrorBoxTest, TheBoxIsOnTheScreenAfterAHeadlessReport) {
 
 }  // namespace
 
+#include "display/modal_screen.h"
 #include "foundation/modal_input.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "app/subsystem_hooks.h"
-#include "display/screen.h"
+#include "display/modal_screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/foundation_startup.h"
 #include "foundation/function_key_options.h"

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/subsystem_hooks.h"
-#include "display/game_screen_sound.h"
 #include "foundation/frame_counters.h"
-#include "support/game_state_fixture.h"
-#include "gamedata/game_data_version.h"
-#include "platform/dx.h"
 #include "foundation/function_key_options.h"
+#include "gamedata/game_data_version.h"
+#include "gamedata/screen_sound.h"
+#include "platform/dx.h"
+#include "support/game_state_fixture.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/subsystem_hooks.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/message_lookup.h"
 #include "foundation/save_buffer.h"

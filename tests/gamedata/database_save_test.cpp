@@ -1,8 +1,9 @@
+#include "display/scene_requests.h"
+#include "foundation/save_buffer.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database_test_fixture.h"
 #include "gamedata/frame_state.h"
 #include "platform/dx.h"
-#include "foundation/save_buffer.h"
 
 using namespace dbtest;
 

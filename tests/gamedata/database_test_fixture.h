@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "app/subsystem_hooks.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "gamedata/data_file.h"

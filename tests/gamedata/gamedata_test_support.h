@@ -8,18 +8,18 @@
 #include <system_error>
 
 #include "app/subsystem_hooks.h"
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
+#include "foundation/save_buffer.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/random.h"
 #include "gamedata/records.h"
 #include "gamedata/replay.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
 #include "map/game_map.h"
 #include "messages/message_table.h"
-#include "foundation/save_buffer.h"
 #include "support/game_state_fixture.h"
 
 // Watches for one error report between its construction and the checks.

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "database_test_fixture.h"
-#include "display/game_screen_sound.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/variables.h"
 #include "gamedata_test_support.h"
 #include "interpreter/event_interpreter.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/display_state.h"
+#include "display/scene_requests.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/commands_extended.h"
 #include "interpreter/event_interpreter.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "display/display_state.h"
-#include "display/screen.h"
 #include "foundation/atomic_file.h"
+#include "gamedata/screen_size.h"
 #include "interpreter/command_dispatch.h"
 #include "platform/dx.h"
 #include "platform/dx_system.h"

@@ -2,11 +2,12 @@
 // parallel common events and lifetimes.
 #include <gtest/gtest.h>
 
-#include "display/game_screen_sound.h"
+#include "display/scene_requests.h"
 #include "display/screen.h"
+#include "gamedata/screen_sound.h"
 #include "interpreter/command_dispatch.h"
-#include "support/event_world.h"
 #include "interpreter/event_runner.h"
+#include "support/event_world.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Map commands: movement during events, chip attributes, tile sets, map chips.
 #include <gtest/gtest.h>
 
-#include "display/game_screen_sound.h"
 #include "gamedata/basic_settings.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/tilesets.h"
 #include "map/game_player.h"
 #include "map/map_change_flags.h"

@@ -5,6 +5,7 @@
 #include <climits>
 #include <optional>
 
+#include "display/screen.h"
 #include "gamedata/database.h"
 #include "interpreter/command_families.h"
 #include "map/game_character.h"

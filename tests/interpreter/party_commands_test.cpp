@@ -1,10 +1,10 @@
 // The party graphics command (270).
 #include <gtest/gtest.h>
 
-#include "display/game_screen_sound.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/variables.h"
-#include "map/game_player.h"
 #include "interpreter/command_families.h"
+#include "map/game_player.h"
 #include "support/event_world.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <functional>
 #include <vector>
 
-#include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "display/screen_mask.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/screen_sound.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/event_interpreter.h"
 #include "map/game_event.h"

@@ -4,10 +4,11 @@
 #include <climits>
 
 #include "foundation/error_report.h"
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
 #include "gamedata/basic_settings.h"
+#include "gamedata/data_file.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "interpreter/regex_match.h"
 #include "script_fixture.h"
 #include "picture/picture_list.h"
@@ -15,7 +16,6 @@
 #include "platform/dx.h"
 #include "platform/dx_text_input.h"
 #include "sound_input/input.h"
-#include "gamedata/data_file.h"
 #include "text/font_settings.h"
 #include "text/text_expand.h"
 

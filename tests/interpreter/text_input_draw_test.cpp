@@ -1,9 +1,9 @@
 // Drawing the open text-input field: whose field, in which colours, where and how.
 #include <gtest/gtest.h>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
 #include "gamedata/database.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "interpreter/text_input_draw.h"
 #include "script_fixture.h"
 

@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "display/display_state.h"
-#include "display/game_screen_sound.h"
-#include "picture/picture_list.h"
 #include "display/screen.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/frame_state.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "interpreter/command_families.h"
 #include "interpreter/commands_variable_plus.h"
 #include "map/map_transfer.h"
 #include "map/map_units.h"
+#include "picture/picture_list.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
 #include "support/event_world.h"

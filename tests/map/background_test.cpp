@@ -7,15 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "gamedata/frame_state.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "map/background.h"
-#include "scene/map_scene.h"
 #include "map_test_support.h"
 #include "platform/dx.h"
+#include "scene/map_scene.h"
 #include "support/headless_kit.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "display/game_screen_sound.h"
+#include "gamedata/screen_sound.h"
 #include "map/game_map.h"
 #include "map/player_events_support.h"
 #include "text/message_window.h"

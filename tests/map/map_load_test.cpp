@@ -4,14 +4,15 @@
 
 #include "app/shutdown.h"
 #include "app/startup.h"
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "gamedata/database.h"
+#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/tilesets.h"
+#include "interpreter/event_runner.h"
 #include "map/map_test_support.h"
 #include "sound_input/sound_manager.h"
-#include "interpreter/event_runner.h"
 
 namespace {
 

@@ -5,11 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
 #include "foundation/foundation_startup.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
+#include "gamedata/screen_sound.h"
 #include "map/music_restore.h"
 #include "platform/dx_sound.h"
 #include "sound_input/game_ini_settings.h"

@@ -5,16 +5,17 @@
 #include <filesystem>
 #include <string>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "display/screen_mask.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
-#include "scene/map_scene.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "map/map_units.h"
 #include "map/tilemap.h"
 #include "map_test_support.h"
 #include "platform/dx.h"
+#include "scene/map_scene.h"
 #include "support/headless_kit.h"
 
 namespace {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/game_screen_sound.h"
-#include "text/font_settings.h"
+#include "display/scene_requests.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "picture_draw_fixture.h"
+#include "text/font_settings.h"
 
 namespace {
 

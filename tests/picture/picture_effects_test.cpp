@@ -2,6 +2,7 @@
 // reset and what they add when drawn.
 #include "picture/picture_effects.h"
 #include "picture/picture_placement.h"
+#include "gamedata/frame_state.h"
 #include "picture_fixture.h"
 
 namespace {

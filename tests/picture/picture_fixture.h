@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "../support/game_state_fixture.h"
-#include "display/game_screen_sound.h"
-#include "picture/picture.h"
+#include "display/screen.h"
 #include "foundation/error_report.h"
+#include "gamedata/basic_settings.h"
+#include "gamedata/screen_sound.h"
+#include "picture/picture.h"
 #include "picture/picture_list.h"
 #include "picture/picture_movie.h"
-#include "display/screen.h"
-#include "gamedata/basic_settings.h"
 #include "platform/dx.h"
 #include "support/headless_kit.h"
 

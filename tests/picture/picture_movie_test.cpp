@@ -1,7 +1,7 @@
 // Movie pictures: loading, looping by name, the start volume, restarts, archives.
 #include <fstream>
 
-#include "display/game_screen_sound.h"
+#include "gamedata/screen_sound.h"
 #include "picture/picture_movie.h"
 #include "foundation/archive.h"
 #include "movie_writer.h"

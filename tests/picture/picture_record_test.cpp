@@ -1,4 +1,5 @@
 // The picture record: defaults, shown values, moves, erases and the delayed queue.
+#include "gamedata/frame_state.h"
 #include "picture_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Showing pictures from files: division limits, cut-outs, the loader and its path rule,
 // the cache entries it makes, captures, images from XY arrays and shapes.
-#include "display/game_screen_sound.h"
 #include "foundation/format_text.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/string_variables.h"
 #include "gamedata/xy_array.h"
 #include "picture_source_fixture.h"

@@ -6,6 +6,7 @@
 
 #include "picture/picture_image_cache.h"
 #include "picture/picture_owned_images.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "messages/message_table.h"

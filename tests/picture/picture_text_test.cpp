@@ -6,6 +6,7 @@
 
 #include "picture/picture_text_draw.h"
 #include "display/screen.h"
+#include "display/scene_requests.h"
 #include "map/game_map.h"
 #include "picture_draw_fixture.h"
 #include "text/font_settings.h"

@@ -2,9 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "display/game_screen_sound.h"
 #include "display/scene_requests.h"
+#include "display/screen.h"
 #include "gamedata/frame_state.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/string_variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"

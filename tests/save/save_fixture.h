@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/message_lookup.h"
 #include "foundation/save_buffer.h"

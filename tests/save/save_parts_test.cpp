@@ -2,7 +2,7 @@
 // their owners' own routines.
 #include <vector>
 
-#include "display/game_screen_sound.h"
+#include "gamedata/screen_sound.h"
 #include "picture/picture_list.h"
 #include "display/scene_requests.h"
 #include "gamedata/game_data_version.h"

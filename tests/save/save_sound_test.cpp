@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "display/game_screen_sound.h"
 #include "gamedata/basic_settings.h"
 #include "interpreter/event_interpreter.h"
+#include "gamedata/screen_sound.h"
 #include "map/music_restore.h"
 #include "platform/dx_sound.h"
 #include "save/save_apply.h"

@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "display/error_box.h"
-#include "picture/picture_list.h"
+#include "display/scene_requests.h"
 #include "foundation/game_files.h"
 #include "gamedata/database.h"
 #include "gamedata/frame_state.h"
+#include "gamedata/screen_size.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 #include "sound_input/input.h"
 #include "text/text_fixture.h"
 

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "display/game_screen_sound.h"
 #include "foundation/game_files.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/replay.h"
+#include "gamedata/screen_sound.h"
 #include "messages/message_table.h"
 #include "sound_input/input.h"
 #include "text/text_fixture.h"

@@ -2,17 +2,18 @@
 // bindings to characters.
 #include <gtest/gtest.h>
 
-#include "display/game_screen_sound.h"
-#include "picture/picture_list.h"
+#include "display/scene_requests.h"
 #include "display/screen.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/screen_sound.h"
 #include "map/game_player.h"
-#include "scene/map_scene.h"
-#include "scene/scene.h"
-#include "platform/dx.h"
-#include "support/headless_kit.h"
-#include "scene/map_scene_pictures.h"
 #include "map/map_test_support.h"
+#include "picture/picture_list.h"
+#include "platform/dx.h"
+#include "scene/map_scene.h"
+#include "scene/map_scene_pictures.h"
+#include "scene/scene.h"
+#include "support/headless_kit.h"
 
 namespace {
 

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/replay.h"
+#include "gamedata/screen_sound.h"
 #include "interpreter/event_interpreter.h"
-#include "scene/map_scene.h"
-#include "scene/map_scene_seams.h"
-#include "scene/scene.h"
 #include "map/map_test_support.h"
 #include "platform/dx.h"
 #include "platform/dx_retained_region.h"
+#include "scene/map_scene.h"
+#include "scene/map_scene_seams.h"
+#include "scene/scene.h"
 #include "sound_input/input.h"
 #include "support/headless_kit.h"
 

@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "display/display_state.h"
+#include "display/scene_requests.h"
 #include "display/screen.h"
-#include "scene/map_scene.h"
-#include "scene/map_scene_seams.h"
-#include "scene/scene.h"
+#include "gamedata/screen_size.h"
 #include "map/map_test_support.h"
 #include "platform/dx.h"
 #include "platform/dx_system.h"
+#include "scene/map_scene.h"
+#include "scene/map_scene_seams.h"
+#include "scene/scene.h"
 #include "sound_input/game_ini_settings.h"
 #include "support/headless_kit.h"
 

@@ -12,12 +12,14 @@
 
 #include "display/display_state.h"
 #include "display/error_box.h"
+#include "display/scene_requests.h"
 #include "display/title_info_mode.h"
 #include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
 #include "messages/message_table.h"
 #include "platform/dx_system.h"
 #include "scene/function_keys.h"
+#include "scene/info_overlay.h"
 #include "sound_input/input.h"
 #include "text/text_fixture.h"
 

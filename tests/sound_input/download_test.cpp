@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display/display_state.h"
+#include "display/scene_requests.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "gamedata/variables.h"

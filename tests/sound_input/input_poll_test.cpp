@@ -4,9 +4,10 @@
 
 #include <vector>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/replay.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "platform/dx.h"
 #include "sound_input/forced_input.h"
 #include "sound_input/input.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "display/game_screen_sound.h"
+#include "gamedata/screen_sound.h"
 #include "platform/dx.h"
 #include "sound_input/forced_input.h"
 #include "sound_input/input.h"

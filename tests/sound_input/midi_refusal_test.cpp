@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "display/game_screen_sound.h"
 #include "foundation/error_report.h"
+#include "gamedata/screen_sound.h"
 #include "messages/message_table.h"
 #include "sound_input/ggs4.h"
 #include "sound_input/sound_manager.h"

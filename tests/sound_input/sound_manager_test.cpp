@@ -7,13 +7,12 @@
 #include <fstream>
 #include <functional>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/foundation_startup.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
 #include "gamedata/records.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/event_interpreter.h"
@@ -74,7 +73,7 @@ TEST_F(SoundManagerTest, BgmVolumeByVersionAfterOneFrameAtZero) {
     EXPECT_EQ(DxGetSoundVolume(h), 0) << "fade 0 still gives one frame at 0";
     sm.Update();
     EXPECT_EQ(DxGetSoundVolume(h), c.kitVolume) << c.version;
-    EXPECT_EQ(Screen.sys.lastBgmVolume, 100);
+    EXPECT_EQ(sm.lastBgmVolume, 100);
     EXPECT_EQ(LiveScreenSound.systemSlots.bgmFileName, "music.wav");
   }
 }
@@ -145,11 +144,11 @@ TEST_F(SoundManagerTest, BgsStopOneChannelAtOnceEveryChannelFades) {
 }
 
 TEST_F(SoundManagerTest, ReplayingABgsWritesItsOwnChannelVolume) {
-  Screen.sys.lastBgmVolume = 33;
+  sm.lastBgmVolume = 33;
   sm.Play(kSoundBgs, 0, 0, 0, 1, 0);
   sm.Play(kSoundBgs, 0, 0, 0, 1, 50);
-  EXPECT_EQ(Screen.sys.lastBgmVolume, 33);
-  EXPECT_EQ(Screen.sys.lastBgsVolumes[1], 80);
+  EXPECT_EQ(sm.lastBgmVolume, 33);
+  EXPECT_EQ(sm.lastBgsVolumes[1], 80);
 }
 
 TEST_F(SoundManagerTest, SeDelayedTenFramesStartsWithItsPan) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/foundation_startup.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"

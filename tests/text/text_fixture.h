@@ -7,14 +7,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "platform/dx.h"
-#include "support/headless_kit.h"
 #include "support/game_state_fixture.h"
+#include "support/headless_kit.h"
 #include "text/font_settings.h"
 #include "text/glyph_cache.h"
 

@@ -6,6 +6,8 @@
 
 #include "display/screen.h"
 #include "foundation/error_report.h"
+#include "gamedata/frame_state.h"
+#include "gamedata/screen_size.h"
 #include "gamedata/system_links.h"
 #include "messages/message_table.h"
 #include "text_fixture.h"

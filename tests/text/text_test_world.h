@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/screen.h"
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "gamedata/database.h"

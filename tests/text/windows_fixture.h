@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "display/game_screen_sound.h"
 #include "foundation/game_files.h"
+#include "gamedata/frame_state.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
 #include "support/event_world.h"

@@ -1,6 +1,7 @@
 // Real pixels of the page arrow and of the choice window's nine-slice frame, and the
 // window images a game may get wrong.
 #include "foundation/message_lookup.h"
+#include "gamedata/screen_size.h"
 #include "map/map_units.h"
 #include "windows_fixture.h"
 

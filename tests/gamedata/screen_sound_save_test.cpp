@@ -4,16 +4,17 @@
 
 #include <cstring>
 
-#include "display/game_screen_sound.h"
-#include "display/screen.h"
-#include "scene/system_value_effects.h"
 #include "foundation/save_buffer.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/screen_size.h"
+#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/system_values.h"
 #include "map/map_units.h"
 #include "messages/message_table.h"
+#include "scene/system_value_effects.h"
 #include "support/game_state_fixture.h"
 
 namespace {

@@ -5,10 +5,10 @@
 // Counts are checked against the bytes left before anything is sized by them.
 #include <algorithm>
 
-#include "display/game_screen_sound.h"
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/database.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/system_values.h"
 #include "gamedata/variable_save.h"
 #include "messages/message_table.h"

@@ -1,13 +1,15 @@
-#include "display/game_screen_sound.h"
+// The screen-and-sound record's defaults, its kit handles and its reset; the operands'
+// clamps of the screen commands.
+#include "gamedata/screen_sound.h"
 
 #include <algorithm>
 
-#include "display/screen.h"
 #include "foundation/function_key_options.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/map_view.h"
+#include "gamedata/screen_size.h"
 #include "platform/dx.h"
 
 Game_ScreenSound LiveScreenSound;
@@ -50,6 +52,11 @@ void Game_ScreenSound::SetDefaults() {
   for (std::string& name : FontNames) name.clear();
   LoadPartFlags.fill(1);
   v.value[146] = 1;
+}
+
+void Game_ScreenSound::EnsureScreenGraph() {
+  if (captures.ScreenGraph == -1 && DxIsInitialized())
+    captures.ScreenGraph = DxCreateRenderTarget(ScreenWidth, ScreenHeight, 0);
 }
 
 int16_t ClampTone(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -255, 255)); }

@@ -1,7 +1,8 @@
 // The system-value slots of the screen-and-sound state: the numbered engine
 // settings that games read and write as system variables 9000000 + n, the key
 // configuration, the party values, the sound volumes and pans per BGS channel and
-// the texts kept for system strings. Saved with the screen-and-sound state.
+// the texts kept for system strings. Saved with the screen-and-sound state
+// (gamedata/screen_sound.h).
 #pragma once
 
 #include <array>
@@ -39,21 +40,4 @@ struct SystemSlots {
   // The defaults that follow the screen: w x h at pixel scale s, cell size c,
   // layout by screen size (1) or by cells (0), game-data version v.
   void SetLayoutDefaults(int w, int h, int s, int c, int layoutByScreen, int version);
-};
-
-// Fields of the screen record that system values read and write.
-struct ScreenSystemFields {
-  int panoramaByName = 0;         // set by system string 30
-  int fogByName = 0;              // set by system string 31
-  int timeSource = 0;             // 0 local time, 1 universal time (system variable 75)
-  int timeOffsetSeconds = 0;      // added to the clock (system variable 83)
-  int lastBgmVolume = 0;          // the BGM volume last given, in percent
-  std::map<int32_t, int32_t> lastBgsVolumes;  // per BGS channel
-  int lastByNameVolume = 100;     // the volume last given to the sound manager's play by name
-  int cursorLockOption = 0;       // nonzero when F9 may lock the cursor (69)
-  int cursorLockState = 0;        // 0 or 1 (70)
-  int downloadValue = 0;          // system variable 51
-  // Set by the map scene while its fog or panorama layer exists; reload the layer's image.
-  void (*reloadFog)() = nullptr;
-  void (*reloadPanorama)() = nullptr;
 };

@@ -1,11 +1,12 @@
 // The game-wide screen-and-sound state saved with every snapshot: the music and ambient sounds that play, the screen tone and flash, the screen
 // transition chosen by the events, panorama and fog, the key configuration, window
-// layout values, font names and the system-value slots (display/system_slots.h).
+// layout values, font names and the system-value slots (gamedata/system_slots.h).
 //
 // The live record is LiveScreenSound; every save snapshot holds a copy. A copy carries
 // every saved field but none of the kit handles (captures, ScreenGraph): those belong to
 // the record that made them, so a copy starts with -1 and destroying a copy never
-// touches the live captures.
+// touches the live captures. The record's drawing (the tone, the flash, the captures) is
+// the display's (display/screen_sound_effects.h); its save part is screen_sound_save.cpp.
 #pragma once
 
 #include <array>
@@ -15,8 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "display/saved_music.h"
-#include "display/system_slots.h"
+#include "gamedata/saved_music.h"
+#include "gamedata/system_slots.h"
 
 // An RGB triple of the tone or the flash.
 using ToneRgb = std::array<int16_t, 3>;
@@ -120,22 +121,10 @@ struct Game_ScreenSound {
   int32_t ScreenCapturedThisFrame = 0;
   ScreenCaptureHandles captures;
 
-  // ---- Per frame (game_screen_sound_effects.cpp) ---------------------------------------
-  // Advances the tone change by FrameStep, lowers the flash, runs the effect timers and
-  // clears the captured-this-frame flags.
-  void UpdateEffects();
-  // The tone's drawing: reset sets the tint back to white; additive draws the lightening
-  // rectangle (the blend is left additive); otherwise sets the darkening tint before the
-  // map is drawn and stores it in tintOut when given.
-  void ApplyTone(bool additive, bool reset, int* tintOut = nullptr) const;
-  // The flash's rectangle over the screen, while a flash runs.
-  void DrawFlash() const;
-  // Kind 1 the map capture, 2 the screen capture: 1 when one was taken now. Kind 99
-  // makes both images again from their soft images (after the kit lost its images).
-  int CaptureScreen(int kind);
+  // The screen-sized draw target of the map effects, made once when the kit runs.
   void EnsureScreenGraph();
 
-  // ---- The save part (game_screen_sound_save.cpp) --------------------------------------
+  // ---- The save part (screen_sound_save.cpp) --------------------------------------
   bool WriteToSave() const;
   // False when the body ends early (the buffer's overrun flag is set; the fields read so
   // far keep their new values). apply: the record read is the live game's.

@@ -1,4 +1,4 @@
-#include "display/system_slots.h"
+#include "gamedata/system_slots.h"
 
 #include <algorithm>
 

@@ -1,0 +1,99 @@
+// The screen tone, the flash and the two screen captures, frame by frame.
+#include "display/screen_sound_effects.h"
+
+#include <algorithm>
+
+#include "gamedata/frame_state.h"
+#include "gamedata/screen_size.h"
+#include "platform/dx.h"
+
+void UpdateScreenSoundEffects(Game_ScreenSound& r) {
+  const int step = std::max(FrameStep, 1);
+  if (r.ToneFramesLeft >= 0) {
+    const int a = r.ToneFramesLeft;
+    const int t = std::max<int>(r.ToneFramesTotal, 1);
+    for (size_t i = 0; i < 3; ++i)
+      r.ToneCurrent[i] = static_cast<int16_t>(r.ToneTarget[i] + a * (r.ToneStart[i] - r.ToneTarget[i]) / t);
+    r.ToneFramesLeft = static_cast<int16_t>(a == 0 ? -1 : std::max(a - step, 0));
+  }
+  if (r.FlashFramesLeft > 0) r.FlashFramesLeft = static_cast<int16_t>(std::max(r.FlashFramesLeft - step, -32768));
+  if (r.EffectMode == 1)
+    for (size_t i : {4u, 5u, 10u, 11u}) r.EffectChannels[0][i] = std::max(r.EffectChannels[0][i] - 1, 0);
+  r.ScreenCapturedThisFrame = 0;
+  r.MapCapturedThisFrame = 0;
+}
+
+void ApplyScreenSoundTone(const Game_ScreenSound& r, bool additive, bool reset, int* tintOut) {
+  if (reset) {
+    DxSetDrawTint(255, 255, 255);
+    return;
+  }
+  if (additive) {
+    DxSetBlendMode(2, 255);
+    DxSetDrawTint(255, 255, 255);
+    if (std::none_of(r.ToneCurrent.begin(), r.ToneCurrent.end(), [](int16_t c) { return c > 0; })) return;
+    auto part = [](int16_t c) { return std::clamp<int>(c, 0, 255); };
+    DxDrawRect(0, 0, ScreenWidth, ScreenHeight,
+               DxPackColor(part(r.ToneCurrent[0]), part(r.ToneCurrent[1]), part(r.ToneCurrent[2])), 1);
+    return;
+  }
+  if (std::all_of(r.ToneCurrent.begin(), r.ToneCurrent.end(), [](int16_t c) { return c > 0; })) return;
+  int tint[3];
+  for (size_t i = 0; i < 3; ++i) tint[i] = r.ToneCurrent[i] <= 0 ? std::max(r.ToneCurrent[i] + 255, 0) : 255;
+  DxSetDrawTint(tint[0], tint[1], tint[2]);
+  if (tintOut) std::copy(tint, tint + 3, tintOut);
+}
+
+void DrawScreenSoundFlash(const Game_ScreenSound& r) {
+  if (r.FlashFramesLeft <= 0) return;
+  const int total = std::max<int>(r.FlashFramesTotal, 1);
+  DxSetBlendMode(1, std::clamp(r.FlashFramesLeft * 255 / total, 0, 255));
+  DxSetDrawTint(255, 255, 255);
+  auto part = [](int16_t c) { return std::clamp<int>(c, 0, 255); };
+  DxDrawRect(0, 0, ScreenWidth, ScreenHeight,
+             DxPackColor(part(r.FlashColour[0]), part(r.FlashColour[1]), part(r.FlashColour[2])), 1);
+  DxSetBlendMode(0, 255);
+}
+
+namespace {
+
+// One capture: the soft image stays for later captures; the image is made anew.
+int Capture(int32_t& soft, int32_t& image, int32_t& requested, int32_t& capturedNow) {
+  if (!(image == -1 || (requested == 1 && capturedNow == 0))) return 0;
+  if (!DxIsInitialized()) return 0;
+  if (soft == -1) soft = DxCreateScreenSoftImage();
+  if (soft == -1) return 0;
+  DxCaptureScreenToSoftImage(soft);
+  if (image != -1) DxCloseHandle(image);
+  image = DxCreateImageFromSoftImage(soft);
+  requested = 0;
+  capturedNow = 1;
+  return 1;
+}
+
+void Remake(int32_t soft, int32_t& image) {
+  if (soft == -1) return;
+  // The old image is closed first so a kit that still holds it does not leak it.
+  if (image != -1) DxCloseHandle(image);
+  image = DxCreateImageFromSoftImage(soft);
+}
+
+}  // namespace
+
+int CaptureScreenSoundImage(Game_ScreenSound& r, int kind) {
+  switch (kind) {
+    case 1:
+      return Capture(r.captures.MapCaptureSoftImage, r.captures.MapCaptureImage, r.MapCaptureRequested,
+                     r.MapCapturedThisFrame);
+    case 2:
+      return Capture(r.captures.ScreenCaptureSoftImage, r.captures.ScreenCaptureImage,
+                     r.ScreenCaptureRequested, r.ScreenCapturedThisFrame);
+    case 99:
+      if (!DxIsInitialized()) return 0;
+      Remake(r.captures.MapCaptureSoftImage, r.captures.MapCaptureImage);
+      Remake(r.captures.ScreenCaptureSoftImage, r.captures.ScreenCaptureImage);
+      return 0;
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,18 @@
+// The screen-and-sound record's share of each frame, drawn with the kit: the tone, the
+// flash and the two screen captures (gamedata/screen_sound.h holds the record).
+#pragma once
+
+#include "gamedata/screen_sound.h"
+
+// Advances the tone change by FrameStep, lowers the flash, runs the effect timers and
+// clears the captured-this-frame flags.
+void UpdateScreenSoundEffects(Game_ScreenSound& r);
+// The tone's drawing: reset sets the tint back to white; additive draws the lightening
+// rectangle (the blend is left additive); otherwise sets the darkening tint before the
+// map is drawn and stores it in tintOut when given.
+void ApplyScreenSoundTone(const Game_ScreenSound& r, bool additive, bool reset, int* tintOut = nullptr);
+// The flash's rectangle over the screen, while a flash runs.
+void DrawScreenSoundFlash(const Game_ScreenSound& r);
+// Kind 1 the map capture, 2 the screen capture: 1 when one was taken now. Kind 99
+// makes both images again from their soft images (after the kit lost its images).
+int CaptureScreenSoundImage(Game_ScreenSound& r, int kind);
