@@ -35,7 +35,7 @@
 #include "text/game_fonts.h"
 #include "text/choice_window.h"
 #include "text/message_window.h"
-#include "sound_input/download_state.h"
+#include "interpreter/download_service.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
 #include "sound_input/settings.h"

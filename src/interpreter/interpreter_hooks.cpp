@@ -6,7 +6,6 @@
 #include "gamedata/frame_state.h"
 #include "gamedata/processing_location.h"
 #include "interpreter/event_interpreter.h"
-#include "sound_input/download_state.h"
 
 namespace {
 
@@ -34,7 +33,4 @@ EventLocation RunningEventLocation(bool published) {
 void RegisterInterpreterHooks() {
   SetProcessingLocationHooks({RunningEventLocation});
   SetEventRunningQuery([] { return RootInterpreter().Running(); });
-  DownloadHook.setWaiting = [](InterpreterId waiter, int32_t value) {
-    if (Game_EventInterpreter* in = FindInterpreter(waiter)) in->waitDownload = value;
-  };
 }

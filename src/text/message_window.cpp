@@ -5,11 +5,11 @@
 #include "display/game_screen_sound.h"
 #include "display/screen.h"
 #include "gamedata/database.h"
+#include "gamedata/event_waits.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/system_links.h"
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
-#include "interpreter/event_interpreter.h"
 #include "gamedata/map_view.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
@@ -137,9 +137,8 @@ void MessageWindow::Close() {
   AllShown = 0;
   Renderer.SourceText.clear();
   Showing = 0;
-  if (rq.WaitMode == 1) {
-    if (Game_EventInterpreter* in = FindInterpreter(rq.WaitingInterpreter)) in->waitMessage = false;
-  }
+  if (rq.WaitMode == 1 && rq.WaitingInterpreter.generation != 0)
+    LiveEventWaits().EndMessageWait(rq.WaitingInterpreter);
   rq.CloseRequested = 0;
   rq.Text.clear();
   rq.WaitMode = -1;

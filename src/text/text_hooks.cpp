@@ -8,7 +8,6 @@
 #include "gamedata/variable_save.h"
 #include "gamedata/system_links.h"
 #include "text/glyph_cache.h"
-#include "sound_input/download_state.h"
 #include "text/choice_window.h"
 #include "text/game_fonts.h"
 #include "text/text_codes.h"
@@ -26,8 +25,5 @@ void RegisterTextHooks() {
   ResetReloadHooks.resetTextResources = [] {
     ReloadTextResources();
     LiveChoiceWindow.Renderer.ColourTableStale = 1;
-  };
-  DownloadHook.expandText = [](const std::string& text, int mapEventId, int commonEventId, int mapId) {
-    return ExpandTextCodes(text, mapEventId, commonEventId, mapId, false);
   };
 }

@@ -1,7 +1,7 @@
 // The message and choice windows in the small event world, with the kit started headless
 // for the renderer's layout and for pixels; input comes from a scripted record applied
 // before each frame, and a frame runs as the map-scene frame does (events, choice window,
-// message window).
+// message window), the waits the windows ended handed to the interpreters at its end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "display/game_screen_sound.h"
 #include "foundation/game_files.h"
+#include "interpreter/ended_waits.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
 #include "support/event_world.h"
@@ -77,6 +78,7 @@ class WindowsTest : public EventWorldTest {
     RunEventFrame();
     LiveChoiceWindow.Update();
     LiveMessageWindow.Update();
+    TakeEndedWaits();  // as the interpreters' next run takes them: the tests look before it
     DxClearDrawScreen();
     LiveMessageWindow.Draw();
     LiveChoiceWindow.Draw();
