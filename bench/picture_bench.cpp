@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "picture/picture_list.h"
 #include "foundation/game_state_reset.h"
+#include "picture/picture_list.h"
 #include "platform/dx.h"
 #include "scene/map_scene_pictures.h"
 

@@ -26,6 +26,7 @@
 #include "gamedata/screen_sound.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
+#include "interpreter/download_service.h"
 #include "interpreter/event_frame.h"
 #include "interpreter/speedup.h"
 #include "map/game_map.h"

@@ -18,7 +18,6 @@
 #include "gamedata/screen_sound.h"
 #include "gamedata/system_values.h"
 #include "platform/dx.h"
-#include "sound_input/download_state.h"
 
 namespace {
 
@@ -54,12 +53,4 @@ void RegisterDisplayHooks() {
   };
 
   SetDatabaseFailureHooks({EndScene});
-
-  // The download worker reads the play clock and leaves the answer's status from its thread.
-  DownloadHook.secondCounter = [] {
-    return std::atomic_ref<int>(LiveScreenSound.ElapsedSeconds).load(std::memory_order_relaxed);
-  };
-  DownloadHook.publishStatus = [](int32_t status) {
-    std::atomic_ref<int>(Screen.sys.downloadValue).store(status, std::memory_order_relaxed);
-  };
 }

@@ -4,8 +4,8 @@
 // service sets and clears.
 #include "interpreter/commands_download.h"
 
-#include "foundation/path_reports.h"
 #include "foundation/error_report.h"
+#include "foundation/path_reports.h"
 #include "foundation/paths.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_encoding.h"

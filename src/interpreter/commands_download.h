@@ -1,7 +1,7 @@
 // The download command (260): a URL into a file of the game folder or a string variable.
 #pragma once
 
-#include "sound_input/download_state.h"
+#include "interpreter/download_service.h"
 
 // The service the command hands its request to (StartDownload unless replaced; nullptr
 // restores it).

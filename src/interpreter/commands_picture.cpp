@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "picture/picture.h"
-#include "picture/picture_list.h"
-#include "picture/picture_watch.h"
 #include "foundation/debug_text.h"
 #include "foundation/format_text.h"
 #include "foundation/text_codes.h"
@@ -19,6 +16,9 @@
 #include "interpreter/event_interpreter.h"
 #include "map/game_map.h"
 #include "messages/message_table.h"
+#include "picture/picture.h"
+#include "picture/picture_list.h"
+#include "picture/picture_watch.h"
 #include "text/text_codes.h"
 #include "text/text_expand.h"
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "picture/picture_list.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/game_files.h"
@@ -28,6 +27,7 @@
 #include "map/map_view.h"
 #include "map/tilemap.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 
 namespace variable_plus {
 namespace {

@@ -4,6 +4,7 @@
 #include "display/scene_requests.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/frame_state.h"
+#include "interpreter/ended_waits.h"
 #include "map/event_seams.h"
 #include "sound_input/text_input_seams.h"
 
@@ -119,6 +120,8 @@ Game_EventInterpreter& Game_EventInterpreter::operator=(const Game_EventInterpre
 }
 
 void Game_EventInterpreter::CopyFrom(const Game_EventInterpreter& other) {
+  // Both see the waits that ended before the copy.
+  TakeEndedWaits();
   // The child is copied first: `other` may lie below this interpreter.
   std::unique_ptr<Game_EventInterpreter> newChild =
       other.child ? std::make_unique<Game_EventInterpreter>(*other.child) : nullptr;
@@ -202,6 +205,7 @@ void Game_EventInterpreter::Reset(bool asRoot) {
 }
 
 void Game_EventInterpreter::ClearState() {
+  TakeEndedWaits();  // what ended before the clear is cleared with it
   mapId = 0;
   mapEventId = -1;
   commonEventId = -1;

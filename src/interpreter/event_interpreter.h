@@ -15,12 +15,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gamedata/event_waits.h"
 #include "gamedata/interpreter_id.h"
 #include "gamedata/records.h"
 
 struct Game_Character;
 
-constexpr int kBranchLevels = 500;
 constexpr int kMaxCallDepth = 500;
 constexpr int32_t kEndlessLoopCount = 2000000000;
 constexpr int32_t kNoBranchResult = -100;
@@ -30,7 +30,7 @@ struct Game_EventInterpreter {
   bool isRoot = false;
   int32_t callDepth = 0;     // 0 unless a command called this interpreter
   int32_t line = 0;          // the current command; -1 after the end
-  bool waitMessage = false;  // cleared by the message and choice windows
+  bool waitMessage = false;  // ended by the message and choice windows (TakeEndedWaits)
   bool waitAllRoutes = false;
   bool waitInput = false;
   int32_t mapId = 0;         // the map current when the list started

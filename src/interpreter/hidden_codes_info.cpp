@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "picture/picture_list.h"
 #include "foundation/game_files.h"
 #include "foundation/paths.h"
 #include "gamedata/basic_settings.h"
@@ -21,6 +20,7 @@
 #include "interpreter/hidden_code_params.h"
 #include "interpreter/hidden_codes.h"
 #include "map/game_map.h"
+#include "picture/picture_list.h"
 #include "platform/dx_sound.h"
 
 namespace {

@@ -36,11 +36,4 @@ EventLocation RunningEventLocation(bool published) {
 void RegisterInterpreterHooks() {
   SetProcessingLocationHooks({RunningEventLocation});
   SetEventRunningQuery([] { return RootInterpreter().Running(); });
-  DownloadHook.setWaiting = [](InterpreterId waiter, int32_t value) {
-    if (Game_EventInterpreter* in = FindInterpreter(waiter)) in->waitDownload = value;
-  };
-  // The received text's codes, expanded as an event's text is (the pictures' names too).
-  DownloadHook.expandText = [](const std::string& text, int mapEventId, int commonEventId, int mapId) {
-    return ExpandTextCodes(text, mapEventId, commonEventId, mapId, false, GetPictureFileName);
-  };
 }

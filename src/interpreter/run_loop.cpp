@@ -1,5 +1,5 @@
-// One frame of an interpreter: its child first, then its waits in a fixed order, then
-// commands until one waits; and the per-frame watchdogs.
+// One frame of an interpreter: the ended waits taken, its child first, then its waits in a
+// fixed order, then commands until one waits; and the per-frame watchdogs.
 #include <string>
 
 #include "display/event_screen_seams.h"
@@ -11,6 +11,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
 #include "interpreter/command_families.h"
+#include "interpreter/ended_waits.h"
 #include "interpreter/event_interpreter.h"
 #include "map/event_seams.h"
 #include "map/map_transfer.h"
@@ -65,6 +66,9 @@ std::string EncodeTypedText(const std::string& typed) {
 
 void Game_EventInterpreter::Run() {
   RunScope scope;
+  // The waits the windows and the download ended since the last look, before any is
+  // looked at.
+  TakeEndedWaits();
   if (InterpreterRetired(*this)) return;
   if (LoadedThisFrame) {
     if (child) {

@@ -9,10 +9,10 @@
 #include <system_error>
 #include <vector>
 
-#include "foundation/path_reports.h"
 #include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
+#include "foundation/path_reports.h"
 #include "foundation/paths.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_encoding.h"

@@ -2,13 +2,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "picture/picture_list.h"
-#include "gamedata/random.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/random.h"
 #include "map/character_settings.h"
 #include "map/game_character.h"
 #include "map/game_map.h"
 #include "map/map_units.h"
+#include "picture/picture_list.h"
 
 namespace {
 

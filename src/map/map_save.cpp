@@ -12,8 +12,8 @@
 #include "gamedata/basic_settings.h"
 #include "gamedata/tilesets.h"
 #include "map/game_map.h"
-#include "map/map_units.h"
 #include "map/map_save.h"
+#include "map/map_units.h"
 #include "map/runtime_events.h"
 #include "messages/message_table.h"
 

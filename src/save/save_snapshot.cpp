@@ -1,8 +1,8 @@
 #include "save/save_snapshot.h"
 
-#include "picture/picture_list.h"
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
+#include "picture/picture_list.h"
 #include "save/save_buffer_scope.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <utility>
 
-#include "picture/picture_list.h"
 #include "map/character_sprite.h"
 #include "map/event_seams.h"
 #include "map/game_player.h"
+#include "picture/picture_list.h"
 
 namespace {
 

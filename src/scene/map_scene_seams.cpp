@@ -5,6 +5,7 @@
 #include "display/screen.h"
 #include "display/screen_sound_effects.h"
 #include "gamedata/screen_sound.h"
+#include "interpreter/download_service.h"
 #include "interpreter/event_runner.h"
 #include "interpreter/parallel_common_event.h"
 #include "interpreter/speedup.h"

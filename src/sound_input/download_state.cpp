@@ -1,3 +1,5 @@
+// The download record shared with the worker, its release and abort, and the received
+// text.
 #include "sound_input/download_state.h"
 
 #include <filesystem>
@@ -7,9 +9,9 @@
 #include "foundation/game_state_reset.h"
 #include "foundation/paths.h"
 #include "foundation/text_encoding.h"
+#include "gamedata/event_waits.h"
 
 DownloadState Download;
-DownloadHooks DownloadHook;
 
 int32_t DownloadState::Published(int index) const {
   if (index < 0 || index >= static_cast<int>(published.size())) return 0;
@@ -38,6 +40,35 @@ void FreeDownloadBuffer() {
   Download.received.clear();
   Download.received.shrink_to_fit();
   Download.hasBuffer = false;
+}
+
+InterpreterId ReleaseDownload() {
+  DownloadState& state = Download;
+  if (state.worker.joinable()) {
+    state.abort.store(true);
+    state.worker.join();
+    state.abort.store(false);
+  }
+  FreeDownloadBuffer();
+  state.Publish(DownloadState::kTotalBytes, -1);
+  state.Publish(DownloadState::kReceivedBytes, -1);
+  state.Publish(DownloadState::kResult, -1);
+  state.active = false;
+  const InterpreterId waiter = state.request.waiter;
+  state.request.waiter = {};
+  return waiter;
+}
+
+void AbortDownload() {
+  DownloadState& state = Download;
+  if (!state.worker.joinable()) return;
+  // The worker's request and pauses end at the flag; only after it is gone is anything
+  // it used let go.
+  state.abort.store(true);
+  state.worker.join();
+  state.abort.store(false);
+  const InterpreterId waiter = ReleaseDownload();
+  if (waiter.generation != 0) LiveEventWaits().SetDownloadWait(waiter, 0);
 }
 
 namespace {

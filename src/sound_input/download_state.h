@@ -1,10 +1,11 @@
-// The download service: one HTTP download at a time, run by a worker thread
+// The download record: one HTTP download at a time, run by a worker thread
 // (download_worker.cpp) while the game goes on, into a file of the game folder or as text
-// into a string variable. The main thread starts it (StartDownload), finishes it once per
-// map-scene frame (PollDownload), aborts it (AbortDownload) or releases it after a failure
-// (FailDownload). The record is shared by both threads: the six published values are
-// atomics, the received bytes sit behind their lock, everything else belongs to the main
-// thread (the worker works on a copy of the request made before it starts).
+// into a string variable. The interpreter's download service (interpreter/download_service.h)
+// starts it, finishes it once per map-scene frame and releases it after a failure; an abort
+// (AbortDownload) may come from any floor. The record is shared by both threads: the six
+// published values are atomics, the received bytes sit behind their lock, everything else
+// belongs to the main thread (the worker works on a copy of the request made before it
+// starts).
 #pragma once
 
 #include <array>
@@ -75,45 +76,19 @@ struct DownloadState {
 
 extern DownloadState Download;
 
-// What the service needs from the floors above and from the tests. Each owner fills its
-// field from its start-up registration; a field left nullptr keeps the default beside it.
-struct DownloadHooks {
-  // The play clock in whole seconds. Display. Default: 0.
-  int (*secondCounter)() = nullptr;
-  // The HTTP status of the last answer (-1 before it). Display; called on the worker.
-  // Default: nothing.
-  void (*publishStatus)(int32_t status) = nullptr;
-  // The downloaded text with its codes expanded for the given place. Interpreter (the
-  // expansion reads the pictures, which are above the text). Default: the text unchanged.
-  std::string (*expandText)(const std::string& text, int mapEventId, int commonEventId,
-                            int mapId) = nullptr;
-  // Sets the waitDownload of the interpreter, when it still exists. Interpreter.
-  // Default: nothing.
-  void (*setWaiting)(InterpreterId waiter, int32_t value) = nullptr;
-  // One pause of the worker. Default: a sleep that an abort ends early.
-  void (*pause)(int ms) = nullptr;
-};
-extern DownloadHooks DownloadHook;
-
-// Starts a download. False when one is still active, or when the URL has no file name
-// (reported). A refusal that is reported and released at once answers true.
-bool StartDownload(const DownloadRequest& request);
-// Once per frame: finishes a download whose worker has ended (text stored or failure
-// reported, the waiting interpreter released).
-void PollDownload(DownloadState& state);
-// Stops a running worker (its request ends, its pauses end), waits for it, then releases
-// everything: result -1, the waiting interpreter released.
+// Stops a running worker (its request ends, its pauses end) and waits for it, then
+// releases the download: the received bytes dropped, total, received and result -1,
+// inactive. Answers the interpreter that waited for it (generation 0: none), whose wait
+// is the caller's to end.
+InterpreterId ReleaseDownload();
+// For a running worker: ReleaseDownload, and the waiting interpreter's download wait ended
+// through the wait record (gamedata/event_waits.h). Nothing when no worker runs.
 void AbortDownload();
-// Reports the texts when any is given, then releases the download: result -1.
-void FailDownload(const std::string& message = {}, const std::string& detail = {},
-                  const std::string& location = {});
 // Drops the received bytes (not while an abort is under way).
 void FreeDownloadBuffer();
 // The received bytes as text: "<<BinaryFile>>" when they hold a zero byte,
 // "<<NoData>>" when none are kept; an unfinished UTF-8 sequence at the end is left out.
 std::string GetDownloadedText();
-// Start-up: readies the HTTP library (once per process) and tidies the download folder.
-void StartDownloadService();
 // Moves the contents of the data folder's "_NetDownloadData" into the data folder and
 // removes it.
 void RemoveDownloadFolder();

@@ -1,10 +1,12 @@
 // The download worker: pauses, then one HTTP(S) request through libcurl, the answer into
 // the received bytes (a growing buffer with a cap), the file written in one atomic step.
 // It never changes the current folder and touches nothing of the main thread but the
-// record's atomics and the locked bytes and texts.
+// record's atomics, the locked bytes and texts, and the two values the job points to (the
+// play clock, the status), read and written atomically.
 #include "sound_input/download_worker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -51,12 +53,19 @@ bool CurlReady() {
   return ready;
 }
 
-int SecondCounter() { return DownloadHook.secondCounter ? DownloadHook.secondCounter() : 0; }
+void (*&PauseSeam())(int) {
+  static void (*pause)(int) = nullptr;
+  return pause;
+}
+
+int SecondCounter(const DownloadJob& job) {
+  return job.playClock ? std::atomic_ref<int>(*job.playClock).load(std::memory_order_relaxed) : 0;
+}
 
 void Pause(int ms) {
   if (Download.abort.load()) return;
-  if (DownloadHook.pause) {
-    DownloadHook.pause(ms);
+  if (PauseSeam()) {
+    PauseSeam()(ms);
     return;
   }
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -66,7 +75,7 @@ void Pause(int ms) {
 
 void PauseForRecent(const DownloadJob& job, const int (&lengths)[5]) {
   for (int k = 1; k <= 5; ++k)
-    if (job.requestTimes[static_cast<size_t>(k)] >= SecondCounter() - kRecentSeconds) Pause(lengths[k - 1]);
+    if (job.requestTimes[static_cast<size_t>(k)] >= SecondCounter(job) - kRecentSeconds) Pause(lengths[k - 1]);
 }
 
 void Fail(const std::string& message = {}, const std::string& detail = {}) {
@@ -78,13 +87,14 @@ void Fail(const std::string& message = {}, const std::string& detail = {}) {
   Download.workerResult.store(-1);
 }
 
-void PublishStatus(int32_t status) {
-  if (DownloadHook.publishStatus) DownloadHook.publishStatus(status);
+void PublishStatus(int* to, int32_t status) {
+  if (to) std::atomic_ref<int>(*to).store(status, std::memory_order_relaxed);
 }
 
 // One transfer's own state, seen by the libcurl callbacks.
 struct Transfer {
   CURL* easy = nullptr;
+  int* status = nullptr;  // the job's
   int32_t startTickMs = 0;
   bool lengthRead = false;
   int64_t total = -1;  // -1: not announced
@@ -110,7 +120,7 @@ size_t OnData(char* data, size_t size, size_t count, void* user) {
     t.lengthRead = true;
     long status = 0;
     GetInfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-    PublishStatus(static_cast<int32_t>(status));
+    PublishStatus(t.status, static_cast<int32_t>(status));
     if (status != 200) {
       t.refused = true;
       return CURL_WRITEFUNC_ERROR;
@@ -201,6 +211,8 @@ PostContent SplitPostContent(const std::string& content) {
   return {kFormType, content};
 }
 
+void SetDownloadPause(void (*pause)(int ms)) { PauseSeam() = pause; }
+
 void PauseBeforeDownload(const DownloadJob& job) {
   if (!job.localhost) PauseForRecent(job, kStartPausesMs);
   Pause(kFixedPauseMs);
@@ -233,6 +245,7 @@ void RunDownload(const DownloadJob& job) {
   CURL* c = easy.get();
   Transfer transfer;
   transfer.easy = c;
+  transfer.status = job.status;
   transfer.startTickMs = job.startTickMs;
   SetOption(c, CURLOPT_URL, request.url.c_str());
   SetOption(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -270,7 +283,7 @@ void RunDownload(const DownloadJob& job) {
   }
   SetOption(c, CURLOPT_HTTPHEADER, headers.get());
 
-  PublishStatus(-1);
+  PublishStatus(job.status, -1);
   {
     std::lock_guard<std::mutex> hold(Download.receivedLock);
     Download.received.clear();
@@ -280,7 +293,7 @@ void RunDownload(const DownloadJob& job) {
   if (Download.abort.load()) return;
   long status = 0;
   GetInfo(c, CURLINFO_RESPONSE_CODE, &status);
-  PublishStatus(static_cast<int32_t>(status));
+  PublishStatus(job.status, static_cast<int32_t>(status));
   if (result != CURLE_OK || status != 200 || transfer.refused) return Fail();
   if (!transfer.lengthRead) {
     // An empty answer: the callback never ran.

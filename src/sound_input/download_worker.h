@@ -1,5 +1,6 @@
-// The download worker's side: the request it runs, copied before it starts, and the
-// pieces of its work that tests reach on their own.
+// The download worker's side: the request it runs, copied before it starts with all it
+// needs (it calls nothing above sound_input), and the pieces of its work that tests reach
+// on their own.
 #pragma once
 
 #include <array>
@@ -16,6 +17,11 @@ struct DownloadJob {
   std::string proxyHost;   // "NO" direct, a name, or empty for the environment's
   std::string proxyPort;
   int32_t startTickMs = 0;
+  // Handed over by the service, read and written atomically from the worker: the play
+  // clock in whole seconds (null: 0) and where the HTTP status of the last answer goes
+  // (-1 before it; null: nowhere).
+  int* playClock = nullptr;
+  int* status = nullptr;
 };
 
 // The POST content split into its content type and body: "<<CONTENT>>" type
@@ -28,9 +34,12 @@ PostContent SplitPostContent(const std::string& content);
 
 // The pauses a download makes before its request, in order: those of the start (for
 // the earlier downloads within the last 30 seconds), the fixed half second, those of the
-// end. Downloads to localhost make only the fixed one. secondCounter is read again after
+// end. Downloads to localhost make only the fixed one. The play clock is read again after
 // each pause; an abort ends them.
 void PauseBeforeDownload(const DownloadJob& job);
+// One pause of the worker, for the tests: null (the default) is a sleep that an abort ends
+// early. Set it while no worker runs.
+void SetDownloadPause(void (*pause)(int ms));
 
 // The body of the worker thread: the pauses, the request, the answer into the received
 // bytes, the file. Leaves its outcome in Download.workerResult and the error texts.

@@ -10,13 +10,13 @@
 #include "foundation/game_state_reset.h"
 #include "foundation/message_lookup.h"
 #include "gamedata/database.h"
+#include "gamedata/event_waits.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/map_view.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
 #include "gamedata/system_links.h"
-#include "interpreter/event_interpreter.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
 #include "sound_input/sound_manager.h"
@@ -327,12 +327,9 @@ void ChoiceWindow::Close() {
   Renderer.SourceText.clear();
   Showing = 0;
   Visible = 0;
-  if (rq.ResultSlot >= 0 && rq.ResultSlot < kBranchLevels && !SceneRequests.reloadPending) {
-    if (Game_EventInterpreter* in = FindInterpreter(rq.WaitingInterpreter)) {
-      in->branchResults[size_t(rq.ResultSlot)] = Cursor + 2;
-      in->waitMessage = false;
-    }
-  }
+  if (rq.ResultSlot >= 0 && rq.ResultSlot < kBranchLevels && !SceneRequests.reloadPending &&
+      rq.WaitingInterpreter.generation != 0)
+    LiveEventWaits().AnswerChoice(rq.WaitingInterpreter, rq.ResultSlot, Cursor + 2);
   rq.Texts.clear();
   rq.ResultSlot = -1;
   rq.WaitingInterpreter = {};

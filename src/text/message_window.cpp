@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
+#include "display/screen.h"
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/database.h"
+#include "gamedata/event_waits.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/map_view.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
 #include "gamedata/system_links.h"
-#include "interpreter/event_interpreter.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
@@ -138,9 +139,8 @@ void MessageWindow::Close() {
   AllShown = 0;
   Renderer.SourceText.clear();
   Showing = 0;
-  if (rq.WaitMode == 1) {
-    if (Game_EventInterpreter* in = FindInterpreter(rq.WaitingInterpreter)) in->waitMessage = false;
-  }
+  if (rq.WaitMode == 1 && rq.WaitingInterpreter.generation != 0)
+    LiveEventWaits().EndMessageWait(rq.WaitingInterpreter);
   rq.CloseRequested = 0;
   rq.Text.clear();
   rq.WaitMode = -1;

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "picture/picture_list.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "picture/picture_list.h"
 #include "platform/dx.h"
 #include "support/demo_run.h"
 #include "text/text_renderer.h"

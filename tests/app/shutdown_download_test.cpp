@@ -1,5 +1,6 @@
 // The player's shut-down stops a download that is still running: the worker is stopped and
-// joined, the waiting event released, and the file it would have replaced stays as it was.
+// joined, the waiting event's release left in the wait record, and the file it would have
+// replaced stays as it was.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "app/shutdown.h"
-#include "sound_input/download_state.h"
+#include "gamedata/event_waits.h"
+#include "interpreter/download_service.h"
+#include "sound_input/download_worker.h"
 #include "sound_input/game_ini_settings.h"
 #include "support/game_state_fixture.h"
 #include "support/loopback_http_server.h"
@@ -21,8 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::pair<uint32_t, int32_t>> g_waiting;  // (generation, value)
-
 TEST(ShutdownDownload, TheShutdownAbortsARunningDownload) {
   testsupport::ResetWorld();
   const fs::path folder = testsupport::MakeScratchFolder("shutdown-download");
@@ -30,9 +31,7 @@ TEST(ShutdownDownload, TheShutdownAbortsARunningDownload) {
   GameIni.ProxyHost = "NO";
   std::ofstream(folder / "news.txt", std::ios::binary) << "old";
   StartDownloadService();
-  g_waiting.clear();
-  DownloadHook.pause = [](int) {};
-  DownloadHook.setWaiting = [](InterpreterId id, int32_t value) { g_waiting.emplace_back(id.generation, value); };
+  SetDownloadPause([](int) {});
 
   LoopbackHttpServer server;
   // The answer stops after its first bytes and waits: the download is still running.
@@ -54,14 +53,17 @@ TEST(ShutdownDownload, TheShutdownAbortsARunningDownload) {
   EXPECT_FALSE(Download.active);
   EXPECT_FALSE(Download.worker.joinable());
   EXPECT_EQ(Download.Published(DownloadState::kResult), -1);
-  ASSERT_FALSE(g_waiting.empty());
-  EXPECT_EQ(g_waiting.back(), (std::pair<uint32_t, int32_t>{9, 0}));
+  ASSERT_FALSE(LiveEventWaits().ended.empty());
+  const EndedWait& released = LiveEventWaits().ended.back();
+  EXPECT_EQ(released.kind, EndedWait::kDownload);
+  EXPECT_EQ(released.waiter, (InterpreterId{1, 9}));
+  EXPECT_EQ(released.value, 0);
   std::ifstream in(folder / "news.txt", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
   for (const auto& entry : fs::recursive_directory_iterator(folder)) EXPECT_NE(entry.path().extension(), ".tmp");
 
   server.Release();
-  DownloadHook = {};
+  SetDownloadPause(nullptr);
   ResetGameState();
   testsupport::RemoveScratchFolder(folder);
 }

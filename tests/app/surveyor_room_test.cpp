@@ -4,10 +4,10 @@
 // green mark (the mark is red when the tile read is not the one walked to).
 #include <gtest/gtest.h>
 
-#include "picture/picture_list.h"
 #include "gamedata/variables.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "picture/picture_list.h"
 #include "platform/dx.h"
 #include "support/demo_run.h"
 

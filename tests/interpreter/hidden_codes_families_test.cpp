@@ -7,7 +7,6 @@
 #include <fstream>
 #include <string>
 
-#include "picture/picture_list.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "gamedata/basic_settings.h"
@@ -16,11 +15,12 @@
 #include "gamedata/frame_state.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/event_runner.h"
 #include "map/game_map.h"
 #include "map/runtime_events.h"
+#include "picture/picture_list.h"
 #include "platform/dx_sound.h"
 #include "support/event_world.h"
-#include "interpreter/event_runner.h"
 
 namespace {
 

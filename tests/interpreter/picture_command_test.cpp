@@ -4,9 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "picture/picture_list.h"
-#include "support/headless_kit.h"
-#include "picture/picture_watch.h"
 #include "foundation/debug_text.h"
 #include "foundation/format_text.h"
 #include "foundation/text_encoding.h"
@@ -14,7 +11,10 @@
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
+#include "picture/picture_watch.h"
 #include "support/event_world.h"
+#include "support/headless_kit.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include <climits>
 
-#include "picture/picture_list.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/data_file.h"
 #include "interpreter/command_dispatch.h"
@@ -14,6 +13,7 @@
 #include "map/game_player.h"
 #include "map/map_units.h"
 #include "map/map_view.h"
+#include "picture/picture_list.h"
 #include "support/event_world.h"
 
 namespace {

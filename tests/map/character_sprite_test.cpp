@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "picture/picture_list.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "gamedata/database.h"
@@ -18,6 +17,7 @@
 #include "map/game_player.h"
 #include "map/map_test_support.h"
 #include "map/map_units.h"
+#include "picture/picture_list.h"
 #include "sound_input/game_ini_settings.h"
 #include "support/game_state_fixture.h"
 #include "support/headless_kit.h"

@@ -4,19 +4,19 @@
 #include <string>
 
 #include "foundation/error_report.h"
+#include "foundation/format_text.h"
+#include "foundation/save_buffer.h"
+#include "foundation/text_encoding.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/gamedata_test_support.h"
 #include "gamedata/random.h"
 #include "gamedata/variables.h"
+#include "interpreter/event_interpreter.h"
 #include "map/character_settings.h"
-#include "foundation/save_buffer.h"
 #include "map/game_character.h"
-#include "gamedata/gamedata_test_support.h"
 #include "map/map_test_support.h"
 #include "map/map_units.h"
-#include "foundation/text_encoding.h"
-#include "interpreter/event_interpreter.h"
-#include "foundation/format_text.h"
 #include "messages/message_table.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
+#include "interpreter/event_runner.h"
 #include "map/game_event.h"
 #include "support/event_world.h"
-#include "interpreter/event_runner.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The message and choice windows in the small event world, with the kit started headless
 // for the renderer's layout and for pixels; input comes from a scripted record applied
 // before each frame, and a frame runs as the map-scene frame does (events, choice window,
-// message window).
+// message window), the waits the windows ended handed to the interpreters at its end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "gamedata/frame_state.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
+#include "interpreter/ended_waits.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
 #include "support/event_world.h"
@@ -79,6 +80,7 @@ class WindowsTest : public EventWorldTest {
     RunEventFrame();
     LiveChoiceWindow.Update();
     LiveMessageWindow.Update();
+    TakeEndedWaits();  // as the interpreters' next run takes them: the tests look before it
     DxClearDrawScreen();
     LiveMessageWindow.Draw();
     LiveChoiceWindow.Draw();

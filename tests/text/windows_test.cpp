@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "picture/picture_watch.h"
+#include "gamedata/event_waits.h"
 #include "gamedata/processing_location.h"
 #include "text/window_requests.h"
 #include "windows_fixture.h"
@@ -368,8 +369,62 @@ TEST_F(WindowsTest, CloseAfterTheWaitingInterpreterIsGoneDeliversNothing) {
   other.waitMessage = true;
   LiveMessageWindow.Close();
   LiveChoiceWindow.Close();
+  TakeEndedWaits();
   EXPECT_TRUE(other.waitMessage);
   EXPECT_EQ(other.branchResults[0], 0);
+}
+
+// The wait record between the windows and the interpreters: what a close leaves reaches
+// the interpreter it names when the interpreter takes the record, and only then.
+TEST_F(WindowsTest, EndedWaitsReachTheirInterpreterWhenTaken) {
+  struct Case {
+    const char* name;
+    bool choice;        // the choice window closes (answer: the cursor + 2)
+    bool gone;          // the waiting interpreter is gone before the close
+    int32_t download;   // -1: no download wait; else the value the record carries
+    bool waitsAfter;
+    int32_t answerAfter;
+    int32_t downloadAfter;
+  };
+  const Case cases[] = {
+      {"message wait ends", false, false, -1, false, 0, 1},
+      {"choice answers into its slot", true, false, -1, false, 3, 1},
+      {"stale id ignored", false, true, -1, true, 0, 1},
+      {"stale id ignored by a choice", true, true, -1, true, 0, 1},
+      {"download wait ends", false, false, 0, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto waiter = std::make_unique<Game_EventInterpreter>();
+    const InterpreterId id = waiter->Id();
+    if (c.gone) waiter.reset();
+    Game_EventInterpreter other;  // may reuse a gone waiter's slot: a new generation
+    Game_EventInterpreter& watched = c.gone ? other : *waiter;
+    watched.waitMessage = true;
+    watched.waitDownload = 1;
+    if (c.download >= 0) {
+      LiveEventWaits().SetDownloadWait(id, c.download);
+    } else if (c.choice) {
+      WindowRequests.choice.Texts = "a\nb\n";
+      WindowRequests.choice.Count = 2;
+      WindowRequests.choice.ResultSlot = 7;
+      WindowRequests.choice.WaitingInterpreter = id;
+      LiveChoiceWindow.Cursor = 1;
+      LiveChoiceWindow.Close();
+    } else {
+      WindowRequests.message.Text = "x";
+      WindowRequests.message.WaitMode = 1;
+      WindowRequests.message.WaitingInterpreter = id;
+      LiveMessageWindow.Close();
+    }
+    EXPECT_TRUE(watched.waitMessage);  // nothing written into the interpreter by the window
+    EXPECT_EQ(watched.waitDownload, 1);
+    TakeEndedWaits();
+    EXPECT_TRUE(LiveEventWaits().ended.empty());
+    EXPECT_EQ(watched.waitMessage, c.waitsAfter);
+    EXPECT_EQ(watched.branchResults[7], c.answerAfter);
+    EXPECT_EQ(watched.waitDownload, c.downloadAfter);
+  }
 }
 
 TEST_F(WindowsTest, ParallelEventStoppedWhileItsMessageShows) {

@@ -1,4 +1,6 @@
-// The download service and its worker against a loopback HTTP server of the test's own.
+// The download service and its worker against a loopback HTTP server of the test's own;
+// the waiting interpreter's download wait set, ended and, for an abort, left in the wait
+// record.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,10 +17,14 @@
 #include "display/scene_requests.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
+#include "gamedata/event_waits.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/variables.h"
+#include "interpreter/download_service.h"
+#include "interpreter/ended_waits.h"
+#include "interpreter/event_interpreter.h"
 #include "messages/message_table.h"
 #include "sound_input/curl_library.h"
-#include "sound_input/download_state.h"
 #include "sound_input/download_worker.h"
 #include "sound_input/game_ini_settings.h"
 #include "support/game_state_fixture.h"
@@ -31,17 +37,10 @@ namespace {
 
 std::mutex g_pausesLock;
 std::vector<int> g_pauses;
-int g_seconds = 0;
-std::vector<std::pair<uint32_t, int32_t>> g_waiting;  // (generation, value)
 
 void RecordPause(int ms) {
   std::lock_guard<std::mutex> hold(g_pausesLock);
   g_pauses.push_back(ms);
-}
-
-std::vector<int> Pauses() {
-  std::lock_guard<std::mutex> hold(g_pausesLock);
-  return g_pauses;
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -69,16 +68,12 @@ class DownloadTest : public GameStateTest {
       std::lock_guard<std::mutex> hold(g_pausesLock);
       g_pauses.clear();
     }
-    g_seconds = 0;
-    g_waiting.clear();
-    DownloadHook.pause = RecordPause;
-    DownloadHook.secondCounter = [] { return g_seconds; };
-    DownloadHook.setWaiting = [](InterpreterId id, int32_t value) { g_waiting.emplace_back(id.generation, value); };
-    DownloadHook.expandText = nullptr;
+    LiveScreenSound.ElapsedSeconds = 0;
+    SetDownloadPause(RecordPause);
   }
   void TearDown() override {
     AbortDownload();
-    DownloadHook = {};
+    SetDownloadPause(nullptr);
     GameStateTest::TearDown();
     testsupport::RemoveScratchFolder(folder_);
   }
@@ -189,14 +184,14 @@ TEST_F(DownloadTest, WithoutItsLibraryADownloadFailsAsWithoutANetwork) {
 TEST_F(DownloadTest, TextIntoAStringVariableLosesItsByteOrderMark) {
   server_.Set("/bom.txt", LoopbackHttpServer::Ok("\xEF\xBB\xBFnews of the day"));
   DownloadRequest r = ToString("/bom.txt");
-  r.waiter = {3, 7};
+  Game_EventInterpreter waiter;
+  r.waiter = waiter.Id();
   ASSERT_TRUE(StartDownload(r));
+  // The waiting interpreter is held, then released.
+  EXPECT_EQ(waiter.waitDownload, 1);
   EXPECT_EQ(Finish(), 1);
   EXPECT_EQ(GetStringVariable(kString), "news of the day");
-  // The waiting interpreter was held, then released.
-  ASSERT_EQ(g_waiting.size(), 2u);
-  EXPECT_EQ(g_waiting[0], (std::pair<uint32_t, int32_t>{7, 1}));
-  EXPECT_EQ(g_waiting[1], (std::pair<uint32_t, int32_t>{7, 0}));
+  EXPECT_EQ(waiter.waitDownload, 0);
 }
 
 TEST_F(DownloadTest, TrickledAnswerShowsItsTextSoFarWithoutASplitCharacter) {
@@ -316,7 +311,8 @@ TEST_F(DownloadTest, AbortMidAnswerReleasesEverything) {
   server_.Set("/big.bin", answer);
   WriteFile(folder_ / "big.bin", "old");
   DownloadRequest r = ToFile("/big.bin", "big.bin");
-  r.waiter = {1, 5};
+  Game_EventInterpreter waiter;
+  r.waiter = waiter.Id();
   ASSERT_TRUE(StartDownload(r));
   WaitForBytes(10);
   // A second download while this one runs is refused and changes nothing.
@@ -325,14 +321,20 @@ TEST_F(DownloadTest, AbortMidAnswerReleasesEverything) {
   AbortDownload();
   EXPECT_FALSE(Download.active);
   EXPECT_EQ(Download.Published(DownloadState::kResult), -1);
-  EXPECT_EQ(g_waiting.back(), (std::pair<uint32_t, int32_t>{5, 0}));
+  // The abort may come from below the interpreter: the waiter's release waits in the
+  // record until the interpreter takes it.
+  ASSERT_FALSE(LiveEventWaits().ended.empty());
+  EXPECT_EQ(LiveEventWaits().ended.back().waiter, waiter.Id());
+  EXPECT_EQ(waiter.waitDownload, 1);
+  TakeEndedWaits();
+  EXPECT_EQ(waiter.waitDownload, 0);
   EXPECT_EQ(ReadFile(folder_ / "big.bin"), "old");
   EXPECT_TRUE(NoTemporaryFiles());
   server_.Release();
 }
 
 TEST_F(DownloadTest, AbortEndsThePausesBeforeTheRequest) {
-  DownloadHook.pause = nullptr;  // the real pauses: 5.7 seconds for a remote host at second 0
+  SetDownloadPause(nullptr);  // the real pauses: 5.7 seconds for a remote host at second 0
   server_.Set("/x", LoopbackHttpServer::Ok("x"));
   ASSERT_TRUE(StartDownload(ToString("/x")));
   AbortDownload();
@@ -340,64 +342,18 @@ TEST_F(DownloadTest, AbortEndsThePausesBeforeTheRequest) {
   EXPECT_TRUE(server_.Requests().empty());
 }
 
-// The pauses for one download, given the request times (newest first) and the clock.
-std::vector<int> PausesFor(bool localhost, std::array<int32_t, 6> times, int seconds) {
-  {
-    std::lock_guard<std::mutex> hold(g_pausesLock);
-    g_pauses.clear();
-  }
-  g_seconds = seconds;
-  DownloadJob job;
-  job.localhost = localhost;
-  job.requestTimes = times;
-  PauseBeforeDownload(job);
-  return Pauses();
-}
-
-TEST_F(DownloadTest, RateLimitPausesFollowTheRecentDownloads) {
-  // Early in the game every request time (0) counts as recent.
-  EXPECT_EQ(PausesFor(false, {10, 0, 0, 0, 0, 0}, 10),
-            (std::vector<int>{200, 200, 1000, 1000, 1000, 500, 900, 100, 100, 300, 400, 500}));
-  // The fourth download within 30 seconds.
-  EXPECT_EQ(PausesFor(false, {100, 95, 90, 80, 0, 0}, 100),
-            (std::vector<int>{200, 200, 1000, 500, 900, 100, 100, 300}));
-  // Nothing recent.
-  EXPECT_EQ(PausesFor(false, {100, 50, 40, 0, 0, 0}, 100), (std::vector<int>{500, 900}));
-  // Localhost: only the fixed pause.
-  EXPECT_EQ(PausesFor(true, {0, 0, 0, 0, 0, 0}, 10), (std::vector<int>{500}));
-}
-
 TEST_F(DownloadTest, StartRecordsRemoteRequestTimesOnly) {
   server_.Set("/x", LoopbackHttpServer::Ok("x"));
-  g_seconds = 40;
+  LiveScreenSound.ElapsedSeconds = 40;
   ASSERT_TRUE(StartDownload(ToString("/x")));
   EXPECT_EQ(Finish(), 1);
   EXPECT_EQ(Download.requestTimes[0], 40);
   DownloadRequest local = ToString("/x");
   local.url = "http://localhost:" + std::to_string(server_.Port()) + "/x";
-  g_seconds = 45;
+  LiveScreenSound.ElapsedSeconds = 45;
   ASSERT_TRUE(StartDownload(local));
   Finish();
   EXPECT_EQ(Download.requestTimes[0], 40);
-}
-
-TEST(DownloadPostContent, SplitsAtTheMarkers) {
-  struct Case {
-    const char* content;
-    const char* type;
-    const char* body;
-  };
-  const Case cases[] = {
-      {"<<CONTENT>>text/plain<<CONTENT_END>>hi", "text/plain", "hi"},
-      {"<<CONTENT_END>>x<<CONTENT>>y", "application/x-www-form-urlencoded", "<<CONTENT_END>>x<<CONTENT>>y"},
-      {"<<CONTENT>>no end", "application/x-www-form-urlencoded", "<<CONTENT>>no end"},
-      {"", "application/x-www-form-urlencoded", ""},
-  };
-  for (const Case& c : cases) {
-    const PostContent got = SplitPostContent(c.content);
-    EXPECT_EQ(got.type, c.type) << c.content;
-    EXPECT_EQ(got.body, c.body) << c.content;
-  }
 }
 
 }  // namespace

@@ -1,20 +1,28 @@
-// The main thread's side of the download service: start, per-frame finish, abort and
-// release. The worker (download_worker.cpp) gets a copy of everything it needs before it
-// starts; the waiting interpreter is known by its id only.
-#include <algorithm>
+// The main thread's side of the download service: start, per-frame finish and release.
+// The worker (sound_input/download_worker.cpp) gets a copy of everything it needs before
+// it starts, the play clock and the status's place among it; the waiting interpreter is
+// known by its id only.
+#include "interpreter/download_service.h"
 
-#include "foundation/path_reports.h"
+#include <algorithm>
+#include <atomic>
+
+#include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
+#include "foundation/path_reports.h"
 #include "foundation/paths.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/screen_sound.h"
 #include "gamedata/variables.h"
+#include "interpreter/event_interpreter.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 #include "platform/dx.h"
-#include "sound_input/download_state.h"
 #include "sound_input/download_worker.h"
 #include "sound_input/game_ini_settings.h"
+#include "text/text_expand.h"
 
 namespace {
 
@@ -27,8 +35,11 @@ constexpr wchar_t kNoFileName[] = L"URLにファイル名が指定されてい�
 constexpr size_t kUrlShown = 240;
 
 void SetWaiting(InterpreterId waiter, int32_t value) {
-  if (waiter.generation != 0 && DownloadHook.setWaiting) DownloadHook.setWaiting(waiter, value);
+  if (Game_EventInterpreter* in = FindInterpreter(waiter)) in->waitDownload = value;
 }
+
+// The play clock in whole seconds; the worker reads it from its thread too.
+int SecondCounter() { return std::atomic_ref<int>(LiveScreenSound.ElapsedSeconds).load(std::memory_order_relaxed); }
 
 bool IsLocalhost(const std::string& url) {
   return std::any_of(std::begin(kLocalhostPrefixes), std::end(kLocalhostPrefixes),
@@ -74,7 +85,7 @@ std::string TargetName(const std::string& destination, const std::string& fileNa
 
 void ShiftRequestTimes(DownloadState& state) {
   std::rotate(state.requestTimes.rbegin(), state.requestTimes.rbegin() + 1, state.requestTimes.rend());
-  state.requestTimes[0] = DownloadHook.secondCounter ? DownloadHook.secondCounter() : 0;
+  state.requestTimes[0] = SecondCounter();
 }
 
 void ReleaseWaiter(DownloadState& state) {
@@ -131,6 +142,8 @@ bool StartDownload(const DownloadRequest& request) {
   job.proxyHost = GameIni.ProxyHost;
   job.proxyPort = GameIni.ProxyPort;
   job.startTickMs = DxGetTickMs();
+  job.playClock = &LiveScreenSound.ElapsedSeconds;
+  job.status = &Screen.sys.downloadValue;
 
   state.abort.store(false);
   state.workerDone.store(false);
@@ -165,8 +178,8 @@ void PollDownload(DownloadState& state) {
     // A UTF-8 byte-order mark says nothing to the game.
     if (text.size() > 2 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     if (request.convertText) text = CodePageToUtf8(text.c_str(), DataLocaleName());
-    if (DownloadHook.expandText)
-      text = DownloadHook.expandText(text, request.mapEventId, request.commonEventId, request.mapId);
+    text = ExpandTextCodes(text, request.mapEventId, request.commonEventId, request.mapId, false,
+                           GetPictureFileName);
     SetStringVariable(request.stringVariable, text);
   }
   state.active = false;
@@ -175,33 +188,11 @@ void PollDownload(DownloadState& state) {
 }
 
 void FailDownload(const std::string& message, const std::string& detail, const std::string& location) {
-  DownloadState& state = Download;
   if (!message.empty() || !detail.empty() || !location.empty()) ReportError(true, message, detail, location);
-  if (state.worker.joinable()) {
-    state.abort.store(true);
-    state.worker.join();
-    state.abort.store(false);
-  }
-  FreeDownloadBuffer();
-  state.Publish(DownloadState::kTotalBytes, -1);
-  state.Publish(DownloadState::kReceivedBytes, -1);
-  state.Publish(DownloadState::kResult, -1);
-  state.active = false;
-  ReleaseWaiter(state);
-}
-
-void AbortDownload() {
-  DownloadState& state = Download;
-  if (!state.worker.joinable()) return;
-  // The worker's request and pauses end at the flag; only after it is gone is anything
-  // it used let go.
-  state.abort.store(true);
-  state.worker.join();
-  state.abort.store(false);
-  FailDownload();
+  SetWaiting(ReleaseDownload(), 0);
 }
 
 void StartDownloadService() {
-  // libcurl is opened by the first request (download_worker.cpp), not at start-up.
+  // libcurl is opened by the first request (sound_input/download_worker.cpp), not at start-up.
   RemoveDownloadFolder();
 }
