@@ -114,7 +114,7 @@ class FunctionKeyTable : public TextKitTest {
     dxtest::UseManualClock(false);
     dxtest::UseFakeDesktop(false);
     dxtest::UseFakeClipboard(false);
-    GameMap.parallelCommonEvents.clear();
+    LiveEventRunner().parallelCommonEvents.clear();
     GameDisplay.SetScaledFullScreen(false, false);
     DxSetWindowScale(1.0);
     TextKitTest::TearDown();
