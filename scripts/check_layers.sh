@@ -12,7 +12,8 @@
 # and named by a file of a later tier folder, which registers into it) are listed, one
 # "header -> name" a line, in scripts/layer_hooks_upward.txt, under the same two rules.
 # A hook is an `extern` table whose type names a Hook, or a `Set...` function that takes a
-# ...Fn, ...Reader, ...Source, ...Hook(s), ...Handler or ...Callback.
+# ...Fn, ...Reader, ...Source, ...Hook(s), ...Handler or ...Callback, a function pointer or a
+# std::function.
 # Usage: check_layers.sh [source root]. Prints every breach; exits 1 when there is one.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
@@ -31,6 +32,7 @@ for folder in $tier_order; do
     sed -nE \
       -e 's/^[[:space:]]*extern[[:space:]]+[A-Za-z_:<>]*Hook[A-Za-z_]*[[:space:]]+([A-Za-z_][A-Za-z_0-9]*)[[:space:]]*;.*/\1/p' \
       -e 's/^[[:space:]]*void[[:space:]]+(Set[A-Za-z_0-9]+)[[:space:]]*\([[:space:]]*(const[[:space:]]+)?[A-Za-z_:0-9]*(Fn|Reader|Source|Hook|Hooks|HookSet|Handler|Callback)\b.*/\1/p' \
+      -e 's/^[[:space:]]*void[[:space:]]+(Set[A-Za-z_0-9]+)[[:space:]]*\([^)]*(\(\*|std::function<).*/\1/p' \
       "$header" | while read -r name; do echo "$name ${header#"$root/"}"; done
   done
 done > "$declared_hooks"
@@ -115,7 +117,7 @@ find "$root/src" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name
       if (!allowed[key]) { print "layer_allowlist.txt: \"" key "\" is no longer included: delete the line"; failures++ }
     for (key in hook_allowed)
       if (!hook_allowed[key]) { print "layer_hooks_upward.txt: \"" key "\" no longer points up: delete the line"; failures++ }
-    if (failures > 0) { print "layer check: " failures " include(s) against the floors"; exit 1 }
+    if (failures > 0) { print "layer check: " failures " breach(es) of the floors"; exit 1 }
     n = 0; for (key in allowed) n++
     m = 0; for (key in hook_allowed) m++
     print "layer check: every include stands on its floor (" n " allowed against the tier'\''s order, " m " upward hooks listed)"

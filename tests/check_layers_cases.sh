@@ -64,6 +64,12 @@ printf '#include "display/a.h"\nvoid Register() { SetCountSource(nullptr); }\n' 
 if bash "$check" "$scratch" >/dev/null; then echo "an unlisted upward hook setter passed, or a stale hook line passed"; failed=1; fi
 printf 'src/display/a.h -> SetCountSource\n' > "$scratch/scripts/layer_hooks_upward.txt"
 bash "$check" "$scratch" >/dev/null || { echo "a listed upward hook setter failed"; failed=1; }
+# A setter that takes a plain function pointer is a hook too.
+printf 'void SetWakeRoutine(void (*wake)(int ms));\n' > "$scratch/src/display/a.h"
+printf '#include "display/a.h"\nvoid Register() { SetWakeRoutine(nullptr); }\n' > "$scratch/src/text/b.cpp"
+: > "$scratch/scripts/layer_hooks_upward.txt"
+if bash "$check" "$scratch" >/dev/null; then echo "an unlisted upward function-pointer setter passed"; failed=1; fi
+printf 'struct WaitHookSet { void (*wake)() = nullptr; };\nextern WaitHookSet WaitHooks;\nusing SourceFn = int (*)();\nvoid SetCountSource(SourceFn fn);\n' > "$scratch/src/display/a.h"
 # The same hook used in its own folder (or named only in a comment) points nowhere up.
 printf '#include "display/a.h"\n// SetCountSource is not called here\n' > "$scratch/src/text/b.cpp"
 printf '#include "display/a.h"\nvoid Register() { SetCountSource(nullptr); }\n' > "$scratch/src/display/c.cpp"
