@@ -53,7 +53,7 @@ bool RecordModalResetOrReload() {
 
 void EndGameFromModal() {
   CommandsThisFrame = kFrameCommandLimit;
-  SceneNumber = -1;
+  AskScene(-1);
 }
 
 bool ResetOrReloadPending() {
