@@ -175,7 +175,7 @@ int& ReportCount() {
 // list that reports in a loop would log thousands a frame.
 void QuietReports() {
   ReportCount() = 0;
-  ReportHooks.reportsDropped = [] { return ++ReportCount() > 16; };
+  ReportHooks.reportsDropped = [](bool) { return ++ReportCount() > 16; };
   ReportHooks.gameEnding = [] { return false; };
   ReportHooks.presentBox = [](const std::string&, const std::string&, const std::string&) {};
   ReportHooks.waitForKey = [] {};

@@ -38,7 +38,7 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
   g_keys = o.keys.empty() ? nullptr : &o.keys;
   HoldScriptedKeys();
   PassHooks.passEnded = PassEnded;
-  while (SceneNumber == 0 || SceneNumber == 1) {
+  for (int scene = TakeAskedScene(); scene == 0 || scene == 1; scene = TakeAskedScene()) {
     if (g_limit >= 0 && g_passes >= g_limit) break;
     DispatchScene();
     if (DxPumpMessages() != 0) {

@@ -1,5 +1,6 @@
-// The app's scene dispatch: runs the scene SceneNumber names until the game ends
-// (SceneNumber -1), the window closes or the frame limit is reached.
+// The app's scene dispatch: runs the scene SceneNumber names (a scene asked from below
+// taken in first) until the game ends (SceneNumber -1), the window closes or the frame
+// limit is reached.
 #pragma once
 
 #include "app/key_script.h"

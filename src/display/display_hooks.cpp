@@ -21,13 +21,15 @@
 
 namespace {
 
-void EndScene() { SceneNumber = -1; }
+void EndScene() { AskScene(-1); }
 
 }  // namespace
 
 void RegisterDisplayHooks() {
-  ReportHooks.reportsDropped = [] { return ResetOrReloadPending() || SceneNumber <= 0; };
-  ReportHooks.gameEnding = [] { return SceneNumber == -1; };
+  ReportHooks.reportsDropped = [](bool inAnyScene) {
+    return ResetOrReloadPending() || (!inAnyScene && SceneInEffect() <= 0);
+  };
+  ReportHooks.gameEnding = [] { return SceneInEffect() == -1; };
   ReportHooks.endGame = &EndGameFromModal;
   ReportHooks.disableMask = [] {
     if (ScreenMask.MaskLayerCreated == 1) DxEnableMask(0);

@@ -31,7 +31,7 @@ bool RecordModalResetOrReload() {
 
 void EndGameFromModal() {
   CommandsThisFrame = kFrameCommandLimit;
-  SceneNumber = -1;
+  AskScene(-1);
 }
 
 bool ResetOrReloadPending() {

@@ -5,6 +5,8 @@
 int SceneNumber = 0;
 SceneRequestRecord SceneRequests;
 
+void AskScene(int scene) { SceneRequests.sceneAsked = scene; }
+
 namespace {
 const GameStateRegistrar kSceneRequestsReset{"scene requests", [] {
   SceneNumber = 0;

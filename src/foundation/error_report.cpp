@@ -12,15 +12,15 @@
 
 #include "foundation/atomic_file.h"
 #include "foundation/debug_text.h"
-#include "foundation/format_text.h"
 #include "foundation/debug_window.h"
-#include "foundation/string_helpers.h"
-#include "foundation/text_encoding.h"
+#include "foundation/format_text.h"
 #include "foundation/message_lookup.h"
-#include "platform/dx.h"
 #include "foundation/modal_input.h"
 #include "foundation/save_buffer.h"
+#include "foundation/string_helpers.h"
 #include "foundation/text_codes.h"
+#include "foundation/text_encoding.h"
+#include "platform/dx.h"
 
 std::string GameFolder;
 std::string LastErrorText;
@@ -60,6 +60,12 @@ RepeatedReport& LastLogged() {
   return last;
 }
 
+// True while a report shown in any scene runs, the reports of its box's key wait included.
+bool& InAnyScene() {
+  static bool inAnyScene = false;
+  return inAnyScene;
+}
+
 // Cuts the log to its newest part (from a line's start) when the next bytes would pass the
 // bound. The cut log replaces the old one in one rename.
 void KeepLogBounded(const std::string& path, size_t adding) {
@@ -91,8 +97,11 @@ bool AppendTo(const std::string& path, const std::string& bytes) {
 
 // The window is closing or the game is ending: a report is only logged.
 bool GameEnding() {
-  return (DxIsInitialized() && DxIsWindowClosing()) || (ReportHooks.gameEnding && ReportHooks.gameEnding());
+  return (DxIsInitialized() && DxIsWindowClosing()) ||
+         (!InAnyScene() && ReportHooks.gameEnding && ReportHooks.gameEnding());
 }
+
+void Report(bool flush, std::string message, std::string detail, std::string location, bool inAnyScene);
 
 }  // namespace
 
@@ -159,7 +168,7 @@ void DeliverReports(const std::vector<CapturedReport>& reports) {
     if (r.systemMessage) {
       ShowSystemMessage(r.message, r.detail);
     } else {
-      ReportError(r.flush, r.message, r.detail, r.location);
+      Report(r.flush, r.message, r.detail, r.location, r.inAnyScene);
     }
   }
 }
@@ -177,13 +186,27 @@ void ShowSystemMessage(const std::string& caption, const std::string& text) {
 }
 
 void ReportError(bool flush, std::string message, std::string detail, std::string location) {
+  Report(flush, std::move(message), std::move(detail), std::move(location), false);
+}
+
+void ReportErrorInAnyScene(bool flush, std::string message, std::string detail, std::string location) {
+  Report(flush, std::move(message), std::move(detail), std::move(location), true);
+}
+
+namespace {
+void Report(bool flush, std::string message, std::string detail, std::string location, bool inAnyScene) {
   if (t_captured) {
-    t_captured->push_back({false, flush, std::move(message), std::move(detail), std::move(location)});
+    t_captured->push_back({false, flush, std::move(message), std::move(detail), std::move(location), inAnyScene});
     return;
   }
+  struct AnySceneScope {
+    bool outer = InAnyScene();
+    ~AnySceneScope() { InAnyScene() = outer; }
+  } anyScene;
+  InAnyScene() = anyScene.outer || inAnyScene;
   HeldReports& held = Held();
   if (!held.holding) {
-    if (ReportHooks.reportsDropped && ReportHooks.reportsDropped()) return;
+    if (ReportHooks.reportsDropped && ReportHooks.reportsDropped(InAnyScene())) return;
     if (ReportHooks.disableMask) ReportHooks.disableMask();
     if (flush) FlushSaveFileWrites();
   }
@@ -251,6 +274,7 @@ void ReportError(bool flush, std::string message, std::string detail, std::strin
   if (!windowUp) return;  // no window to show it in: nothing to wait for
   if (ReportHooks.waitForKey) ReportHooks.waitForKey();
 }
+}  // namespace
 
 namespace {
 const GameStateRegistrar kErrorReportReset{"error report", [] {
@@ -258,5 +282,6 @@ const GameStateRegistrar kErrorReportReset{"error report", [] {
   LastErrorText.clear();
   LastLogged() = RepeatedReport();
   Held() = HeldReports();
+  InAnyScene() = false;
 }, game_state::Scope::kGameData};
 }  // namespace

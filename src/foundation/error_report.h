@@ -13,6 +13,11 @@ extern std::string LastErrorText;  // message "\n" detail "\n" location of the l
 // and LastErrorText, and the game waits for a key. Closing the window before or during the
 // wait ends the game in order.
 void ReportError(bool flush, std::string message, std::string detail, std::string location);
+// As ReportError, for a report shown whatever the scene (the test-play icon warning, a save
+// that cannot be played): reportsDropped is asked with inAnyScene set, and the game counts
+// as running unless the window is closing (gameEnding is not asked). Reports made while it
+// runs (from its box's key wait) are taken the same way.
+void ReportErrorInAnyScene(bool flush, std::string message, std::string detail, std::string location);
 // Start-up: until the game scene runs the gate would drop every report, so that a damaged
 // game file would start the game silently. While held, reports are logged and written to
 // stderr instead, without a box or a key wait; the first one is kept and shown in the box
@@ -32,6 +37,7 @@ struct CapturedReport {
   bool systemMessage = false;  // ShowSystemMessage(message as caption, detail as text)
   bool flush = false;
   std::string message, detail, location;
+  bool inAnyScene = false;  // made by ReportErrorInAnyScene
 };
 // Captures the reports of the calling thread into *into until called with nullptr.
 void CaptureReportsOfThisThread(std::vector<CapturedReport>* into);
@@ -54,11 +60,11 @@ std::string ProcessingLocation(bool usePublished);
 // What the reporter needs from the floors above. Each owner fills its fields from its
 // start-up registration; a field left nullptr keeps the default written beside it.
 struct ErrorReportHooks {
-  // True while reports are dropped: no game runs, or a reset, reload or load is pending.
-  // Display. Default: never dropped.
-  bool (*reportsDropped)() = nullptr;
-  // True when the game is ending: the report is only logged, then endGame runs.
-  // Display. Default: false.
+  // True while reports are dropped: a reset, reload or load is pending, or no game runs
+  // (not asked of a report shown in any scene, inAnyScene). Display. Default: never dropped.
+  bool (*reportsDropped)(bool inAnyScene) = nullptr;
+  // True when the game is ending: the report is only logged, then endGame runs. Not asked
+  // of a report shown in any scene. Display. Default: false.
   bool (*gameEnding)() = nullptr;
   // Ends the game in order (the window closed before or during the report).
   // Display. Default: nothing.

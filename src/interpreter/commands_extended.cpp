@@ -46,7 +46,7 @@ void RequestRestart(Game_EventInterpreter& in) {
   if (DebugWindowOpen) DebugWindow::Close();
   WindowCloseBlocked = 1;
   if (RestartHook()) RestartHook()();
-  SceneNumber = -1;
+  AskScene(-1);
   in.EndEvent();
 }
 

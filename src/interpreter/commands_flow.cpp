@@ -230,15 +230,15 @@ bool CommandEraseEvent(Game_EventInterpreter& in) {
 }
 
 bool CommandReturnToTitle(Game_EventInterpreter& in) {
-  SceneNumber = 0;
+  AskScene(0);
   TitleReturnReason = 2;
   in.EndEvent();
   return true;
 }
 
-// The game ends in order: the scene loop sees SceneNumber -1 and shuts down.
+// The game ends in order: the scene loop takes the asked scene -1 and shuts down.
 bool CommandEndGame(Game_EventInterpreter& in) {
-  SceneNumber = -1;
+  AskScene(-1);
   in.EndEvent();
   return true;
 }

@@ -90,7 +90,7 @@ void Game_EventInterpreter::Run() {
     if (child) {
       child->Run();
       if (InterpreterRetired(*this)) return;
-      if (LoadedThisFrame || SceneNumber <= 0) return;
+      if (LoadedThisFrame || SceneInEffect() <= 0) return;
       if (child && !child->Running()) {
         ProcessingMapEventId = mapEventId;
         ProcessingCommonEventId = commonEventId;
@@ -156,7 +156,7 @@ void Game_EventInterpreter::Run() {
       return;
     }
     if (TransferToOtherMapPending()) return;
-    if (SceneNumber == 0) return;
+    if (SceneInEffect() == 0) return;
     if (!Running()) {
       if (isRoot && callDepth == 0) CheckAutoRun();
       if (!Running()) return;
@@ -170,7 +170,7 @@ void Game_EventInterpreter::Run() {
     const bool stepOn = ExecuteCommand();
     if (InterpreterRetired(*this)) return;
     if (!stepOn) return;
-    if (SceneNumber <= 0) return;
+    if (SceneInEffect() <= 0) return;
     if (DatabaseAccessErrorFlag >= 1) {
       ReportError(true,
                   FormatMessageText(GetMessageText(L"Ev%d Common%d Line%d DBの存在しない部分を読みに行こうとしました"),

@@ -128,7 +128,7 @@ void Game_Map::Load(int newMapId) {
   mapId = newMapId;
   const std::string fileName = MapFileName(mapId);
   if (!LoadMapFile(mapData, fileName, 1)) {
-    SceneNumber = -1;
+    AskScene(-1);
     return;
   }
   mapWidth = mapData.header.width;
@@ -141,7 +141,7 @@ void Game_Map::Load(int newMapId) {
                     L"- このEditor.exeが古くて読み込めない(最新のEditor.exeで読み込んでみてください)"),
                                   fileName.c_str()),
                 "", "");
-    SceneNumber = -1;
+    AskScene(-1);
     return;
   }
   CutLayers(mapData);
@@ -186,7 +186,7 @@ void Game_Map::SetMapId(int newMapId) {
   mapId = newMapId;
   MapFileData fresh;
   if (!LoadMapFile(fresh, MapFileName(mapId), 1)) {
-    SceneNumber = -1;
+    AskScene(-1);
     return;
   }
   mapData.layers = std::move(fresh.layers);

@@ -22,7 +22,7 @@ bool IsSpriteCode(int32_t e) { return e >= -18 && e != kOrderEnd; }
 
 }  // namespace
 
-bool MapFrameEndedEarly() { return LoadedThisFrame || SceneRequests.reloadPending || SceneNumber == -1; }
+bool MapFrameEndedEarly() { return LoadedThisFrame || SceneRequests.reloadPending || SceneInEffect() == -1; }
 
 // The characters and the group-1 chips between them, in the order of the draw rows.
 void DrawCharacterRows(MapView& view) {

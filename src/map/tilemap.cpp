@@ -154,7 +154,7 @@ void Tilemap::DrawCell(int pass, int r, int q, int tx, int ty, int x1, int y1) {
       // The game ends in order (queued save writes and settings are kept) and the
       // process then exits with status 1.
       TilemapFatalError = true;
-      SceneNumber = -1;
+      AskScene(-1);
       return;
     }
     if (c < kCellsPerAutotileKind) {

@@ -138,7 +138,7 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
       ReportError(true,
                   LookUpMessage(L"エラー:Ostik.exeが古いためこのセーブデータは読み込めませんでした。新しいOstik.exeにしてみてください。"),
                   ProcessingLocation(false), "");
-      SceneNumber = -1;
+      AskScene(-1);
       return false;
     case SaveParseResult::kAnotherGame:
     case SaveParseResult::kNewer: {
@@ -164,11 +164,11 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
 
   if (apply && !replayOnly) {
     if (scratch->variableDatabase.TypeCount() == 0) {
-      SceneNumber = 1;  // so that the report is shown
-      ReportError(true,
-                  LookUpMessage(L"マップならびに可変DB情報が保存されていないセーブデータをロードしました、ゲームを終了します"),
-                  ProcessingLocation(false), "");
-      SceneNumber = -1;
+      // Shown even outside the map scene.
+      ReportErrorInAnyScene(true,
+                            LookUpMessage(L"マップならびに可変DB情報が保存されていないセーブデータをロードしました、ゲームを終了します"),
+                            ProcessingLocation(false), "");
+      AskScene(-1);
       return false;
     }
     ApplySaveToLiveGame(decoded);
@@ -186,7 +186,7 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
   m.current[path.key] = true;
   if (replayOnly) {
     ResetLiveGameForReplay();
-    SceneNumber = 0;
+    AskScene(0);
     ReplayPlaying = true;
     ReplayEnded = false;
     LiveReplay = m.Snapshot(path.key).replay;

@@ -134,7 +134,7 @@ void TransferMap() {
     LiveSoundManager.ReleaseUnused(false);
     GameMap.Load(target);
     LiveEventRunner().TakeMapChanges();  // the old map's interpreters end, the new pages' begin
-    if (SceneNumber == -1) return;  // the request stays pending
+    if (TakeAskedScene() == -1) return;  // the request stays pending
     GameMap.PlayMapSounds();
     changed = true;
   }
@@ -158,7 +158,7 @@ void UpdateMapScene() {
   auto& t = SceneTiming;
   const int64_t updateStart = DxGetTickUs();
   if (GameMap.mapId == -1) TransferMap();
-  if (SceneNumber == -1) return;
+  if (TakeAskedScene() == -1) return;
   if (SceneRequests.reloadPending) ReloadBlock();
   g_gameFrameCounter = (g_gameFrameCounter + 1) % 10000000;
   if (TilesetChanged) {
@@ -231,7 +231,7 @@ void DrawMapScene() {
     ResetTilemapDrawing();
     tm.DrawLayers(0, -1);
   }
-  if (SceneNumber == -1) return;
+  if (TakeAskedScene() == -1) return;
   DxSetSampling(0);
   DrawPictureBand(4);
   UpdateCharacterPictures(-1);
@@ -241,7 +241,7 @@ void DrawMapScene() {
   if (EarlyEnd()) return;
   DrawPictureBand(3);
   tm.DrawLayers(2, -1);
-  if (SceneNumber == -1) return;
+  if (TakeAskedScene() == -1) return;
   DrawPictureBand(2);
   view.fog.Draw();
 }

@@ -13,6 +13,7 @@
 #include "messages/message_table.h"
 #include "picture/picture_list.h"
 #include "platform/dx.h"
+#include "scene/scene.h"
 #include "sound_input/download_state.h"
 #include "text/choice_window.h"
 #include "text/game_fonts.h"
@@ -75,7 +76,7 @@ void ResetToTitle() {
   // database again at its next draw.
   ReloadTextResources();
   LiveChoiceWindow.Renderer.ColourTableStale = 1;
-  SceneNumber = 0;
+  EnterTitleScene();
   SceneRequests.reloadPending = true;
 }
 
@@ -87,7 +88,7 @@ void CarryOutModalRequests() {
   if (SceneRequests.reloadRequested) {
     SceneRequests.reloadRequested = 0;
     // A reset recorded in the same wait wins: the title starts the game afresh anyway.
-    if (SceneNumber != 0) ReloadDataFiles();
+    if (TakeAskedScene() != 0) ReloadDataFiles();
   }
 }
 

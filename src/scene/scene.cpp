@@ -68,12 +68,28 @@ SceneTable::SceneTable() {
 
 void SetTitleScene(SceneTable::Entry entry) { Scenes.entries[0] = entry ? entry : DefaultTitleScene; }
 
-void EnterMapScene() { SceneNumber = 1; }
+namespace {
+// Every change of the scene made here drops a scene asked from below.
+void EnterScene(int scene) {
+  SceneNumber = scene;
+  SceneRequests.sceneAsked.reset();
+}
+}  // namespace
 
-void EndScenes() { SceneNumber = -1; }
+void EnterTitleScene() { EnterScene(0); }
+
+void EnterMapScene() { EnterScene(1); }
+
+void EndScenes() { EnterScene(-1); }
+
+int TakeAskedScene() {
+  if (SceneRequests.sceneAsked) EnterScene(*SceneRequests.sceneAsked);
+  return SceneNumber;
+}
 
 void DispatchScene() {
-  if (SceneNumber == 0 || SceneNumber == 1) Scenes.entries[SceneNumber]();
+  const int scene = TakeAskedScene();
+  if (scene == 0 || scene == 1) Scenes.entries[scene]();
 }
 
 void CallMapSceneLoop() { RunMapSceneLoop(); }
@@ -174,7 +190,7 @@ void RunMapSceneLoop() {
     PollInput(GameDisplay.ShownOn());
     if (ReplayPlaying && ReplayEnded) {
       ReplayPlaying = ReplayEnded = false;
-      SceneNumber = 0;
+      EnterTitleScene();
       CloseMessageWindow();
       CloseChoiceWindow();
       return;
@@ -182,12 +198,12 @@ void RunMapSceneLoop() {
     // F12 or the test-play reload pressed in a modal wait: carried out here, between frames,
     // by the same routines as a direct press.
     CarryOutModalRequests();
-    if (SceneNumber == 1) {
+    if (TakeAskedScene() == 1) {
       auto& updates = FrameClock.updateTimesUs;
       for (size_t i = updates.size() - 1; i > 0; --i) updates[i] = updates[i - 1];
       updates[0] = DxGetTickUs();
       UpdateMapScene();
-      if (SceneNumber == -1) {
+      if (TakeAskedScene() == -1) {
         EndScenePass();
         return;
       }
@@ -195,7 +211,7 @@ void RunMapSceneLoop() {
     }
     UpdateFrameCounters(true);
     const bool stop = EndScenePass();
-    if (SceneNumber != 1) {
+    if (TakeAskedScene() != 1) {
       CloseMessageWindow();
       CloseChoiceWindow();
       Ggs4::Instance().Stop();

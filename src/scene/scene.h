@@ -1,9 +1,12 @@
 // The scene table, its dispatch and the map scene's loop with its frame pacing.
 //
 // SceneNumber (display/scene_requests.h) picks the scene: 0 the title scene, 1 the map
-// scene, -1 the game is ending. The title scene lives in the app, which registers it with
-// SetTitleScene; until then entry 0 goes straight on to the map scene. The app's steps
-// change the scene only through EnterMapScene and EndScenes.
+// scene, -1 the game is ending. The scene loop is its only writer: its own changes go
+// through EnterTitleScene, EnterMapScene and EndScenes, and a scene asked from below
+// (AskScene) is taken into it where the loop looks at the scene (TakeAskedScene). The
+// title scene lives in the app, which registers it with SetTitleScene; until then entry 0
+// goes straight on to the map scene. The app's steps change the scene only through
+// EnterMapScene and EndScenes.
 #pragma once
 
 #include <array>
@@ -18,11 +21,17 @@ extern SceneTable Scenes;
 
 // Entry 0 of the scene table (the app's title scene); nullptr restores the default.
 void SetTitleScene(SceneTable::Entry entry);
+// The title scene runs next (a replay's end, the reset to the title).
+void EnterTitleScene();
 // The map scene runs next (start-up, the end of the title scene).
 void EnterMapScene();
 // The game is ending: the dispatch runs no scene any more (the window closed, shut-down).
 void EndScenes();
-// Runs the scene that SceneNumber names (0 or 1); any other number does nothing.
+// Takes a scene asked from below into SceneNumber (the ask is dropped) and answers
+// SceneNumber.
+int TakeAskedScene();
+// Takes a scene asked from below, then runs the scene that SceneNumber names (0 or 1);
+// any other number does nothing.
 void DispatchScene();
 void CallMapSceneLoop();
 // Runs the map scene until SceneNumber leaves 1, the window closes, a replay ends or

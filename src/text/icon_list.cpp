@@ -1,8 +1,10 @@
 #include "text/icon_list.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "display/scene_requests.h"
+#include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/string_helpers.h"
@@ -44,16 +46,17 @@ void Add(std::vector<Entry>& out, const std::string& folder, const std::string& 
   out.push_back({folder + file, number});
 }
 
+// Shown whatever the scene (the icons are read at start-up too). The scene stays what it was
+// before the report: an end the box's wait asks for (the window closed meanwhile) is let go.
 void ReportFourDigitName(const std::string& path, int number) {
-  const int scene = SceneNumber;
-  SceneNumber = 1;  // the reporter acts even during start-up
+  const std::optional<int> asked = SceneRequests.sceneAsked;
   char suggested[32];
   std::snprintf(suggested, sizeof suggested, " icon%03d.png ", number);
-  ReportError(true,
-              MessageF(L"[ﾃｽﾄﾌﾟﾚｲ時専用エラー]「%s」は\\i[?]で呼び出すアイコンファイルとして使用できません！\n      3桁の番号のアイコンは「%s」というファイル名にしてください。\n\n     (このメッセージは起動ごとに1度だけ表示されます)",
-                       path.c_str(), suggested),
-              "", "");
-  SceneNumber = scene;
+  ReportErrorInAnyScene(true,
+                        MessageF(L"[ﾃｽﾄﾌﾟﾚｲ時専用エラー]「%s」は\\i[?]で呼び出すアイコンファイルとして使用できません！\n      3桁の番号のアイコンは「%s」というファイル名にしてください。\n\n     (このメッセージは起動ごとに1度だけ表示されます)",
+                                 path.c_str(), suggested),
+                        "", "");
+  SceneRequests.sceneAsked = asked;
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST_F(DemoEvents, TheParallelClockRunsOncePerFrameAndItsCallReturns) {
   EXPECT_EQ(Self(kClock, 1), 2 * Self(kClock, 0)) << "the call returned the doubled argument";
   EXPECT_EQ(Self(kClock, 3), 1 + 3) << "pass 2 continued, pass 4 broke, the jump kept the sum";
   EXPECT_EQ(Self(kReserved, 0), 1) << "the reservation ran once";
-  EXPECT_EQ(SceneNumber, 1);
+  EXPECT_EQ(SceneInEffect(), 1);
 }
 
 }  // namespace

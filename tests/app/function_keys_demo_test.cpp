@@ -57,7 +57,7 @@ TEST_F(FunctionKeysDemo, PagesScreenshotAndResetInTestPlay) {
 
   Passes(4, {{1, {}}, {1, {DX_KEY_F8}}, {1, {DX_KEY_F7}}, {1, {}}});
   Passes(4, {{1, {}}, {1, {DX_KEY_F9}}, {1, {DX_KEY_X}}, {1, {}}});
-  EXPECT_EQ(SceneNumber, 1);
+  EXPECT_EQ(SceneInEffect(), 1);
   EXPECT_EQ(GameMap.mapId, map);
   EXPECT_EQ(SceneRequests.modalDepth, 0);
 
@@ -66,7 +66,7 @@ TEST_F(FunctionKeysDemo, PagesScreenshotAndResetInTestPlay) {
 
   Passes(2, {{1, {}}, {1, {DX_KEY_F12}}});
   EXPECT_EQ(SystemTitleReturnCause(), 1);
-  EXPECT_EQ(SceneNumber, 0);
+  EXPECT_EQ(SceneInEffect(), 0);
 }
 
 // Normal variable 98 = 48 after New game leads into the copying room (map 48): it makes

@@ -129,7 +129,7 @@ TEST_F(RestartRun, RestartsAfterTheSceneLoopWithOneOrderlyShutdown) {
   loop.frames = 30;
   EXPECT_LT(RunSceneLoop(loop, nullptr), 30) << "the game ended";
   g_loopEnded = true;
-  EXPECT_EQ(SceneNumber, -1);
+  EXPECT_EQ(SceneInEffect(), -1);
   EXPECT_EQ(GetVariable(kNormal + 5), 0) << "nothing after the restart ran";
   ASSERT_TRUE(RestartRequested());
   EXPECT_EQ(g_start.calls, 0) << "nothing starts under the running command";

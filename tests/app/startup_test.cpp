@@ -167,7 +167,7 @@ TEST_F(PlayerRun, StartupSetsTheGameFolderAndOpensTheWindow) {
 }
 
 TEST_F(PlayerRun, StartUpEndsOnTheMapSceneAtTheStartLocation) {
-  EXPECT_EQ(SceneNumber, 1);
+  EXPECT_EQ(SceneInEffect(), 1);
   EXPECT_TRUE(MapTransfer.pending);
   // The start location: system database type 7, data 0, in whole tiles.
   const int* x = SystemDatabase.IntCell(7, 0, 1);
@@ -248,10 +248,10 @@ TEST_F(PlayerRun, ReturnToTheTitleStartsAfresh) {
   SetVariable(1000000, 42);  // an ordinary variable (as the variable command sets it)
   ASSERT_EQ(GetVariable(1000000), 42);
   GameMap.mapId = 5;         // as if the game had moved on
-  SceneNumber = 0;           // the return-to-title command
+  AskScene(0);               // the return-to-title command
   o.frames = 3;
   RunSceneLoop(o, nullptr);
-  EXPECT_EQ(SceneNumber, 1);
+  EXPECT_EQ(SceneInEffect(), 1);
   EXPECT_EQ(GameMap.mapId, startMap);
   EXPECT_FALSE(MapTransfer.pending);
   EXPECT_EQ(GamePlayer.x, 2 * *SystemDatabase.IntCell(7, 0, 1));  // at the start location again
@@ -292,7 +292,7 @@ TEST_F(PlayerRun, EndsWhenTheWindowIsClosed) {
   dxtest::SimulateWindowClose();
   SceneLoopOptions o;
   EXPECT_EQ(RunSceneLoop(o, nullptr), 0);
-  EXPECT_EQ(SceneNumber, -1);
+  EXPECT_EQ(SceneInEffect(), -1);
 }
 
 TEST_F(PlayerRun, ScreenshotIsTakenWhenTheWindowClosesEarly) {

@@ -335,7 +335,7 @@ std::vector<std::string> g_reports;  // message and detail of each report
 TEST_F(ScreenMaskLogTest, MaskAndTransitionReportsComeInEnglishInAnEnglishGame) {
   SystemLanguage = 1;
   SceneNumber = 1;
-  ReportHooks.reportsDropped = [] { return false; };
+  ReportHooks.reportsDropped = [](bool) { return false; };
   ReportHooks.presentBox = [](const std::string& m, const std::string& d, const std::string&) {
     g_reports.push_back(m + "\n" + d);
   };

@@ -100,7 +100,7 @@ TEST_F(ReportTest, IdenticalReportsInARowAreCounted) {
   const ErrorReportHooks saved = ReportHooks;
   static int boxes = 0;
   boxes = 0;
-  ReportHooks.reportsDropped = [] { return false; };
+  ReportHooks.reportsDropped = [](bool) { return false; };
   ReportHooks.presentBox = [](const std::string&, const std::string&, const std::string&) { ++boxes; };
   ReportHooks.waitForKey = [] {};
   for (int i = 0; i < 40; ++i) ReportError(false, "same", "detail", "where");
@@ -114,6 +114,46 @@ TEST_F(ReportTest, IdenticalReportsInARowAreCounted) {
   EXPECT_NE(log.find(" 8 "), std::string::npos) << log;
   EXPECT_NE(log.find(" 32 "), std::string::npos) << log;
   EXPECT_EQ(boxes, 7);
+}
+
+// A report shown in any scene (the icon warning, a save that cannot be played) is dropped
+// only while a reset, reload or load is pending, and a scene that is ending does not end it
+// before its box; the reports made from its box's key wait are taken the same way.
+TEST_F(ReportTest, AReportInAnySceneIsDroppedOnlyForAPendingReset) {
+  struct Case {
+    int scene;
+    bool reloadPending, inAnyScene, fromItsWait;
+    bool shown;
+  };
+  const Case cases[] = {
+      {0, false, false, false, false}, {0, false, true, false, true},  {-1, false, false, false, false},
+      {-1, false, true, false, true},  {1, true, true, false, false},   {1, false, true, false, true},
+      {0, false, true, true, true},
+  };
+  const ErrorReportHooks saved = ReportHooks;
+  static bool reportFromWait = false;
+  ReportHooks.waitForKey = [] {
+    if (!reportFromWait) return;
+    reportFromWait = false;
+    ReportError(false, "from the wait", "", "");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    AskScene(c.scene);
+    SceneRequests.reloadPending = c.reloadPending;
+    reportFromWait = c.fromItsWait;
+    LastErrorText.clear();
+    const std::string text = "case " + std::to_string(&c - cases);  // not a repeat
+    if (c.inAnyScene)
+      ReportErrorInAnyScene(false, text, "", "");
+    else
+      ReportError(false, text, "", "");
+    const std::string shown = c.fromItsWait ? "from the wait\n\n" : text + "\n\n";
+    EXPECT_EQ(LastErrorText, c.shown ? shown : "");
+    EXPECT_EQ(SceneInEffect(), c.scene) << "the report leaves the scene alone";
+  }
+  ReportHooks = saved;
+  SceneRequests = SceneRequestRecord{};
 }
 
 // The log has a bound: past it, it keeps its newest part, cut at a line's start.
@@ -194,7 +234,7 @@ TEST_F(KeyWaitTest, ATapEndsTheWaitInThePollThatSeesIt) {
   dxtest::PushKeyState({});
   ReportError(true, "m", "d", "l");
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 2u);
-  EXPECT_EQ(SceneNumber, 1);
+  EXPECT_EQ(SceneInEffect(), 1);
 }
 
 TEST_F(KeyWaitTest, AKeyHeldFromBeforeEndsTheWaitAfterElevenPolls) {
@@ -213,7 +253,7 @@ TEST_F(KeyWaitTest, AMouseClickEndsTheWait) {
   dxtest::PushMouseState(2);
   ReportError(true, "m", "d", "l");
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 0u);
-  EXPECT_EQ(SceneNumber, 1);
+  EXPECT_EQ(SceneInEffect(), 1);
 }
 
 TEST_F(KeyWaitTest, ResetAndReloadKeysBecomeRequests) {
@@ -221,7 +261,7 @@ TEST_F(KeyWaitTest, ResetAndReloadKeysBecomeRequests) {
   dxtest::PushKeyState({DX_KEY_F12});
   ReportError(true, "m", "d", "l");
   EXPECT_EQ(SceneRequests.resetRequested, 1);
-  EXPECT_EQ(SceneNumber, 1);  // nothing is reset under the running command
+  EXPECT_EQ(SceneInEffect(), 1);  // nothing is reset under the running command
   EXPECT_FALSE(SceneRequests.reloadPending);
   // While the request waits for the scene loop, reports are dropped.
   LastErrorText.clear();
@@ -266,7 +306,7 @@ TEST_F(KeyWaitTest, ResetAndReloadRequestsFollowTheKeysConditions) {
     EXPECT_EQ(functionKeyCalls, 1) << "the function keys still see the key";
     EXPECT_EQ(SceneRequests.resetRequested, c.reset);
     EXPECT_EQ(SceneRequests.reloadRequested, c.reload);
-    EXPECT_EQ(SceneNumber, 1);
+    EXPECT_EQ(SceneInEffect(), 1);
   }
   SceneRequests.resetRequested = SceneRequests.reloadRequested = 0;
   *GameBasicSettings.byteFields[26] = savedByte;
@@ -284,7 +324,7 @@ TEST_F(KeyWaitTest, ClosingTheWindowDuringTheWaitEndsTheGame) {
   ReportHooks.waitForKey = [] { WaitForErrorBoxKey(CloseOnSecondRound); };
   for (int i = 0; i < 5; ++i) dxtest::PushKeyState({});
   ReportError(true, "m", "d", "l");
-  EXPECT_EQ(SceneNumber, -1);
+  EXPECT_EQ(SceneInEffect(), -1);
   EXPECT_EQ(CommandsThisFrame, 5000000);
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 3u);  // no further poll after the close
 }
@@ -293,7 +333,7 @@ TEST_F(KeyWaitTest, AWindowAlreadyClosingEndsTheGameAfterLogging) {
   dxtest::SimulateWindowClose();
   dxtest::PushKeyState({});
   ReportError(true, "m", "d", "l");
-  EXPECT_EQ(SceneNumber, -1);
+  EXPECT_EQ(SceneInEffect(), -1);
   EXPECT_EQ(CommandsThisFrame, 5000000);
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 1u);
   EXPECT_EQ(ReadFile("Game_ErrorLog.txt"), "m\r\nd\r\nl\r\n--------------------\r\n");

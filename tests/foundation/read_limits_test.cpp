@@ -21,7 +21,7 @@ class ReadLimitsTest : public GameFolderTest {
   void SetUp() override {
     GameFolderTest::SetUp();
     saved_ = ReportHooks;
-    ReportHooks.reportsDropped = [] { return false; };
+    ReportHooks.reportsDropped = [](bool) { return false; };
     ReportHooks.gameEnding = [] { return false; };
     ReportHooks.presentBox = [](const std::string&, const std::string&, const std::string&) {};
     ReportHooks.waitForKey = [] {};

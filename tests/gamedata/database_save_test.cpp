@@ -303,7 +303,7 @@ TEST_F(DatabaseFilesTest, AMissingDefinitionFileEndsTheGameInOrder) {
   Database db;
   EXPECT_FALSE(ReadSection(db, bytes, true));
   EXPECT_TRUE(DatabaseFatalShutdownRequested);
-  EXPECT_EQ(SceneNumber, -1);
+  EXPECT_EQ(SceneInEffect(), -1);
   EXPECT_EQ(CommandsThisFrame, kFrameCommandLimit) << "the running events stop";
   const auto boxes = dxtest::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);

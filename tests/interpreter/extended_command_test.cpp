@@ -43,7 +43,7 @@ TEST_F(ExtendedCommandTest, TheRestartEndsTheGameAndKeepsTheWindowFromClosing) {
     int32_t sub;
     int restarts;
     int blocked;
-    int scene;       // SceneNumber afterwards
+    int scene;       // the scene in effect afterwards
     int32_t after;   // the variable the next command sets
   } cases[] = {{19, 0, 0, 1, 1}, {99, 0, 0, 1, 1}, {14, 1, 1, -1, 0}};
   int id = 1;
@@ -57,7 +57,7 @@ TEST_F(ExtendedCommandTest, TheRestartEndsTheGameAndKeepsTheWindowFromClosing) {
     EXPECT_EQ(g_restarts, c.restarts);
     EXPECT_EQ(WindowCloseBlocked, c.blocked);
     EXPECT_EQ(MainWindowHook(DX_WINDOW_CLOSE), c.blocked) << "1 keeps the window open";
-    EXPECT_EQ(SceneNumber, c.scene);
+    EXPECT_EQ(SceneInEffect(), c.scene);
     EXPECT_EQ(::GetVariable(testsupport::Var(1)), c.after) << "no command after the restart runs";
   }
   EXPECT_EQ(g_blockedAtRestart, 1) << "blocked before the request is made";

@@ -435,7 +435,7 @@ TEST_F(InterpreterTest, EraseFromACommonEventWithoutMapEventReportsOnceAndGoesOn
 
 TEST_F(InterpreterTest, EndGameEndsTheEventAndLeavesShutDownToTheSceneLoop) {
   RunAsMapEvent(Commands().Add({175}).Add({121, Var(1), 1}).List());
-  EXPECT_EQ(SceneNumber, -1);
+  EXPECT_EQ(SceneInEffect(), -1);
   EXPECT_FALSE(RootInterpreter().Running());
   EXPECT_EQ(::GetVariable(Var(1)), 0);
 }

@@ -43,7 +43,7 @@ class CharacterSpriteTest : public MapTest {
   static void TearDownTestSuite() { DxShutdown(); }
   void SetUp() override {
     MapTest::SetUp();
-    ReportHooks.reportsDropped = [] { return false; };
+    ReportHooks.reportsDropped = [](bool) { return false; };
     ReportHooks.presentBox = [](const std::string& m, const std::string&, const std::string&) {
       Reports().push_back(m);
     };

@@ -60,7 +60,7 @@ TEST_F(MapLoadTest, DemoMapsLoad) {
     // Rows between the demo's parts may hold no map.
     if (SystemDatabase.ReadString(0, id, 0).empty()) continue;
     GameMap.Load(id);
-    EXPECT_EQ(SceneNumber, 1);
+    EXPECT_EQ(SceneInEffect(), 1);
     EXPECT_EQ(GameMap.mapId, id);
     EXPECT_GT(GameMap.GetWidth(), 0);
     EXPECT_EQ(GameMap.passageGridComplete, 1);

@@ -235,7 +235,7 @@ TEST_F(TilemapTest, NegativeCellEndsTheGameInOrder) {
   Fresh();
   Draw({0});
   EXPECT_TRUE(TilemapFatalError);
-  EXPECT_EQ(SceneNumber, -1);
+  EXPECT_EQ(SceneInEffect(), -1);
   EXPECT_NE(LastErrorText.find("-5"), std::string::npos) << LastErrorText;
 }
 

@@ -215,7 +215,7 @@ TEST_F(SaveFilesTest, ForeignShortAndUnknownFiles) {
   file[kHeadMode] = 7;
   WriteBytes("Save/SaveData02.sav", file);
   EXPECT_FALSE(LoadGame(2, true, false, "Save/SaveData"));
-  EXPECT_EQ(SceneNumber, -1);
+  EXPECT_EQ(SceneInEffect(), -1);
   EXPECT_TRUE(Exists("Save/SaveData02.sav"));
   ExpectLiveState(4);
 }
@@ -250,7 +250,7 @@ TEST_F(SaveFilesTest, ReplayLoadLeavesTheGameFresh) {
   MakeLiveState(9);
   ASSERT_TRUE(LoadGame(1, true, true, "Save/SaveData"));
   EXPECT_EQ(GetVariable(kVar + 3), 0);
-  EXPECT_EQ(SceneNumber, 0);
+  EXPECT_EQ(SceneInEffect(), 0);
   EXPECT_TRUE(ReplayPlaying);
   SavePath p;
   ASSERT_TRUE(BuildSavePath(1, "Save/SaveData", p));
@@ -268,7 +268,7 @@ TEST_F(SaveFilesTest, SaveWithoutVariableDatabaseEndsTheGame) {
   LoadDatabases(false);
   MakeLiveState(2);
   EXPECT_FALSE(LoadGame(1, true, false, "Save/SaveData"));
-  EXPECT_EQ(SceneNumber, -1);
+  EXPECT_EQ(SceneInEffect(), -1);
   ExpectLiveState(2);
 }
 

@@ -39,7 +39,7 @@ class SavePartsTest : public SaveTest {
 
 TEST_F(SavePartsTest, MapAndPicturesComeBackWithAnAppliedLoad) {
   GameMap.Load(0);
-  ASSERT_EQ(SceneNumber, 1);
+  ASSERT_EQ(SceneInEffect(), 1);
   GameMap.displayX = 64;
   GameMap.displayY = 32;
   for (int32_t id : {1, 100000, -5}) Show(id, id == 1 ? 10 : 0);
@@ -56,7 +56,7 @@ TEST_F(SavePartsTest, MapAndPicturesComeBackWithAnAppliedLoad) {
   GameMap.displayX = 0;
   MakeLiveState(4);
   ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
-  EXPECT_EQ(SceneNumber, 1);
+  EXPECT_EQ(SceneInEffect(), 1);
   ExpectLiveState(3);
   EXPECT_EQ(GameMap.displayX, 64);
   EXPECT_EQ(GameMap.displayY, 32);

@@ -17,6 +17,7 @@
 #include "gamedata/xy_array.h"
 #include "messages/message_table.h"
 #include "picture/picture_list.h"
+#include "scene/scene.h"
 #include "sound_input/input.h"
 #include "text/text_fixture.h"
 
@@ -184,12 +185,12 @@ TEST_F(DebugPages, ARowOfAnEntry) {
 
 TEST_F(DebugPages, ClosingTheWindowOnAPageEndsTheGame) {
   for (void (*page)() : {ShowPictureDebugPage, ShowVariableDebugPage}) {
-    SceneNumber = 1;
+    EnterMapScene();
     CommandsThisFrame = 0;
     dxtest::SimulateWindowClose();
     page();
     dxtest::ClearWindowClose();
-    EXPECT_EQ(SceneNumber, -1);
+    EXPECT_EQ(SceneInEffect(), -1);
     EXPECT_EQ(CommandsThisFrame, kFrameCommandLimit);
     EXPECT_EQ(SceneRequests.modalDepth, 0);
   }
@@ -211,7 +212,7 @@ TEST_F(DebugPages, AnUnattendedRunShowsEachPageOnce) {
   ShowVariableDebugPage();
   SetErrorBoxUnattended(false);
   EXPECT_EQ(dxtest::ScriptedInputLeft(), 2u);  // neither page polled
-  EXPECT_EQ(SceneNumber, 1);
+  EXPECT_EQ(SceneInEffect(), 1);
   EXPECT_EQ(SceneRequests.modalDepth, 0);
 }
 

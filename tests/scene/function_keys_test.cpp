@@ -261,7 +261,7 @@ struct ResetSeen {
   bool operator==(const ResetSeen&) const = default;
 };
 ResetSeen SeeReset() {
-  return {SceneNumber, SystemTitleReturnCause(), GamePictures.count, SceneRequests.reloadPending};
+  return {SceneInEffect(), SystemTitleReturnCause(), GamePictures.count, SceneRequests.reloadPending};
 }
 
 TEST_F(FunctionKeyTable, F12InTheErrorBoxResetsAtTheNextPassAsADirectF12Does) {
@@ -287,7 +287,7 @@ TEST_F(FunctionKeyTable, F12InTheErrorBoxResetsAtTheNextPassAsADirectF12Does) {
   dxtest::PushKeyState({DX_KEY_F12});
   ReportError(false, "box", "", "");
   // Nothing has happened under the report yet: only the request waits.
-  EXPECT_EQ(SceneNumber, 1);
+  EXPECT_EQ(SceneInEffect(), 1);
   EXPECT_EQ(SceneRequests.resetRequested, 1);
   EXPECT_EQ(GamePictures.count, 1);
   CarryOutModalRequests();  // the scene loop's next pass
@@ -336,7 +336,7 @@ TEST_F(FunctionKeyTable, TheResetMakesTheChoiceWindowReadItsColoursAgain) {
     setColour(40, 50, 60);
     EXPECT_EQ(drawnColour(), DxPackColor(10, 20, 30));
     c.reset();
-    ASSERT_EQ(SceneNumber, 0);
+    ASSERT_EQ(SceneInEffect(), 0);
     EXPECT_EQ(drawnColour(), DxPackColor(40, 50, 60));
   }
   LiveChoiceWindow.Renderer = TextRenderer{};
@@ -403,7 +403,7 @@ TEST_F(FunctionKeyTable, KeysTheirConditionsForbidDoNothing) {
   SetInfoMode(0);
   Press({DX_KEY_F3, DX_KEY_F7, DX_KEY_F9, DX_KEY_F12});
   ApplyFunctionKeys(false);
-  EXPECT_EQ(SceneNumber, 1);
+  EXPECT_EQ(SceneInEffect(), 1);
   EXPECT_FALSE(SceneRequests.reloadPending);
   EXPECT_EQ(InfoMode(), 0);
   EXPECT_EQ(DebugWindowOpen, 0);

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "display/scene_requests.h"
+#include "display/screen.h"
+#include "foundation/error_report.h"
+#include "foundation/game_state_reset.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/replay.h"
@@ -216,12 +219,50 @@ TEST_F(MapSceneTest, ReplayKeysSetThePassLength) {
 
 TEST_F(MapSceneTest, ReturnToTitleClosesWindowsFirst) {
   Spy([](const std::string& name) {
-    if (name == "UpdateScreenEffects") SceneNumber = 0;
+    if (name == "UpdateScreenEffects") AskScene(0);  // the return-to-title command
   });
   RunMapSceneLoop();
   EXPECT_EQ(SceneNumber, 0);
   const auto tail = Only({"UpdateScreenEffects", "CloseMessageWindow", "CloseChoiceWindow"});
   EXPECT_EQ(tail, (std::vector<std::string>{"UpdateScreenEffects", "CloseMessageWindow", "CloseChoiceWindow"}));
+}
+
+// A scene asked from below is what every reader below sees at once; the scene loop takes it
+// into SceneNumber where it looks at the scene, and its own change drops it, as does the reset.
+TEST_F(MapSceneTest, AnAskedSceneIsSeenTakenAndDroppedByTheLoopsOwnChange) {
+  struct Case {
+    const char* name;
+    void (*ask)();
+    int asked;
+  };
+  const Case cases[] = {
+      {"the return-to-title command", [] { AskScene(0); }, 0},
+      {"the window closed in a modal screen", [] { EndGameFromModal(); }, -1},
+      {"a later ask replaces an earlier one", [] {
+         AskScene(-1);
+         AskScene(1);
+       }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnterMapScene();
+    SceneNumber = -1;  // the loop's own scene, apart from the ask
+    c.ask();
+    EXPECT_EQ(SceneNumber, -1) << "nothing below writes the scene";
+    EXPECT_EQ(SceneInEffect(), c.asked);
+    EXPECT_EQ(ReportHooks.reportsDropped(false), c.asked <= 0);
+    EXPECT_EQ(TakeAskedScene(), c.asked);
+    EXPECT_EQ(SceneNumber, c.asked);
+    EXPECT_FALSE(SceneRequests.sceneAsked.has_value());
+    c.ask();
+    EnterTitleScene();
+    EXPECT_EQ(SceneInEffect(), 0) << "the loop's own change drops the ask";
+    EXPECT_FALSE(SceneRequests.sceneAsked.has_value());
+    c.ask();
+    ResetGameState(true);
+    EXPECT_EQ(SceneInEffect(), 0) << "the reset drops the ask";
+    EXPECT_FALSE(SceneRequests.sceneAsked.has_value());
+  }
 }
 
 TEST_F(MapSceneTest, DispatchRunsTheSceneOfItsNumber) {

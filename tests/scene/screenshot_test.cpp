@@ -153,7 +153,7 @@ TEST_F(Screenshot, TheNoticeWaitActsOnF12OnlyAsARequest) {
   dxtest::PushKeyState({DX_KEY_SYSRQ, DX_KEY_F12});
   TakeScreenshot();
   EXPECT_EQ(Files(), 1u);
-  EXPECT_EQ(SceneNumber, 1);
+  EXPECT_EQ(SceneInEffect(), 1);
   EXPECT_EQ(SceneRequests.resetRequested, 1);
   EXPECT_EQ(SceneRequests.modalDepth, 0);
 }
@@ -172,7 +172,7 @@ TEST_F(Screenshot, ClosingTheWindowDuringTheWaitEndsTheGame) {
   dxtest::SimulateWindowClose();
   TakeScreenshot();
   dxtest::ClearWindowClose();
-  EXPECT_EQ(SceneNumber, -1);
+  EXPECT_EQ(SceneInEffect(), -1);
 }
 
 }  // namespace

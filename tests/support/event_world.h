@@ -65,7 +65,7 @@ class EventWorldTest : public GameStateTest {
     folder_ = testsupport::MakeScratchFolder("events");
     GameFolder = folder_.string() + "/";
     saved_ = ReportHooks;
-    ReportHooks.reportsDropped = [] { return false; };
+    ReportHooks.reportsDropped = [](bool) { return false; };
     ReportHooks.gameEnding = [] { return false; };
     ReportHooks.presentBox = [](const std::string& m, const std::string&, const std::string&) {
       testsupport::RecordedReports().push_back(m);
