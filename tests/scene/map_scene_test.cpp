@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/modal_screen.h"
 #include "display/scene_requests.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
