@@ -7,7 +7,6 @@
 #include "display/modal_screen.h"
 #include "display/present.h"
 #include "display/scene_requests.h"
-#include "display/screen.h"
 #include "display/screen_mask.h"
 #include "foundation/debug_window.h"
 #include "foundation/error_report.h"

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/screen.h"
 #include "foundation/debug_text.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "display/display_state.h"
-#include "display/screen.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/screen.h"
 #include "display/screen_mask.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"

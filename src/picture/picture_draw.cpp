@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/screen.h"
 #include "display/screen_mask.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/screen_size.h"

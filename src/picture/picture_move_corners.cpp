@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/screen.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/screen_size.h"
 #include "picture/picture.h"

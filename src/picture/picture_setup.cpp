@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "display/screen.h"
 #include "display/screen_sound_effects.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"

@@ -7,7 +7,6 @@
 #include "display/modal_screen.h"
 #include "display/present.h"
 #include "display/scene_requests.h"
-#include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/game_files.h"

@@ -5,7 +5,6 @@
 #include "display/display_state.h"
 #include "display/event_screen_seams.h"
 #include "display/scene_requests.h"
-#include "display/screen.h"
 #include "foundation/debug_text.h"
 #include "foundation/debug_window.h"
 #include "foundation/game_files.h"

@@ -2,7 +2,6 @@
 
 #include "display/present.h"
 #include "display/scene_requests.h"
-#include "display/screen.h"
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/screen_size.h"

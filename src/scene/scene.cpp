@@ -5,7 +5,6 @@
 #include "display/display_state.h"
 #include "display/present.h"
 #include "display/scene_requests.h"
-#include "display/screen.h"
 #include "foundation/frame_counters.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/frame_state.h"

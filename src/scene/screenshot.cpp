@@ -9,7 +9,6 @@
 #include "display/modal_screen.h"
 #include "display/present.h"
 #include "display/scene_requests.h"
-#include "display/screen.h"
 #include "display/title_info_mode.h"
 #include "foundation/atomic_file.h"
 #include "foundation/error_report.h"

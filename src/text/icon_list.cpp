@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "display/scene_requests.h"
-#include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/string_helpers.h"

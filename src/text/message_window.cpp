@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "display/screen.h"
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/database.h"
