@@ -1,6 +1,8 @@
 // One picture's part of a save body. Only target values are stored; doubles go as int32
 // truncated toward zero. Every read checks the bytes left first: a read that would pass
-// the end sets the buffer's overrun flag and the picture's read stops there.
+// the end sets the buffer's overrun flag and the picture's read stops there. A read into the
+// live list makes each picture's image again: text measured, files loaded, images from XY
+// arrays built anew from the loaded arrays.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -146,7 +148,10 @@ void RebuildImage(Game_Picture& p) {
     p.notReady = true;
     return;
   }
-  if (p.sourceName.rfind("<XY_IMAGE/A=", 0) == 0 || p.sourceName.rfind("<XYN_IMAGE/A=", 0) == 0) return;
+  // An image from XY arrays is made again from the arrays the save holds (read before the
+  // pictures); the load below turns the grids into the image.
+  if (p.sourceName.rfind("<XY_IMAGE/A=", 0) == 0 || p.sourceName.rfind("<XYN_IMAGE/A=", 0) == 0)
+    p.BuildXYImage(p.sourceName, p.sourceName.rfind("<XYN_IMAGE/", 0) == 0);
   if (p.isSized) {
     if (p.sourceName[0] == '<') {
       p.notReady = false;

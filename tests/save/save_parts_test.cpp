@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gamedata/screen_sound.h"
+#include "gamedata/xy_array.h"
 #include "picture/picture_list.h"
 #include "display/scene_requests.h"
 #include "gamedata/game_data_version.h"
@@ -10,6 +11,7 @@
 #include "map/game_player.h"
 #include "save/save_commands.h"
 #include "save_fixture.h"
+#include "support/headless_kit.h"
 #include "sound_input/input.h"
 #include "text/font_settings.h"
 
@@ -90,6 +92,63 @@ TEST_F(SavePartsTest, ACutPictureRecordIsDamageAndTheLivePicturesStay) {
   EXPECT_FALSE(LoadGame(1, true, false, "Save/SaveData"));
   EXPECT_EQ(Ids(), std::vector<int32_t>{9});
   EXPECT_EQ(SaveFolderNames(), std::vector<std::string>{"SaveData01.sav.broken"});
+}
+
+// The same with the kit's 64 x 64 back screen, for pictures that are drawn.
+class SavePartsOnScreenTest : public SavePartsTest {
+ protected:
+  static void SetUpTestSuite() { testsupport::StartHeadlessKit(64, 64); }
+  static void TearDownTestSuite() { DxShutdown(); }
+};
+
+// A picture made from XY arrays is made again from the loaded arrays: the same size and
+// the same pixels on the screen, by number and by name.
+TEST_F(SavePartsOnScreenTest, AnXYArrayPictureIsDrawnAgainAfterAnAppliedLoad) {
+  constexpr int kW = 4, kH = 3;
+  const auto pixels = []() {
+    DxSetRenderTarget(0);
+    DxSetBlendMode(DX_BLEND_NONE, 255);
+    DxDrawRect(0, 0, 16, 16, DxPackColor(0, 0, 0), 1);
+    GamePictures.Find(1)->Draw(true);
+    std::vector<uint32_t> read;
+    for (int y = 0; y < kH + 1; ++y)
+      for (int x = 0; x < kW + 1; ++x) read.push_back(DxGetPixel(x, y) & 0xFFFFFFu);
+    return read;
+  };
+  for (const std::string name : {"<XY_IMAGE/A=1/R=2/G=3/B=4>", "<XYN_IMAGE/A=a/R=r/G=g/B=b>"}) {
+    SCOPED_TRACE(name);
+    LiveXYArrays.Clear();
+    GamePictures.Clear(false);
+    const char* names[4] = {"a", "r", "g", "b"};
+    for (int c = 0; c < 4; ++c) {
+      XYArray array(kW, std::vector<int32_t>(kH, 255));
+      for (int x = 0; x < kW; ++x)
+        for (int y = 0; y < kH; ++y)
+          if (c > 0) array[x][y] = 20 * c + 50 * x + 60 * y;
+      LiveXYArrays.byNumber[c + 1] = array;
+      LiveXYArrays.byName[names[c]] = array;
+    }
+    PictureShowRequest r;
+    r.source = name;
+    r.show = {.divisionsX = 1, .divisionsY = 1, .pattern = 1, .opacity = 255, .zoomX = 100, .zoomY = 100,
+              .colour = 100 * 65536 + 100 * 256 + 100};
+    GamePictures.Show(1, 1, r, false);
+    ASSERT_NE(GamePictures.Find(1), nullptr);
+    const std::vector<uint32_t> shown = pixels();
+    EXPECT_EQ(shown[1 * (kW + 1) + 2], DxPackColor(20 + 100 + 60, 40 + 100 + 60, 60 + 100 + 60) & 0xFFFFFFu);
+    EXPECT_EQ(shown[kW], 0u) << "right of the image";
+    ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+
+    LiveXYArrays.Clear();
+    GamePictures.Clear(false);
+    LiveSaveManager.Clear();
+    ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+    const Game_Picture* loaded = GamePictures.Find(1);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(std::make_tuple(loaded->width, loaded->height, loaded->sourceKind, loaded->notReady),
+              std::make_tuple(kW, kH, 3, false));
+    EXPECT_EQ(pixels(), shown);
+  }
 }
 
 // The save command stores the input switches with the game; an applied load sets them back.
