@@ -65,7 +65,7 @@ void UpdateKeyInputWait(Game_EventInterpreter& in) {
   request.flags = ArgOf(*c, 2);
   request.keyCode = in.keyInputState3;
   request.waiting = in.waitInput;
-  request.blocked = LoadedThisFrame || TextInputResult == 1;
+  request.blocked = LoadedThisFrame || TextInputResult() == 1;
   if (((request.flags >> 8) & 0xF) == 6) request.touchNumber = in.GetVariable(ArgOf(*c, 3));
   if (request.blocked) in.inputWaitCount = 0;
   KeyInputMemory memory{in.keyInputState1, in.keyInputState2};

@@ -238,7 +238,7 @@ void SetUpTextInputFont() {
 bool StringCommandRun::OpenTextInput() {
   if (TextInputActive) return false;  // another field is open: run again next frame
   TextInputActive = 1;
-  TextInputResult = 1;
+  SetTextInputResult(1);
   SetUpTextInputFont();
   double length = in().GetVariable(in().Arg(3));
   if (GameDataVersion < kInputLengthInBytesFromVersion || DataTextIsUtf8 == 0) length *= 1.5;
@@ -252,7 +252,7 @@ bool StringCommandRun::OpenTextInput() {
   const int handle = OpenTextInputField(maxLength, mayCancel, initial);
   if (handle == 0) {  // no field: as if cancelled at once, the target keeps its text
     TextInputActive = 0;
-    TextInputResult = -1;
+    SetTextInputResult(-1);
     c_.operand.clear();
     return true;
   }

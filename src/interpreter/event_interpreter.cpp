@@ -188,7 +188,7 @@ void Game_EventInterpreter::Reset(bool asRoot) {
   if (textInputHandle != 0 && textInputOwner == id_) {
     TextInputActive = 0;
     DeleteTextInputField(textInputHandle);
-    TextInputResult = -1;
+    SetTextInputResult(-1);
   }
   textInputHandle = 0;
   textInputMode = 0;
@@ -294,7 +294,7 @@ void Game_EventInterpreter::CancelTextInput() {
   if (textInputHandle == 0 || !(textInputOwner == id_)) return;
   TextInputActive = 0;
   DeleteTextInputField(textInputHandle);  // in every scene: a field left open keeps the keyboard
-  TextInputResult = -1;
+  SetTextInputResult(-1);
   SetString(textInputVariable, textInputPrevious);
   textInputHandle = 0;
 }

@@ -117,12 +117,12 @@ void Game_EventInterpreter::Run() {
       TextInputActive = 0;
       if (cancelFlag || state == 2) {
         DeleteTextInputField(textInputHandle);
-        TextInputResult = -1;
+        SetTextInputResult(-1);
         SetString(textInputVariable, textInputPrevious);
         textInputHandle = 0;
         textInputMode = 0;
       } else {
-        TextInputResult = 0;
+        SetTextInputResult(0);
         const std::string typed = TextInputFieldText(textInputHandle);
         DeleteTextInputField(textInputHandle);
         textInputPrevious += EncodeTypedText(typed);  // the typed text follows the previous one

@@ -7,7 +7,6 @@
 #include "foundation/game_files.h"
 #include "foundation/save_buffer.h"
 #include "gamedata/database.h"
-#include "gamedata/frame_state.h"
 #include "gamedata/replay.h"
 #include "gamedata/screen_sound.h"
 #include "gamedata/variables.h"
@@ -101,12 +100,6 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   // The saved game's font overrides, slot by slot.
   const auto savedFontNames = LiveScreenSound.FontNames;
   for (size_t slot = 0; slot < savedFontNames.size(); ++slot) SetFontName(static_cast<int>(slot), savedFontNames[slot]);
-}
-
-void CompleteLoadedSave() {
-  // Outside test play the title is built again for the loaded game.
+  // Outside test play the window title is built again for the loaded game.
   if (TestPlayFlag == 0) SetInfoMode(kInfoModeRebuildTitle);
-  SceneRequests.reloadPending = false;
-  LoadedThisFrame = false;
-  if (GameMap.layersFromMapFile) GameMap.SetMapId(GameMap.mapId);
 }

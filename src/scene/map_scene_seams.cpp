@@ -201,7 +201,7 @@ void DrawTextInputs() {
 void ClearTextInputState() {
   Note("ClearTextInputState");
   TextInputActive = 0;
-  TextInputResult = -1;
+  SetTextInputResult(-1);
 }
 
 void RestoreSavedMusic() {

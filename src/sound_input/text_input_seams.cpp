@@ -1,20 +1,22 @@
-// Waiting for the text-input field (see the header).
+// Waiting for the text-input field and keeping its result (see the header).
 #include "sound_input/text_input_seams.h"
 
 #include "foundation/game_state_reset.h"
+#include "gamedata/screen_sound.h"
 #include "platform/dx.h"
 #include "platform/dx_text_input.h"
 #include "sound_input/input.h"
 
 int TextInputActive = 0;
-int TextInputResult = 0;
 
 namespace {
-const GameStateRegistrar kTextInputSeamsReset{"text input seams", [] {
-  TextInputActive = 0;
-  TextInputResult = 0;
-}};
+const GameStateRegistrar kTextInputSeamsReset{"text input seams", [] { TextInputActive = 0; }};
 }  // namespace
+
+// The record's slot events read as system variable 39.
+constexpr size_t kResultSlot = 39;
+int TextInputResult() { return LiveScreenSound.systemSlots.value[kResultSlot]; }
+void SetTextInputResult(int result) { LiveScreenSound.systemSlots.value[kResultSlot] = result; }
 
 bool TextInputEscPressed() { return InputState.EscPressed != 0; }
 bool TextInputForcedEnter() { return InputState.ForcedEnter != 0; }

@@ -1,5 +1,5 @@
 // What the event interpreter asks of the keyboard text input: the open field's state and
-// text, and the input flags that end it early.
+// text, its result, and the input flags that end it early.
 //
 // The field is the kit's (platform/dx.h): typed, confirmed with Enter, cancelled with Esc.
 #pragma once
@@ -8,7 +8,12 @@
 #include <string>
 
 extern int TextInputActive;  // 1 while a field is open
-extern int TextInputResult;  // 0 confirmed, -1 cancelled
+
+// The field's result: 1 while the player types, 0 once confirmed, -1 once cancelled. It is
+// kept in the live screen-and-sound record's slot that events read as a system value (a
+// write there does nothing), so it starts at 0 and goes back to 0 with the record.
+int TextInputResult();
+void SetTextInputResult(int result);
 
 // The input flags that end an open field at once: cancel (EscPressed) and confirm
 // (ForcedEnter).

@@ -325,7 +325,7 @@ TEST_F(TextInputTest, ForcedEnterConfirmsAndEscRestores) {
   Frame();
   InputState.ForcedEnter = 0;
   EXPECT_EQ(Text(kTarget), "typed");
-  EXPECT_EQ(TextInputResult, 0);
+  EXPECT_EQ(TextInputResult(), 0);
 
   PutText(kTarget, "old");
   Open(0x1000 | 0x100, 20);
@@ -334,7 +334,39 @@ TEST_F(TextInputTest, ForcedEnterConfirmsAndEscRestores) {
   Frame();
   InputState.EscPressed = 0;
   EXPECT_EQ(Text(kTarget), "old");
-  EXPECT_EQ(TextInputResult, -1);
+  EXPECT_EQ(TextInputResult(), -1);
+}
+
+// Events read the field's result as system variable 39: 0 before any field, 1 while one is
+// open, 0 once it is confirmed and -1 once it is cancelled.
+TEST_F(TextInputTest, SystemVariable39FollowsTheField) {
+  constexpr int32_t kResult = 9000039;
+  struct Step {
+    const char* name;
+    const char* typed;  // nullptr: the field stays open
+    int32_t read;
+  };
+  const Step steps[] = {
+      {"open", nullptr, 1},
+      {"confirmed", "name\r", 0},
+      {"open again", nullptr, 1},
+      {"cancelled", "xy\x1b", -1},
+  };
+  DataTextIsUtf8 = 1;
+  EXPECT_EQ(in_.GetVariable(kResult), 0) << "before any field";
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.typed) {
+      dxtest::PushTextInput(step.typed);
+      Frame();
+      EXPECT_EQ(in_.textInputHandle, 0);
+    } else {
+      Open(0x1000, 20);
+    }
+    EXPECT_EQ(in_.GetVariable(kResult), step.read);
+    in_.SetVariable(kResult, 5);
+    EXPECT_EQ(in_.GetVariable(kResult), step.read) << "a write does nothing";
+  }
 }
 
 // Opening the field sets the kit's default font up: the message font's size at the

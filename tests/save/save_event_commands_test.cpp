@@ -10,7 +10,9 @@
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
-#include "save/save_apply.h"
+#include "display/title_info_mode.h"
+#include "foundation/game_files.h"
+#include "scene/map_scene.h"
 #include "save_fixture.h"
 
 using namespace savetest;
@@ -73,13 +75,36 @@ TEST_F(SaveEventCommandTest, SaveBySlotOperandThenLoadFromTheRoot) {
   EXPECT_TRUE(RootInterpreter().isRoot);
   EXPECT_FALSE(Exists("Save/SaveData09.sav"));
 
-  // The reload between frames completes the load: the root starts afresh as the root.
-  CompleteLoadedSave();
-  RootInterpreter().Reset(true);
+  // The map scene's reload before its next frame completes the load: the root starts
+  // afresh as the root.
+  UpdateMapScene();
   EXPECT_FALSE(SceneRequests.reloadPending);
   EXPECT_FALSE(LoadedThisFrame);
   EXPECT_TRUE(RootInterpreter().isRoot);
   EXPECT_FALSE(RootInterpreter().Running());
+}
+
+// A load in play builds the window title again (the frame-rate line gives way to the plain
+// title); in test play the title stays as it was.
+TEST_F(SaveEventCommandTest, ALoadInPlayRebuildsTheWindowTitle) {
+  const struct {
+    int testPlay;
+    int infoMode;  // after the load
+  } cases[] = {{0, kInfoModeRebuildTitle}, {1, 1}};
+  MakeLiveState(4);
+  Run({220, 0, 2});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.testPlay);
+    TestPlayFlag = c.testPlay;
+    SetInfoMode(1);  // the frame-rate line shown
+    RunInRoot({Command({220, 1, 2})});
+    EXPECT_TRUE(LoadedThisFrame);
+    EXPECT_EQ(InfoMode(), c.infoMode);
+    SceneRequests.reloadPending = false;
+    LoadedThisFrame = false;
+  }
+  TestPlayFlag = 0;
+  SetInfoMode(0);
 }
 
 TEST_F(SaveEventCommandTest, ALoadInACalledEventLeavesTheCallerChainWhole) {

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "gamedata/basic_settings.h"
-#include "interpreter/event_interpreter.h"
 #include "gamedata/screen_sound.h"
-#include "map/music_restore.h"
 #include "platform/dx_sound.h"
-#include "save/save_apply.h"
+#include "display/scene_requests.h"
+#include "gamedata/frame_state.h"
+#include "scene/map_scene.h"
+#include "scene/map_scene_seams.h"
 #include "save_fixture.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/sound_manager.h"
@@ -76,12 +77,13 @@ class SaveSoundTest : public SaveTest {
     db.WriteString(type, number, 0, file);
   }
 
-  // The applying load as the load command and the map scene's reload carry it out.
+  // The applying load as the load command carries it out, and the music part of the map
+  // scene's reload that follows it.
   void Load(int slot) {
     ASSERT_TRUE(LoadGame(slot, true, false, "Save/SaveData"));
-    RestoreMusic(LiveScreenSound.savedMusic, sm);
-    CompleteLoadedSave();
-    RootInterpreter().Reset(true);
+    RestoreSavedMusic();
+    SceneRequests.reloadPending = false;
+    LoadedThisFrame = false;
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -129,9 +131,8 @@ TEST_F(SaveSoundTest, ALoadReleasesWhatPlayedAndPlaysTheLoadedMusic) {
   for (const auto& [number, h] : sm.handleByNumber[kSoundSe])
     EXPECT_TRUE(h == 0 || DxIsSoundHandle(h)) << "no number keeps a released effect: " << number;
 
-  RestoreMusic(LiveScreenSound.savedMusic, sm);
-  CompleteLoadedSave();
-  RootInterpreter().Reset(true);
+  UpdateMapScene();  // the map scene's reload plays the loaded game's music again
+  EXPECT_FALSE(SceneRequests.reloadPending);
   EXPECT_EQ(LiveScreenSound.BgmNumber, 0);
   ASSERT_GT(sm.currentBgmHandle, 0);
   EXPECT_EQ(DxIsSoundPlaying(sm.currentBgmHandle), 1);
