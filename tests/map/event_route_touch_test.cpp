@@ -70,11 +70,11 @@ TEST_F(EventRouteTouchTest, AnEventWalkingItsRouteIntoThePlayerTouchesThemFrom34
       GameMap.eventIndexById.clear();
       ::SetVariable(Var(1), 0);
       StartWorld();
+      AddEvent(6, Commands().List(), 0, 12, 10);  // beyond the player
       Game_Event& e = AddEvent(5, Commands().Add({121, Var(1), 1}).List(), 4, 8, 10);
       e.graphicName = "ev.png";
       e.stepLength = 2;
       AtRest(e);
-      AddEvent(6, Commands().List(), 0, 12, 10);  // beyond the player
       e.moveRoute.commands = {c.command};
       if (c.followTarget) {
         int nx = 0, ny = 0;
