@@ -33,6 +33,15 @@ bool StepFor(int direction, StepOf& out) {
 
 int MoveDirections() { return CharacterSettingByte(kSettingMoveDirections); }
 
+// The shortest offset on a looping axis, wide enough for a route's tile far off the map.
+int64_t WideLoopOffset(int64_t d, int size, bool loops) {
+  if (!loops) return d;
+  const int64_t span = int64_t{size} * 2;
+  if (std::llabs(d - span) < std::llabs(d)) d -= span;
+  if (std::llabs(d + span) < std::llabs(d)) d += span;
+  return d;
+}
+
 }  // namespace
 
 bool Game_Event::TryMoveDirection(int dir, bool turn) {
@@ -78,9 +87,9 @@ void Game_Event::TryMoveRandom() {
 
 void Game_Event::TryMoveForward() { TryMoveDirection(direction, false); }
 
-void Game_Event::TryMoveToward(int tx, int ty) {
-  const int dx = LoopOffset(x - tx, GameMap.GetWidth(), GameMap.loopHorizontal);
-  const int dy = LoopOffset(y - ty, GameMap.GetHeight(), GameMap.loopVertical);
+void Game_Event::TryMoveToward(int64_t tx, int64_t ty) {
+  const int64_t dx = WideLoopOffset(x - tx, GameMap.GetWidth(), GameMap.loopHorizontal);
+  const int64_t dy = WideLoopOffset(y - ty, GameMap.GetHeight(), GameMap.loopVertical);
   if (dx == 0 && dy == 0) return;
   const int horizontal = dx <= 0 ? 6 : 4, vertical = dy <= 0 ? 2 : 8;
   const int ways = MoveDirections();
@@ -90,7 +99,7 @@ void Game_Event::TryMoveToward(int tx, int ty) {
     else if (dy == 0) TryMoveDirection(horizontal, true);
     else TryMoveDirection(vertical == 2 ? (horizontal == 6 ? 3 : 1) : (horizontal == 6 ? 9 : 7), true);
   } else if (ways == 4) {
-    int64_t ax = std::llabs(int64_t{dx}), ay = std::llabs(int64_t{dy});
+    int64_t ax = std::llabs(dx), ay = std::llabs(dy);
     if (ax == ay) {
       if (Random(0) % 2 == 0) ++ax;
       else ++ay;
@@ -108,18 +117,18 @@ void Game_Event::TryMoveToward(int tx, int ty) {
 void Game_Event::TryMoveTowardPlayer() { TryMoveToward(GamePlayer.x, GamePlayer.y); }
 
 bool Game_Event::TryMoveTowardTarget(bool byEvent, int a, int b) {
-  int tx = 2 * a, ty = 2 * b;
+  // Older game data take the character's own step toward a target.
+  if (GameDataVersion < 340) return MoveTowardTarget(byEvent, a, b);
+  int64_t tx = 2 * int64_t{a}, ty = 2 * int64_t{b};
   if (byEvent) {
     // A negative ID, or one that names no event, gives nothing to do.
-    Game_Event* target = a < 0 ? nullptr : GameMap.FindEvent(a);
+    const Game_Event* target = a < 0 ? nullptr : GameMap.FindEvent(a);
     if (target == nullptr) return false;
     tx = target->x + (target->pendingStepX >= ChipSize / 4 ? 1 : 0);
     ty = target->y + (target->pendingStepY >= ChipSize / 4 ? 1 : 0);
   }
-  // Older game data take the character's own step toward a target.
-  if (GameDataVersion < 340) return MoveTowardTarget(byEvent, a, b);
-  if (LoopOffset(x - tx, GameMap.GetWidth(), GameMap.loopHorizontal) == 0 &&
-      LoopOffset(y - ty, GameMap.GetHeight(), GameMap.loopVertical) == 0)
+  if (WideLoopOffset(x - tx, GameMap.GetWidth(), GameMap.loopHorizontal) == 0 &&
+      WideLoopOffset(y - ty, GameMap.GetHeight(), GameMap.loopVertical) == 0)
     return false;
   TryMoveToward(tx, ty);
   return true;

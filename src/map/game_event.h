@@ -69,14 +69,15 @@ struct Game_Event : Game_Character {
   void TryMoveRandom();
   void TryMoveForward();
   void TryMoveTowardPlayer();
-  // One step toward map event a (byEvent) or tile (a, b). False when there is nothing to
-  // do: the event already stands there, or no map event has ID a.
+  // One step of the event's own toward map event a (byEvent) or tile (a, b); before game
+  // data 340 the plain character step. False when there is nothing to do: the event already
+  // stands there, or no map event has ID a.
   bool TryMoveTowardTarget(bool byEvent, int a, int b);
   // The page's contact range: byte 1 sideways, byte 2 up and down (0 without them).
   int ContactRange(size_t byte) const;
 
  private:
-  void TryMoveToward(int tx, int ty);
+  void TryMoveToward(int64_t tx, int64_t ty);
   void ApplyOptionBlock(const EventPage& p);
   // The page's graphic and settings on the character (event_page_apply.cpp).
   void ApplyPageSettings(const EventPage& p, bool hadPage);

@@ -1,6 +1,7 @@
 // Move routes: a list of move commands a character carries out one after another. An
-// event page gives its event a route of its own; the move-route command forces one on
-// any character, and the interrupted route goes on once the forced one ends.
+// event page gives its event a route of its own, whose steps (toward a target and along a
+// path too) are the event's own; the move-route command forces one on any character, and
+// the interrupted route goes on once the forced one ends.
 #include <algorithm>
 #include <climits>
 
@@ -180,18 +181,19 @@ Kind RunCommand(Game_Character& c, const MoveCommand& command, bool eventRoute, 
       return Kind::move;
     }
     case 53:
-      if (!c.MoveTowardTarget(true, value(0))) skipNow = true;
+      if (!StepTowardRouteTarget(c, eventRoute, true, value(0), 0)) skipNow = true;
       return Kind::move;
     case 54:
-      if (!c.MoveTowardTarget(false, value(0), value(1))) skipNow = true;
+      if (!StepTowardRouteTarget(c, eventRoute, false, value(0), value(1))) skipNow = true;
       return Kind::move;
     case 59: case 60: case 61: case 159: case 160: case 161: {
       const int gx = value(0), gy = value(1);
       const MoveCommand goal{static_cast<uint8_t>(code), {gx, gy}, {}};
-      if (RunPathCode(c, code, &goal)) return Kind::move;
-      // No path planned: standing on the goal ends the command; otherwise one plain step
-      // toward the goal does, whether or not it moved.
-      if (int64_t{c.x} != 2 * int64_t{gx} || int64_t{c.y} != 2 * int64_t{gy}) c.MoveTowardTarget(false, gx, gy);
+      if (RunPathCode(c, code, &goal, eventRoute)) return Kind::move;
+      // No path planned: standing on the goal ends the command; otherwise one step toward the
+      // goal does, whether or not it moved.
+      if (int64_t{c.x} != 2 * int64_t{gx} || int64_t{c.y} != 2 * int64_t{gy})
+        StepTowardRouteTarget(c, eventRoute, false, gx, gy);
       skipNow = true;
       return Kind::move;
     }
@@ -209,7 +211,7 @@ void RunRoute(Game_Character& c, bool forced) {
     if (c.routeIndex < 0 || static_cast<size_t>(c.routeIndex) > count || c.waitCount > 0) return;
     const bool skip = (c.moveRoute.options[5] & kSkipBlocked) != 0;
     if (c.HasTarget()) {
-      if (RunPathCode(c, -1, nullptr)) return;
+      if (RunPathCode(c, -1, nullptr, !forced)) return;
       c.ClearTarget();
       ++c.routeIndex;
       continue;
