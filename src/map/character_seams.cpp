@@ -35,8 +35,10 @@ bool RunEventOwnStep(Game_Character& character, int code) {
   }
 }
 
+// A negative target (the player or a party member) keeps the character's step, which
+// reaches them, as routes always did: the event's step names map events only.
 bool StepTowardRouteTarget(Game_Character& character, bool eventRoute, bool byCharacter, int a, int b) {
-  if (eventRoute) {
+  if (eventRoute && !(byCharacter && a < 0)) {
     if (Game_Event* event = OwnEvent(character)) return event->TryMoveTowardTarget(byCharacter, a, b);
   }
   return character.MoveTowardTarget(byCharacter, a, b);
