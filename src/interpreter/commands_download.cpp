@@ -5,8 +5,6 @@
 #include "interpreter/commands_download.h"
 
 #include "foundation/error_report.h"
-#include "foundation/path_reports.h"
-#include "foundation/paths.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/data_file.h"
@@ -76,10 +74,8 @@ bool CommandDownload(Game_EventInterpreter& in) {
   }
   if (target == kTargetNothing) return true;
 
-  if (!IsSafeRelativePath(request.destination)) {
-    ReportOutsideGameFolder(request.destination);
-    return true;
-  }
+  // A destination outside the game folder is the service's to refuse: it releases the
+  // download with result -1, so a game waiting for the result sees the failure.
   request.mapEventId = in.mapEventId;
   request.commonEventId = in.commonEventId;
   request.mapId = in.mapId;

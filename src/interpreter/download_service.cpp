@@ -20,18 +20,23 @@
 #include "messages/message_table.h"
 #include "picture/picture_list.h"
 #include "platform/dx.h"
+#include "sound_input/download_url.h"
 #include "sound_input/download_worker.h"
 #include "sound_input/game_ini_settings.h"
 #include "text/text_expand.h"
 
 namespace {
 
-constexpr const char* kLocalhostPrefixes[] = {"http://localhost:", "https://localhost:", "http://localhost/",
-                                              "https://localhost/"};
+// Host names no download goes to, by the first URL or a redirect; a URL that contains one
+// is refused with its report. One line each, for example:
+//   "example.org",
+const std::vector<std::string> kRefusedHosts = {
+};
 constexpr char kFolderFileName[] = "index.htm";
 constexpr wchar_t kOutsideTestMessage[] =
     L"[エラー] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。";
 constexpr wchar_t kNoFileName[] = L"URLにファイル名が指定されていません";
+constexpr wchar_t kRefusedHost[] = L"公式サイトのURLには接続できません";
 constexpr size_t kUrlShown = 240;
 
 void SetWaiting(InterpreterId waiter, int32_t value) {
@@ -41,10 +46,12 @@ void SetWaiting(InterpreterId waiter, int32_t value) {
 // The play clock in whole seconds; the worker reads it from its thread too.
 int SecondCounter() { return std::atomic_ref<int>(LiveScreenSound.ElapsedSeconds).load(std::memory_order_relaxed); }
 
-bool IsLocalhost(const std::string& url) {
-  return std::any_of(std::begin(kLocalhostPrefixes), std::end(kLocalhostPrefixes),
-                     [&](const char* prefix) { return url.rfind(prefix, 0) == 0; });
+const std::vector<std::string>*& RefusedHostsSeam() {
+  static const std::vector<std::string>* hosts = nullptr;
+  return hosts;
 }
+
+const std::vector<std::string>& RefusedHosts() { return RefusedHostsSeam() ? *RefusedHostsSeam() : kRefusedHosts; }
 
 bool EndsInSeparator(const std::string& path) {
   return !path.empty() && (path.back() == '/' || path.back() == '\\');
@@ -102,7 +109,14 @@ bool StartDownload(const DownloadRequest& request) {
   state.request = request;
   SetWaiting(request.waiter, 1);
 
-  const bool localhost = IsLocalhost(request.url);
+  if (NamesRefusedHost(request.url, RefusedHosts())) {
+    FailDownload(GetMessageText(kRefusedHost), "URL : " + request.url.substr(0, kUrlShown),
+                 FormatProcessingLocation(false));
+    return true;
+  }
+  // The host the connection goes to, not the URL's first letters: in
+  // "http://localhost:80@elsewhere/" the host is elsewhere.
+  const bool localhost = IsLocalhost(ParseDownloadUrl(request.url));
   if (!IsSafeRelativePath(request.destination)) {
     RefuseOutside();
     return true;
@@ -138,6 +152,7 @@ bool StartDownload(const DownloadRequest& request) {
   job.request = request;
   job.targetPath = targetPath;
   job.localhost = localhost;
+  job.refusedHosts = RefusedHosts();
   job.requestTimes = state.requestTimes;
   job.proxyHost = GameIni.ProxyHost;
   job.proxyPort = GameIni.ProxyPort;
@@ -191,6 +206,8 @@ void FailDownload(const std::string& message, const std::string& detail, const s
   if (!message.empty() || !detail.empty() || !location.empty()) ReportError(true, message, detail, location);
   SetWaiting(ReleaseDownload(), 0);
 }
+
+void SetRefusedDownloadHosts(const std::vector<std::string>* hosts) { RefusedHostsSeam() = hosts; }
 
 void StartDownloadService() {
   // libcurl is opened by the first request (sound_input/download_worker.cpp), not at start-up.

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "sound_input/download_state.h"
 
-// Starts a download. False when one is still active, or when the URL has no file name
-// (reported). A refusal that is reported and released at once answers true.
+// Starts a download. False when one is still active. A refusal (a refused host, a
+// destination outside the game folder, a URL without a file name) is released at once
+// through FailDownload and answers true.
 bool StartDownload(const DownloadRequest& request);
 // Once per frame: finishes a download whose worker has ended (text stored or failure
 // reported, the waiting interpreter released).
@@ -20,5 +22,8 @@ void PollDownload(DownloadState& state);
 // -1, the waiting interpreter released.
 void FailDownload(const std::string& message = {}, const std::string& detail = {},
                   const std::string& location = {});
+// The host names refused at the start and at every redirect (the player's own list unless
+// replaced, for tests; nullptr restores it). The list must outlive its use.
+void SetRefusedDownloadHosts(const std::vector<std::string>* hosts);
 // Start-up: tidies the download folder (libcurl opens with the first request).
 void StartDownloadService();

@@ -56,6 +56,8 @@ void DrawReloadNotice() {
 
 void ReloadDataFiles() {
   DrawReloadNotice();
+  // A running download expands its text with the events and databases being replaced.
+  AbortDownload();
   ReloadGameData();
   LiveEventRunner().TakeMapChanges();  // the parallel common events built anew
   SceneRequests.reloadPending = true;

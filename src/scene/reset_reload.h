@@ -4,7 +4,7 @@
 // draw of a modal screen.
 #pragma once
 
-// The notice, the reload of the common events, the user and system databases, the tile
+// The notice, a running download aborted, the reload of the common events, the user and system databases, the tile
 // sets and the map (ReloadGameData), then the pending reload with the after-reload present.
 void ReloadDataFiles();
 // Title-return cause 1, a black frame, download aborted, caches and pictures cleared, the

@@ -1,4 +1,5 @@
-// The download worker: pauses, then one HTTP(S) request through libcurl, the answer into
+// The download worker: pauses, then one HTTP(S) request through libcurl (its redirects
+// followed here, not by libcurl, so that each is checked first), the answer into
 // the received bytes (a growing buffer with a cap), the file written in one atomic step.
 // It never changes the current folder and touches nothing of the main thread but the
 // record's atomics, the locked bytes and texts, and the two values the job points to (the
@@ -9,13 +10,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <thread>
 
 #include "foundation/atomic_file.h"
-#include "messages/message_table.h"
 #include "platform/dx.h"
 #include "sound_input/curl_library.h"
+#include "sound_input/download_url.h"
 
 namespace {
 
@@ -23,8 +25,9 @@ constexpr char kUserAgent[] = "FENX RPG EDITOR";
 constexpr char kContentStart[] = "<<CONTENT>>";
 constexpr char kContentEnd[] = "<<CONTENT_END>>";
 constexpr char kFormType[] = "application/x-www-form-urlencoded";
-constexpr wchar_t kCopyFailed[] =
-    L"[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になっていないかご確認下さい。";
+// A fixed text: it does not go through the message table.
+constexpr char kCopyFailed[] =
+    "[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になっていないかご確認下さい。";
 constexpr long kMaxRedirects = 5;
 constexpr long kConnectSeconds = 30;
 constexpr long kStallSeconds = 60;   // this long without a byte fails
@@ -91,14 +94,27 @@ void PublishStatus(int* to, int32_t status) {
   if (to) std::atomic_ref<int>(*to).store(status, std::memory_order_relaxed);
 }
 
+bool IsRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 // One transfer's own state, seen by the libcurl callbacks.
 struct Transfer {
   CURL* easy = nullptr;
   int* status = nullptr;  // the job's
   int32_t startTickMs = 0;
+  // Per answer (a redirect's and the last one's).
   bool lengthRead = false;
+  bool redirect = false;   // a redirect's body: dropped
   int64_t total = -1;  // -1: not announced
   bool refused = false;  // the status or the length ended it
+
+  void NextAnswer() {
+    lengthRead = false;
+    redirect = false;
+    total = -1;
+    refused = false;
+  }
 };
 
 void PublishProgress(const Transfer& t, int64_t received) {
@@ -121,6 +137,8 @@ size_t OnData(char* data, size_t size, size_t count, void* user) {
     long status = 0;
     GetInfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     PublishStatus(t.status, static_cast<int32_t>(status));
+    t.redirect = IsRedirect(status);
+    if (t.redirect) return n;
     if (status != 200) {
       t.refused = true;
       return CURL_WRITEFUNC_ERROR;
@@ -134,6 +152,7 @@ size_t OnData(char* data, size_t size, size_t count, void* user) {
     t.total = length;
     Download.Publish(DownloadState::kTotalBytes, static_cast<int32_t>(length < 0 ? -1 : length));
   }
+  if (t.redirect) return n;
   int64_t received = 0;
   {
     std::lock_guard<std::mutex> hold(Download.receivedLock);
@@ -247,11 +266,8 @@ void RunDownload(const DownloadJob& job) {
   transfer.easy = c;
   transfer.status = job.status;
   transfer.startTickMs = job.startTickMs;
-  SetOption(c, CURLOPT_URL, request.url.c_str());
   SetOption(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  SetOption(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  SetOption(c, CURLOPT_FOLLOWLOCATION, 1L);
-  SetOption(c, CURLOPT_MAXREDIRS, kMaxRedirects);
+  SetOption(c, CURLOPT_FOLLOWLOCATION, 0L);
   SetOption(c, CURLOPT_USERAGENT, kUserAgent);
   SetOption(c, CURLOPT_SSL_VERIFYPEER, 1L);
   SetOption(c, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -264,24 +280,29 @@ void RunDownload(const DownloadJob& job) {
   SetOption(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
   SetOption(c, CURLOPT_NOPROGRESS, 0L);
   SetProxy(c, job);
-  std::unique_ptr<curl_slist, ListDeleter> headers;
-  auto addHeader = [&](const std::string& line) {
-    curl_slist* grown = Curl().curl_slist_append(headers.get(), line.c_str());
-    if (grown) {
-      (void)headers.release();
-      headers.reset(grown);
+  // One list per method: a redirect may turn a POST into a GET.
+  auto headerList = [](std::initializer_list<std::string> lines) {
+    std::unique_ptr<curl_slist, ListDeleter> list;
+    for (const std::string& line : lines) {
+      curl_slist* grown = Curl().curl_slist_append(list.get(), line.c_str());
+      if (grown) {
+        (void)list.release();
+        list.reset(grown);
+      }
     }
+    return list;
   };
+  const auto getHeaders = headerList({"Accept: */*"});
+  std::unique_ptr<curl_slist, ListDeleter> postHeaders;
   if (request.post) {
-    addHeader("Content-Type: " + post.type);
+    postHeaders = headerList({"Content-Type: " + post.type, "Expect:"});
     SetOption(c, CURLOPT_POST, 1L);
     SetOption(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post.body.size()));
     SetOption(c, CURLOPT_COPYPOSTFIELDS, post.body.c_str());
-    addHeader("Expect:");
+    SetOption(c, CURLOPT_HTTPHEADER, postHeaders.get());
   } else {
-    addHeader("Accept: */*");
+    SetOption(c, CURLOPT_HTTPHEADER, getHeaders.get());
   }
-  SetOption(c, CURLOPT_HTTPHEADER, headers.get());
 
   PublishStatus(job.status, -1);
   {
@@ -289,11 +310,33 @@ void RunDownload(const DownloadJob& job) {
     Download.received.clear();
     Download.hasBuffer = true;
   }
-  const CURLcode result = Perform(c);
-  if (Download.abort.load()) return;
+  // The redirects are followed here: each new URL is checked before anything connects to it.
+  const DownloadUrl first = ParseDownloadUrl(request.url);
+  std::string url = request.url;
+  bool posting = request.post;
+  CURLcode result = CURLE_OK;
   long status = 0;
-  GetInfo(c, CURLINFO_RESPONSE_CODE, &status);
-  PublishStatus(job.status, static_cast<int32_t>(status));
+  for (long redirects = 0;; ++redirects) {
+    SetOption(c, CURLOPT_URL, url.c_str());
+    transfer.NextAnswer();
+    result = Perform(c);
+    if (Download.abort.load()) return;
+    GetInfo(c, CURLINFO_RESPONSE_CODE, &status);
+    PublishStatus(job.status, static_cast<int32_t>(status));
+    if (result != CURLE_OK || !IsRedirect(status)) break;
+    char* location = nullptr;
+    GetInfo(c, CURLINFO_REDIRECT_URL, &location);
+    if (!location || redirects == kMaxRedirects) return Fail();
+    const std::string next = location;
+    if (!MayFollowRedirect(first, ParseDownloadUrl(next), next, job.refusedHosts)) return Fail();
+    url = next;
+    // As browsers do: a POST sent on by 301, 302 or 303 becomes a GET without its body.
+    if (posting && status != 307 && status != 308) {
+      posting = false;
+      SetOption(c, CURLOPT_HTTPGET, 1L);
+      SetOption(c, CURLOPT_HTTPHEADER, getHeaders.get());
+    }
+  }
   if (result != CURLE_OK || status != 200 || transfer.refused) return Fail();
   if (!transfer.lengthRead) {
     // An empty answer: the callback never ran.
@@ -318,7 +361,7 @@ void RunDownload(const DownloadJob& job) {
   if (Download.abort.load()) return;
   if (!request.textOnly && !job.targetPath.empty()) {
     if (WriteFileAtomically(job.targetPath, bytes) != AtomicWriteResult::kWritten)
-      return Fail(GetMessageText(kCopyFailed), job.targetPath);
+      return Fail(kCopyFailed, job.targetPath);
   }
   FreeDownloadBuffer();
   Download.workerResult.store(1);

@@ -6,13 +6,16 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sound_input/download_state.h"
 
 struct DownloadJob {
   DownloadRequest request;
   std::string targetPath;  // absolute; empty when no file is written
-  bool localhost = false;
+  bool localhost = false;  // the URL's host is localhost: no pauses
+  // Host names no download goes to, the first URL's and every redirect's.
+  std::vector<std::string> refusedHosts;
   std::array<int32_t, 6> requestTimes{};
   std::string proxyHost;   // "NO" direct, a name, or empty for the environment's
   std::string proxyPort;
@@ -41,6 +44,7 @@ void PauseBeforeDownload(const DownloadJob& job);
 // early. Set it while no worker runs.
 void SetDownloadPause(void (*pause)(int ms));
 
-// The body of the worker thread: the pauses, the request, the answer into the received
-// bytes, the file. Leaves its outcome in Download.workerResult and the error texts.
+// The body of the worker thread: the pauses, the request (its redirects followed one by
+// one, each checked before anything connects to it: MayFollowRedirect), the answer into
+// the received bytes, the file. Leaves its outcome in Download.workerResult and the error texts.
 void RunDownload(const DownloadJob& job);

@@ -1,10 +1,12 @@
 // The download command: what it hands the download service, through a recording starter.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "display/scene_requests.h"
 #include "foundation/error_report.h"
+#include "foundation/game_files.h"
 #include "gamedata/variable_id.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/commands_download.h"
@@ -101,11 +103,29 @@ TEST_F(DownloadCommandTest, RelativeSelfVariableNamesTheRunningCommonEvent) {
   EXPECT_TRUE(g_started[0].textOnly);
 }
 
-TEST_F(DownloadCommandTest, DestinationOutsideTheGameFolderIsReported) {
-  Run({0, -1}, {"http://h/x", "../x"});
-  EXPECT_TRUE(g_started.empty());
-  EXPECT_EQ(LastErrorText.rfind(GetMessageText(L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)") +
-                                std::string("\n../x"), 0), 0u) << LastErrorText;
+// A destination outside the game folder goes on to the download service, which releases
+// the download with result -1, so a game waiting for the result sees the failure; the
+// report comes in test play only.
+TEST_F(DownloadCommandTest, DestinationOutsideTheGameFolderFailsTheDownload) {
+  SetDownloadStarter(nullptr);
+  for (const char* destination : {"../x", "/tmp/x", "..\\x", "C:/x"}) {
+    for (int testPlay : {0, 1}) {
+      SCOPED_TRACE(std::string(destination) + (testPlay ? " in test play" : ""));
+      TestPlayFlag = testPlay;
+      Download.Publish(DownloadState::kResult, 1);  // an earlier download's success
+      LastErrorText.clear();
+      Run({kWait, -1}, {"http://h/x", destination});
+      EXPECT_EQ(Download.Published(DownloadState::kResult), -1);
+      EXPECT_FALSE(Download.active);
+      EXPECT_EQ(in_.waitDownload, 0);
+      if (testPlay)
+        EXPECT_EQ(LastErrorText.rfind(GetMessageText(L"[エラー] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。"), 0), 0u)
+            << LastErrorText;
+      else
+        EXPECT_EQ(LastErrorText, "");
+    }
+  }
+  TestPlayFlag = 0;
 }
 
 TEST_F(DownloadCommandTest, RefusedStartReportsTheUrlAsWritten) {

@@ -11,12 +11,14 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "display/display_state.h"
 #include "display/scene_requests.h"
 #include "display/screen.h"
 #include "foundation/error_report.h"
+#include "foundation/game_files.h"
 #include "gamedata/event_waits.h"
 #include "gamedata/screen_sound.h"
 #include "gamedata/variables.h"
@@ -74,6 +76,7 @@ class DownloadTest : public GameStateTest {
   void TearDown() override {
     AbortDownload();
     SetDownloadPause(nullptr);
+    SetRefusedDownloadHosts(nullptr);
     GameStateTest::TearDown();
     testsupport::RemoveScratchFolder(folder_);
   }
@@ -294,6 +297,134 @@ TEST_F(DownloadTest, NamesOutsideTheGameFolderAreRefused) {
   }
   EXPECT_TRUE(server_.Requests().empty());
   EXPECT_EQ(fs::current_path(), before);
+}
+
+// A redirect is checked as the first URL is, before anything connects to it: http or https,
+// no refused host, loopback never left (nor entered), and a download that made no pauses
+// as one to localhost goes to localhost only. The second server listens on 127.0.0.2.
+TEST_F(DownloadTest, RedirectsAreCheckedBeforeTheyAreFollowed) {
+  struct Case {
+    const char* name;
+    bool fromLocalhost;    // the first URL names localhost, else 127.0.0.1
+    const char* to;        // "other": the 127.0.0.2 server; "local": localhost, another port
+    int code;
+    const char* refused;   // a refused host, or none
+    bool followed;
+  };
+  const Case cases[] = {
+      {"127.0.0.1 to 127.0.0.2: loopback stays loopback", false, "other", 302, nullptr, true},
+      {"a 307 is followed as well", false, "other", 307, nullptr, true},
+      {"localhost to localhost on another port", true, "local", 301, nullptr, true},
+      {"localhost made no pauses: not to 127.0.0.2", true, "other", 302, nullptr, false},
+      {"out of loopback to a name", false, "http://unroutable.invalid/x", 302, nullptr, false},
+      {"another scheme", false, "ftp://127.0.0.2/x", 302, nullptr, false},
+      {"a file", false, "file:///etc/hostname", 302, nullptr, false},
+      {"a refused host", false, "other", 302, "127.0.0.2", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackHttpServer first;
+    LoopbackHttpServer other(0x7F000002);
+    LoopbackHttpServer local;
+    other.Set("/x", LoopbackHttpServer::Ok("from the other host"));
+    local.Set("/x", LoopbackHttpServer::Ok("from the other host"));
+    const std::string to = std::string(c.to) == "other"   ? other.Url("/x")
+                           : std::string(c.to) == "local" ? "http://localhost:" + std::to_string(local.Port()) + "/x"
+                                                          : c.to;
+    first.Set("/go", LoopbackHttpServer::Redirect(c.code, to));
+    const std::vector<std::string> refused = c.refused ? std::vector<std::string>{c.refused}
+                                                       : std::vector<std::string>{};
+    SetRefusedDownloadHosts(&refused);
+    DownloadRequest r = ToString("/go");
+    r.url = c.fromLocalhost ? "http://localhost:" + std::to_string(first.Port()) + "/go" : first.Url("/go");
+    ASSERT_TRUE(StartDownload(r));
+    EXPECT_EQ(Finish(), c.followed ? 1 : -1);
+    SetRefusedDownloadHosts(nullptr);
+    EXPECT_EQ(first.Requests().size(), 1u);
+    EXPECT_EQ(other.Requests().size() + local.Requests().size(), c.followed ? 1u : 0u);
+    if (c.followed) EXPECT_EQ(GetStringVariable(kString), "from the other host");
+    EXPECT_EQ(Screen.sys.downloadValue, c.followed ? 200 : c.code);
+  }
+}
+
+// Through a proxy of the test's own, which sees every request the worker would make: a
+// redirect out of loopback to a name, or from the network into loopback, is refused
+// without a connection.
+TEST_F(DownloadTest, RefusedRedirectsConnectNowhere) {
+  // The environment's exceptions would send loopback names past the proxy.
+  std::vector<std::pair<std::string, std::string>> kept;
+  for (const char* name : {"no_proxy", "NO_PROXY"})
+    if (const char* value = std::getenv(name)) kept.emplace_back(name, value);
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+  LoopbackHttpServer proxy;
+  GameIni.ProxyHost = "127.0.0.1";
+  GameIni.ProxyPort = std::to_string(proxy.Port());
+  server_.Set("/secret", LoopbackHttpServer::Ok("local secret"));
+  struct Case {
+    const char* from;
+    std::string to;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:9/go", "http://unroutable.invalid/x"},
+      {"http://far.invalid/go", server_.Url("/secret")},
+      {"http://far.invalid/go", "http://localhost:" + std::to_string(server_.Port()) + "/secret"},
+  };
+  size_t seen = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    proxy.Set(c.from, LoopbackHttpServer::Redirect(302, c.to));
+    DownloadRequest r = ToString("/go");
+    r.url = c.from;
+    ASSERT_TRUE(StartDownload(r));
+    EXPECT_EQ(Finish(), -1);
+    ASSERT_EQ(proxy.Requests().size(), ++seen);
+    EXPECT_EQ(proxy.Requests().back().path, c.from);
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+  for (const auto& [name, value] : kept) setenv(name.c_str(), value.c_str(), 1);
+}
+
+// The pauses are left out for the host the connection goes to: a user name of "localhost"
+// does not make the download one to localhost.
+TEST_F(DownloadTest, LocalhostIsTheHostNotTheUrlsFirstLetters) {
+  server_.Set("/x", LoopbackHttpServer::Ok("x"));
+  LiveScreenSound.ElapsedSeconds = 40;
+  DownloadRequest r = ToString("/x");
+  const std::string port = std::to_string(server_.Port());
+  r.url = "http://localhost:" + port + "@127.0.0.1:" + port + "/x";
+  ASSERT_TRUE(StartDownload(r));
+  EXPECT_EQ(Finish(), 1);
+  EXPECT_EQ(Download.requestTimes[0], 40);
+}
+
+TEST_F(DownloadTest, RefusedHostIsReportedAndReleased) {
+  const std::vector<std::string> refused = {"Maker.Example"};
+  SetRefusedDownloadHosts(&refused);
+  Game_EventInterpreter waiter;
+  DownloadRequest r = ToFile("/x", "x.txt");
+  r.url = "http://www.maker.example/x.txt";
+  r.waiter = waiter.Id();
+  EXPECT_TRUE(StartDownload(r));
+  SetRefusedDownloadHosts(nullptr);
+  EXPECT_FALSE(Download.active);
+  EXPECT_EQ(Download.Published(DownloadState::kResult), -1);
+  EXPECT_EQ(waiter.waitDownload, 0);
+  EXPECT_EQ(LastErrorText.rfind(GetMessageText(L"公式サイトのURLには接続できません") +
+                                std::string("\nURL : http://www.maker.example/x.txt\n"), 0), 0u)
+      << LastErrorText;
+}
+
+// The copy's failure text is fixed: the same in every system language.
+TEST_F(DownloadTest, CopyFailureReportsItsFixedText) {
+  fs::create_directories(folder_ / "Data/news.txt/inside");  // a folder where the file goes
+  server_.Set("/news.txt", LoopbackHttpServer::Ok("hello"));
+  ASSERT_TRUE(StartDownload(ToFile("/news.txt", "Data/news.txt")));
+  EXPECT_EQ(Finish(), -1);
+  EXPECT_EQ(LastErrorText, "[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になっていないかご確認下さい。\n" +
+                               (folder_ / "Data/news.txt").string() + "\n")
+      << LastErrorText;
+  EXPECT_TRUE(fs::is_directory(folder_ / "Data/news.txt/inside"));
 }
 
 TEST_F(DownloadTest, UrlWithoutAFileNameIsReportedAndAnsweredAsStarted) {

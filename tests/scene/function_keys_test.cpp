@@ -5,7 +5,9 @@
 #include "scene/function_keys.h"
 
 #include <array>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/display_state.h"
@@ -28,6 +30,7 @@
 #include "scene/map_scene_seams.h"
 #include "scene/reset_reload.h"
 #include "scene/scene_hooks.h"
+#include "sound_input/download_state.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
 #include "text/choice_window.h"
@@ -355,6 +358,35 @@ TEST_F(FunctionKeyTable, TheReloadFromAModalWaitIsTheDirectReload) {
   EXPECT_TRUE(SceneRequests.reloadPending);
   EXPECT_TRUE(TakeAfterReloadPresent());
   EXPECT_EQ(SceneRequests.reloadRequested, 0);
+}
+
+// The reset and the test play's reload end a running download before anything is
+// replaced: its text would be expanded with the events and databases of before.
+TEST_F(FunctionKeyTable, TheResetAndTheReloadAbortARunningDownload) {
+  struct Case {
+    const char* name;
+    int testPlay;
+    int key;
+  };
+  const Case cases[] = {{"test play: F11 reloads", 1, DX_KEY_F11}, {"F12 resets", 0, DX_KEY_F12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlayFlag = c.testPlay;
+    SceneNumber = 1;
+    // A worker that runs until it is told to stop.
+    Download.active = true;
+    Download.Publish(DownloadState::kResult, 0);
+    Download.worker = std::thread([] {
+      while (!Download.abort.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    Press({c.key});
+    ApplyFunctionKeys(false);
+    EXPECT_FALSE(Download.worker.joinable());
+    EXPECT_FALSE(Download.active);
+    EXPECT_EQ(Download.Published(DownloadState::kResult), -1);
+    AbortDownload();  // the worker stopped whatever the outcome
+    Download.active = false;
+  }
 }
 
 TEST_F(FunctionKeyTable, F2CopiesOnlyWithSettingOne) {

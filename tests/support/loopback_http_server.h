@@ -1,4 +1,4 @@
-// A small HTTP server on 127.0.0.1 (an ephemeral port) for tests of the download service:
+// A small HTTP server on 127.0.0.1, or another loopback address, (an ephemeral port) for tests of the download service:
 // canned answers by path, each request recorded, one connection at a time. An answer may
 // stop after part of its bytes until Release() (a trickle). Bounded: requests over 1 MB
 // are dropped; the thread is joined when the server goes.
@@ -28,13 +28,14 @@ class LoopbackHttpServer {
     size_t holdAfter = std::string::npos;  // bytes sent before waiting for Release()
   };
 
-  LoopbackHttpServer() {
+  // `address`: a loopback address in host order (127.0.0.2 is 0x7F000002).
+  explicit LoopbackHttpServer(uint32_t address = INADDR_LOOPBACK) : address_(address) {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     int yes = 1;
     setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = htonl(address_);
     bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
     listen(listener_, 8);
     socklen_t length = sizeof address;
@@ -54,7 +55,12 @@ class LoopbackHttpServer {
   }
 
   int Port() const { return port_; }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string Url(const std::string& path) const {
+    in_addr at{htonl(address_)};
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &at, text, sizeof text);
+    return "http://" + std::string(text) + ":" + std::to_string(port_) + path;
+  }
 
   void Set(const std::string& path, Answer answer) {
     std::lock_guard<std::mutex> hold(lock_);
@@ -69,6 +75,11 @@ class LoopbackHttpServer {
   static Answer Status(int code, const std::string& body = "") {
     return {"HTTP/1.1 " + std::to_string(code) + " X\r\nConnection: close\r\nContent-Length: " +
             std::to_string(body.size()) + "\r\n\r\n" + body};
+  }
+  // A redirect to `location`.
+  static Answer Redirect(int code, const std::string& location) {
+    return {"HTTP/1.1 " + std::to_string(code) + " X\r\nConnection: close\r\nLocation: " + location +
+            "\r\nContent-Length: 5\r\n\r\nmoved"};
   }
   void Release() {
     {
@@ -158,6 +169,7 @@ class LoopbackHttpServer {
     if (!stopping) Send(client, answer.bytes.substr(answer.holdAfter));
   }
 
+  uint32_t address_;
   int listener_ = -1;
   int port_ = 0;
   std::mutex lock_;
