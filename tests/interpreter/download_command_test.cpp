@@ -118,11 +118,12 @@ TEST_F(DownloadCommandTest, DestinationOutsideTheGameFolderFailsTheDownload) {
       EXPECT_EQ(Download.Published(DownloadState::kResult), -1);
       EXPECT_FALSE(Download.active);
       EXPECT_EQ(in_.waitDownload, 0);
-      if (testPlay)
+      if (testPlay) {
         EXPECT_EQ(LastErrorText.rfind(GetMessageText(L"[エラー] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。"), 0), 0u)
             << LastErrorText;
-      else
+      } else {
         EXPECT_EQ(LastErrorText, "");
+      }
     }
   }
   TestPlayFlag = 0;

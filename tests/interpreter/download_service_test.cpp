@@ -342,7 +342,9 @@ TEST_F(DownloadTest, RedirectsAreCheckedBeforeTheyAreFollowed) {
     SetRefusedDownloadHosts(nullptr);
     EXPECT_EQ(first.Requests().size(), 1u);
     EXPECT_EQ(other.Requests().size() + local.Requests().size(), c.followed ? 1u : 0u);
-    if (c.followed) EXPECT_EQ(GetStringVariable(kString), "from the other host");
+    if (c.followed) {
+      EXPECT_EQ(GetStringVariable(kString), "from the other host");
+    }
     EXPECT_EQ(Screen.sys.downloadValue, c.followed ? 200 : c.code);
   }
 }
@@ -421,9 +423,10 @@ TEST_F(DownloadTest, CopyFailureReportsItsFixedText) {
   server_.Set("/news.txt", LoopbackHttpServer::Ok("hello"));
   ASSERT_TRUE(StartDownload(ToFile("/news.txt", "Data/news.txt")));
   EXPECT_EQ(Finish(), -1);
-  EXPECT_EQ(LastErrorText, "[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になっていないかご確認下さい。\n" +
-                               (folder_ / "Data/news.txt").string() + "\n")
-      << LastErrorText;
+  // The report names the file from the game folder.
+  EXPECT_EQ(LastErrorText,
+            "[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になっていないかご確認下さい。\n"
+            "Data/news.txt\n");
   EXPECT_TRUE(fs::is_directory(folder_ / "Data/news.txt/inside"));
 }
 

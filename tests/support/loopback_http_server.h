@@ -28,8 +28,8 @@ class LoopbackHttpServer {
     size_t holdAfter = std::string::npos;  // bytes sent before waiting for Release()
   };
 
-  // `address`: a loopback address in host order (127.0.0.2 is 0x7F000002).
-  explicit LoopbackHttpServer(uint32_t address = INADDR_LOOPBACK) : address_(address) {
+  // `host`: a loopback address in host order (127.0.0.2 is 0x7F000002).
+  explicit LoopbackHttpServer(uint32_t host = INADDR_LOOPBACK) : address_(host) {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     int yes = 1;
     setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
