@@ -300,6 +300,8 @@ int DxInit(const DxInitOptions& options) {
     return -1;
   }
   dxi::InputStart();
+  // A new start's window shows the cursor: hidden again when the game last hid it.
+  DxApplyWindowCursor();
   PinLoadedLibraries();
   return 0;
 }
