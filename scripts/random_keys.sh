@@ -1,9 +1,9 @@
 #!/bin/sh
 # Writes a key script (the player's --keys format) of at least PASSES passes drawn from SEED:
 # a new game from the title first, then walking, deciding, cancelling (which opens the menu
-# on the map; mostly closed again at once), the sub key, typing into a text field, the
+# on the map; closed again), the sub key, typing into a text field, the
 # drawing quality (F5), the title information (F8), saving and loading through the menu,
-# back to the title (F12) and pauses.
+# back to the title (F12) and a new game again, and pauses. The game's quit is never chosen.
 #
 #   scripts/random_keys.sh SEED PASSES > FILE.keys
 set -eu
@@ -31,16 +31,15 @@ BEGIN {
     else if (r < 0.46) out((2 + int(rand() * 30)) " " pick(arrows) " " pick(arrows))
     else if (r < 0.66) out("2 " pick(decide))
     else if (r < 0.71) {
-      # Cancelling opens the menu on the map: most of the time it is closed again at once,
-      # so that a session seldom reaches the quit of the menu.
-      out("2 " pick(cancel))
-      if (rand() < 0.7) { out("8"); out("2 " pick(cancel)) }
+      # Cancelling opens the menu on the map: it is closed again, so that the session does
+      # not reach the quit of the menu.
+      out("2 " pick(cancel)); out(8 + int(rand() * 20)); out("2 " pick(cancel))
     }
     else if (r < 0.76) out(2 + int(rand() * 20))
     else if (r < 0.80) out((2 + int(rand() * 10)) " LSHIFT")
     else if (r < 0.82) out("2 TEXT " pick(texts) "\\r")
     else if (r < 0.83) out("2 F5")
-    else if (r < 0.834) out("2 F12")
+    else if (r < 0.834) { out("2 F12"); out("60"); out("2 RETURN"); out("60") }  # a new game again
     else if (r < 0.84) out("2 F8")
     else if (r < 0.88) {
       # The menu: save or load (its second or third entry) in one of the first slots.
