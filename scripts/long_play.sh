@@ -7,8 +7,9 @@
 # Plays a copy of the built demo game for SECONDS of wall time (a session that started goes
 # on to its end). Each session starts a new game in a room chosen by the seed (the village,
 # or one of the hall's rooms) and plays keys drawn from the seed (scripts/random_keys.sh).
-# A session that the game ends itself (the quit of the menu or the title) is followed by the
-# next one, with the next seed, until the time is up. The key scripts, each session's output
+# A session that the game ends itself is followed by the next one, with the next seed, until
+# the time is up; a run the game starts again itself (its restart command) belongs to the
+# session that started it. The key scripts, each session's output
 # and its memory are kept in OUT_DIR (default: long-play-SEED in the current folder).
 #
 # Exits 1 at the first session that crashes, ends with a sanitizer report or fails; the
@@ -46,10 +47,11 @@ while [ $(( $(date +%s) - start )) -lt "$seconds" ]; do
   [ "$room" != "-" ] && var="--variable $room"
   keys="$out/session-$session.keys"
   sh "$here/random_keys.sh" "$s" "$frames" > "$keys"
-  rm -rf "$out/game"
-  cp -R "$demo" "$out/game"
-  echo "$player $out/game --keys $keys --frames $frames $var" > "$out/session-$session.cmd"
-  "$player" "$out/game" --keys "$keys" --frames "$frames" $var > "$out/session-$session.log" 2>&1 &
+  game="$out/game-$session"
+  rm -rf "$game"
+  cp -R "$demo" "$game"
+  echo "$player $game --keys $keys --frames $frames $var" > "$out/session-$session.cmd"
+  "$player" "$game" --keys "$keys" --frames "$frames" $var > "$out/session-$session.log" 2>&1 &
   pid=$!
   # The resident memory every ten seconds: it must stay flat over a long session.
   : > "$out/session-$session.rss"
@@ -59,6 +61,8 @@ while [ $(( $(date +%s) - start )) -lt "$seconds" ]; do
   done
   wait "$pid"
   rc=$?
+  # The game may start the player again (its restart command): that run belongs to the session.
+  while pgrep -f -- "$game " > /dev/null; do sleep 5; done
   rss_start=$(sed -n 2p "$out/session-$session.rss")
   rss_end=$(tail -n 1 "$out/session-$session.rss")
   rss_peak=$(sort -n "$out/session-$session.rss" | tail -n 1)
@@ -68,5 +72,6 @@ while [ $(( $(date +%s) - start )) -lt "$seconds" ]; do
     echo "session $session failed (rc $rc): $out/session-$session.log"
     exit 1
   fi
+  rm -rf "$game"
 done
 echo "seed $seed: $session sessions in $(( $(date +%s) - start ))s, no fault"
