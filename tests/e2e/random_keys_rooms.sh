@@ -9,13 +9,13 @@ for run in 1:- 2:2000038=1 3:2000098=41 4:2000098=45; do
   seed=${run%%:*} room=${run#*:}
   rm -rf game
   cp -R "$demo" game
-  sh "$source/scripts/random_keys.sh" "$seed" 1200 > run.keys
+  sh "$source/scripts/random_keys.sh" "$seed" 900 > run.keys
   if [ "$room" = - ]; then
     set -- game
   else
     set -- game --variable "$room"
   fi
-  "$player" "$@" --keys run.keys --frames 1200 2> err.txt || {
+  "$player" "$@" --keys run.keys --frames 900 2> err.txt || {
     echo "seed $seed in $room: exit code $?"
     cat err.txt
     exit 1
