@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/debug_window_platform.h"
 #include "platform/dx.h"
 #include "platform/dx_display.h"
 #include "platform/dx_system.h"
@@ -299,15 +300,31 @@ int DxInit(const DxInitOptions& options) {
     return -1;
   }
   dxi::InputStart();
+  // A new start's window shows the cursor: hidden again when the game last hid it.
+  DxApplyWindowCursor();
   PinLoadedLibraries();
   return 0;
 }
 
 bool DxIsInitialized() { return S().initialized; }
 
+namespace {
+struct Dialog {
+  Uint32 windowId = 0;
+  std::function<void(const void*)> handler;
+};
+Dialog& TheDialog() {
+  static auto* d = new Dialog;
+  return *d;
+}
+}  // namespace
+
 void DxShutdown() {
   auto& s = S();
-  // Files live without SDL; everything else goes with the renderer.
+  // Files live without SDL; everything else goes with the renderer. Windows are numbered
+  // anew by the next start: a dialog's number would name another window then.
+  DebugWindowPlatformDestroy();
+  TheDialog() = Dialog{};
   dxi::FontShutdown();
   for (int h : dxi::Images().Handles()) dxi::CloseImage(h);
   for (int h : dxi::SoftImages().Handles()) dxi::CloseSoftImage(h);
@@ -327,15 +344,6 @@ void DxShutdown() {
 }
 
 namespace {
-struct Dialog {
-  Uint32 windowId = 0;
-  std::function<void(const void*)> handler;
-};
-Dialog& TheDialog() {
-  static auto* d = new Dialog;
-  return *d;
-}
-
 bool g_mouseVisible = true;
 int g_screenCopyOption = 1;
 

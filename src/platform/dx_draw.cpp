@@ -527,7 +527,7 @@ void DrawShutdown() {
   RetainedRegionShutdown();
   if (s.backScreen && s.renderer) SDL_DestroyTexture(s.backScreen);
   s.backScreen = nullptr;
-  DropWindowBackScreen();
+  ForgetKitWindow();
   Cache() = PixelCache{};
   g_clip = ClipState{};
 }

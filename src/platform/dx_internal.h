@@ -155,12 +155,14 @@ bool CloseSound(int handle);
 
 // The back screen kept in the window (dx_window_back_screen.cpp): the renderer target that
 // holds it (nullptr: the window); whether the window keeps its pixels once shown, probed at
-// start-up; the back screen moved into its texture before it is used as one or the window
-// changes; dropped with its texture; and the choice made after each present.
+// each start of the kit with the driver's functions; the back screen moved into its texture
+// before it is used as one or the window changes; dropped with its texture; everything found
+// out about the window forgotten as the kit ends; and the choice made after each present.
 SDL_Texture* BackScreenTarget();
 void ProbeWindowBackScreen();
 void BackScreenToTexture();
 void DropWindowBackScreen();
+void ForgetKitWindow();
 void AfterPresent();
 void FlushWindowFrame();  // after presenting the back screen held in the window
 // Before a draw whose edges or samples may fall on a pixel's or texel's centre (turned,

@@ -99,9 +99,11 @@ struct Movie {
   }
 };
 
+// Emptied as the kit ends (MovieShutdown); never destroyed at exit, where the sound and the
+// movie libraries it calls into may be gone already.
 std::unordered_map<int, std::unique_ptr<Movie>>& Movies() {
-  static std::unordered_map<int, std::unique_ptr<Movie>> movies;
-  return movies;
+  static auto* movies = new std::unordered_map<int, std::unique_ptr<Movie>>;
+  return *movies;
 }
 
 int ReadBytes(void* opaque, uint8_t* buffer, int size) {

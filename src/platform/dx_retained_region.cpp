@@ -60,6 +60,9 @@ struct Region {
   SDL_Texture* work = nullptr;
   SDL_Texture* kept = nullptr;
   bool keptHoldsLast = false;
+  // Whether this start of the kit watches for the renderer's resets (ending the kit drops
+  // every watch).
+  bool watchingResets = false;
   // Whether the window stores eight bits per colour, asked once per renderer.
   SDL_Renderer* windowCheckedFor = nullptr;
   bool windowEightBit = false;
@@ -190,8 +193,10 @@ void DropTextures(Region& r) {
 
 // The work and kept textures at the target's size, made when missing or of another size.
 bool MakeKept(Region& r) {
-  static const bool watching = (SDL_AddEventWatch(ForgetKeptOnReset, nullptr), true);
-  (void)watching;
+  if (!r.watchingResets) {
+    SDL_AddEventWatch(ForgetKeptOnReset, nullptr);
+    r.watchingResets = true;
+  }
   if (r.kept) {
     int w = 0, h = 0;
     if (SDL_QueryTexture(r.kept, nullptr, nullptr, &w, &h) == 0 && w == r.w && h == r.h) return true;
@@ -272,6 +277,8 @@ void RetainedRegionShutdown() {
   Forget(r);
   r.last.clear();
   DropTextures(r);
+  if (r.watchingResets) SDL_DelEventWatch(ForgetKeptOnReset, nullptr);
+  r.watchingResets = false;
   r.windowCheckedFor = nullptr;  // a later renderer may come at the same address
 }
 

@@ -22,12 +22,21 @@ namespace {
 // Presents that go through the texture after the back screen was needed as one.
 constexpr int kTexturePresentsAfterUse = 60;
 
-struct WindowBackScreen {
-  bool allowed = true;      // tests switch it off to compare both ways
+using GlFlush = void (*)();
+
+// What one start of the kit found out about its window and its driver. Ending the kit
+// unloads the driver and closes the window, so all of it is found out again with the next.
+struct KitWindow {
   int windowKeepsFrame = -1;  // -1 not yet probed, 0 no, 1 yes
   // The window's size when it was made: an off-screen window's buffer keeps that size when
   // the window is resized, so only that size is trusted.
   int madeW = 0, madeH = 0;
+  GlFlush flush = nullptr;  // the GL driver's glFlush; none on other renderers
+};
+
+struct WindowBackScreen {
+  bool allowed = true;  // tests switch it off to compare both ways
+  KitWindow kit;
 };
 WindowBackScreen& W() {
   static auto* w = new WindowBackScreen;
@@ -68,11 +77,11 @@ bool ProbeWindowKeepsFrame() {
 // The window shows the game screen pixel for pixel and keeps it while it stays.
 bool WindowCanHoldBackScreen() {
   auto& s = S();
-  if (!W().allowed || W().windowKeepsFrame != 1 || s.resizable || !s.windowed) return false;
+  if (!W().allowed || W().kit.windowKeepsFrame != 1 || s.resizable || !s.windowed) return false;
   if (dxi::MaskDrawing()) return false;
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
-  return outW == s.screenW && outH == s.screenH && outW == W().madeW && outH == W().madeH;
+  return outW == s.screenW && outH == s.screenH && outW == W().kit.madeW && outH == W().kit.madeH;
 }
 
 }  // namespace
@@ -83,30 +92,27 @@ namespace dxi {
 // GL driver, which then gathers frame after frame: flushed once a frame as a target change
 // would.
 void FlushWindowFrame() {
-  using GlFlush = void (*)();
-  static GlFlush flush = [] {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(S().renderer, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0)
-      return GlFlush{nullptr};
-    return reinterpret_cast<GlFlush>(SDL_GL_GetProcAddress("glFlush"));
-  }();
-  if (flush) flush();
+  if (W().kit.flush) W().kit.flush();
 }
 
 SDL_Texture* BackScreenTarget() { return S().backScreenInWindow ? nullptr : S().backScreen; }
 
 void ProbeWindowBackScreen() {
   if (!S().renderer) return;
-  SDL_GetRendererOutputSize(S().renderer, &W().madeW, &W().madeH);
-  if (W().windowKeepsFrame != -1) return;
+  SDL_RendererInfo info{};
+  W().kit.flush = nullptr;
+  if (SDL_GetRendererInfo(S().renderer, &info) == 0 && info.name && SDL_strncmp(info.name, "opengl", 6) == 0)
+    W().kit.flush = reinterpret_cast<GlFlush>(SDL_GL_GetProcAddress("glFlush"));
+  SDL_GetRendererOutputSize(S().renderer, &W().kit.madeW, &W().kit.madeH);
+  if (W().kit.windowKeepsFrame != -1) return;
   // The off-screen video driver draws into one buffer that showing leaves as it is: no need
   // to pay for a read-back at start-up.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && SDL_strcmp(driver, "offscreen") == 0) {
-    W().windowKeepsFrame = 1;
+    W().kit.windowKeepsFrame = 1;
     return;
   }
-  W().windowKeepsFrame = ProbeWindowKeepsFrame() ? 1 : 0;
+  W().kit.windowKeepsFrame = ProbeWindowKeepsFrame() ? 1 : 0;
 }
 
 void BackScreenToTexture() {
@@ -135,6 +141,11 @@ void DropWindowBackScreen() {
   auto& s = S();
   s.backScreenInWindow = false;
   s.texturePresentsLeft = 0;
+}
+
+void ForgetKitWindow() {
+  DropWindowBackScreen();
+  W().kit = KitWindow{};
 }
 
 void AfterPresent() {
