@@ -187,7 +187,7 @@ TEST_F(DatabaseCsvTest, SortMovesWholeRowsAndLeavesNames) {
   for (int d = 0; d < 5; ++d) {
     EXPECT_EQ(VariableDatabase.ReadInt(0, d, 0), sorted[d]);
     EXPECT_EQ(VariableDatabase.ReadString(0, d, 1), "v" + std::to_string(sorted[d]));
-    EXPECT_EQ(VariableDatabase.typeInfos[0].dataNames[d], "d" + std::to_string(d));
+    EXPECT_EQ(VariableDatabase.typeInfos[0].dataNames[d], NumberedName("d", size_t(d)));
   }
   SortVariableDatabaseData(0, 0, 0, 5, 1);
   EXPECT_EQ(VariableDatabase.ReadString(0, 0, 1), "v1");
