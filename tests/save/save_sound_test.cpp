@@ -15,8 +15,8 @@
 #include "save_fixture.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/sound_manager.h"
-#include "support/numbered_name.h"
 #include "support/loopback_sound.h"
+#include "support/numbered_name.h"
 #include "support/sound_samples.h"
 
 using namespace savetest;
