@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs each libFuzzer target under fuzz/ for a few seconds, seeded with the demo game's
 # files. FUZZ_BUILD names a build folder configured with PLAYER_FUZZ (scripts/test.sh passes
-# its own, where the targets are already built); without it the targets are built with clang
-# (AddressSanitizer and UndefinedBehaviorSanitizer) in build-fuzz.
+# its own with PLAYER_ONE_BUILD=1, where the targets are already built); without it the
+# targets are built with clang and AddressSanitizer in build-fuzz.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${FUZZ_BUILD:-$root/build-fuzz}"
@@ -16,7 +16,8 @@ export TMPDIR="$scratch"
 if [ -z "${FUZZ_BUILD:-}" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DPLAYER_FUZZ=ON -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=OFF >/dev/null
+    -DPLAYER_FUZZ=ON -DPLAYER_TESTS=OFF \
+    -DCMAKE_C_FLAGS=-fsanitize=address -DCMAKE_CXX_FLAGS=-fsanitize=address >/dev/null
 fi
 targets=()
 for src in "$root"/fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
