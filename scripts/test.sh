@@ -32,7 +32,9 @@ if [ "${PLAYER_ONE_BUILD:-0}" = 1 ]; then
   # The kit's stop unloads the graphics driver; what the driver keeps for the process is then
   # reported by clang's leak checker in an unnamed library, which tests/lsan.supp cannot match
   # (the GCC build does not report it). The run keeps the driver loaded, so reports name it.
-  preload=(env "LD_PRELOAD=libEGL_mesa.so.0 libglapi.so.0")
+  libs="libEGL.so.1 libEGL_mesa.so.0 libglapi.so.0"
+  for dri in /usr/lib/*/dri/swrast_dri.so; do [ -f "$dri" ] && libs="$libs $dri"; done
+  preload=(env "LD_PRELOAD=$libs")
 fi
 "${preload[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
 if [ -x "$root/scripts/fuzz.sh" ]; then
