@@ -1,29 +1,30 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets under fuzz/ with clang (AddressSanitizer) in their own
-# build folder and runs each for a few seconds, seeded with the demo game's files.
+# Runs each libFuzzer target under fuzz/ for a few seconds, seeded with the demo game's
+# files. FUZZ_BUILD names a build folder configured with PLAYER_FUZZ (scripts/test.sh passes
+# its own with PLAYER_ONE_BUILD=1, where the targets are already built); without it the
+# targets are built with clang and AddressSanitizer in build-fuzz.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$root/build-fuzz"
+build="${FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-6}"  # per target; the whole step stays under two minutes
+jobs="${JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}"
 # One scratch folder for the run (seed making and the targets' own game folders, which
 # they make under TMPDIR), removed however the script ends.
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 export TMPDIR="$scratch"
-export CC=clang CXX=clang++
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPLAYER_FUZZ=ON -DPLAYER_TESTS=OFF \
-  -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address" >/dev/null
+if [ -z "${FUZZ_BUILD:-}" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DPLAYER_FUZZ=ON -DPLAYER_TESTS=OFF \
+    -DCMAKE_C_FLAGS=-fsanitize=address -DCMAKE_CXX_FLAGS=-fsanitize=address >/dev/null
+fi
 targets=()
 for src in "$root"/fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
-cmake --build "$build" -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target "${targets[@]}" fenxpack gamebuild >/dev/null
+cmake --build "$build" -j"$jobs" --target "${targets[@]}" fenxpack gamebuild demo_game >/dev/null
 
-# Seeds: the demo game's files, when a build has made them.
-demo=""
-for d in "$root/build-test/demo/game/Data" "$root/build/demo/game/Data"; do
-  [ -d "$d" ] && { demo="$d"; break; }
-done
+# Seeds: the demo game's files.
+demo="$build/demo/game/Data"
 seed_for() {
   case "$1" in
     fuzz_game_dat) echo "BasicData/Game.dat" ;;
@@ -37,7 +38,7 @@ seed_for() {
 }
 
 # The archive target starts from the demo's basic data packed into an archive.
-if [ -n "$demo" ]; then
+if [ -d "$demo" ]; then
   mkdir -p "$scratch/seed-archive/BasicData"
   cp "$demo"/BasicData/* "$scratch/seed-archive/BasicData/"
   if ASAN_OPTIONS=detect_leaks=0 "$build/fenxpack" "$scratch/seed-archive/BasicData" >/dev/null 2>&1; then

@@ -1,18 +1,46 @@
 #!/usr/bin/env bash
-# Sets up, builds (with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test.
-# JOBS=N limits the build and the test run to N jobs (default: one per core).
+# Sets up, builds (with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test,
+# then the fuzz pass (scripts/fuzz.sh). JOBS=N limits the build and the test run to N jobs
+# (default: one per core).
+#
+# PLAYER_ONE_BUILD=1 builds the tests, the tools and the libFuzzer targets in one clang build
+# (all instrumented for the fuzzer, with precompiled headers, linked with lld) and runs the
+# fuzz pass on it, so nothing is compiled twice; without it the tests build with the default
+# compiler and the fuzz pass builds its own clang build.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 build="$root/build-test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=ON >/dev/null
-cmake --build "$build" -j"${JOBS:-$(nproc)}"
+jobs="${JOBS:-$(nproc)}"
+if [ "${PLAYER_ONE_BUILD:-0}" = 1 ]; then
+  linker=()
+  if command -v ld.lld >/dev/null 2>&1; then linker=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld); fi
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${linker[@]}" \
+    -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=ON -DPLAYER_FUZZ=ON -DPLAYER_PCH=ON >/dev/null
+else
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=ON >/dev/null
+fi
+cmake --build "$build" -j"$jobs"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Thread-local storage is not scanned: libraries the sound stack opens at run time leave
 # dynamic TLS that the leak checker cannot walk (it crashes on it).
 export LSAN_OPTIONS="use_tls=0:suppressions=$root/tests/lsan.supp:print_suppressions=0"
-ctest --test-dir "$build" --output-on-failure -j"${JOBS:-$(nproc)}" "$@"
+preload=()
+if [ "${PLAYER_ONE_BUILD:-0}" = 1 ]; then
+  # The kit's stop unloads the graphics driver; what the driver keeps for the process is then
+  # reported by clang's leak checker in an unnamed library, which tests/lsan.supp cannot match
+  # (the GCC build does not report it). The run keeps the driver loaded, so reports name it.
+  libs="libEGL.so.1 libEGL_mesa.so.0 libglapi.so.0"
+  for dri in /usr/lib/*/dri/swrast_dri.so; do [ -f "$dri" ] && libs="$libs $dri"; done
+  preload=(env "LD_PRELOAD=$libs")
+fi
+"${preload[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
 if [ -x "$root/scripts/fuzz.sh" ]; then
-  bash "$root/scripts/fuzz.sh"
+  if [ "${PLAYER_ONE_BUILD:-0}" = 1 ]; then
+    FUZZ_BUILD="$build" bash "$root/scripts/fuzz.sh"
+  else
+    bash "$root/scripts/fuzz.sh"
+  fi
 fi

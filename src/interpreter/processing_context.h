@@ -3,7 +3,7 @@
 // interpreter none; the running interpreter comes back when the guard ends.
 #pragma once
 
-class Game_EventInterpreter;
+struct Game_EventInterpreter;
 
 class ProcessingContextAside {
  public:

@@ -32,7 +32,6 @@ enum MapSettingField {
   kFieldFileName = 0, kFieldBgm = 1, kFieldBgs = 2, kFieldLoopType = 3, kFieldPanorama = 4,
   kFieldBgmFileName = 5, kFieldBgsFileName = 6, kFieldPanoramaText = 7,
 };
-constexpr int kKeep = -2;
 constexpr int kByName = -3;
 constexpr int kMapSoundFade = 5;
 // System-value slots of the panorama settings.

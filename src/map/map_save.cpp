@@ -23,7 +23,6 @@ namespace {
 
 constexpr int32_t kLayersNotStored = -1;
 constexpr int kAutotileNamesStored = 31;
-constexpr int kZoomValues = 11;
 // The least bytes one stored event takes.
 constexpr size_t kMinEventBytes = 4;
 constexpr int32_t kMaxLayers = 127;

@@ -76,7 +76,6 @@ class Ggs4 {
   bool paused_ = false;
   bool silent_ = false;
   float tempo_ = 1.0f;
-  int64_t playedFrames_ = 0;  // since the play started, tempo applied
   double playedMs_ = 0;
   int startMs_ = 0;
   int playingListId_ = -1;

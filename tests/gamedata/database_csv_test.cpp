@@ -180,14 +180,14 @@ TEST_F(DatabaseCsvTest, SortMovesWholeRowsAndLeavesNames) {
   const int values[] = {3, 1, 4, 1, 5};
   for (int d = 0; d < 5; ++d) {
     VariableDatabase.WriteInt(0, d, 0, values[d]);
-    VariableDatabase.WriteString(0, d, 1, "v" + std::to_string(values[d]));
+    VariableDatabase.WriteString(0, d, 1, NumberedName("v", size_t(values[d])));
   }
   SortVariableDatabaseData(1, 0, 0, 5, 0);
   const int sorted[] = {5, 4, 3, 1, 1};
   for (int d = 0; d < 5; ++d) {
     EXPECT_EQ(VariableDatabase.ReadInt(0, d, 0), sorted[d]);
-    EXPECT_EQ(VariableDatabase.ReadString(0, d, 1), "v" + std::to_string(sorted[d]));
-    EXPECT_EQ(VariableDatabase.typeInfos[0].dataNames[d], "d" + std::to_string(d));
+    EXPECT_EQ(VariableDatabase.ReadString(0, d, 1), NumberedName("v", size_t(sorted[d])));
+    EXPECT_EQ(VariableDatabase.typeInfos[0].dataNames[d], NumberedName("d", size_t(d)));
   }
   SortVariableDatabaseData(0, 0, 0, 5, 1);
   EXPECT_EQ(VariableDatabase.ReadString(0, 0, 1), "v1");

@@ -45,7 +45,7 @@ TEST_F(DatabaseNameIndexTest, RemovingEntriesShiftsTheIndex) {
 
 TEST_F(DatabaseNameIndexTest, InsertingEntriesShiftsTheIndexAndARebuildFollowsTheRows) {
   AddType(VariableDatabase, "V", {2}, 4, {}, 1);
-  for (int d = 0; d < 4; ++d) VariableDatabase.WriteString(0, d, 0, "n" + std::to_string(d));
+  for (int d = 0; d < 4; ++d) VariableDatabase.WriteString(0, d, 0, NumberedName("n", size_t(d)));
   BuildDatabaseNameIndex();
   EXPECT_EQ(NameSourceByType[kVariableNameSlot].at(0), 1);
   InsertVariableDatabaseData(0, 1, 2);

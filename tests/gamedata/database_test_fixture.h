@@ -18,8 +18,11 @@
 #include "gamedata/database.h"
 #include "messages/message_table.h"
 #include "support/game_state_fixture.h"
+#include "support/numbered_name.h"
 
 namespace dbtest {
+
+using testsupport::NumberedName;
 
 // Appends a type whose fields have the given kinds (1 integer, 2 string), named
 // "f0", "f1" ..., with the given defaults, and `rows` entries named "d0", "d1" ...
@@ -34,7 +37,7 @@ inline int AddType(Database& db, const std::string& typeName, const std::vector<
   info.fieldDefaults.clear();
   for (size_t f = 0; f < kinds.size(); ++f) {
     t.fieldCodes.push_back(kinds[f] == 1 ? 1000 + ni++ : kinds[f] == 2 ? 2000 + ns++ : 0);
-    info.fieldNames.push_back("f" + std::to_string(f));
+    info.fieldNames.push_back(NumberedName("f", f));
     info.fieldDefaults.push_back(f < defaults.size() ? defaults[f] : 0);
   }
   t.rows.assign(static_cast<size_t>(rows), DatabaseRow{});
@@ -46,7 +49,7 @@ inline int AddType(Database& db, const std::string& typeName, const std::vector<
     for (size_t f = 0; f < kinds.size(); ++f) {
       if (kinds[f] == 1) r.ints[t.fieldCodes[f] % 1000] = info.fieldDefaults[f];
     }
-    info.dataNames.push_back("d" + std::to_string(d));
+    info.dataNames.push_back(NumberedName("d", size_t(d)));
   }
   t.dataIdMode = mode;
   t.name = typeName;

@@ -19,8 +19,7 @@ int32_t V(int n) { return Var(n); }
 constexpr int32_t DataFlags(int op, int selector, int mode, int32_t extra = 0) {
   return extra | (op << 4) | (selector << 8) | (mode << 12);
 }
-constexpr int kSystem = 1;
-constexpr int kUser = 2;
+constexpr int kSystem = 1;  // (2 would name the user database)
 constexpr int kXy = 3;
 
 class FastDataFormsTest : public ScriptTest {

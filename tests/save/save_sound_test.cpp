@@ -16,6 +16,7 @@
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/sound_manager.h"
 #include "support/loopback_sound.h"
+#include "support/numbered_name.h"
 #include "support/sound_samples.h"
 
 using namespace savetest;
@@ -58,7 +59,7 @@ class SaveSoundTest : public SaveTest {
     system.kind = kSystemDatabaseKind;
     AddMapSettingsType(system);
     for (int t = 1; t <= 3; ++t) AddSoundType(system, rows);
-    for (int t = 4; t < 16; ++t) AddIntType(system, "T" + std::to_string(t), t == 14 ? 100 : 1);
+    for (int t = 4; t < 16; ++t) AddIntType(system, testsupport::NumberedName("T", size_t(t)), t == 14 ? 100 : 1);
     if (rows > 2) {
       Entry(system, 1, 0, "music.wav");
       Entry(system, 1, 1, "other.wav");

@@ -9,6 +9,7 @@
 #include "platform/dx_sound.h"
 #include "sound_input/fluidsynth_library.h"
 #include "sound_input/ggs4.h"
+#include "support/byte_append.h"
 #include "support/loopback_sound.h"
 #include "support/sound_samples.h"
 
@@ -26,10 +27,10 @@ std::vector<uint8_t> OneNoteSmf(int key, int quarters, int program = 73) {
     if (ticks >> shift) delta.push_back(uint8_t(0x80 | ((ticks >> shift) & 0x7F)));
   delta.push_back(uint8_t(ticks & 0x7F));
   track.insert(track.end(), delta.begin(), delta.end());
-  track.insert(track.end(), {0x80, uint8_t(key), 0, 0x00, 0xFF, 0x2F, 0x00});
+  testsupport::AppendBytes(track, {0x80, uint8_t(key), 0, 0x00, 0xFF, 0x2F, 0x00});
   std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
   uint32_t n = uint32_t(track.size());
-  smf.insert(smf.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+  testsupport::AppendBytes(smf, {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
   smf.insert(smf.end(), track.begin(), track.end());
   return smf;
 }

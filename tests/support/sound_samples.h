@@ -12,6 +12,8 @@
 
 #include "gamedata/database.h"
 #include "platform/dx_sound.h"
+#include "support/byte_append.h"
+#include "support/numbered_name.h"
 
 namespace soundtest {
 
@@ -23,9 +25,9 @@ inline void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
 inline std::vector<uint8_t> WavBytes(int channels, int rate, const std::vector<int16_t>& samples) {
   std::vector<uint8_t> out;
   uint32_t dataBytes = uint32_t(samples.size() * 2);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  testsupport::AppendBytes(out, {'R', 'I', 'F', 'F'});
   PutLe(out, 36 + dataBytes, 4);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  testsupport::AppendBytes(out, {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
   PutLe(out, 16, 4);
   PutLe(out, 1, 2);
   PutLe(out, uint32_t(channels), 2);
@@ -33,7 +35,7 @@ inline std::vector<uint8_t> WavBytes(int channels, int rate, const std::vector<i
   PutLe(out, uint32_t(rate * channels * 2), 4);
   PutLe(out, uint32_t(channels * 2), 2);
   PutLe(out, 16, 2);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  testsupport::AppendBytes(out, {'d', 'a', 't', 'a'});
   PutLe(out, dataBytes, 4);
   for (int16_t s : samples) PutLe(out, uint16_t(s), 2);
   return out;
@@ -159,7 +161,7 @@ inline void AddSoundType(Database& db, int rows) {
     r.ints.assign(3, 0);
     r.strings.assign(1, std::string());
   }
-  for (int d = 0; d < rows; ++d) info.dataNames.push_back("d" + std::to_string(d));
+  for (int d = 0; d < rows; ++d) info.dataNames.push_back(testsupport::NumberedName("d", size_t(d)));
   db.types.push_back(std::move(t));
   db.typeInfos.push_back(std::move(info));
 }

@@ -98,12 +98,12 @@ TEST(TextCodes, UpgradeTextCodes) {
   const Case cases[] = {
       {"plain", "plain"},
       {B({1, 2, '1', '2', '3', 1}), B({1, 6, 2, '1', '2', '3', 1})},
-      {"a" + B({1, 0x1F}) + "b", "a" + B({1, 2, 1}) + "b"},
+      {B({'a', 1, 0x1F, 'b'}), B({'a', 1, 2, 1, 'b'})},
       {B({1, 1}) + "x", B({1, 2, 1}) + "x"},
       {B({1, 2, 1, 2, 9, 9}), B({1, 6, 2, 1, 2, 9, 9})},  // arguments behind a head not examined
       {B({1, 0x63, 'z'}), B({1, 0x63, 'z'})},   // not an old code
       {B({1, 2, '1'}), B({1, 6, 2, '1'})},      // cut short
-      {"z" + B({1}), "z" + B({1})},
+      {B({'z', 1}), B({'z', 1})},
   };
   for (const Case& c : cases) EXPECT_EQ(UpgradeTextCodes(c.in), c.out);
 }
@@ -123,7 +123,7 @@ TEST(TextCodes, DecodersAndBackslashes) {
   };
   for (const Case& c : decode) EXPECT_EQ(DecodeTextCodes(c.in), c.out);
   EXPECT_EQ(DecodeTextCodesEscaped("a\n" + B({1, 2, 5})), "a\\n\\E");
-  EXPECT_EQ(EncodeBackslashes("a\\b\\"), "a" + B({1, 2, 1}) + "b" + B({1, 2, 1}));
+  EXPECT_EQ(EncodeBackslashes("a\\b\\"), B({'a', 1, 2, 1, 'b', 1, 2, 1}));
   // The argument byte 0x5C of an encoded "\mx[0]" is not a backslash.
   const std::string mx0 = B({1, 5, 24, 0x5C, 0x16, 1});
   EXPECT_EQ(EncodeBackslashes(mx0 + "\\"), mx0 + B({1, 2, 1}));
