@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kRoom = 41;
 constexpr int kStart = 2000098;
-constexpr int kStep = 2000041;  // 0 summoning, 2 decided, 3 saved and loaded, 4 the sign read
+constexpr int kStep = 2000110;  // 0 summoning, 2 decided, 3 saved and loaded, 4 the sign read
 constexpr int kCopy = 50, kRock = 51, kSummoner = 2;
 
 using RuntimeEventsRoom = testsupport::DemoRun;

@@ -1,5 +1,6 @@
 // The surveyor's room in process with scripted keys: reached by its start variable, the
-// hero walks two tiles up to the surveyor and talks; the surveyor's readings name the new
+// hero walks two tiles up to the surveyor and talks; the surveyor says what he measures, and
+// his readings name the new
 // tile, the open ground he stands on ahead and the red picture's X, and his message shows its
 // green mark (the mark is red when the tile read is not the one walked to).
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@ namespace {
 
 constexpr int kSurveyorRoom = 38;
 constexpr int kStart = 2000038;
-constexpr int kTileX = 2000040, kTileY = 2000041, kAheadBlocked = 2000044, kUnderMouse = 2000045,
-              kPictureX = 2000046;
+constexpr int kTileX = 2000100, kTileY = 2000101, kAheadBlocked = 2000104, kUnderMouse = 2000105,
+              kPictureX = 2000106;
 
 using SurveyorRoom = testsupport::DemoRun;
 
@@ -40,7 +41,10 @@ TEST_F(SurveyorRoom, TheSurveyorReadsTheTileWalkedTo) {
   const Game_Picture* red = GamePictures.Find(38);
   ASSERT_NE(red, nullptr);
   EXPECT_EQ(GetVariable(kPictureX), red->GetProperty(0));
-  // The message's green mark, on the last drawn frame.
+  // His words on what the room shows, then the readings with their green mark, on the last
+  // drawn frame.
+  Decide();
+  Passes(40);
   const uint32_t mark = DxGetScreenPixel(0, 26, 315);
   EXPECT_NEAR(int((mark >> 16) & 0xFF), 0x60, 24);
   EXPECT_NEAR(int((mark >> 8) & 0xFF), 0xE0, 24);

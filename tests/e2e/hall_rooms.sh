@@ -8,10 +8,10 @@ player=$1 check=$2 demo=$3
 close='2 RETURN,20,2 RETURN,20,2 RETURN,20'
 # room : start variable : keys that close the room's first messages and reach the column of
 # the way back (the letters room asks for a name; the garden shows the guard's and the
-# maze's path texts first) : passes down onto the way back
+# maze's path texts first; the summoner asks, then the sign and the recorder speak) : passes down onto the way back
 for r in "38:2000038=1:$close:80" \
          "40:2000094=1:$close,160 DOWN,8,128 RIGHT,8:32" \
-         "41:2000098=41:$close:112" \
+         "41:2000098=41:2 RETURN,60,2 RETURN,60,2 RETURN,60,2 RETURN,60,2 RETURN,60:112" \
          "42:2000098=42:$close,400,2 RETURN,400,2 RETURN,20,32 LEFT,8:32" \
          "44:2000098=44:$close:80" \
          "45:2000098=45:1 TEXT ユウキ\\r,60,2 RETURN,30,2 RETURN,30,2 RETURN,30:128" \
