@@ -194,7 +194,7 @@ bool WriteGameIni(int32_t start, int32_t frameSkip) {
   mode_t mode = 0644;
   const Replace replace = MayReplace(path, &user, &mode);
   if (replace == Replace::kTooLarge) {
-    DxMessageBox(GetMessageText(L"書き込みエラー"), TooLargeText() + "\r\n" + path);
+    DxMessageBox(GetMessageText(L"書き込みエラー"), TooLargeText() + "\r\nGame.ini");
     return false;
   }
   if (replace != Replace::kLeave) {

@@ -477,8 +477,9 @@ void SoundManager::LoadFile(int kind, int number, int channel, const std::string
     ReportError(true, ParentFolderError(), name, FormatProcessingLocation(true));
     return;
   }
-  if (name.find(".png") != std::string::npos || name.find(".PNG") != std::string::npos ||
-      name.find(".jpg") != std::string::npos || name.find(".JPG") != std::string::npos) {
+  const bool imageName = name.find(".png") != std::string::npos || name.find(".PNG") != std::string::npos ||
+                         name.find(".jpg") != std::string::npos || name.find(".JPG") != std::string::npos;
+  if (imageName) {
     ReportError(true, GetMessageText(L"音声ファイル読み込みエラー　強制終了の可能性があります"),
                 MessageF(L"ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」は画像ファイルの可能性があります", path.c_str()),
                 FormatProcessingLocation(true));
@@ -493,7 +494,7 @@ void SoundManager::LoadFile(int kind, int number, int channel, const std::string
   if (kind == kSoundSe) {
     int32_t h = DxLoadSound(bytes.data(), bytes.size());
     if (h == -1) {
-      ReportUndecodable(path);
+      if (!imageName) ReportUndecodable(path);  // an image's name has been reported already
       return;
     }
     nameCache[1][path] = h;
@@ -507,7 +508,7 @@ void SoundManager::LoadFile(int kind, int number, int channel, const std::string
   if (kind == kSoundBgm) Ggs4::Instance().DeleteListItem(number + 1);
   int32_t h = DxLoadSound(bytes.data(), bytes.size());
   if (h == -1) {
-    ReportUndecodable(path);
+    if (!imageName) ReportUndecodable(path);
     return;
   }
   std::string key = kind == kSoundBgs ? path + "/ch" + std::to_string(channel) : path;

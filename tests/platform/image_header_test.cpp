@@ -155,7 +155,7 @@ std::vector<Case> Cases() {
       {"PNG of width 0", Png(0, 5), F::kUnknown, 0, 0},
       {"PNG without its IHDR first", pngNotIhdr, F::kUnknown, 0, 0},
       {"PNG signature alone", Of("\x89PNG\r\n\x1A\n"), F::kUnknown, 0, 0},
-      {"BMP cut in its header", Bytes(Bmp(5, 5).begin(), Bmp(5, 5).begin() + 20), F::kUnknown, 0, 0},
+      {"BMP cut in its header", [] { Bytes b = Bmp(5, 5); b.resize(20); return b; }(), F::kUnknown, 0, 0},
       {"JPEG scan before any frame", Jpeg(300, 200, true), F::kUnknown, 0, 0},
       {"ICO", Of(std::string("\0\0\1\0\1\0\0\0", 8)), F::kUnknown, 0, 0},
       {"SVG", Of("<?xml version=\"1.0\"?><svg width=\"99999\" height=\"99999\"/>"), F::kUnknown, 0, 0},
