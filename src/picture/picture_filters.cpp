@@ -5,6 +5,7 @@
 #include "picture/picture_filter_params.h"
 #include "picture/picture_owned_images.h"
 #include "platform/dx.h"
+#include "platform/dx_image_target.h"
 #include "sound_input/game_ini_settings.h"
 
 namespace {
@@ -16,6 +17,8 @@ void MakeReloadedCopy(Game_Picture& p, int32_t dX, int32_t dY) {
   const std::vector<int32_t> originalCells = p.cellHandles;
   const int32_t cutWidth = p.width, cutHeight = p.height;
   if (!p.LoadSourceUncached(dX, dY, p.sourceName)) return;
+  // A loaded file is a still image: it becomes a target of its own pixels for the filters.
+  DxMakeImageTarget(p.imageHandle);
   p.originalImage = original;
   p.originalCellHandles = originalCells;
   p.filteredImage = p.imageHandle;
