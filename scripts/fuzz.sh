@@ -32,7 +32,7 @@ seed_for() {
     fuzz_tilesets) echo "BasicData/TileSetData.dat" ;;
     fuzz_map_file) echo "MapData/Map000.mps" ;;
     fuzz_save_file) echo "../Save/SaveData01.sav" ;;
-    fuzz_png_image) echo "Picture/numbers.png" ;;
+    fuzz_png_image|fuzz_image_headers) echo "Picture/numbers.png" ;;
     *) echo "" ;;
   esac
 }
@@ -86,6 +86,19 @@ printf 'GET_FILE_EXIST>>Data/*' >"$build/corpus/fuzz_hidden_codes/file"
 mkdir -p "$build/corpus/fuzz_event_commands"
 printf '\000\002\010\000\004\006\025\001\011\005\011\007\000\000\021\000\014\000\002\000\000\000\000\000\000\000\000\000\000\001\003\011\000\003\006\007\001\000\000\001\013' \
   >"$build/corpus/fuzz_event_commands/seed"
+
+# The image-header target starts from a small file of each format the header reader sizes
+# (besides the demo's PNG): a BMP, a GIF, a JPEG frame header, a TIFF, a QOI and a PNM.
+mkdir -p "$build/corpus/fuzz_image_headers"
+printf 'BM\106\0\0\0\0\0\0\0\066\0\0\0\050\0\0\0\002\0\0\0\002\0\0\0\001\0\030\0\0\0\0\0\020\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\377\0\0\0\377\0\0\0\0\0\377\0\377\377\377\0\0\0' \
+  >"$build/corpus/fuzz_image_headers/bmp"
+printf 'GIF89a\002\0\002\0\200\0\0\0\0\0\377\377\377\054\0\0\0\0\002\0\002\0\0\002\002\104\001\0\073' \
+  >"$build/corpus/fuzz_image_headers/gif"
+printf '\377\330\377\300\0\013\010\0\002\0\002\001\001\021\0\377\331' >"$build/corpus/fuzz_image_headers/jpeg"
+printf 'II*\0\010\0\0\0\002\0\0\001\003\0\001\0\0\0\002\0\0\0\001\001\004\0\001\0\0\0\002\0\0\0\0\0\0\0' \
+  >"$build/corpus/fuzz_image_headers/tiff"
+printf 'qoif\0\0\0\002\0\0\0\002\004\0\376\377\0\0\300\300\300\0\0\0\0\0\0\0\001' >"$build/corpus/fuzz_image_headers/qoi"
+printf 'P6\n# two\n2 2\n255\n\377\0\0\0\377\0\0\0\377\377\377\377' >"$build/corpus/fuzz_image_headers/pnm"
 
 # The MIDI target starts from a one-note file.
 mkdir -p "$build/corpus/fuzz_midi_file"

@@ -10,6 +10,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/folder_listing.h"
+#include "foundation/image_size_check.h"
 #include "foundation/paths.h"
 #include "foundation/read_limits.h"
 #include "foundation/format_text.h"
@@ -232,6 +233,17 @@ bool ReadWithinLimit(const std::string& fullPath, ReadKind kind, std::vector<uin
   return true;
 }
 
+// An image handle of a game file's bytes, decoded only when its header gives a size within
+// the bounds; *tooLarge tells a refusal that has been reported. -1 when no image is made.
+int DecodeGameImage(const std::string& name, const std::vector<uint8_t>& bytes, bool* tooLarge = nullptr) {
+  if (tooLarge) *tooLarge = false;
+  if (bytes.empty()) return -1;
+  const ImageSizeCheck check = CheckImageBeforeDecode(name, bytes.data(), bytes.size());
+  if (check == ImageSizeCheck::kTooLarge && tooLarge) *tooLarge = true;
+  if (check != ImageSizeCheck::kAllowed) return -1;
+  return DxLoadImage(bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 int OpenGameFile(int kind, int option, std::string fullPath) {
@@ -244,8 +256,8 @@ int OpenGameFile(int kind, int option, std::string fullPath) {
   if (kind == 10 || kind == 20) {
     // Mask images are kept as ordinary images until the mask layer has a kind of its own.
     std::vector<uint8_t> bytes;
-    if (!ReadWithinLimit(fullPath, ReadKind::kImage, bytes) || bytes.empty()) return -1;
-    return DxLoadImage(bytes.data(), bytes.size());
+    if (!ReadWithinLimit(fullPath, ReadKind::kImage, bytes)) return -1;
+    return DecodeGameImage(fullPath, bytes);
   }
   return -1;
 }
@@ -260,8 +272,7 @@ int ImageOfGameFileBytes(const std::string& fullPath, const std::vector<uint8_t>
     ReportTooLarge(fullPath, maxBytes);
     return -1;
   }
-  if (bytes.empty()) return -1;
-  return DxLoadImage(bytes.data(), bytes.size());
+  return DecodeGameImage(fullPath, bytes);
 }
 
 bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out) {
@@ -288,8 +299,10 @@ bool LoadGraphic(int columns, int rows, std::string fileName, int cellMode) {
     ReportMissingGraphic(fileName);
     return false;
   }
-  int image = bytes.empty() ? -1 : DxLoadImage(bytes.data(), bytes.size());
+  bool tooLarge = false;
+  int image = DecodeGameImage(fileName, bytes, &tooLarge);
   std::vector<uint8_t>().swap(bytes);
+  if (tooLarge) return false;
   if (image == -1) {
     const std::string upper = ToUpperAscii(fileName);
     if (EndsWith(upper, ".MP4") || EndsWith(upper, ".OGV") || EndsWith(upper, ".MPG") || EndsWith(upper, ".AVI")) {
@@ -347,8 +360,10 @@ int LoadDivGraphic(int columns, int rows, std::vector<int>* cells, bool quiet, s
     }
     return -1;
   }
-  int image = bytes.empty() ? -1 : DxLoadImage(bytes.data(), bytes.size());
+  bool tooLarge = false;
+  int image = DecodeGameImage(fileName, bytes, &tooLarge);
   std::vector<uint8_t>().swap(bytes);
+  if (tooLarge) return -1;
   if (image == -1) {
     ReportError(true, FormatMessageText(LookUpMessage(L"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"),
                                         fileName.c_str()),

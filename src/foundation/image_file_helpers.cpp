@@ -5,6 +5,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
+#include "foundation/image_size_check.h"
 #include "foundation/path_reports.h"
 #include "foundation/paths.h"
 #include "foundation/string_helpers.h"
@@ -12,6 +13,7 @@
 #include "foundation/format_text.h"
 #include "foundation/message_lookup.h"
 #include "platform/dx.h"
+#include "platform/dx_image_header.h"
 
 std::vector<ImageFileCacheEntry> ImageFileCache;
 
@@ -41,39 +43,63 @@ void ReportNotFound(const std::string& name) {
               ProcessingLocation(false));
 }
 
-enum class Lookup { ok, invalidName, notFound };
+// tooLarge: the header gives a size past the bounds (reported); nothing was decoded.
+enum class Lookup { ok, invalidName, notFound, tooLarge };
 
-// The decoded image of a file, through the cache. softImage is -1 when the file was
-// found but cannot be decoded.
-Lookup DecodedImage(const std::string& name, int& softImage) {
-  const std::string relative = RelativePath(name);
-  if (!PathAllowed(name, relative)) return Lookup::invalidName;
-  const std::string fullPath = GameFolder + relative;
+// The file's bytes by its name (already past the path rules); a missing file is reported.
+Lookup FileBytes(const std::string& name, const std::string& relative, std::vector<uint8_t>& bytes) {
+  if (!ReadGameFile(GameFolder + relative, bytes, ReadKind::kImage)) {
+    ReportNotFound(name);
+    return Lookup::notFound;
+  }
+  return Lookup::ok;
+}
+
+// Takes the entry of a name out of the cache (to be put back as the most recent); a new
+// entry when the name is not cached.
+ImageFileCacheEntry TakeCached(const std::string& name) {
   const std::string key = ToLowerAscii(name);
-
-  softImage = -1;
-  bool cached = false;
   auto it = std::find_if(ImageFileCache.begin(), ImageFileCache.end(),
                          [&](const ImageFileCacheEntry& e) { return e.key == key; });
-  if (it != ImageFileCache.end()) {
-    softImage = it->softImage;
-    cached = softImage != -1;
-    ImageFileCache.erase(it);
-  }
-  if (!cached) {
-    std::vector<uint8_t> bytes;
-    if (!ReadGameFile(fullPath, bytes, ReadKind::kImage)) {
-      ReportNotFound(name);
-      return Lookup::notFound;
-    }
-    softImage = bytes.empty() ? -1 : DxLoadSoftImage(bytes.data(), bytes.size());
-  }
+  if (it == ImageFileCache.end()) return ImageFileCacheEntry{key};
+  ImageFileCacheEntry entry = *it;
+  ImageFileCache.erase(it);
+  return entry;
+}
+
+// Puts an entry back as the most recent, dropping the least recent one past the cache's size.
+void Remember(const ImageFileCacheEntry& entry) {
   if (ImageFileCache.size() >= kImageFileCacheSize) {
     if (ImageFileCache.front().softImage != -1) DxDeleteSoftImage(ImageFileCache.front().softImage);
     ImageFileCache.erase(ImageFileCache.begin());
   }
-  ImageFileCache.push_back({key, softImage});
-  return Lookup::ok;
+  ImageFileCache.push_back(entry);
+}
+
+// The size from the header of the file's bytes; 0 x 0 when the header gives none.
+void ReadHeaderSize(const std::vector<uint8_t>& bytes, ImageFileCacheEntry& entry) {
+  if (DxReadImageHeader(bytes.data(), bytes.size(), &entry.width, &entry.height) != 0) entry.width = entry.height = 0;
+}
+
+// The decoded image of a file, through the cache. softImage is -1 when the file was
+// found but cannot be decoded. The size is checked from the header before decoding.
+Lookup DecodedImage(const std::string& name, int& softImage) {
+  const std::string relative = RelativePath(name);
+  if (!PathAllowed(name, relative)) return Lookup::invalidName;
+  ImageFileCacheEntry entry = TakeCached(name);
+  Lookup answer = Lookup::ok;
+  if (entry.softImage == -1) {
+    std::vector<uint8_t> bytes;
+    const Lookup read = FileBytes(name, relative, bytes);
+    if (read != Lookup::ok) return read;
+    ReadHeaderSize(bytes, entry);
+    const ImageSizeCheck check = CheckImageBeforeDecode(name, bytes.data(), bytes.size());
+    if (check == ImageSizeCheck::kTooLarge) answer = Lookup::tooLarge;
+    if (check == ImageSizeCheck::kAllowed) entry.softImage = DxLoadSoftImage(bytes.data(), bytes.size());
+  }
+  softImage = entry.softImage;
+  Remember(entry);
+  return answer;
 }
 
 // The decoded image of a file and its size; notFound too when the file cannot be decoded.
@@ -84,10 +110,11 @@ Lookup SizedImage(const std::string& name, int& softImage, int& width, int& heig
   return Lookup::ok;
 }
 
-// The largest side the renderer can hold: tables never grow past it.
-bool SizeAllowed(int width, int height) {
-  const int most = DxGetMaxImageSize();
-  return width >= 1 && height >= 1 && width <= most && height <= most;
+// The largest side the renderer can hold and the decoded-image budget: tables never grow
+// past them.
+bool SizeAllowed(int64_t width, int64_t height) {
+  const int64_t most = MaxDecodedImageSide();
+  return width >= 1 && height >= 1 && width <= most && height <= most && width * height <= MaxDecodedImagePixels();
 }
 
 void GrowTable(PixelTable& table, int width, int height) {
@@ -118,18 +145,25 @@ void FillSoftImage(int soft, int width, int height, PixelTable* alpha, PixelTabl
 }  // namespace
 
 std::string GetImageFileSize(const std::string& name) {
-  int soft = -1, width = 0, height = 0;
-  const Lookup found = SizedImage(name, soft, width, height);
-  if (found == Lookup::invalidName) return "<InvalidFileName>";
-  if (found == Lookup::notFound) return "<NotFound>";
-  return std::string(IntToText(width)) + "\n" + IntToText(height);
+  // From the header alone: nothing is decoded, however large the image says it is.
+  const std::string relative = RelativePath(name);
+  if (!PathAllowed(name, relative)) return "<InvalidFileName>";
+  ImageFileCacheEntry entry = TakeCached(name);
+  if (entry.softImage == -1 && entry.width < 1) {
+    std::vector<uint8_t> bytes;
+    if (FileBytes(name, relative, bytes) != Lookup::ok) return "<NotFound>";
+    ReadHeaderSize(bytes, entry);
+  }
+  Remember(entry);
+  if (entry.width < 1 || entry.height < 1) return "<NotFound>";
+  return std::to_string(entry.width) + "\n" + std::to_string(entry.height);
 }
 
 std::string GetImageFilePixel(int x, int y, const std::string& name) {
   int soft = -1, width = 0, height = 0;
   const Lookup found = SizedImage(name, soft, width, height);
   if (found == Lookup::invalidName) return "<<InvalidFileName>>";
-  if (found == Lookup::notFound) return "<<NotFound>>";
+  if (found != Lookup::ok) return "<<NotFound>>";
   if (x < 0 || x >= width || y < 0 || y >= height)
     return std::string("<<X_Y_Over>> maxX=") + IntToText(width) + "/maxY=" + IntToText(height);
   int r = 0, g = 0, b = 0, a = 0;
@@ -142,6 +176,7 @@ std::string LoadImageFileToXY(PixelTable& alpha, PixelTable& red, PixelTable& gr
   int soft = -1, width = 0, height = 0;
   const Lookup found = SizedImage(name, soft, width, height);
   if (found == Lookup::invalidName) return "<<InvalidFileName>>";
+  if (found == Lookup::tooLarge) return "<<SizeError>>";
   if (found == Lookup::notFound) return "<<NotFound>>";
   if (width < 1 || height < 1) return "1";
   if (!SizeAllowed(width, height)) return "<<SizeError>>";

@@ -14,13 +14,16 @@
 
 using PixelTable = std::vector<std::vector<int32_t>>;
 
-// "width\nheight"; "<InvalidFileName>" or "<NotFound>".
+// "width\nheight", read from the file's header alone (nothing is decoded); "<InvalidFileName>"
+// or "<NotFound>".
 std::string GetImageFileSize(const std::string& name);
 // "alpha\nred\ngreen\nblue"; "<<InvalidFileName>>", "<<NotFound>>" or
 // "<<X_Y_Over>> maxX=<width>/maxY=<height>".
 std::string GetImageFilePixel(int x, int y, const std::string& name);
 // "1"; "<<InvalidFileName>>", "<<NotFound>>", or "<<SizeError>>" for an image larger
-// than the renderer can hold. The tables grow to cover the image and never shrink.
+// than the renderer can hold or past the decoded-image budget (image_size_check.h; told
+// from the header and reported before anything is decoded or grown). The tables grow to
+// cover the image and never shrink.
 std::string LoadImageFileToXY(PixelTable& alpha, PixelTable& red, PixelTable& green,
                               PixelTable& blue, const std::string& name);
 // "1"; "<<SizeError>>" (a side below 1 or above the largest image the renderer holds),
@@ -32,11 +35,12 @@ std::string SavePngFromXY(int width, int height, PixelTable* alpha, PixelTable* 
 int MakeGraphicFromPixelArrays(int width, int height, PixelTable& alpha, PixelTable& red,
                                PixelTable& green, PixelTable& blue);
 
-// The decoded image files the three readers share: at most five, least recently used
-// first; a soft image of -1 marks a file that could not be decoded.
+// The image files the three readers share: at most five, least recently used first; a soft
+// image of -1 marks a file not decoded (only its size was asked, or it could not be decoded).
 struct ImageFileCacheEntry {
   std::string key;  // the name as given, ASCII letters lower-cased
   int softImage = -1;
+  int64_t width = 0, height = 0;  // the size the file's header gives; 0 when it gives none
 };
 extern std::vector<ImageFileCacheEntry> ImageFileCache;
 constexpr size_t kImageFileCacheSize = 5;

@@ -28,6 +28,7 @@ const std::vector<ReadLimitRow> kRows = {
     {ReadKind::kSave, "save", 512 * kMiB},
     {ReadKind::kSettings, "settings", 1 * kMiB},
     {ReadKind::kKeyScript, "key script", 16 * kMiB},
+    {ReadKind::kDecodedImage, "decoded image", 256 * kMiB},
     {ReadKind::kGameFile, "game file", 1 * kGiB},
 };
 

@@ -20,7 +20,9 @@ enum class ReadKind {
   kSave,          // save files
   kSettings,      // "Game.ini"
   kKeyScript,     // scripted keys given with --keys
-  kGameFile,      // any other game file read through the open routine
+  kDecodedImage,  // not a file: an image's pixels once decoded (4 bytes a pixel), checked
+                  // against the file's header before decoding (foundation/image_size_check.h)
+  kGameFile,      // any other game file read through the open routine (the last row)
 };
 
 struct ReadLimitRow {

@@ -18,7 +18,12 @@ std::string BasicDataPath(const std::string& fileName) {
 
 bool LoadGameDatFile(const std::string& fullPath) {
   std::vector<uint8_t> file;
-  if (!ReadGameDataFile(fullPath, file, ReadKind::kBasicData)) return true;  // no "Game.dat": the defaults hold
+  if (!ReadGameDataFile(fullPath, file, ReadKind::kBasicData)) {
+    // No "Game.dat", or one that cannot be read: the defaults hold, and the player says so.
+    ReportError(true, GetMessageText(L"基本情報データ Game.dat を読み込めませんでした。既定の設定で起動します。"),
+                fullPath, "");
+    return true;
+  }
   if (!ReadBasicSettings(file, GameBasicSettings)) {
     ReportError(true,
                 GetMessageText(L"基本情報データ Game.dat が破損しているか、この実行ファイルが古くて読み込めませんでした。"),

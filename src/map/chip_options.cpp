@@ -9,6 +9,7 @@
 #include "foundation/format_text.h"
 #include "foundation/game_files.h"
 #include "foundation/image_file_helpers.h"
+#include "foundation/image_size_check.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/xy_array.h"
 #include "messages/message_table.h"
@@ -128,6 +129,7 @@ bool ApplyImageEffects(ChipFileOptions& o, const std::string& name, int columns,
   if (!GamePathRelative(DataFolderPath + name, relative)) return false;
   std::vector<uint8_t> bytes;
   if (!ReadGameFile(relative, bytes, ReadKind::kImage) || bytes.empty()) return false;
+  if (CheckImageBeforeDecode(name, bytes.data(), bytes.size()) != ImageSizeCheck::kAllowed) return false;
   const int soft = DxLoadSoftImage(bytes.data(), bytes.size());
   if (soft < 0) return false;
   if (o.lowLevel != 0) DxApplySoftImageFilter(soft, DX_FILTER_LEVEL, 0, 255 - LevelFilterCut(o.lowLevel), 50, 0, 255);

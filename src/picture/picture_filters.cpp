@@ -5,6 +5,30 @@
 #include "picture/picture_filter_params.h"
 #include "picture/picture_owned_images.h"
 #include "platform/dx.h"
+#include "platform/dx_image_target.h"
+#include "sound_input/game_ini_settings.h"
+
+namespace {
+
+// The software mode's working copy of a file picture: the file loaded again, privately, with
+// cells of its own; the cached image and cells wait for the filters' removal.
+void MakeReloadedCopy(Game_Picture& p, int32_t dX, int32_t dY) {
+  const int32_t original = p.imageHandle;
+  const std::vector<int32_t> originalCells = p.cellHandles;
+  const int32_t cutWidth = p.width, cutHeight = p.height;
+  if (!p.LoadSourceUncached(dX, dY, p.sourceName)) return;
+  // A loaded file is a still image: it becomes a target of its own pixels for the filters.
+  DxMakeImageTarget(p.imageHandle);
+  p.originalImage = original;
+  p.originalCellHandles = originalCells;
+  p.filteredImage = p.imageHandle;
+  if (p.hasCut) {
+    p.width = cutWidth;
+    p.height = cutHeight;
+  }
+}
+
+}  // namespace
 
 void Game_Picture::ApplyFilter(const std::vector<int32_t>& entry) {
   if (shapeKind >= 0 || isText) return;
@@ -25,7 +49,14 @@ void Game_Picture::MakeFilteredImage() {
   const int32_t dY = isSized ? 3 : divisionsY;
   if (filteredImage != -1) return;
   if (imageHandle <= 0 || imageWidth <= 0 || imageHeight <= 0 || dX <= 0 || dY <= 0) return;
-  const int32_t copy = DxCreateRenderTarget(imageWidth, imageHeight, 1);
+  const bool software = GameIni.SoftModeFlag != 0;
+  if (software && sourceKind < 1 && shapeKind < 0) {
+    MakeReloadedCopy(*this, dX, dY);
+    return;
+  }
+  // Drawn as it is into a copy of its own; in the software mode a capture or an XY-array
+  // image gets a copy without alpha, in which its transparent parts turn opaque black.
+  const int32_t copy = DxCreateRenderTarget(imageWidth, imageHeight, software ? 0 : 1);
   if (copy <= 0) return;
   const int32_t target = DxGetRenderTarget();
   DxSetRenderTarget(copy);

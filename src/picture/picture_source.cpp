@@ -307,9 +307,7 @@ bool Game_Picture::LoadSourceUncached(int32_t divisionsAcross, int32_t divisions
     ReportDivisions(dX, dY, w, h, FormatProcessingLocation(false), "");
     dX = dY = 1;
   }
-  // The private image and its cells belong to the picture.
-  ReleaseOwnImages();
-  sourceKind = 3;
+  // The private image and its cells belong to the picture; the kind of its source stays.
   imageHandle = image;
   previousCellHandles = cellHandles;
   cellHandles = CutCells(image, w, h, dX, dY);

@@ -18,6 +18,7 @@
 #include "platform/dx.h"
 #include "platform/dx_internal.h"
 #include "platform/dx_tiled.h"
+#include "platform/image_header.h"
 #include "platform/image_library.h"
 #include "platform/png_image.h"
 
@@ -449,9 +450,14 @@ bool CreateBackScreen(int w, int h) {
 }
 
 // An encoded image that is not a PNG (or a PNG of a kind the PNG decoder leaves to it),
-// through the general loader; none when that loader's library is missing.
-SDL_Surface* SurfaceFromBytes(const void* bytes, size_t size) {
+// through the general loader; none when that loader's library is missing, when the header
+// gives no size, or when the size is past maxSide or maxPixels: the loader allocates the
+// whole image before it reads a pixel, so the size is checked first.
+SDL_Surface* SurfaceFromBytes(const void* bytes, size_t size, int64_t maxSide, int64_t maxPixels) {
   if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) return nullptr;
+  ImageHeader header;
+  if (!ReadImageHeader(bytes, size, &header)) return nullptr;
+  if (header.width > maxSide || header.height > maxSide || header.width * header.height > maxPixels) return nullptr;
   if (!ImageLibrary().Load()) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
   if (!rw) return nullptr;
@@ -927,7 +933,8 @@ int DxLoadImage(const void* bytes, size_t size) {
     if (outcome == dxi::PngOutcome::kDecoded) return dxi::ImageFromStraightPixels(pixels.get(), w, h, w * 4);
     if (outcome != dxi::PngOutcome::kOtherLoader) return -1;
   }
-  SDL_Surface* surf = dxi::SurfaceFromBytes(bytes, size);
+  const int side = dxi::MaxTextureSide();
+  SDL_Surface* surf = dxi::SurfaceFromBytes(bytes, size, side, int64_t{side} * side);
   if (!surf) return -1;
   int h = dxi::ImageFromSurface(surf);
   SDL_FreeSurface(surf);
@@ -936,21 +943,15 @@ int DxLoadImage(const void* bytes, size_t size) {
 
 int DxLoadImageFile(const std::string& utf8Path) {
   if (!S().renderer) return -1;
-  // PNG files through the PNG decoder; others by the general loader, which also knows
-  // formats by the file's extension.
-  if (FILE* f = std::fopen(utf8Path.c_str(), "rb")) {
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(f);
-    if (dxi::LooksLikePng(bytes.data(), bytes.size())) return DxLoadImage(bytes.data(), bytes.size());
-  }
-  if (!ImageLibrary().Load()) return -1;
-  SDL_Surface* surf = ImageApi().IMG_Load(utf8Path.c_str());
-  if (!surf) return -1;
-  int h = dxi::ImageFromSurface(surf);
-  SDL_FreeSurface(surf);
-  return h;
+  // The file's bytes, decoded as DxLoadImage decodes them (the format is told by the bytes,
+  // never by the name, so that the size is known before decoding).
+  FILE* f = std::fopen(utf8Path.c_str(), "rb");
+  if (!f) return -1;
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[4096];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
+  std::fclose(f);
+  return DxLoadImage(bytes.data(), bytes.size());
 }
 
 int DxCreateSubImage(int x, int y, int w, int h, int image) {
@@ -1438,7 +1439,7 @@ int DxLoadSoftImage(const void* bytes, size_t size) {
     if (argb) SDL_FreeSurface(argb);
     if (outcome != dxi::PngOutcome::kOtherLoader) return -1;
   }
-  SDL_Surface* surf = dxi::SurfaceFromBytes(bytes, size);
+  SDL_Surface* surf = dxi::SurfaceFromBytes(bytes, size, dxi::kMaxSoftPngSide, dxi::kMaxSoftPixels);
   if (!surf) return -1;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(surf);

@@ -10,6 +10,7 @@
 
 #include "platform/dx.h"
 #include "platform/dx_internal.h"
+#include "platform/dx_image_target.h"
 
 namespace {
 
@@ -208,3 +209,48 @@ int DxApplyImageFilter(int image, int filter, int p1, int p2, int p3, int p4, in
   DxSetRenderTarget(previous);
   return result;
 }
+
+// The still texture is swapped for a target's onto which it was drawn, so every handle of it
+// (its cells too) shows the target from now on.
+int DxMakeImageTarget(int image) {
+  dxi::Image* img = dxi::Images().Find(image);
+  if (!img || !img->tex) return -1;
+  if (img->tex->isTarget) return 0;
+  if (DxIsMovie(image)) return -1;
+  const SDL_Rect whole{0, 0, img->tex->width, img->tex->height};
+  if (!SDL_RectEquals(&img->cell, &whole)) return -1;
+  const int copy = DxMakeScreen(whole.w, whole.h, 1);
+  if (copy <= 0) return -1;
+  auto& s = dxi::S();
+  const int mode = s.blendMode, param = s.blendParam, r = s.tintR, g = s.tintG, b = s.tintB;
+  const int previous = DxGetRenderTarget();
+  DxSetRenderTarget(copy);
+  DxSetBlendMode(DX_BLEND_NONE, 255);
+  DxSetDrawTint(255, 255, 255);
+  const bool drawn = DxDrawImage(0, 0, image, 1) == 0;
+  DxSetRenderTarget(previous);
+  DxSetBlendMode(mode, param);
+  DxSetDrawTint(r, g, b);
+  dxi::Image* made = dxi::Images().Find(copy);
+  img = dxi::Images().Find(image);
+  if (!drawn || !made || !img) {
+    DxCloseHandle(copy);
+    return -1;
+  }
+  dxi::FlushGlyphBatch();  // no batched copy may still name the swapped textures
+  dxi::SharedTexture& still = *img->tex;
+  dxi::SharedTexture& target = *made->tex;
+  std::swap(still.texture, target.texture);
+  std::swap(still.isTarget, target.isTarget);
+  std::swap(still.hasAlpha, target.hasAlpha);
+  std::swap(still.alpha, target.alpha);
+  std::swap(still.sampling, target.sampling);
+  for (dxi::SharedTexture* t : {&still, &target}) {
+    t->invertedDirty = t->opaqueDirty = t->invertedOpaqueDirty = true;
+    ++t->version;
+  }
+  img->cellCover = dxi::AlphaCover::Unknown;
+  DxCloseHandle(copy);  // with the still texture
+  return 0;
+}
+

@@ -7,7 +7,7 @@
 
 #include "platform/shared_library.h"
 
-#define IMAGE_FUNCTIONS(X) X(IMG_Load_RW) X(IMG_Load) X(IMG_SavePNG_RW) X(IMG_SaveJPG_RW)
+#define IMAGE_FUNCTIONS(X) X(IMG_Load_RW) X(IMG_SavePNG_RW) X(IMG_SaveJPG_RW)
 
 struct ImageFunctions {
   IMAGE_FUNCTIONS(SHARED_FUNCTION)

@@ -67,9 +67,17 @@ bool Find(const std::string& text, const char* key, Take take, size_t count, std
   return false;
 }
 
+// The size report of a settings file past its limit: "too large", never "no access".
+std::string TooLargeText() {
+  return FormatMessageText(GetMessageText(L"■ファイルが大きすぎるため読み込めません（上限 %s バイト）"),
+                           std::to_string(ReadLimitOf(ReadKind::kSettings).maxBytes).c_str());
+}
+
 std::string ReadFileText(const std::string& path) {
   std::vector<uint8_t> bytes;
-  if (ReadBoundedFile(path, ReadKind::kSettings, bytes, LinkRule::kRefuse) != BoundedReadResult::kRead) return "";
+  const BoundedReadResult read = ReadBoundedFile(path, ReadKind::kSettings, bytes, LinkRule::kRefuse);
+  if (read == BoundedReadResult::kTooLarge) ReportError(true, TooLargeText(), path, "");
+  if (read != BoundedReadResult::kRead) return "";
   std::string text(bytes.begin(), bytes.end());
   const size_t zero = text.find('\0');
   if (zero != std::string::npos) text.resize(zero);
@@ -83,14 +91,16 @@ int32_t WindowSize(int32_t v) { return v < 0 ? -1 : std::min(v, 32767); }
 
 // Whether the player may replace the user's file: only a regular file (never a link, a FIFO
 // or a folder) that its owner may read and write. A file that is not there may be created.
-enum class Replace { kCreate, kMerge, kLeave };
+// kTooLarge: a file past the settings limit, left as it is.
+enum class Replace { kCreate, kMerge, kLeave, kTooLarge };
 Replace MayReplace(const std::string& path, std::string* user, mode_t* mode) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Replace::kCreate : Replace::kLeave;
   if (!S_ISREG(st.st_mode) || (st.st_mode & S_IRUSR) == 0 || (st.st_mode & S_IWUSR) == 0) return Replace::kLeave;
   std::vector<uint8_t> bytes;
-  if (ReadBoundedFile(path, ReadKind::kSettings, bytes, LinkRule::kRefuse) != BoundedReadResult::kRead)
-    return Replace::kLeave;
+  const BoundedReadResult read = ReadBoundedFile(path, ReadKind::kSettings, bytes, LinkRule::kRefuse);
+  if (read == BoundedReadResult::kTooLarge) return Replace::kTooLarge;
+  if (read != BoundedReadResult::kRead) return Replace::kLeave;
   user->assign(bytes.begin(), bytes.end());
   *mode = st.st_mode & 07777;
   return Replace::kMerge;
@@ -183,6 +193,10 @@ bool WriteGameIni(int32_t start, int32_t frameSkip) {
   std::string user;
   mode_t mode = 0644;
   const Replace replace = MayReplace(path, &user, &mode);
+  if (replace == Replace::kTooLarge) {
+    DxMessageBox(GetMessageText(L"書き込みエラー"), TooLargeText() + "\r\nGame.ini");
+    return false;
+  }
   if (replace != Replace::kLeave) {
     int32_t soft = GameIni.SoftModeFlag;
     if (soft == -1) {

@@ -99,6 +99,12 @@ std::string MidiKindError(int kind) {
                            : GetMessageText(L"音声ファイル読み込みエラー　SEにMIDIが設定されています");
 }
 
+// A file that was read but is no sound the player can decode (damaged, or of another kind).
+void ReportUndecodable(const std::string& path) {
+  ReportError(true, LoadError(), MessageF(L"ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が音声ファイルとして認識できませんでした\n", path.c_str()),
+              FormatProcessingLocation(true));
+}
+
 
 }  // namespace
 
@@ -205,7 +211,10 @@ bool SoundManager::Load(int kind, int number) {
     return false;
   }
   int32_t h = DxLoadSound(bytes.data(), bytes.size());
-  if (h == -1) return false;
+  if (h == -1) {
+    ReportUndecodable(path);
+    return false;
+  }
   handleByNumber[kind][number] = h;
   baseFrequency[h] = DxGetSoundFrequency(h);
   if (kind != kSoundSe) ReadLoopTags(h, bytes);
@@ -468,8 +477,9 @@ void SoundManager::LoadFile(int kind, int number, int channel, const std::string
     ReportError(true, ParentFolderError(), name, FormatProcessingLocation(true));
     return;
   }
-  if (name.find(".png") != std::string::npos || name.find(".PNG") != std::string::npos ||
-      name.find(".jpg") != std::string::npos || name.find(".JPG") != std::string::npos) {
+  const bool imageName = name.find(".png") != std::string::npos || name.find(".PNG") != std::string::npos ||
+                         name.find(".jpg") != std::string::npos || name.find(".JPG") != std::string::npos;
+  if (imageName) {
     ReportError(true, GetMessageText(L"音声ファイル読み込みエラー　強制終了の可能性があります"),
                 MessageF(L"ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」は画像ファイルの可能性があります", path.c_str()),
                 FormatProcessingLocation(true));
@@ -483,7 +493,10 @@ void SoundManager::LoadFile(int kind, int number, int channel, const std::string
   SetKitOptions(kind);
   if (kind == kSoundSe) {
     int32_t h = DxLoadSound(bytes.data(), bytes.size());
-    if (h == -1) return;
+    if (h == -1) {
+      if (!imageName) ReportUndecodable(path);  // an image's name has been reported already
+      return;
+    }
     nameCache[1][path] = h;
     baseFrequency[h] = DxGetSoundFrequency(h);
     return;
@@ -494,7 +507,10 @@ void SoundManager::LoadFile(int kind, int number, int channel, const std::string
   }
   if (kind == kSoundBgm) Ggs4::Instance().DeleteListItem(number + 1);
   int32_t h = DxLoadSound(bytes.data(), bytes.size());
-  if (h == -1) return;
+  if (h == -1) {
+    if (!imageName) ReportUndecodable(path);
+    return;
+  }
   std::string key = kind == kSoundBgs ? path + "/ch" + std::to_string(channel) : path;
   nameCache[0][key] = h;
   baseFrequency[h] = DxGetSoundFrequency(h);

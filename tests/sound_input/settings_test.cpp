@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "foundation/error_report.h"
+#include "foundation/format_text.h"
+#include "foundation/read_limits.h"
 #include "foundation/function_key_options.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
@@ -325,6 +327,39 @@ TEST(GameIniMerge, KeysAreRewrittenInPlace) {
     // Writing the settings again changes nothing: the file never grows from save to save.
     EXPECT_EQ(MergeGameIniText(c.expected, c.fresh), c.expected) << c.user;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A "Game.ini" past the settings limit is neither read nor replaced, and both say it is too
+// large (not that it cannot be accessed).
+TEST_F(GameIniTest, AnOversizedFileIsReportedAsTooLarge) {
+  const std::filesystem::path ini = folder_ / "Game.ini";
+  {
+    std::ofstream(ini, std::ios::binary) << "SoftModeFlag=1\r\n";
+  }
+  std::filesystem::resize_file(ini, ReadLimitOf(ReadKind::kSettings).maxBytes + 1);
+  const std::string tooLarge =
+      FormatMessageText(GetMessageText(L"■ファイルが大きすぎるため読み込めません（上限 %s バイト）"),
+                        std::to_string(ReadLimitOf(ReadKind::kSettings).maxBytes).c_str());
+  const ErrorReportHooks saved = ReportHooks;
+  ReportHooks.reportsDropped = [](bool) { return false; };
+  ReportHooks.gameEnding = [] { return false; };
+  ReportHooks.presentBox = [](const std::string&, const std::string&, const std::string&) {};
+  ReportHooks.waitForKey = [] {};
+  LastErrorText.clear();
+  int32_t start = 0, soft = 0, window = 0, sound = 0, skip = 0;
+  EXPECT_EQ(ReadGameIni(&start, &soft, &window, &sound, &skip) & game_ini_bits::kSoftMode, 0);
+  EXPECT_EQ(LastErrorText.rfind(tooLarge + "\nGame.ini", 0), 0u) << LastErrorText;
+  ReportHooks = saved;
+  dxtest::TakeMessageBoxes();
+  EXPECT_FALSE(WriteGameIni(0, 0));
+  EXPECT_EQ(std::filesystem::file_size(ini), ReadLimitOf(ReadKind::kSettings).maxBytes + 1);
+  const std::vector<std::string> boxes = dxtest::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], std::string(GetMessageText(L"書き込みエラー")) + "\n" + tooLarge + "\r\nGame.ini");
 }
 
 }  // namespace

@@ -323,6 +323,7 @@ TEST_F(SoundManagerTest, ReportsComeInEnglishInAnEnglishGame) {
   SystemLanguage = 1;
   Write("Data/tune.mid", {'M', 'T', 'h', 'd'});
   Write("Data/picture.png", {'n', 'o', 't', ' ', 's', 'o', 'u', 'n', 'd'});
+  Write("Data/noise.wav", {'n', 'o', 't', ' ', 's', 'o', 'u', 'n', 'd'});
   struct Case {
     const char* what;
     std::function<void(SoundManager&)> act;
@@ -349,6 +350,11 @@ TEST_F(SoundManagerTest, ReportsComeInEnglishInAnEnglishGame) {
        "Sound file read error  The game may be forced to close", "Sound: The file \"Data/picture.png\" may be an image file"},
       {"missing file by name", [](SoundManager& m) { m.PlayByName(kSoundSe, 0, 0, 100, 100, 0, 0, 0, "lost.wav"); },
        "Sound file read error", "Sound: File \"Data/lost.wav\" not found"},
+      {"undecodable file", [](SoundManager& m) { SystemDatabase.WriteString(3, 1, 0, "noise.wav"); m.Load(kSoundSe, 1); },
+       "Sound file read error", "Sound: The file \"Data/noise.wav\" was not recognized as a sound file"},
+      {"undecodable file by name",
+       [](SoundManager& m) { m.PlayByName(kSoundBgm, 0, 0, 100, 100, 0, 0, 0, "noise.wav"); },
+       "Sound file read error", "Sound: The file \"Data/noise.wav\" was not recognized as a sound file"},
       {"missing MIDI of the list",
        [](SoundManager& m) {
          SystemDatabase.WriteString(1, 1, 0, "lost.mid");

@@ -1,0 +1,243 @@
+#include "platform/image_header.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/dx_image_header.h"
+
+namespace dxi {
+
+namespace {
+
+// The bytes of a file, read with bounds: every read past the end answers 0 and marks the
+// view short, so a truncated header is told from a real one.
+class Bytes {
+ public:
+  Bytes(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(data ? size : 0) {}
+  size_t size() const { return size_; }
+  bool Has(size_t at, size_t count) const { return at <= size_ && count <= size_ - at; }
+  uint8_t U8(size_t at) const { return Has(at, 1) ? data_[at] : 0; }
+  uint32_t Le16(size_t at) const { return Has(at, 2) ? data_[at] | (uint32_t{data_[at + 1]} << 8) : 0; }
+  uint32_t Be16(size_t at) const { return Has(at, 2) ? (uint32_t{data_[at]} << 8) | data_[at + 1] : 0; }
+  uint32_t Le24(size_t at) const { return Has(at, 3) ? Le16(at) | (uint32_t{data_[at + 2]} << 16) : 0; }
+  uint32_t Le32(size_t at) const { return Has(at, 4) ? Le16(at) | (Le16(at + 2) << 16) : 0; }
+  uint32_t Be32(size_t at) const { return Has(at, 4) ? (Be16(at) << 16) | Be16(at + 2) : 0; }
+  bool Starts(std::string_view magic, size_t at = 0) const {
+    return Has(at, magic.size()) && std::memcmp(data_ + at, magic.data(), magic.size()) == 0;
+  }
+  bool Contains(std::string_view text, size_t within) const {
+    const std::string_view all(reinterpret_cast<const char*>(data_), std::min(size_, within));
+    return all.find(text) != std::string_view::npos;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+};
+
+bool Sized(ImageHeader* out, ImageFormat format, int64_t width, int64_t height) {
+  if (width < 1 || height < 1) return false;
+  *out = ImageHeader{format, width, height};
+  return true;
+}
+
+// IHDR must be the first chunk.
+bool Png(const Bytes& b, ImageHeader* out) {
+  if (!b.Starts("IHDR", 12) || !b.Has(16, 8)) return false;
+  const uint32_t w = b.Be32(16), h = b.Be32(20);
+  if (w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) return false;
+  return Sized(out, ImageFormat::kPng, w, h);
+}
+
+// The info header's size tells the kind: 12 bytes is the old core header with 16-bit
+// sides, anything larger has 32-bit sides and a negative height for rows from the top.
+bool Bmp(const Bytes& b, ImageHeader* out) {
+  const uint32_t infoSize = b.Le32(14);
+  if (infoSize == 12) {
+    if (!b.Has(18, 4)) return false;
+    return Sized(out, ImageFormat::kBmp, b.Le16(18), b.Le16(20));
+  }
+  if (infoSize < 16 || !b.Has(18, 8)) return false;
+  const int64_t w = static_cast<int32_t>(b.Le32(18));
+  const int64_t h = static_cast<int32_t>(b.Le32(22));
+  return Sized(out, ImageFormat::kBmp, w, h < 0 ? -h : h);
+}
+
+// The logical screen, then every frame's descriptor: the blocks are walked to the trailer
+// (or the end of what is there).
+bool Gif(const Bytes& b, ImageHeader* out) {
+  if (!b.Has(6, 7)) return false;
+  int64_t w = b.Le16(6), h = b.Le16(8);
+  size_t at = 13;
+  if (b.U8(10) & 0x80) at += size_t{3} << ((b.U8(10) & 7) + 1);
+  auto skipSubBlocks = [&b](size_t at) {
+    while (b.Has(at, 1)) {
+      const uint8_t n = b.U8(at);
+      at += 1 + size_t{n};
+      if (n == 0) return at;
+    }
+    return b.size() + 1;
+  };
+  while (b.Has(at, 1)) {
+    const uint8_t block = b.U8(at);
+    if (block == 0x3B) break;  // trailer
+    if (block == 0x21) {       // extension: label, then sub-blocks
+      at = skipSubBlocks(at + 2);
+    } else if (block == 0x2C) {  // image descriptor
+      if (!b.Has(at, 10)) break;
+      w = std::max<int64_t>(w, int64_t{b.Le16(at + 1)} + b.Le16(at + 5));
+      h = std::max<int64_t>(h, int64_t{b.Le16(at + 3)} + b.Le16(at + 7));
+      const uint8_t flags = b.U8(at + 9);
+      at += 10;
+      if (flags & 0x80) at += size_t{3} << ((flags & 7) + 1);
+      at = skipSubBlocks(at + 1);  // the code size, then the data
+    } else {
+      break;
+    }
+  }
+  return Sized(out, ImageFormat::kGif, w, h);
+}
+
+// The first start-of-frame marker's sides; markers before it are skipped by their lengths.
+bool Jpeg(const Bytes& b, ImageHeader* out) {
+  size_t at = 2;
+  while (b.Has(at, 2)) {
+    if (b.U8(at) != 0xFF) return false;
+    const uint8_t marker = b.U8(at + 1);
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return false;  // the end, or scan data before any frame
+    const uint32_t length = b.Be16(at + 2);
+    if (length < 2) return false;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (!b.Has(at + 4, 5)) return false;
+      return Sized(out, ImageFormat::kJpeg, b.Be16(at + 7), b.Be16(at + 5));
+    }
+    at += 2 + size_t{length};
+  }
+  return false;
+}
+
+// The first directory's width and length (the only directory the loader reads).
+bool Tiff(const Bytes& b, ImageHeader* out) {
+  const bool little = b.Starts("II");
+  auto u16 = [&](size_t at) { return little ? b.Le16(at) : b.Be16(at); };
+  auto u32 = [&](size_t at) { return little ? b.Le32(at) : b.Be32(at); };
+  if (u16(2) != 42) return false;  // BigTIFF (43) is not read
+  const size_t dir = u32(4);
+  if (!b.Has(dir, 2)) return false;
+  const uint32_t count = u16(dir);
+  int64_t w = 0, h = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t entry = dir + 2 + size_t{i} * 12;
+    if (!b.Has(entry, 12)) return false;
+    const uint32_t tag = u16(entry), type = u16(entry + 2);
+    if (tag != 256 && tag != 257) continue;
+    int64_t value = 0;
+    if (type == 3) {
+      value = u16(entry + 8);
+    } else if (type == 4) {
+      value = u32(entry + 8);
+    } else {
+      return false;
+    }
+    (tag == 256 ? w : h) = value;
+  }
+  return Sized(out, ImageFormat::kTiff, w, h);
+}
+
+bool Webp(const Bytes& b, ImageHeader* out) {
+  if (b.Starts("VP8X", 12)) {
+    if (!b.Has(24, 6)) return false;
+    return Sized(out, ImageFormat::kWebp, int64_t{b.Le24(24)} + 1, int64_t{b.Le24(27)} + 1);
+  }
+  if (b.Starts("VP8L", 12)) {
+    if (b.U8(20) != 0x2F || !b.Has(21, 4)) return false;
+    const uint32_t bits = b.Le32(21);
+    return Sized(out, ImageFormat::kWebp, int64_t{bits & 0x3FFF} + 1, int64_t{(bits >> 14) & 0x3FFF} + 1);
+  }
+  if (b.Starts("VP8 ", 12)) {
+    if (!b.Starts("\x9D\x01\x2A", 23) || !b.Has(26, 4)) return false;
+    return Sized(out, ImageFormat::kWebp, b.Le16(26) & 0x3FFF, b.Le16(28) & 0x3FFF);
+  }
+  return false;
+}
+
+bool Qoi(const Bytes& b, ImageHeader* out) {
+  if (!b.Has(4, 8)) return false;
+  return Sized(out, ImageFormat::kQoi, b.Be32(4), b.Be32(8));
+}
+
+// "P1".."P6", then width and height as decimal numbers between blanks and "#" comments.
+bool Pnm(const Bytes& b, ImageHeader* out) {
+  size_t at = 2;
+  auto number = [&b, &at](int64_t* value) {
+    for (;;) {
+      while (b.Has(at, 1) && std::strchr(" \t\r\n\v\f", b.U8(at)) && b.U8(at) != 0) ++at;
+      if (b.U8(at) != '#') break;
+      while (b.Has(at, 1) && b.U8(at) != '\n' && b.U8(at) != '\r') ++at;
+    }
+    int64_t v = 0;
+    const size_t start = at;
+    while (b.Has(at, 1) && b.U8(at) >= '0' && b.U8(at) <= '9') {
+      v = v * 10 + (b.U8(at) - '0');
+      if (v > 0x7FFFFFFF) return false;
+      ++at;
+    }
+    *value = v;
+    return at > start;
+  };
+  int64_t w = 0, h = 0;
+  if (!number(&w) || !number(&h)) return false;
+  return Sized(out, ImageFormat::kPnm, w, h);
+}
+
+bool Pcx(const Bytes& b, ImageHeader* out) {
+  if (!b.Has(4, 8)) return false;
+  const int64_t w = int64_t{b.Le16(8)} - b.Le16(4) + 1;
+  const int64_t h = int64_t{b.Le16(10)} - b.Le16(6) + 1;
+  return Sized(out, ImageFormat::kPcx, w, h);
+}
+
+}  // namespace
+
+bool ReadImageHeader(const void* bytes, size_t size, ImageHeader* out) {
+  const Bytes b(bytes, size);
+  if (!out || b.size() < 4) return false;
+  // Formats whose size is not read: refused, whatever else the file looks like, since the
+  // general loader may test for them before the formats below.
+  if (b.Starts("ftyp", 4)) return false;                                                     // AVIF
+  if (b.Starts(std::string_view("\0\0\1\0", 4)) || b.Starts(std::string_view("\0\0\2\0", 4))) return false;  // ICO, CUR
+  if (b.Starts("\xFF\x0A") || b.Starts(std::string_view("\0\0\0\x0CJXL ", 8))) return false;  // JPEG XL
+  if (b.Starts("FORM") || b.Starts("gimp xcf") || b.Starts("/* XPM */") || b.Starts("P7 332")) return false;
+  if (b.Contains("<svg", 4096)) return false;  // SVG, drawn at a size of its own choosing
+  // The formats read: each is told by its first bytes, and no two share them.
+  if (b.Starts("BM")) return Bmp(b, out);
+  if (b.Starts("GIF87a") || b.Starts("GIF89a")) return Gif(b, out);
+  if (b.U8(0) == 0xFF && b.U8(1) == 0xD8) return Jpeg(b, out);
+  if (b.U8(0) == 0x0A) return Pcx(b, out);
+  if (b.Starts("\x89PNG\r\n\x1A\n")) return Png(b, out);
+  if (b.U8(0) == 'P' && b.U8(1) >= '1' && b.U8(1) <= '6') return Pnm(b, out);
+  if (b.Starts("qoif")) return Qoi(b, out);
+  if (b.Starts(std::string_view("II*\0", 4)) || b.Starts(std::string_view("MM\0*", 4))) return Tiff(b, out);
+  if (b.Starts("RIFF") && b.Starts("WEBP", 8)) return Webp(b, out);
+  return false;
+}
+
+}  // namespace dxi
+
+int DxReadImageHeader(const void* bytes, size_t size, int64_t* w, int64_t* h) {
+  dxi::ImageHeader header;
+  if (!dxi::ReadImageHeader(bytes, size, &header)) return -1;
+  if (w) *w = header.width;
+  if (h) *h = header.height;
+  return 0;
+}
