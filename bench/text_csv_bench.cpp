@@ -14,6 +14,7 @@
 
 #include "app/subsystem_hooks.h"
 #include "display/scene_requests.h"
+#include "foundation/error_report.h"
 #include "foundation/game_state_reset.h"
 #include "foundation/paths.h"
 #include "foundation/text_encoding.h"
@@ -123,12 +124,17 @@ BENCHMARK(BM_StringRegexReplace1MB)->Unit(benchmark::kMillisecond);
 
 // The frames a finished download takes to land its text in a string variable, as the
 // worker leaves it: range(0) MB of text, range(1) 1 when the text is in the game-data code
-// page. The worker's own part runs outside the timing.
+// page, range(2) 1 when every line holds a code to expand. The worker's own part runs outside
+// the timing.
 void BM_DownloadLanding(benchmark::State& state) {
   StartGame();
   const size_t bytes = static_cast<size_t>(state.range(0)) * 1000000;
   const bool codePage = state.range(1) == 1;
   std::string body = SampleText(bytes);
+  if (state.range(2) == 1) {
+    for (size_t at = body.find("Line "); at != std::string::npos; at = body.find("Line ", at + 5))
+      body.replace(at, 5, "\\v[1]");
+  }
   if (codePage) body = Utf8ToCodePage(body.c_str(), DataLocaleName());
   double worst = 0;
   int64_t frames = 0;
@@ -141,8 +147,10 @@ void BM_DownloadLanding(benchmark::State& state) {
     d.request.stringVariable = kTarget;
     d.request.convertText = codePage;
     {
+      DownloadedText prepared = PrepareDownloadedText(body, codePage, DataLocaleName());
       std::lock_guard<std::mutex> hold(d.receivedLock);
-      d.text = body;
+      d.text = std::move(prepared.text);
+      d.textMayHoldCodes = prepared.mayHoldCodes;
     }
     d.workerResult.store(1);
     d.workerDone.store(true);
@@ -161,10 +169,12 @@ void BM_DownloadLanding(benchmark::State& state) {
   ResetGameState();
 }
 BENCHMARK(BM_DownloadLanding)
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({99, 0})
-    ->Args({99, 1})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
+    ->Args({99, 0, 0})
+    ->Args({99, 1, 0})
+    ->Args({99, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
