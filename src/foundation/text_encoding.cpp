@@ -103,6 +103,11 @@ std::wstring DecodeUtf8(const char* data, size_t n, bool strict) {
   out.reserve(n);
   const unsigned char* s = reinterpret_cast<const unsigned char*>(data);
   for (size_t i = 0; i < n;) {
+    if (s[i] < 0x80) {
+      out += static_cast<wchar_t>(s[i]);
+      ++i;
+      continue;
+    }
     char32_t cp = 0;
     size_t len = 1;
     if (DecodeOne(s, n, i, cp, len)) {
