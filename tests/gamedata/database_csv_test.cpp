@@ -164,19 +164,20 @@ TEST_F(DatabaseCsvTest, ParsingEdgeCases) {
 TEST_F(DatabaseCsvTest, ImportOfSomethingOtherThanAFileSaysSo) {
   std::filesystem::create_directories(folder_ / "Csv" / "folder.csv");
   ASSERT_EQ(mkfifo((folder_ / "Csv" / "pipe.csv").c_str(), 0600), 0);
+  const wchar_t* const kNotRegular = L"データファイル %s は通常のファイルではありません";
   struct Case {
     const char* path;
-    const char* report;
-  } cases[] = {{"Csv/folder.csv", "データファイル Csv/folder.csv は通常のファイルではありません"},
-               {"Csv/pipe.csv", "データファイル Csv/pipe.csv は通常のファイルではありません"},
-               {"Csv/none.csv", "データファイル Csv/none.csv がありません"}};
+    const wchar_t* report;
+  } cases[] = {{"Csv/folder.csv", kNotRegular},
+               {"Csv/pipe.csv", kNotRegular},
+               {"Csv/none.csv", L"データファイル %s がありません"}};
   for (const Case& c : cases) {
     LastErrorText.clear();
     Database copy = MakeDatabase(kUserDatabaseKind);
     AddType(copy, "T", {1, 2}, 1);
     EXPECT_EQ(copy.ImportCsv(c.path, 0, 0, 10, true), 0) << c.path;
     EXPECT_EQ(copy.ImportCsvGrowing(c.path, 0, 0, 10), 0) << c.path;
-    EXPECT_TRUE(Reported(c.report)) << c.path << ": " << LastErrorText;
+    EXPECT_TRUE(Reported(MessageF(c.report, c.path))) << c.path << ": " << LastErrorText;
   }
 }
 

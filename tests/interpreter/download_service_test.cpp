@@ -196,7 +196,8 @@ TEST_F(DownloadTest, TextIntoAStringVariableLosesItsByteOrderMark) {
 }
 
 // The worker converts the text from the game-data code page; the landing still expands its
-// codes with the game's values, and leaves a text without codes as it came.
+// codes (a doubled backslash becomes the encoded literal one), and leaves a text without
+// codes as it came.
 TEST_F(DownloadTest, TextInEachCodePageLandsAsUtf8WithItsCodesExpanded) {
   struct Case {
     int index;
@@ -210,18 +211,17 @@ TEST_F(DownloadTest, TextInEachCodePageLandsAsUtf8WithItsCodesExpanded) {
       {5, "\x80\xE9", "\xE2\x82\xAC\xC3\xA9"},              // €é
       {6, "\xFC", "\xC3\xBC"},                              // ü
   };
-  SetVariable(2000007, 42);  // \v[7]
   int n = 0;
   for (const Case& c : cases) {
     DataEncodingIndex = c.index;
     for (const bool withCode : {false, true}) {
       const std::string path = "/t" + std::to_string(n++) + ".txt";
-      server_.Set(path, LoopbackHttpServer::Ok(std::string(c.bytes) + (withCode ? " \\v[7]" : " plain")));
+      server_.Set(path, LoopbackHttpServer::Ok(std::string(c.bytes) + (withCode ? " a\\\\b" : " plain")));
       DownloadRequest r = ToString(path);
       r.convertText = true;
       ASSERT_TRUE(StartDownload(r));
       EXPECT_EQ(Finish(), 1) << c.index;
-      EXPECT_EQ(GetStringVariable(kString), std::string(c.utf8) + (withCode ? " 42" : " plain")) << c.index;
+      EXPECT_EQ(GetStringVariable(kString), std::string(c.utf8) + (withCode ? " a\x01\x02\x01" "b" : " plain")) << c.index;
     }
   }
 }
