@@ -223,14 +223,13 @@ namespace {
 
 // The file's bytes within the limit of its kind (from the game folder or an archive); a file
 // over the limit is reported. `out` is left alone unless the read succeeds.
-bool ReadWithinLimit(const std::string& fullPath, ReadKind kind, std::vector<uint8_t>& out) {
+BoundedReadResult ReadWithinLimit(const std::string& fullPath, ReadKind kind, std::vector<uint8_t>& out) {
   const uint64_t maxBytes = ReadLimitOf(kind).maxBytes;
   std::vector<uint8_t> bytes;
   const BoundedReadResult result = LoadGameFileBytes(fullPath, maxBytes, bytes);
   if (result == BoundedReadResult::kTooLarge) ReportTooLarge(fullPath, maxBytes);
-  if (result != BoundedReadResult::kRead) return false;
-  out.swap(bytes);
-  return true;
+  if (result == BoundedReadResult::kRead) out.swap(bytes);
+  return result;
 }
 
 // An image handle of a game file's bytes, decoded only when its header gives a size within
@@ -256,14 +255,14 @@ int OpenGameFile(int kind, int option, std::string fullPath) {
   if (kind == 10 || kind == 20) {
     // Mask images are kept as ordinary images until the mask layer has a kind of its own.
     std::vector<uint8_t> bytes;
-    if (!ReadWithinLimit(fullPath, ReadKind::kImage, bytes)) return -1;
+    if (ReadWithinLimit(fullPath, ReadKind::kImage, bytes) != BoundedReadResult::kRead) return -1;
     return DecodeGameImage(fullPath, bytes);
   }
   return -1;
 }
 
 bool ReadGameFileAsOpened(const std::string& fullPath, std::vector<uint8_t>& out) {
-  return ReadWithinLimit(fullPath, ReadKind::kGameFile, out);
+  return ReadWithinLimit(fullPath, ReadKind::kGameFile, out) == BoundedReadResult::kRead;
 }
 
 int ImageOfGameFileBytes(const std::string& fullPath, const std::vector<uint8_t>& bytes) {
@@ -280,6 +279,10 @@ bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uin
 }
 
 bool ReadGameFile(const std::string& fullPath, std::vector<uint8_t>& out, ReadKind kind) {
+  return ReadGameFileResult(fullPath, out, kind) == BoundedReadResult::kRead;
+}
+
+BoundedReadResult ReadGameFileResult(const std::string& fullPath, std::vector<uint8_t>& out, ReadKind kind) {
   CheckPathLength(fullPath.c_str());
   OpenFileBuffer = nullptr;
   return ReadWithinLimit(fullPath, kind, out);

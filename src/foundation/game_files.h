@@ -32,6 +32,10 @@ int ImageOfGameFileBytes(const std::string& fullPath, const std::vector<uint8_t>
 // (read_limits.h); only regular files are read. False when missing, refused or too large;
 // a file over the limit is reported as too large without being read.
 bool ReadGameFile(const std::string& fullPath, std::vector<uint8_t>& out, ReadKind kind = ReadKind::kGameFile);
+// The same read, answering why it failed: missing, not a regular file (a folder, FIFO or
+// device, never opened so that nothing blocks), too large (reported) or unreadable.
+BoundedReadResult ReadGameFileResult(const std::string& fullPath, std::vector<uint8_t>& out,
+                                     ReadKind kind = ReadKind::kGameFile);
 // The whole of a regular file of at most maxBytes (a folder, FIFO or device is refused
 // before it is opened, so that nothing blocks). False, out untouched, otherwise.
 bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out);

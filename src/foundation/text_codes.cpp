@@ -13,3 +13,14 @@ std::string DecodeBackslashes(const std::string& text) {
   }
   return out;
 }
+
+bool MayHoldTextCodes(std::string_view text) {
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c == '\\' || c == '\r') return true;
+    if (c == '<' && i + 2 < n && text[i + 2] == '>' && (text[i + 1] == 'L' || text[i + 1] == 'C' || text[i + 1] == 'R'))
+      return true;
+  }
+  return false;
+}

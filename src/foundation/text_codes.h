@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace TextCode {
 inline constexpr unsigned char kEscapeByte = 0x01;      // opens every sequence
@@ -25,3 +26,8 @@ inline constexpr char kEscapedBackslashBytes[] = "\x01\x02\x01";
 // The text with every escaped backslash (01 02 01) turned back into one "\"; every other
 // byte unchanged.
 std::string DecodeBackslashes(const std::string& text);
+
+// Whether expanding the text's codes could change it: it holds a backslash, a carriage
+// return or an alignment code ("<L>", "<C>", "<R>"). A text without any of them expands to
+// itself, so a caller may leave such a text as it is.
+bool MayHoldTextCodes(std::string_view text);

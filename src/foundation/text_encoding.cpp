@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -102,6 +103,11 @@ std::wstring DecodeUtf8(const char* data, size_t n, bool strict) {
   out.reserve(n);
   const unsigned char* s = reinterpret_cast<const unsigned char*>(data);
   for (size_t i = 0; i < n;) {
+    if (s[i] < 0x80) {
+      out += static_cast<wchar_t>(s[i]);
+      ++i;
+      continue;
+    }
     char32_t cp = 0;
     size_t len = 1;
     if (DecodeOne(s, n, i, cp, len)) {
@@ -169,36 +175,6 @@ thread_local IconvCache Converters;
 
 const char* const kWideName = "WCHAR_T";
 
-// Code-page bytes to wide text. Bytes that the code page does not accept become U+FFFD.
-// False (and empty) when the code page is unknown.
-bool CodePageToWideText(const char* text, size_t n, int codePage, std::wstring& out) {
-  out.clear();
-  iconv_t cd = Converters.Get(kWideName, IconvNameOfCodePage(codePage));
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  char* in = const_cast<char*>(text);
-  size_t inLeft = n;
-  wchar_t chunk[256];
-  while (inLeft > 0) {
-    char* outp = reinterpret_cast<char*>(chunk);
-    size_t outLeft = sizeof chunk;
-    size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
-    int err = errno;
-    out.append(chunk, (sizeof chunk - outLeft) / sizeof(wchar_t));
-    if (r != static_cast<size_t>(-1) || err == E2BIG) continue;
-    // EILSEQ: a byte the code page does not accept; EINVAL: cut short at the end.
-    out += kReplacement;
-    if (err != EILSEQ) break;
-    ++in;
-    --inLeft;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  }
-  char* outp = reinterpret_cast<char*>(chunk);
-  size_t outLeft = sizeof chunk;
-  iconv(cd, nullptr, nullptr, &outp, &outLeft);  // stateful encodings end their state
-  out.append(chunk, (sizeof chunk - outLeft) / sizeof(wchar_t));
-  return true;
-}
-
 // Wide text to code-page bytes. False (and empty) when the code page is unknown or a
 // character cannot be written in it: no default character is substituted.
 bool WideTextToCodePage(const wchar_t* wide, size_t n, int codePage, std::string& out) {
@@ -234,11 +210,47 @@ std::string CutAtNul(std::string s) {
   return s;
 }
 
-// The CodePageToUtf8 conversion without its ring.
+const char kReplacementUtf8[] = "\xEF\xBF\xBD";
+
+// Code-page bytes straight to UTF-8 through iconv, in large chunks. Bytes that the code page
+// does not accept become U+FFFD; empty when the code page is unknown. The text ends at its
+// first zero byte.
 std::string ConvertCodePageToUtf8(const char* text, size_t n, int codePage) {
-  thread_local std::wstring scratch;
-  if (!CodePageToWideText(text, n, codePage, scratch)) return std::string();
-  return CutAtNul(EncodeUtf8(scratch.data(), scratch.size(), false));
+  std::string out;
+  iconv_t cd = Converters.Get("UTF-8", IconvNameOfCodePage(codePage));
+  if (cd == reinterpret_cast<iconv_t>(-1)) return out;
+  // Most code pages give at most three UTF-8 bytes per byte; the output grows when not.
+  out.resize(n + n / 2 + 16);
+  size_t written = 0;
+  char* in = const_cast<char*>(text);
+  size_t inLeft = n;
+  const auto room = [&](size_t least) {
+    if (out.size() - written < least) out.resize(std::max(out.size() * 2, written + least));
+  };
+  while (inLeft > 0) {
+    room(64);
+    char* outp = out.data() + written;
+    size_t outLeft = out.size() - written;
+    const size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
+    const int err = errno;
+    written = out.size() - outLeft;
+    if (r != static_cast<size_t>(-1) || err == E2BIG) continue;
+    // EILSEQ: a byte the code page does not accept; EINVAL: cut short at the end.
+    room(sizeof kReplacementUtf8);
+    out.replace(written, 3, kReplacementUtf8, 3);
+    written += 3;
+    if (err != EILSEQ) break;
+    ++in;
+    --inLeft;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  room(64);
+  char* outp = out.data() + written;
+  size_t outLeft = out.size() - written;
+  iconv(cd, nullptr, nullptr, &outp, &outLeft);  // stateful encodings end their state
+  written = out.size() - outLeft;
+  out.resize(written);
+  return CutAtNul(std::move(out));
 }
 
 }  // namespace
@@ -315,11 +327,9 @@ std::string CodePageToUtf8(const char* text, std::string localeName, int* byteLe
     if (byteLength) *byteLength = 0;
     return std::string();
   }
-  thread_local Ring<std::string> ring;
-  std::string& slot = ring.Next();
-  slot = ConvertCodePageToUtf8(text, std::strlen(text), CodePageOfLocaleName(localeName));
-  if (byteLength) *byteLength = static_cast<int>(slot.size());
-  return slot;
+  std::string out = ConvertCodePageToUtf8(text, std::strlen(text), CodePageOfLocaleName(localeName));
+  if (byteLength) *byteLength = static_cast<int>(out.size());
+  return out;
 }
 
 std::string CodePageToUtf8KeepingEscapes(std::string text, std::string localeName) {
@@ -371,22 +381,47 @@ std::string WstringToUtf8Safe(const std::wstring& wide) {
   return EncodeUtf8(wide.data(), wide.size(), false);
 }
 
-bool IsValidUtf8(const char* text) {
-  if (!text) return false;
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-  while (*s) {
-    unsigned char b = *s;
+namespace {
+
+// Whether eight bytes from p are all below 0x80.
+bool AllAscii8(const unsigned char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (word & 0x8080808080808080ull) == 0;
+}
+
+// The lead-and-continuation test of IsValidUtf8 over n bytes; no byte is read past them.
+bool LeadsAndContinuationsFit(const unsigned char* s, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n && AllAscii8(s + i)) {
+      i += 8;
+      continue;
+    }
+    const unsigned char b = s[i];
     int extra;
     if (b < 0x80) extra = 0;
     else if ((b & 0xE0) == 0xC0) extra = 1;
     else if ((b & 0xF0) == 0xE0) extra = 2;
     else if ((b & 0xF8) == 0xF0) extra = 3;
     else return false;
-    ++s;
-    for (int k = 0; k < extra; ++k, ++s)
-      if ((*s & 0xC0) != 0x80) return false;  // the terminating NUL fails this test too
+    ++i;
+    for (int k = 0; k < extra; ++k, ++i)
+      if (i >= n || (s[i] & 0xC0) != 0x80) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool IsValidUtf8(const char* text) {
+  if (!text) return false;
+  return LeadsAndContinuationsFit(reinterpret_cast<const unsigned char*>(text), std::strlen(text));
+}
+
+bool IsValidUtf8(std::string_view text) {
+  const size_t end = std::min(text.size(), text.find('\0'));
+  return LeadsAndContinuationsFit(reinterpret_cast<const unsigned char*>(text.data()), end);
 }
 
 std::wstring ReplaceAllW(std::wstring text, std::wstring search, std::wstring replacement) {

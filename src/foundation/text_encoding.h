@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct LanguageEntry {
   const char* localeName;
@@ -58,5 +59,7 @@ std::string WstringToUtf8(const std::wstring& wide);   // throws std::range_erro
 std::wstring Utf8ToWstringSafe(const std::string& utf8);
 std::string WstringToUtf8Safe(const std::wstring& wide);
 
+// Whether every lead byte has its continuation bytes; the text ends at its first zero byte.
 bool IsValidUtf8(const char* text);
+bool IsValidUtf8(std::string_view text);
 std::wstring ReplaceAllW(std::wstring text, std::wstring search, std::wstring replacement);

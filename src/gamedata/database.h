@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -119,8 +120,15 @@ class Database {
   // file is made. Makes the folders of the path itself.
   bool ExportCsv(const std::string& path, int type, int first, int count, int gameDataVersion);
   void BuildCsvText(std::string& text, int type, int first, int count, int gameDataVersion);
+  // The entries a file supplies from entry first on (at most maximum); with store, they
+  // are written into the entries the type holds.
   int ImportCsv(const std::string& path, int type, int first, int maximum, bool store);
-  int ParseCsv(const std::string& text, int type, int first, int maximum, bool store);
+  // The import of the database CSV command, reading and parsing the file once: when first +
+  // maximum reaches the data count, the type first grows to first + the entries the file
+  // supplies (when that reaches the count); then the entries are filled. A missing file
+  // counts as supplying none.
+  int ImportCsvGrowing(const std::string& path, int type, int first, int maximum);
+  int ParseCsv(std::string_view text, int type, int first, int maximum, bool store);
 
   // ---- Save section ----------------------------------------------------------------
   bool ReadFromSave(bool reportMissing);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <numeric>
+#include <string_view>
 #include <vector>
 
 #include "foundation/atomic_file.h"
@@ -14,6 +15,7 @@
 #include "gamedata/database.h"
 #include "gamedata/database_internal.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/table_file_read.h"
 #include "messages/message_table.h"
 
 namespace {
@@ -114,81 +116,65 @@ bool Database::ExportCsv(const std::string& path, int type, int first, int count
   return WriteFileAtomically(GameFolder + normal, text) == AtomicWriteResult::kWritten;
 }
 
-int Database::ImportCsv(const std::string& path, int type, int first, int maximum, bool store) {
-  std::vector<uint8_t> bytes;
-  // The path comes from game data: an absolute name or one that leaves the game folder
-  // is refused like a missing file (the open routine would read an absolute name as
-  // given). The open routine then serves the file from the folder or an archive.
-  std::string normal;
-  if (!NormalizeRelativePath(path, 0, normal) || normal.empty() || !ReadGameFile(normal, bytes, ReadKind::kTable)) {
-    ReportError(true, GetMessageText(L"読み込みエラー"),
-                MessageF(L"データファイル %s がありません", path.c_str()), FormatProcessingLocation(false));
-    return 0;
-  }
-  // The text ends at its first zero byte.
-  const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
-  const std::string text(bytes.begin(), zero);
-  return ParseCsv(text, type, first, maximum, store);
-}
+namespace {
 
-int Database::ParseCsv(const std::string& input, int type, int first, int maximum, bool store) {
-  const size_t textEnd = std::min(input.size(), input.find('\0'));
-  size_t i = 0;
-  bool utf8 = false;
-  if (textEnd >= 3 && input.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    utf8 = true;
-    i = 3;
-  } else {
-    utf8 = IsValidUtf8(input.substr(0, textEnd).c_str());
-  }
-  DataTextIsUtf8 = utf8 ? 1 : 0;
-  auto toUtf8 = [&](const std::string& cell) {
-    return utf8 ? cell : CodePageToUtf8(cell.c_str(), DataLocaleName());
-  };
+// The cells of the rows a CSV text supplies, in field order, and how many rows it supplies.
+struct CsvRows {
+  int supplied = 0;
+  std::vector<std::vector<std::string>> cells;  // per row from the first; only when collecting
+};
 
-  std::vector<int> kinds;
-  if (HasType(type)) {
-    for (int code : types[type].fieldCodes) kinds.push_back(code / 1000);
+// Bytes a cell's text runs over without a closer look: all but the quote, the separators,
+// the line ends and the escape byte.
+struct PlainBytes {
+  bool plain[256];
+  constexpr PlainBytes() : plain() {
+    for (int c = 0; c < 256; ++c) plain[c] = c != '"' && c != ',' && c != '\t' && c != '\n' && c != '\r' && c != 0x01;
   }
+};
+constexpr PlainBytes kPlain;
 
-  int64_t data = first;
+// One pass over the text (its header line skipped). Quoted cells may hold separators and
+// line feeds (a line feed becomes CR LF, a tab a comma) and doubled quotes; an encoded text
+// code is one unit wherever it stands. A cell is kept when its closing quote, its separator
+// or its line feed is reached, so every row keeps its cells from field 0 on; the row that
+// reaches `maximum` ends the read. collect = false only counts.
+CsvRows ReadCsvRows(std::string_view text, int64_t maximum, bool collect) {
+  CsvRows out;
+  const size_t textEnd = text.size();
+  int64_t row = 0;
   int field = 0;
-  int state = -1;
+  int state = -1;  // 0 between cells, 1 inside quotes, 2 unquoted cell, 3 after a closing quote
   std::string cell;
-  const size_t lf = input.find('\n', i);
-  if (lf != std::string::npos && lf < textEnd) {
+  size_t i = textEnd;
+  const size_t lf = text.find('\n');
+  if (lf != std::string_view::npos) {
     i = lf + 1;
     state = 0;
-  } else {
-    i = textEnd;
   }
-
-  auto storeCell = [&]() {
-    if (!store) {
-      cell.clear();
-      return;
-    }
-    std::string name;
-    const int d = static_cast<int>(std::clamp<int64_t>(data, INT_MIN, INT_MAX));
-    if (ParseDataNameCell(cell, name)) {
-      SetDataName(type, d, toUtf8(name));
-      cell.clear();
-    }
-    if (field < static_cast<int>(kinds.size())) {
-      if (kinds[field] == 1) WriteInt(type, d, field, ParseCellInt(cell));
-      else if (kinds[field] == 2) WriteString(type, d, field, toUtf8(cell));
+  auto keep = [&]() {
+    if (collect) {
+      if (out.cells.size() <= static_cast<size_t>(row)) out.cells.resize(static_cast<size_t>(row) + 1);
+      out.cells[static_cast<size_t>(row)].push_back(std::move(cell));
     }
     cell.clear();
   };
-
-  const int64_t stopAt = static_cast<int64_t>(first) + maximum;
   while (i < textEnd) {
-    const unsigned char c = static_cast<unsigned char>(input[i]);
-    if (c == 0x01 && i + 1 < textEnd && static_cast<unsigned char>(input[i + 1]) < 128) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (kPlain.plain[c] || (c == 0x01 && (i + 1 >= textEnd || static_cast<unsigned char>(text[i + 1]) >= 128))) {
+      // A run of cell text (a stray escape byte is text too).
+      size_t j = i + 1;
+      while (j < textEnd && kPlain.plain[static_cast<unsigned char>(text[j])]) ++j;
+      if (state == 0) state = 2;
+      if (collect && (state == 1 || state == 2)) cell.append(text.data() + i, j - i);
+      i = j;
+      continue;
+    }
+    if (c == 0x01) {
       // An encoded text code: L + 1 bytes kept as one unit, never past the end.
-      const size_t unit = std::min<size_t>(static_cast<unsigned char>(input[i + 1]) + 1u, textEnd - i);
+      const size_t unit = std::min<size_t>(static_cast<unsigned char>(text[i + 1]) + 1u, textEnd - i);
       if (state == 0 || state == 1 || state == 2) {
-        if (store) cell.append(input, i, unit);
+        if (collect) cell.append(text.data() + i, unit);
         state = state == 0 ? 2 : state;
       }
       i += unit;
@@ -199,11 +185,11 @@ int Database::ParseCsv(const std::string& input, int type, int first, int maximu
         if (state == 0) {
           state = 1;
         } else if (state == 1) {
-          if (i + 1 < textEnd && input[i + 1] == '"') {
-            if (store) cell += '"';
+          if (i + 1 < textEnd && text[i + 1] == '"') {
+            if (collect) cell += '"';
             ++i;
           } else {
-            storeCell();
+            keep();
             state = 3;
           }
         }
@@ -211,45 +197,155 @@ int Database::ParseCsv(const std::string& input, int type, int first, int maximu
       case ',':
       case '\t':
         if (state == 1) {
-          if (store) cell += ',';
-        } else if (state == 0 || state == 2) {
-          storeCell();
-          ++field;
-          state = 0;
-        } else if (state == 3) {
+          if (collect) cell += ',';
+        } else {
+          if (state == 0 || state == 2) keep();
           ++field;
           state = 0;
         }
         break;
       case '\n':
         if (state == 1) {
-          if (store) cell += "\r\n";
+          if (collect) cell += "\r\n";
           break;
         }
-        if (state == 2) storeCell();
-        if (state == 0 || state == 2 || state == 3) {
-          cell.clear();
-          ++data;
-          if (data >= stopAt) return static_cast<int>(data - first);
-          field = 0;
-          state = 0;
+        if (state == 2) keep();
+        cell.clear();
+        ++row;
+        if (row >= maximum) {
+          out.supplied = static_cast<int>(std::min<int64_t>(row, INT_MAX));
+          return out;
         }
+        field = 0;
+        state = 0;
         break;
-      case '\r':
-        break;
-      default:
-        if (state == 1 || state == 2) {
-          if (store) cell += static_cast<char>(c);
-        } else if (state == 0) {
-          if (store) cell += static_cast<char>(c);
-          state = 2;
-        }
+      default:  // '\r'
         break;
     }
     ++i;
   }
+  // An unfinished last row counts unless nothing of it was seen.
   const bool emptyLastRow = state == 0 && field == 0;
-  return static_cast<int>(std::clamp<int64_t>(data - first + 1 - (emptyLastRow ? 1 : 0), INT_MIN, INT_MAX));
+  out.supplied = static_cast<int>(std::min<int64_t>(row + 1 - (emptyLastRow ? 1 : 0), INT_MAX));
+  return out;
+}
+
+// The text of a CSV file: from a byte-order mark on, or when it is valid UTF-8, as it is;
+// otherwise in the game-data code page. Later readers of data files follow the encoding.
+struct CsvText {
+  std::string_view body;  // after the mark, up to the first zero byte
+  bool utf8 = false;
+};
+CsvText OpenCsvText(std::string_view input) {
+  CsvText t;
+  const size_t textEnd = std::min(input.size(), input.find('\0'));
+  t.body = input.substr(0, textEnd);
+  if (t.body.substr(0, 3) == "\xEF\xBB\xBF") {
+    t.utf8 = true;
+    t.body.remove_prefix(3);
+  } else {
+    t.utf8 = IsValidUtf8(t.body);
+  }
+  DataTextIsUtf8 = t.utf8 ? 1 : 0;
+  return t;
+}
+
+bool IsAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Writes the rows' cells into entries first onward: each entry's row is found once and its
+// cells go straight into the field values of their kind; a data-name cell names the entry
+// (and leaves its field empty). Cells past the fields, and entries the type does not hold,
+// are left out.
+void StoreCsvRows(Database& db, int type, int first, CsvRows& rows, bool utf8) {
+  const std::string locale = DataLocaleName();
+  // ASCII reads the same in every code page the data may use: such cells are not converted.
+  const bool asciiKept = CodePageToUtf8("A", locale) == "A";
+  auto toUtf8 = [&](std::string& cell) {
+    if (!utf8 && !(asciiKept && IsAscii(cell))) cell = CodePageToUtf8(cell.c_str(), locale);
+  };
+  struct FieldSlot {
+    int kind = 0;  // 1 integer, 2 string, 0 none
+    size_t index = 0;
+  };
+  std::vector<FieldSlot> slots;
+  if (db.HasType(type)) {
+    for (int code : db.types[type].fieldCodes) slots.push_back({code / 1000, static_cast<size_t>(code % 1000)});
+  }
+  for (size_t r = 0; r < rows.cells.size(); ++r) {
+    std::vector<std::string>& cells = rows.cells[r];
+    if (cells.empty()) continue;
+    const int d = static_cast<int>(std::clamp<int64_t>(int64_t{first} + static_cast<int64_t>(r), INT_MIN, INT_MAX));
+    DatabaseRow* entry = nullptr;
+    if (!slots.empty() && d >= 0 && d < db.DataCount(type)) entry = &db.types[type].rows[static_cast<size_t>(d)];
+    for (size_t f = 0; f < cells.size(); ++f) {
+      std::string& cell = cells[f];
+      std::string name;
+      if (ParseDataNameCell(cell, name)) {
+        toUtf8(name);
+        db.SetDataName(type, d, name);
+        cell.clear();
+      }
+      if (!entry || f >= slots.size()) continue;
+      const FieldSlot& slot = slots[f];
+      if (slot.kind == 1 && slot.index < entry->ints.size()) {
+        entry->ints[slot.index] = ParseCellInt(cell);
+      } else if (slot.kind == 2 && slot.index < entry->strings.size()) {
+        toUtf8(cell);
+        entry->strings[slot.index] = std::move(cell);
+      }
+    }
+  }
+}
+
+// The file's bytes, or false after the report.
+bool ReadCsvFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  // The path comes from game data: an absolute name or one that leaves the game folder
+  // is refused like a missing file (the open routine would read an absolute name as
+  // given). The open routine then serves the file from the folder or an archive.
+  std::string normal;
+  if (!NormalizeRelativePath(path, 0, normal) || normal.empty()) {
+    ReportMissingTableFile(path);
+    return false;
+  }
+  return ReadTableFile(path, normal, bytes);
+}
+
+std::string_view ViewOf(const std::vector<uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
+int Database::ImportCsv(const std::string& path, int type, int first, int maximum, bool store) {
+  std::vector<uint8_t> bytes;
+  if (!ReadCsvFile(path, bytes)) return 0;
+  return ParseCsv(ViewOf(bytes), type, first, maximum, store);
+}
+
+int Database::ImportCsvGrowing(const std::string& path, int type, int first, int maximum) {
+  std::vector<uint8_t> bytes;
+  const bool read = ReadCsvFile(path, bytes);
+  CsvText text;
+  CsvRows rows;
+  if (read) {
+    text = OpenCsvText(ViewOf(bytes));
+    rows = ReadCsvRows(text.body, maximum, true);
+  }
+  const int64_t count = DataCount(type);
+  if (int64_t{first} + maximum >= count && int64_t{first} + rows.supplied >= count)
+    SetDataCount(type, static_cast<int>(std::min<int64_t>(int64_t{first} + rows.supplied, INT_MAX)));
+  if (!read) return 0;
+  StoreCsvRows(*this, type, first, rows, text.utf8);
+  return rows.supplied;
+}
+
+int Database::ParseCsv(std::string_view input, int type, int first, int maximum, bool store) {
+  const CsvText text = OpenCsvText(input);
+  CsvRows rows = ReadCsvRows(text.body, maximum, store);
+  if (store) StoreCsvRows(*this, type, first, rows, text.utf8);
+  return rows.supplied;
 }
 
 void SortVariableDatabaseData(int order, int type, int first, int count, int field) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
 #include "foundation/path_reports.h"
 #include "foundation/atomic_file.h"
@@ -10,6 +11,7 @@
 #include "foundation/text_encoding.h"
 #include "gamedata/data_file.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/table_file_read.h"
 #include "messages/message_table.h"
 
 namespace {
@@ -45,19 +47,30 @@ int32_t TextToInt(const std::string& text) {
   return ClampToInt(negative ? -v : v);
 }
 
+// Bytes a cell runs over without a closer look: all but the quote, the separators, the
+// line ends and the escape byte.
+struct PlainBytes {
+  bool plain[256];
+  constexpr PlainBytes() : plain() {
+    for (int c = 0; c < 256; ++c) plain[c] = c != '"' && c != ',' && c != '\t' && c != '\n' && c != '\r' && c != 1;
+  }
+};
+constexpr PlainBytes kPlain;
+
 template <typename Key>
-int Parse(const std::string& text, const Key& key, int first, int rowLimit) {
+int Parse(std::string_view input, const Key& key, int first, int rowLimit) {
   // The text ends at its first 0 byte.
-  const size_t end = std::min(text.size(), text.find('\0'));
+  const std::string_view text = input.substr(0, std::min(input.size(), input.find('\0')));
+  const size_t end = text.size();
   size_t pos = 0;
   if (end >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
     pos = 3;
   // Later readers of data files follow the encoding this file was found in.
-  DataTextIsUtf8 = pos == 3 || IsValidUtf8(text.substr(0, end).c_str()) ? 1 : 0;
+  DataTextIsUtf8 = pos == 3 || IsValidUtf8(text) ? 1 : 0;
   // The header line is skipped whatever it says.
   const size_t lineEnd = text.find('\n', pos);
-  if (lineEnd == std::string::npos || lineEnd >= end) return 1;
+  if (lineEnd == std::string::npos) return 1;
   pos = lineEnd + 1;
 
   int64_t d = first;
@@ -66,14 +79,27 @@ int Parse(const std::string& text, const Key& key, int first, int rowLimit) {
   int state = 0;  // 0 between cells, 1 inside quotes, 2 unquoted cell, 3 after a closing quote
   std::string cell;
 
+  // The array, found (and made) by the first cell stored, and the row of entry d.
+  XYArray* array = nullptr;
+  std::vector<int32_t>* row = nullptr;
+  int64_t rowOf = -1;
   // A cell for a row past the last one an array may have stops the read with one report.
   bool full = false;
   auto store = [&]() {
     if (d > kXYMaxDataNumber) {
       if (!full) CheckIndex(key, ClampToInt(d), static_cast<int>(std::min<int64_t>(j, INT_MAX)));
       full = true;
+    } else if (d < 0) {
+      SetRaw(key, ClampToInt(d), static_cast<int>(j), TextToInt(cell));  // reported there
     } else if (j < 10000) {
-      SetRaw(key, ClampToInt(d), static_cast<int>(j), TextToInt(cell));
+      if (rowOf != d) {
+        if (!array) array = &ArrayFor(key);
+        if (static_cast<size_t>(d) >= array->size()) array->resize(static_cast<size_t>(d) + 1);
+        row = &(*array)[static_cast<size_t>(d)];
+        rowOf = d;
+      }
+      if (static_cast<size_t>(j) >= row->size()) row->resize(static_cast<size_t>(j) + 1, 0);
+      (*row)[static_cast<size_t>(j)] = TextToInt(cell);
     }
     cell.clear();
   };
@@ -87,13 +113,25 @@ int Parse(const std::string& text, const Key& key, int first, int rowLimit) {
   while (pos < end) {
     if (full) return ClampToInt(d - first);
     const unsigned char c = static_cast<unsigned char>(text[pos]);
+    if (kPlain.plain[c]) {
+      size_t next = pos + 1;
+      while (next < end && kPlain.plain[static_cast<unsigned char>(text[next])]) ++next;
+      if (state == 0) {
+        cell.assign(text.data() + pos, next - pos);
+        state = 2;
+      } else if (state != 3) {
+        cell.append(text.data() + pos, next - pos);
+      }
+      pos = next;
+      continue;
+    }
     if (c == '\r') {
       ++pos;
       continue;
     }
     if (c == 1) {
       const size_t n = codeLength(pos);
-      if (state != 3) cell.append(text, pos, n);
+      if (state != 3) cell.append(text.data() + pos, n);
       if (state == 0) state = 2;
       pos += n;
       continue;
@@ -125,26 +163,17 @@ int Parse(const std::string& text, const Key& key, int first, int rowLimit) {
       ++pos;
       continue;
     }
-    if (c == '"') {
-      if (state == 0) {
-        state = 1;
-      } else if (state == 1) {
-        if (pos + 1 < end && text[pos + 1] == '"') {
-          cell += '"';
-          ++pos;
-        } else {
-          store();
-          state = 3;
-        }
-      }
-      ++pos;
-      continue;
-    }
+    // The quote.
     if (state == 0) {
-      cell.assign(1, static_cast<char>(c));
-      state = 2;
-    } else if (state != 3) {
-      cell += static_cast<char>(c);
+      state = 1;
+    } else if (state == 1) {
+      if (pos + 1 < end && text[pos + 1] == '"') {
+        cell += '"';
+        ++pos;
+      } else {
+        store();
+        state = 3;
+      }
     }
     ++pos;
   }
@@ -155,14 +184,8 @@ int Parse(const std::string& text, const Key& key, int first, int rowLimit) {
 template <typename Key>
 int Load(const std::string& path, const Key& key, int first, int rowLimit) {
   std::vector<uint8_t> bytes;
-  if (!ReadGameFile(path, bytes, ReadKind::kTable)) {
-    ReportError(true, GetMessageText(L"読み込みエラー"),
-                FormatMessageText(GetMessageText(L"データファイル %s がありません"), path.c_str()),
-                FormatProcessingLocation(false));
-    return 0;
-  }
-  std::string text(bytes.begin(), bytes.end());
-  return Parse(text, key, first, rowLimit);
+  if (!ReadTableFile(path, path, bytes)) return 0;
+  return Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), key, first, rowLimit);
 }
 
 // Rows a save writes at most: data numbers run from 0 to 9999.

@@ -50,12 +50,7 @@ void WatchEntries(int32_t type, int64_t first, int64_t last) {
 void ReadCsv(Database& db, const std::string& name, int32_t t, int32_t d, int64_t n) {
   // Entries past 9999 are never made: the file fills only what fits.
   n = std::min<int64_t>(n, kDatabaseDataLimit - d);
-  const int64_t count = db.DataCount(t);
-  if (d + n >= count) {
-    const int64_t supplied = db.ImportCsv(name, t, d, static_cast<int>(n), false);
-    if (d + supplied >= count) db.SetDataCount(t, static_cast<int>(d + supplied));
-  }
-  db.ImportCsv(name, t, d, static_cast<int>(n), true);
+  db.ImportCsvGrowing(name, t, d, static_cast<int>(n));
 }
 
 void WriteCsv(Database& db, const std::string& name, int32_t t, int32_t d, int64_t n) {

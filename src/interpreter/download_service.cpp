@@ -159,6 +159,7 @@ bool StartDownload(const DownloadRequest& request) {
   job.startTickMs = DxGetTickMs();
   job.playClock = &LiveScreenSound.ElapsedSeconds;
   job.status = &Screen.sys.downloadValue;
+  job.localeName = DataLocaleName();
 
   state.abort.store(false);
   state.workerDone.store(false);
@@ -183,19 +184,21 @@ void PollDownload(DownloadState& state) {
     FailDownload(message, detail);
     return;
   }
+  // The worker left the text ready (mark removed, converted); only the codes, which read
+  // the game's values, are expanded here, and only when the text has any.
   std::string text;
+  bool mayHoldCodes = false;
   {
     std::lock_guard<std::mutex> hold(state.receivedLock);
     text.swap(state.text);
+    mayHoldCodes = state.textMayHoldCodes;
   }
   const DownloadRequest& request = state.request;
   if (request.stringVariable >= 1) {
-    // A UTF-8 byte-order mark says nothing to the game.
-    if (text.size() > 2 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    if (request.convertText) text = CodePageToUtf8(text.c_str(), DataLocaleName());
-    text = ExpandTextCodes(text, request.mapEventId, request.commonEventId, request.mapId, false,
-                           GetPictureFileName);
-    SetStringVariable(request.stringVariable, text);
+    if (mayHoldCodes)
+      text = ExpandTextCodes(std::move(text), request.mapEventId, request.commonEventId, request.mapId, false,
+                             GetPictureFileName);
+    SetStringVariable(request.stringVariable, std::move(text));
   }
   state.active = false;
   state.Publish(DownloadState::kResult, 1);

@@ -200,6 +200,8 @@ RegexResult ReplaceAllMatches(const std::wstring& pattern, const std::wstring& t
     return matches.result;
   }
   out.clear();
+  // One allocation for the usual case: the text with some room for longer replacements.
+  out.reserve(text.size() + text.size() / 4 + 16);
   size_t copied = 0;
   for (size_t k = 0; k < matches.Count(); ++k) {
     const size_t b = std::min(matches.Begin(k, 0), text.size());

@@ -105,6 +105,8 @@ const MessageTableRow MessageRows[] = {
      L"Database file\n%s\nmay be damaged or of an old version."},
     {L"データファイル %s がありません",
      L"Data file %s not found"},
+    {L"データファイル %s は通常のファイルではありません",
+     L"Data file %s is not a regular file"},
     {L"タイルセットのロードに失敗しました、ファイル破損の可能性があります",
      L"Failed to load the tile set. The file may be damaged"},
     {L"タイルセットデータの読み込みに失敗しました",

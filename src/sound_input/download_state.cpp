@@ -30,6 +30,7 @@ void DownloadState::Reset() {
   received.shrink_to_fit();
   hasBuffer = false;
   text.clear();
+  textMayHoldCodes = false;
   errorMessage.clear();
   errorDetail.clear();
 }

@@ -54,6 +54,7 @@ struct DownloadState {
   std::string received;   // the bytes of the last download into memory
   bool hasBuffer = false; // false: nothing kept ("<<NoData>>"); guarded by receivedLock
   std::string text;          // the finished answer for the string variable; guarded too
+  bool textMayHoldCodes = false;  // expanding its codes could change it; guarded too
   std::string errorMessage;  // texts the worker leaves for the failure report; guarded too
   std::string errorDetail;
 

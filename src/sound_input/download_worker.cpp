@@ -12,9 +12,12 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include "foundation/atomic_file.h"
+#include "foundation/text_codes.h"
+#include "foundation/text_encoding.h"
 #include "platform/dx.h"
 #include "sound_input/curl_library.h"
 #include "sound_input/download_url.h"
@@ -230,6 +233,17 @@ PostContent SplitPostContent(const std::string& content) {
   return {kFormType, content};
 }
 
+DownloadedText PrepareDownloadedText(const std::string& bytes, bool convertText, const std::string& localeName) {
+  DownloadedText out;
+  std::string_view text(bytes.data(), std::min(bytes.size(), bytes.find('\0')));
+  // A UTF-8 byte-order mark says nothing to the game.
+  if (text.size() > 2 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // The view ends at the first zero byte or at the end of bytes, which is followed by one.
+  out.text = convertText ? CodePageToUtf8(text.data(), localeName) : std::string(text);
+  out.mayHoldCodes = MayHoldTextCodes(out.text);
+  return out;
+}
+
 void SetDownloadPause(void (*pause)(int ms)) { PauseSeam() = pause; }
 
 void PauseBeforeDownload(const DownloadJob& job) {
@@ -356,7 +370,12 @@ void RunDownload(const DownloadJob& job) {
       Download.workerResult.store(-1);
       return;
     }
-    if (request.stringVariable >= 1) Download.text = bytes.substr(0, bytes.find('\0'));
+  }
+  if (request.stringVariable >= 1) {
+    DownloadedText text = PrepareDownloadedText(bytes, request.convertText, job.localeName);
+    std::lock_guard<std::mutex> hold(Download.receivedLock);
+    Download.text = std::move(text.text);
+    Download.textMayHoldCodes = text.mayHoldCodes;
   }
   if (Download.abort.load()) return;
   if (!request.textOnly && !job.targetPath.empty()) {

@@ -25,7 +25,19 @@ struct DownloadJob {
   // (-1 before it; null: nowhere).
   int* playClock = nullptr;
   int* status = nullptr;
+  // The locale of the game-data code page, for a text that is converted.
+  std::string localeName;
 };
+
+// The text a download leaves for its string variable: the bytes up to the first zero byte,
+// without a leading UTF-8 byte-order mark, converted from the code page of localeName when
+// asked; and whether expanding its codes could change it (when not, the landing leaves it
+// as it is). Runs on the worker, so that the frame the text lands in does none of this.
+struct DownloadedText {
+  std::string text;
+  bool mayHoldCodes = false;
+};
+DownloadedText PrepareDownloadedText(const std::string& bytes, bool convertText, const std::string& localeName);
 
 // The POST content split into its content type and body: "<<CONTENT>>" type
 // "<<CONTENT_END>>" body; otherwise a form body.

@@ -9,6 +9,7 @@
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/string_helpers.h"
+#include "foundation/text_codes.h"
 #include "gamedata/database.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/string_variables.h"
@@ -545,6 +546,8 @@ std::string MakeBackslashesLiteral(const std::string& text) {
 std::string ExpandTextCodes(std::string text, int mapEventId, int commonEventId, int mapId,
                             bool insertionOnly, PictureSourceReader pictureSource, bool wrap,
                             const std::string* prefix, const std::string* suffix, bool atLine) {
+  // A text without anything the passes act on comes back as it is.
+  if (!wrap && !(atLine && !text.empty() && text[0] == '@') && !MayHoldTextCodes(text)) return text;
   if (atLine && !text.empty() && text[0] == '@') {
     const size_t r = text.find('\n');
     if (r == std::string::npos) {

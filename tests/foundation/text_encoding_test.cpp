@@ -139,6 +139,43 @@ TEST(TextEncoding, EveryTableCodePageConverts) {
   }
 }
 
+// Long texts: the output grows past its first guess (each 0x80 of code page 1252 takes
+// three bytes), and bad bytes are replaced wherever they fall.
+TEST(TextEncoding, LongCodePageTextsConvertWhole) {
+  struct Case {
+    int index;
+    std::string piece;
+    std::string utf8;
+  } cases[] = {
+      {5, "\x80", "\xE2\x82\xAC"},
+      {1, "\x93\xFA" "a", "\xE6\x97\xA5" "a"},
+      {1, "\x81 ", "\xEF\xBF\xBD "},
+  };
+  for (const Case& c : cases) {
+    std::string text, expected;
+    for (int i = 0; i < 100000; ++i) {
+      text += c.piece;
+      expected += c.utf8;
+    }
+    EXPECT_EQ(CodePageToUtf8(text.c_str(), LanguageTable[c.index].localeName), expected) << c.index;
+  }
+}
+
+// A character cut short is found wherever it falls against the eight-byte steps, and the
+// view's end is its end even without a zero byte behind it.
+TEST(TextEncoding, IsValidUtf8OfAViewAtEveryOffset) {
+  for (size_t at = 0; at < 20; ++at) {
+    const std::string valid = std::string(at, 'a') + "\xE3\x81\x82" + std::string(5, 'b');
+    EXPECT_TRUE(IsValidUtf8(std::string_view(valid))) << at;
+    EXPECT_TRUE(IsValidUtf8(valid.c_str())) << at;
+    const std::string cut = std::string(at, 'a') + "\xE3\x81\x82";
+    EXPECT_FALSE(IsValidUtf8(std::string_view(cut.data(), cut.size() - 1))) << at;
+    const std::string stray = std::string(at, 'a') + "\x82" + std::string(9, 'b');
+    EXPECT_FALSE(IsValidUtf8(std::string_view(stray))) << at;
+  }
+  EXPECT_TRUE(IsValidUtf8(std::string_view("ab\0\xFF", 4)));  // ends at the zero byte
+}
+
 TEST(TextEncoding, UnknownCodePageOrUnmappableGivesEmpty) {
   EXPECT_EQ(CodePageToUtf8("abc", "xx.99999"), "");
   EXPECT_STREQ(WideToCodePage(L"abc", "xx.99999"), "");

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <climits>
 
 #include "gamedata/database_test_fixture.h"
@@ -137,6 +139,13 @@ TEST_F(DatabaseCsvTest, ParsingEdgeCases) {
       {"maximum", "h\n1,1,a,\n2,2,b,\n3,3,c,\n", 2, 2, {1, 1}, {"a"}},
       {"text code kept as one unit", "h\n1,2,\x01\x03\x05,x,\n", 100, 1, {1, 2}, {"\x01\x03\x05,x"}},
       {"text code cut at the end", std::string("h\n1,2,\"\x01\x7f", 9), 100, 1, {1, 2}, {""}},
+      {"doubled quotes", "h\n1,2,\"\"\"a\"\"b\"\"\",\n", 100, 1, {1, 2}, {"\"a\"b\""}},
+      {"quote inside a plain cell is dropped", "h\n1,2,ab\"c\"d,\n", 100, 1, {1, 2}, {"abcd"}},
+      {"unclosed quote keeps nothing of its cell", "h\n1,2,\"never closed,\n3,4,x,\n", 100, 1, {1, 2}, {""}},
+      {"unclosed quote after a full row", "h\n1,2,x,\n3,4,\"open", 100, 2, {1, 2}, {"x"}},
+      {"stray escape byte is cell text", "h\n1,2,a\x01\xC3\xA9" "b,\n", 100, 1, {1, 2}, {"a\x01\xC3\xA9" "b"}},
+      {"data name in a field's place leaves it empty", "h\n1,<<!--DATANAME--!>>N,x,\n", 100, 1, {1, 0}, {"x"}},
+      {"blank line counts as a row", "h\n\n1,2,x,\n", 100, 2, {0, 0}, {""}},
   };
   for (const ParseCase& c : cases) {
     Database db = MakeDatabase(kUserDatabaseKind);
@@ -147,6 +156,56 @@ TEST_F(DatabaseCsvTest, ParsingEdgeCases) {
     EXPECT_EQ(db.ReadInt(0, 0, 0), c.ints[0]) << c.name;
     EXPECT_EQ(db.ReadInt(0, 0, 1), c.ints[1]) << c.name;
     EXPECT_EQ(db.ReadString(0, 0, 2), c.texts[0]) << c.name;
+  }
+}
+
+// A folder, FIFO or device named as the file is found but never opened (a FIFO without a
+// writer would block a read): its report says it is no regular file, not that it is missing.
+TEST_F(DatabaseCsvTest, ImportOfSomethingOtherThanAFileSaysSo) {
+  std::filesystem::create_directories(folder_ / "Csv" / "folder.csv");
+  ASSERT_EQ(mkfifo((folder_ / "Csv" / "pipe.csv").c_str(), 0600), 0);
+  const wchar_t* const kNotRegular = L"データファイル %s は通常のファイルではありません";
+  struct Case {
+    const char* path;
+    const wchar_t* report;
+  } cases[] = {{"Csv/folder.csv", kNotRegular},
+               {"Csv/pipe.csv", kNotRegular},
+               {"Csv/none.csv", L"データファイル %s がありません"}};
+  for (const Case& c : cases) {
+    LastErrorText.clear();
+    Database copy = MakeDatabase(kUserDatabaseKind);
+    AddType(copy, "T", {1, 2}, 1);
+    EXPECT_EQ(copy.ImportCsv(c.path, 0, 0, 10, true), 0) << c.path;
+    EXPECT_EQ(copy.ImportCsvGrowing(c.path, 0, 0, 10), 0) << c.path;
+    EXPECT_TRUE(Reported(MessageF(c.report, c.path))) << c.path << ": " << LastErrorText;
+  }
+}
+
+// The command's import reads the file once: the type grows to the entries the file supplies
+// when the run reaches its end, and only then.
+TEST_F(DatabaseCsvTest, GrowingImportGrowsOnlyWhenTheRunReachesTheEnd) {
+  std::string text;
+  db_.SetDataCount(0, 3);
+  for (int d = 0; d < 3; ++d) db_.WriteInt(0, d, 0, 10 + d);
+  db_.BuildCsvText(text, 0, 0, 3, 339);
+  WriteFile("three.csv", std::vector<uint8_t>(text.begin(), text.end()));
+  struct Case {
+    int count, first, maximum;
+    int supplied, countAfter;
+    int lastValue;  // field 0 of entry countAfter - 1
+  } cases[] = {
+      {1, 0, 10, 3, 3, 12},   // grows from one entry to three
+      {10, 0, 2, 2, 10, 0},   // short of the end: unchanged, entries 0 and 1 filled
+      {2, 4, 10, 3, 7, 12},   // past the end: the gap is made too
+      {10, 8, 10, 3, 11, 12}, // reaches the end: grows to 8 + 3
+  };
+  for (const Case& c : cases) {
+    Database copy = MakeDatabase(kUserDatabaseKind);
+    AddType(copy, "T", {1, 2}, c.count);
+    EXPECT_EQ(copy.ImportCsvGrowing("three.csv", 0, c.first, c.maximum), c.supplied) << c.first;
+    EXPECT_EQ(copy.DataCount(0), c.countAfter) << c.first;
+    EXPECT_EQ(copy.ReadInt(0, c.countAfter - 1, 0), c.lastValue) << c.first;
+    EXPECT_EQ(copy.ReadInt(0, c.first, 0), 10) << c.first;
   }
 }
 

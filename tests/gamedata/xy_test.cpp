@@ -1,4 +1,5 @@
 #include <unistd.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -315,6 +316,27 @@ TEST_F(XYFileTest, MissingFileIsReported) {
   EXPECT_NE(watch.Text().find("読み込みエラー"), std::string::npos);
   EXPECT_NE(watch.Text().find("missing.csv がありません"), std::string::npos);
   EXPECT_FALSE(XYArrayExistsByNumber(1));
+}
+
+TEST_F(XYFileTest, SomethingOtherThanAFileIsReportedAsSuchWithoutBlocking) {
+  std::filesystem::create_directories(dir_ / "folder.csv");
+  ASSERT_EQ(mkfifo((dir_ / "pipe.csv").c_str(), 0600), 0);
+  for (const char* name : {"folder.csv", "pipe.csv"}) {
+    ReportWatch watch;
+    EXPECT_EQ(LoadXYArrayFileByNumber((dir_ / name).string(), 1, 0, 10), 0) << name;
+    EXPECT_NE(watch.Text().find(std::string(name) + " は通常のファイルではありません"), std::string::npos)
+        << watch.Text();
+    EXPECT_EQ(watch.Text().find("がありません"), std::string::npos) << watch.Text();
+  }
+  EXPECT_FALSE(XYArrayExistsByNumber(1));
+}
+
+// Cells go straight into their rows: a later row of the same array and cells beyond the
+// row's end are placed as a cell-by-cell write would place them.
+TEST_F(XYFileTest, LoadPlacesCellsIntoExistingRows) {
+  LiveXYArrays.byNumber[4] = {{1, 2, 3}, {4}};
+  EXPECT_EQ(ParseXYArrayCsvByNumber("h\n9,\n,,,8,\n7,\n", 4, 1, 100), 3);
+  EXPECT_EQ(LiveXYArrays.byNumber[4], (XYArray{{1, 2, 3}, {9}, {0, 0, 0, 8}, {7}}));
 }
 
 TEST_F(XYFileTest, ImportReadsTheFileWithAndWithoutSignature) {

@@ -19,6 +19,7 @@
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
+#include "foundation/text_encoding.h"
 #include "gamedata/event_waits.h"
 #include "gamedata/screen_sound.h"
 #include "gamedata/variables.h"
@@ -195,6 +196,37 @@ TEST_F(DownloadTest, TextIntoAStringVariableLosesItsByteOrderMark) {
   EXPECT_EQ(Finish(), 1);
   EXPECT_EQ(GetStringVariable(kString), "news of the day");
   EXPECT_EQ(waiter.waitDownload, 0);
+}
+
+// The worker converts the text from the game-data code page; the landing still expands its
+// codes (a doubled backslash becomes the encoded literal one), and leaves a text without
+// codes as it came.
+TEST_F(DownloadTest, TextInEachCodePageLandsAsUtf8WithItsCodesExpanded) {
+  struct Case {
+    int index;
+    const char* bytes;
+    const char* utf8;
+  } cases[] = {
+      {1, "\x93\xFA\x96\x7B", "\xE6\x97\xA5\xE6\x9C\xAC"},  // 日本
+      {2, "\xC7\xD1", "\xED\x95\x9C"},                      // 한
+      {3, "\xA4\xA4", "\xE4\xB8\xAD"},                      // 中
+      {4, "\xD6\xD0", "\xE4\xB8\xAD"},                      // 中
+      {5, "\x80\xE9", "\xE2\x82\xAC\xC3\xA9"},              // €é
+      {6, "\xFC", "\xC3\xBC"},                              // ü
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    DataEncodingIndex = c.index;
+    for (const bool withCode : {false, true}) {
+      const std::string path = "/t" + std::to_string(n++) + ".txt";
+      server_.Set(path, LoopbackHttpServer::Ok(std::string(c.bytes) + (withCode ? " a\\\\b" : " plain")));
+      DownloadRequest r = ToString(path);
+      r.convertText = true;
+      ASSERT_TRUE(StartDownload(r));
+      EXPECT_EQ(Finish(), 1) << c.index;
+      EXPECT_EQ(GetStringVariable(kString), std::string(c.utf8) + (withCode ? " a\x01\x02\x01" "b" : " plain")) << c.index;
+    }
+  }
 }
 
 TEST_F(DownloadTest, TrickledAnswerShowsItsTextSoFarWithoutASplitCharacter) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "sound_input/download_worker.h"
@@ -53,6 +54,30 @@ TEST(DownloadPostContent, SplitsAtTheMarkers) {
     const PostContent got = SplitPostContent(c.content);
     EXPECT_EQ(got.type, c.type) << c.content;
     EXPECT_EQ(got.body, c.body) << c.content;
+  }
+}
+
+TEST(DownloadedText, PreparedOnTheWorkerSide) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool convert;
+    std::string text;
+    bool mayHoldCodes;
+  } cases[] = {
+      {"mark removed", "\xEF\xBB\xBF" "abc", false, "abc", false},
+      {"ends at a zero byte", std::string("ab\0\\c", 5), false, "ab", false},
+      {"mark removed before converting", "\xEF\xBB\xBF\x83\x41", true, "\xE3\x82\xA2", false},
+      {"a bad byte becomes U+FFFD", "\x81 a", true, "\xEF\xBF\xBD a", false},
+      {"backslash", "a\\b", false, "a\\b", true},
+      {"carriage return", "a\r\n", false, "a\r\n", true},
+      {"alignment code", "x<C>y", false, "x<C>y", true},
+      {"other angle brackets", "<a> <LL> <C", false, "<a> <LL> <C", false},
+  };
+  for (const Case& c : cases) {
+    const DownloadedText t = PrepareDownloadedText(c.bytes, c.convert, "jpn_jpn.932");
+    EXPECT_EQ(t.text, c.text) << c.name;
+    EXPECT_EQ(t.mayHoldCodes, c.mayHoldCodes) << c.name;
   }
 }
 

@@ -1,0 +1,250 @@
+// Text and CSV work on large inputs, each as the frame it stalls: the string command reading
+// a 1 MB text file and replacing by a regular expression over 1 MB, the frame a downloaded
+// text lands in a string variable (1 MB and 99 MB, in UTF-8 and in the game-data code page),
+// and the database CSV command importing 10,000 rows of 9 fields and a 60 MB file. Times are
+// per command or per landing; "worst_frame_ms" is the longest single frame of a landing.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/subsystem_hooks.h"
+#include "display/scene_requests.h"
+#include "foundation/error_report.h"
+#include "foundation/game_state_reset.h"
+#include "foundation/paths.h"
+#include "foundation/text_encoding.h"
+#include "gamedata/database.h"
+#include "gamedata/data_file.h"
+#include "gamedata/game_data_version.h"
+#include "gamedata/variables.h"
+#include "interpreter/command_dispatch.h"
+#include "interpreter/download_service.h"
+#include "interpreter/event_interpreter.h"
+#include "sound_input/download_worker.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kTarget = 3000001;
+constexpr size_t kMiB = size_t{1} << 20;
+
+// Lines of ASCII and kana, with numbers in them, up to `bytes`.
+std::string SampleText(size_t bytes) {
+  static const std::string kLine = "Line 12345: \xE3\x81\x82\xE3\x81\x84\xE3\x81\x86 text of the day, 678 more words\n";
+  std::string text;
+  text.reserve(bytes + kLine.size());
+  while (text.size() < bytes) text += kLine;
+  text.resize(bytes);
+  // Never end inside a character.
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+  if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0) text.pop_back();
+  return text;
+}
+
+// A scratch game folder for the files of one benchmark, removed at the end.
+class ScratchGame {
+ public:
+  explicit ScratchGame(const char* name) {
+    folder_ = fs::temp_directory_path() / (std::string("bench-") + name + "-" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+    GameFolder = folder_.string() + "/";
+  }
+  ~ScratchGame() {
+    std::error_code error;
+    fs::remove_all(folder_, error);
+  }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+  }
+
+ private:
+  fs::path folder_;
+};
+
+void StartGame() {
+  RegisterSubsystemHooks();
+  ResetGameState();
+  SceneNumber = 1;
+  GameDataVersion = 360;
+}
+
+bool RunCommand(EventCommand& command) {
+  Game_EventInterpreter in;
+  in.currentCommand = &command;
+  return FindCommandRow(command.args[0]).handler(in);
+}
+
+// ---- The string command -----------------------------------------------------------------
+
+// Reads a 1 MB text file into a string variable; range(0): 0 a UTF-8 file, 1 a code-page file
+// (argument 4 = 2).
+void BM_StringReadTextFile1MB(benchmark::State& state) {
+  StartGame();
+  ScratchGame game("read");
+  const bool codePage = state.range(0) == 1;
+  std::string text = SampleText(kMiB);
+  if (codePage) text = Utf8ToCodePage(text.c_str(), DataLocaleName());
+  game.Write("text.txt", text);
+  EventCommand command;
+  command.args = {122, kTarget, 0x500, 0, codePage ? 2 : 1};
+  command.strings = {"text.txt"};
+  for (auto _ : state) benchmark::DoNotOptimize(RunCommand(command));
+  if (GetStringVariable(kTarget).size() < kMiB / 2) state.SkipWithError("the file was not read");
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  ResetGameState();
+}
+BENCHMARK(BM_StringReadTextFile1MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The regular-expression replace of "(\d+)" by "[$1]" over a target of 1 MB.
+void BM_StringRegexReplace1MB(benchmark::State& state) {
+  StartGame();
+  const std::string text = SampleText(kMiB);
+  EventCommand command;
+  command.args = {122, kTarget, 0x40400, 0};
+  command.strings = {"(\\d+)", "[$1]"};
+  for (auto _ : state) {
+    state.PauseTiming();
+    LiveVariables.SetStringVariable(kTarget, text);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(RunCommand(command));
+  }
+  if (GetStringVariable(kTarget).find("[12345]") == std::string::npos) state.SkipWithError("no replacement");
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  ResetGameState();
+}
+BENCHMARK(BM_StringRegexReplace1MB)->Unit(benchmark::kMillisecond);
+
+// ---- The download's landing ---------------------------------------------------------------
+
+// The frames a finished download takes to land its text in a string variable, as the
+// worker leaves it: range(0) MB of text, range(1) 1 when the text is in the game-data code
+// page, range(2) 1 when every line holds a code to expand. The worker's own part runs outside
+// the timing.
+void BM_DownloadLanding(benchmark::State& state) {
+  StartGame();
+  const size_t bytes = static_cast<size_t>(state.range(0)) * 1000000;
+  const bool codePage = state.range(1) == 1;
+  std::string body = SampleText(bytes);
+  if (state.range(2) == 1) {
+    for (size_t at = body.find("Line "); at != std::string::npos; at = body.find("Line ", at + 5))
+      body.replace(at, 5, "\\v[1]");
+  }
+  if (codePage) body = Utf8ToCodePage(body.c_str(), DataLocaleName());
+  double worst = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    DownloadState& d = Download;
+    d.active = true;
+    d.request = DownloadRequest{};
+    d.request.textOnly = true;
+    d.request.stringVariable = kTarget;
+    d.request.convertText = codePage;
+    {
+      DownloadedText prepared = PrepareDownloadedText(body, codePage, DataLocaleName());
+      std::lock_guard<std::mutex> hold(d.receivedLock);
+      d.text = std::move(prepared.text);
+      d.textMayHoldCodes = prepared.mayHoldCodes;
+    }
+    d.workerResult.store(1);
+    d.workerDone.store(true);
+    state.ResumeTiming();
+    while (d.active) {
+      const auto start = std::chrono::steady_clock::now();
+      PollDownload(d);
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      worst = std::max(worst, ms);
+      ++frames;
+    }
+  }
+  if (GetStringVariable(kTarget).size() < bytes / 2) state.SkipWithError("the text did not land");
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  ResetGameState();
+}
+BENCHMARK(BM_DownloadLanding)
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
+    ->Args({99, 0, 0})
+    ->Args({99, 1, 0})
+    ->Args({99, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// ---- The database CSV command -------------------------------------------------------------
+
+// A variable-database type of 9 fields (5 numbers, 4 texts) and one row.
+void PrepareCsvType() {
+  VariableDatabase.SetTypeCount(1);
+  VariableDatabase.AppendFields(0, ByteList{1, 2, 1, 2, 1, 2, 1, 2, 1}, 9, IntList(9, 0));
+  VariableDatabase.SetDataCount(0, 1);
+}
+
+// rows rows of 9 fields, each text cell padded to textBytes.
+std::string CsvRows(int rows, size_t textBytes) {
+  std::string text = "\xEF\xBB\xBF\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\",\"h\",\"i\",\r\n";
+  const std::string pad(textBytes, 'x');
+  for (int r = 0; r < rows; ++r) {
+    for (int f = 0; f < 9; ++f) {
+      if (f % 2 == 0) text += std::to_string(r * 10 + f);
+      else text += "\"\xE3\x81\x82,\"\"" + pad + "\"";
+      text += ',';
+    }
+    text += "<<!--DATANAME--!>>Entry " + std::to_string(r) + ",\r\n";
+  }
+  return text;
+}
+
+// Imports the file into type 0 from data 0, growing the type from one row to all of them
+// (the counting read and the filling read): range(0) rows, range(1) bytes of each text cell.
+void BM_DatabaseCsvImport(benchmark::State& state) {
+  StartGame();
+  ScratchGame game("csv");
+  const int rows = static_cast<int>(state.range(0));
+  const std::string text = CsvRows(rows, static_cast<size_t>(state.range(1)));
+  game.Write("data.csv", text);
+  EventCommand command;
+  command.args = {251, 0, 0, 0, 0, rows};
+  command.strings = {"data.csv"};
+  for (auto _ : state) {
+    state.PauseTiming();
+    PrepareCsvType();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(RunCommand(command));
+  }
+  if (VariableDatabase.DataCount(0) != rows || VariableDatabase.ReadInt(0, rows - 1, 0) != (rows - 1) * 10)
+    state.SkipWithError("the file was not read whole");
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
+  ResetGameState();
+}
+BENCHMARK(BM_DatabaseCsvImport)->Args({10000, 4})->Args({10000, 1500})->Unit(benchmark::kMillisecond);
+
+// A file of 63 MiB whose second line opens a quote that never closes.
+void BM_DatabaseCsvUnclosedQuote(benchmark::State& state) {
+  StartGame();
+  ScratchGame game("quote");
+  std::string text = "\"a\",\"b\",\r\n1,\"";
+  text.resize(63 * kMiB, 'x');
+  game.Write("open.csv", text);
+  EventCommand command;
+  command.args = {251, 0, 0, 0, 0, 10};
+  command.strings = {"open.csv"};
+  for (auto _ : state) {
+    state.PauseTiming();
+    PrepareCsvType();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(RunCommand(command));
+  }
+  ResetGameState();
+}
+BENCHMARK(BM_DatabaseCsvUnclosedQuote)->Unit(benchmark::kMillisecond);
+
+}  // namespace
