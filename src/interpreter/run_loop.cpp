@@ -24,19 +24,6 @@ void DestroyRetiredInterpreters();
 
 namespace {
 
-// Counts the nesting of Run, so that interpreters retired inside a command are destroyed
-// only once the outermost Run has returned. The interpreter running now goes back to the
-// one whose command called this Run (none after the outermost), so that nothing later
-// takes a finished run for one still going.
-struct RunScope {
-  Game_EventInterpreter* const caller = CurrentInterpreter;
-  RunScope() { ++RunDepthCounter(); }
-  ~RunScope() {
-    CurrentInterpreter = caller;
-    if (--RunDepthCounter() == 0) DestroyRetiredInterpreters();
-  }
-};
-
 void ReportEndlessLoop() {
   const int64_t elapsed = (DxGetTickUs() - FrameClock.startUs) / 1000;
   std::string detail;
@@ -64,8 +51,38 @@ std::string EncodeTypedText(const std::string& typed) {
 
 }  // namespace
 
+// Counts the nesting of Run, over all interpreters so that interpreters retired inside a
+// command are destroyed only once the outermost Run has returned, and on this one so that a
+// called child whose Run has returned can go at once. The interpreter running now goes back
+// to the one whose command called this Run (none after the outermost), so that nothing later
+// takes a finished run for one still going.
+struct Game_EventInterpreter::RunScope {
+  Game_EventInterpreter& in;
+  Game_EventInterpreter* const caller = CurrentInterpreter;
+  explicit RunScope(Game_EventInterpreter& running) : in(running) {
+    ++RunDepthCounter();
+    ++in.runNesting_;
+  }
+  ~RunScope() {
+    --in.runNesting_;
+    CurrentInterpreter = caller;
+    if (--RunDepthCounter() == 0) DestroyRetiredInterpreters();
+  }
+};
+
+void Game_EventInterpreter::EndCalledChild() {
+  // Nothing of a child outside its own Run is on the stack, and nothing waits on it by
+  // pointer: destroyed now, its memory goes back before the next call takes some. A frame
+  // of many calls then holds one child at a time.
+  if (child->runNesting_ == 0 && !child->child && child->textInputHandle == 0) {
+    child.reset();
+    return;
+  }
+  RetireInterpreter(std::move(child));
+}
+
 void Game_EventInterpreter::Run() {
-  RunScope scope;
+  RunScope scope(*this);
   // The waits the windows and the download ended since the last look, before any is
   // looked at.
   TakeEndedWaits();
@@ -101,7 +118,7 @@ void Game_EventInterpreter::Run() {
           else SetVariable(returnTarget, GetVariable(returnSource));
           returnTarget = returnSource = 0;
         }
-        RetireInterpreter(std::move(child));
+        EndCalledChild();
       }
       if (child) return;
     }
