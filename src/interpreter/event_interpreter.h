@@ -150,11 +150,6 @@ struct Game_EventInterpreter {
   const EventCommandList* external_ = nullptr;  // with kExternal
   InterpreterId id_;
   bool retired_ = false;
-  int32_t runNesting_ = 0;  // the calls of Run on this interpreter now on the stack
-  struct RunScope;
-  // Removes the child whose list has ended: at once when it is not inside a Run of its own,
-  // else retired.
-  void EndCalledChild();
   friend void RetireInterpreter(std::unique_ptr<Game_EventInterpreter> interpreter);
   friend inline bool InterpreterRetired(const Game_EventInterpreter& interpreter);
 
