@@ -101,9 +101,9 @@ void RetireInterpreter(std::unique_ptr<Game_EventInterpreter> interpreter) {
 
 // ---- Construction and copies ------------------------------------------------------------
 
-Game_EventInterpreter::Game_EventInterpreter() : id_(TakeId(this)) {
-  branchResults.fill(0);
-}
+// The branch results start at 0 by their member's own initialiser: a call makes one of these
+// each time, so the 2,000 bytes are cleared once.
+Game_EventInterpreter::Game_EventInterpreter() : id_(TakeId(this)) {}
 
 Game_EventInterpreter::~Game_EventInterpreter() {
   CancelTextInput();
