@@ -82,6 +82,7 @@ EventCommandList Loop(EventCommandList body, int32_t passes) {
 // callee (self 2 = self 0 * 2 + self 1, returned).
 void SetUpWorld() {
   ResetGameState();
+  GameCommonEvents.SetCount(3);  // before the store, which gives each its self variables
   ResetVariableStore();
   LiveVariables.variableSets[0].resize(20);
   SceneNumber = 1;
@@ -90,7 +91,6 @@ void SetUpWorld() {
   UserDatabase.SetDataCount(kDbType, kRows);
   for (int d = 0; d < kRows; ++d) UserDatabase.WriteInt(kDbType, d, 0, 10 * d + 1);
   LiveXYArrays.byNumber[kXyArray] = XYArray(kRows, std::vector<int32_t>(1, 0));
-  GameCommonEvents.SetCount(3);
   CommonEvent& callee = GameCommonEvents.events[kCallee];
   callee.commands = {Command({121, kCommonSelf + 2, kCommonSelf, 2, VarFlags(0, 2)}, 0),
                      Command({121, kCommonSelf + 2, kCommonSelf + 1, 0, VarFlags(1, 0)}, 0),
