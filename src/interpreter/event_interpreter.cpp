@@ -62,9 +62,10 @@ std::vector<std::unique_ptr<Game_EventInterpreter>>& Retired() {
 
 }  // namespace
 
-int& RunDepthCounter() {
-  static int depth = 0;
-  return depth;
+// The interpreters whose Run is on the stack now, innermost last.
+std::vector<const Game_EventInterpreter*>& RunStack() {
+  static auto* stack = new std::vector<const Game_EventInterpreter*>;
+  return *stack;
 }
 
 void DestroyRetiredInterpreters() {
@@ -91,7 +92,7 @@ void RetireInterpreter(std::unique_ptr<Game_EventInterpreter> interpreter) {
     ReleaseId(c->id_);
     c->id_ = {};
   }
-  if (RunDepthCounter() > 0) {
+  if (!RunStack().empty()) {
     Retired().push_back(std::move(interpreter));
   }
   // Outside any run the interpreter goes here and now.
@@ -100,9 +101,9 @@ void RetireInterpreter(std::unique_ptr<Game_EventInterpreter> interpreter) {
 
 // ---- Construction and copies ------------------------------------------------------------
 
-Game_EventInterpreter::Game_EventInterpreter() : id_(TakeId(this)) {
-  branchResults.fill(0);
-}
+// The branch results start at 0 by their member's own initialiser: a call makes one of these
+// each time, so the 2,000 bytes are cleared once.
+Game_EventInterpreter::Game_EventInterpreter() : id_(TakeId(this)) {}
 
 Game_EventInterpreter::~Game_EventInterpreter() {
   CancelTextInput();

@@ -1,6 +1,8 @@
 // One frame of an interpreter: the ended waits taken, its child first, then its waits in a
 // fixed order, then commands until one waits; and the per-frame watchdogs.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "display/event_screen_seams.h"
 #include "display/scene_requests.h"
@@ -19,23 +21,40 @@
 #include "platform/dx.h"
 #include "sound_input/text_input_seams.h"
 
-int& RunDepthCounter();
+std::vector<const Game_EventInterpreter*>& RunStack();
 void DestroyRetiredInterpreters();
 
 namespace {
 
-// Counts the nesting of Run, so that interpreters retired inside a command are destroyed
-// only once the outermost Run has returned. The interpreter running now goes back to the
-// one whose command called this Run (none after the outermost), so that nothing later
-// takes a finished run for one still going.
+// Keeps the stack of running interpreters, so that interpreters retired inside a command
+// are destroyed only once the outermost Run has returned, and a called child whose Run has
+// returned can go at once. The interpreter running now goes back to the one whose command
+// called this Run (none after the outermost), so that nothing later takes a finished run
+// for one still going.
 struct RunScope {
   Game_EventInterpreter* const caller = CurrentInterpreter;
-  RunScope() { ++RunDepthCounter(); }
+  explicit RunScope(const Game_EventInterpreter& in) { RunStack().push_back(&in); }
   ~RunScope() {
+    RunStack().pop_back();
     CurrentInterpreter = caller;
-    if (--RunDepthCounter() == 0) DestroyRetiredInterpreters();
+    if (RunStack().empty()) DestroyRetiredInterpreters();
   }
 };
+
+// Removes the called child whose list has ended. When no Run of it is on the stack nothing
+// of it is in use and nothing waits on it by pointer: it is destroyed now, and its memory
+// goes back before the next call takes some, so a frame of many calls holds one child at a
+// time. Otherwise it is retired.
+void EndCalledChild(Game_EventInterpreter& in) {
+  const Game_EventInterpreter* const child = in.child.get();
+  const std::vector<const Game_EventInterpreter*>& stack = RunStack();
+  if (!child->child && child->textInputHandle == 0 &&
+      std::find(stack.rbegin(), stack.rend(), child) == stack.rend()) {
+    in.child.reset();
+    return;
+  }
+  RetireInterpreter(std::move(in.child));
+}
 
 void ReportEndlessLoop() {
   const int64_t elapsed = (DxGetTickUs() - FrameClock.startUs) / 1000;
@@ -65,7 +84,7 @@ std::string EncodeTypedText(const std::string& typed) {
 }  // namespace
 
 void Game_EventInterpreter::Run() {
-  RunScope scope;
+  RunScope scope(*this);
   // The waits the windows and the download ended since the last look, before any is
   // looked at.
   TakeEndedWaits();
@@ -101,7 +120,7 @@ void Game_EventInterpreter::Run() {
           else SetVariable(returnTarget, GetVariable(returnSource));
           returnTarget = returnSource = 0;
         }
-        RetireInterpreter(std::move(child));
+        EndCalledChild(*this);
       }
       if (child) return;
     }

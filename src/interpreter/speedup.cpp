@@ -613,6 +613,7 @@ enum HotKind : uint8_t {
   kHotPlainVariable,        // 121 on normal variables and literals (the handler's plain path)
   kHotPlainLoopEnd,         // 498: back to the loop start found above, or the loop closes
   kHotNothing,              // a code the table performs as nothing
+  kHotPrecomputedVariable,  // 121 with the pass's jump list (operators without a fast code)
   kHotLeave,                // no decoded form: the dispatch loop runs it
 };
 
@@ -667,6 +668,34 @@ void HotConditionOperand(const HotSets& hot, int32_t handle, int32_t& literal, c
   place = &literal;
 }
 
+// A variable command the pass precomputed without giving it a fast code (division,
+// remainder, random, the other assignments): its cells found once, performed as
+// RunPrecomputedVariable performs it. `next` holds the assignment, `other` the operator.
+void DecodePrecomputedVariable(HotLine& h, const EventCommand& c, const HotSets& hot) {
+  const IntList& jt = c.jumpTargets;
+  const IntList& ops = c.operands;
+  if (jt.size() != 8 || ops.size() < 3 || (jt[0] != 1 && jt[0] != 2)) return;
+  h.target = hot.Cell(ops[0]);
+  if (!h.target || !HotOperand(hot, ops[1], h.leftLiteral, h.left)) return;
+  if (jt[0] == 2) {
+    h.rightLiteral = 0;
+    h.right = &h.rightLiteral;
+  } else if (!HotOperand(hot, ops[2], h.rightLiteral, h.right)) {
+    return;
+  }
+  h.next = jt[1];
+  h.other = jt[2];
+  h.kind = kHotPrecomputedVariable;
+}
+
+inline void PerformPrecomputedVariable(const HotLine& h) {
+  const int32_t a = *h.left;
+  int32_t b = *h.right;
+  const int32_t r = VariableArithmetic(h.other, a, b, true);
+  int32_t out = 0;
+  if (VariableAssignment(h.next, *h.target, r, a, b, true, out)) *h.target = out;
+}
+
 void DecodeHotLine(HotLine& h, const EventCommand& c, const HotSets& hot) {
   h.kind = kHotLeave;
   if (c.args.empty()) return;
@@ -713,6 +742,8 @@ void DecodeHotLine(HotLine& h, const EventCommand& c, const HotSets& hot) {
     h.kind = DecodeHotXyCell(c, h.xy) ? kHotXyCell : kHotSlow;
   } else if (IsFastFormCode(code)) {
     h.kind = kHotSlow;
+  } else if (code == 121) {
+    DecodePrecomputedVariable(h, c, hot);
   }
 }
 
@@ -939,6 +970,7 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
         break;
       }
       case kHotNothing: break;
+      case kHotPrecomputedVariable: PerformPrecomputedVariable(h); break;
       default:  // kHotLeave
         line -= 1;
         goto done;

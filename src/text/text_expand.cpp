@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -541,6 +542,75 @@ std::string MakeBackslashesLiteral(const std::string& text) {
   return out;
 }
 
+// ---- Texts whose only codes are "\v[" with a number ----------------------------------------
+//
+// The text of a status line or a menu: plain characters and a few "\v[n]". Such a text
+// expands in one pass with nothing left to make literal, so it is built in one walk. The
+// variables are read from the last code to the first, as the passes read them, so any
+// report comes in the same order. Any other code, a bracket form that is not digits, an
+// encoded byte or a "<" sends the text down the general way.
+
+constexpr size_t kMaxPlainCodes = 16;
+constexpr size_t kMaxPlainTextBytes = 4096;
+constexpr size_t kMaxPlainDigits = 6;
+
+// Bytes of the character a lead byte begins, as the code scan steps over it.
+size_t ScanStep(unsigned char lead) {
+  if (lead >= 0xF0 && lead <= 0xF7) return 4;
+  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// The expanded text when every code of `text` is "\v[" digits "]"; false, with `out`
+// untouched, otherwise.
+bool ExpandPlainVariableCodes(const std::string& text, std::string& out) {
+  if (text.size() > kMaxPlainTextBytes) return false;
+  struct Code {
+    size_t at;     // the backslash
+    size_t end;    // one past the "]"
+    int32_t n;
+    int32_t value;
+  };
+  Code codes[kMaxPlainCodes];
+  size_t count = 0;
+  const size_t size = text.size();
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b == TextCode::kEscapeByte || b == '<' || b == '\r') return false;
+    if (b == '\\') {
+      if (count == kMaxPlainCodes || i + 4 >= size || text[i + 1] != 'v' || text[i + 2] != '[') return false;
+      size_t k = i + 3;
+      int32_t n = 0;
+      while (k < size && k - (i + 3) < kMaxPlainDigits && text[k] >= '0' && text[k] <= '9')
+        n = n * 10 + (text[k++] - '0');
+      if (k == i + 3 || k >= size || text[k] != ']') return false;
+      codes[count++] = {i, k + 1, n, 0};
+      i = k;
+      continue;
+    }
+    // The bytes a lead byte steps over are no codes to the scan, but a backslash or an
+    // encoded byte among them is still seen by the general way's last step.
+    for (const size_t end = std::min(size, i + ScanStep(b)); i + 1 < end; ++i)
+      if (text[i + 1] == '\\' || text[i + 1] == static_cast<char>(TextCode::kEscapeByte)) return false;
+  }
+  for (size_t k = count; k-- > 0;)
+    codes[k].value = GetVariable(VariableSetId<int32_t>(0, codes[k].n));
+  std::string built;
+  built.reserve(size + count * 8);
+  size_t copied = 0;
+  char digits[16];
+  for (size_t k = 0; k < count; ++k) {
+    built.append(text, copied, codes[k].at - copied);
+    const int written = std::snprintf(digits, sizeof digits, "%d", codes[k].value);
+    built.append(digits, static_cast<size_t>(written));
+    copied = codes[k].end;
+  }
+  built.append(text, copied, std::string::npos);
+  out = std::move(built);
+  return true;
+}
+
 }  // namespace
 
 std::string ExpandTextCodes(std::string text, int mapEventId, int commonEventId, int mapId,
@@ -566,6 +636,7 @@ std::string ExpandTextCodes(std::string text, int mapEventId, int commonEventId,
   if (wrap) text = (prefix ? *prefix : std::string()) + text + (suffix ? *suffix : std::string());
   std::erase(text, '\r');
   if (GetVariable(kSystemVariableBase + kRawTextSystemVariable) != 0) return text;
+  if (std::string plain; ExpandPlainVariableCodes(text, plain)) return plain;
   text = Expansion(mapEventId, commonEventId, mapId, insertionOnly, pictureSource).RunPasses(std::move(text));
   return MakeBackslashesLiteral(text);
 }

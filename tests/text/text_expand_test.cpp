@@ -106,6 +106,36 @@ TEST_F(TextExpandTest, InsertionCodes) {
             "a \\v[1] 5 <<>> <7 b");
 }
 
+// Texts whose only codes are "\\v[" with digits take a one-walk way; every other text,
+// however close to it, ends as the passes end it.
+TEST_F(TextExpandTest, VariableCodesWithDigitsOnly) {
+  SetVariable(2000001, 5);
+  SetVariable(2000002, -7);
+  SetVariable(2000012, 1234567);
+  struct Case {
+    const char* text;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"HP \\v[1]/\\v[2]", "HP 5/-7"},
+      {"\\v[1]\\v[12]", "51234567"},
+      {"体力\\v[1]", "体力5"},
+      {"\\v[01]]", "5]"},
+      {"\\v[ 1]", "5"},
+      {"\\v[1]\\\\", "5" + kLiteral},
+      {"a<b \\v[1]", "a<b 5"},
+      {"\xE3\\v[1]", "\xE3" + kLiteral + "v[1]"},  // the lead byte steps over the backslash
+      {"\xE3\\v[1]\\v[2]", "\xE3" + kLiteral + "v[1]-7"},
+      {"no codes", "no codes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Expand(c.text), c.out);
+    EXPECT_EQ(Expand(c.text, true), c.out);
+  }
+  EXPECT_TRUE(Reports.empty());
+}
+
 TEST_F(TextExpandTest, AtLineWrapAndRawText) {
   const std::string prefix = "[", suffix = "]";
   struct Case {
