@@ -118,8 +118,9 @@ class LinkedFolderCommandsTest : public ScriptTest {
     EXPECT_EQ(text.find("secret"), std::string::npos) << text;
     EXPECT_NE(text, Base64Encode(kSecret, static_cast<int>(std::string(kSecret).size())));
     EXPECT_NE(VariableDatabase.ReadInt(kItems, 0, 0), 7777);
-    if (const XYArray* a = FindXYArrayByNumber(kXy); a && !a->empty() && !a->front().empty())
+    if (const XYArray* a = FindXYArrayByNumber(kXy); a && !a->empty() && !a->front().empty()) {
       EXPECT_NE(a->front().front(), 7777);
+    }
     for (const auto& [name, bytes] : Snapshot(game_)) EXPECT_EQ(bytes.find("7777"), std::string::npos) << name;
   }
 
