@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace {
 
@@ -35,8 +34,19 @@ std::string FolderOf(const std::string& path) {
 std::string AtomicTemporaryPath(const std::string& path) { return path + ".tmp"; }
 
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size) {
-  const std::string temporary = AtomicTemporaryPath(path);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return AtomicWriteResult::kCannotWrite;
+  const AtomicWriteResult result = WriteFileAtomicallyAt(folder, name, data, size);
+  ::close(folder);
+  return result;
+}
+
+AtomicWriteResult WriteFileAtomicallyAt(int folder, const std::string& name, const void* data, size_t size) {
+  if (name.empty() || name.find('/') != std::string::npos) return AtomicWriteResult::kCannotWrite;
+  const std::string temporary = AtomicTemporaryPath(name);
+  const int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return OutOfSpace() ? AtomicWriteResult::kDiskFull : AtomicWriteResult::kCannotWrite;
   bool diskFull = false;
   bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size, diskFull);
@@ -48,15 +58,11 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
     diskFull = OutOfSpace();
     ok = false;
   }
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
+  if (ok && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) ok = false;
   if (!ok) {
-    ::unlink(temporary.c_str());
+    ::unlinkat(folder, temporary.c_str(), 0);
     return diskFull ? AtomicWriteResult::kDiskFull : AtomicWriteResult::kCannotWrite;
   }
-  const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);  // the rename itself reaches the disk
-    ::close(folder);
-  }
+  ::fsync(folder);  // the rename itself reaches the disk
   return AtomicWriteResult::kWritten;
 }

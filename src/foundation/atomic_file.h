@@ -16,6 +16,9 @@ std::string AtomicTemporaryPath(const std::string& path);
 // Writes the bytes to path atomically (see above). The folder must exist; a temporary
 // file that is a symbolic link is never followed.
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size);
+// The same for a name (one part, no "/") inside an open folder: the temporary file is made
+// and renamed in that folder, whatever its path is meanwhile.
+AtomicWriteResult WriteFileAtomicallyAt(int folder, const std::string& name, const void* data, size_t size);
 inline AtomicWriteResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
   return WriteFileAtomically(path, bytes.data(), bytes.size());
 }

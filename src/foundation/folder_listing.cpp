@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "foundation/string_helpers.h"
 #include "platform/read_log.h"
 
 namespace {
@@ -62,7 +63,11 @@ std::shared_ptr<const FolderListing> ListFolderOnce(const std::string& folder) {
   auto listing = std::make_shared<FolderListing>();
   while (const dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    if (name != "." && name != "..") listing->names.push_back(name);
+    if (name == "." || name == "..") continue;
+    listing->names.push_back(name);
+    const std::string key = ToLowerAscii(name);
+    auto found = listing->byLower.find(key);
+    if (found == listing->byLower.end() || name < found->second) listing->byLower[key] = name;
   }
   ::closedir(d);
   Kept k;
@@ -71,6 +76,13 @@ std::shared_ptr<const FolderListing> ListFolderOnce(const std::string& folder) {
   k.listing = listing;
   kept[key] = std::move(k);
   return listing;
+}
+
+std::string MatchNameNoCase(const std::string& folder, const std::string& name) {
+  const std::shared_ptr<const FolderListing> listing = ListFolderOnce(folder);
+  if (!listing) return "";
+  const auto it = listing->byLower.find(ToLowerAscii(name));
+  return it == listing->byLower.end() ? std::string() : it->second;
 }
 
 void ForgetFolderListing(const std::string& folder) {

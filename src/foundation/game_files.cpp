@@ -11,6 +11,8 @@
 #include "foundation/error_report.h"
 #include "foundation/folder_listing.h"
 #include "foundation/image_size_check.h"
+#include "foundation/game_folder_walk.h"
+#include "foundation/path_reports.h"
 #include "foundation/paths.h"
 #include "foundation/read_limits.h"
 #include "foundation/format_text.h"
@@ -28,44 +30,15 @@ namespace {
 ArchiveLookupFn archiveLookup = nullptr;
 ArchiveListingFn archiveListing = nullptr;
 
-std::string Root() { return GameFolder.empty() ? std::string("./") : GameFolder; }
-
-// Folder listings by folder path, lower-cased name to the names on disk (sorted, so the
-// choice between names that differ only in case is stable), made from the one kept listing
-// of the folder (folder_listing.h) and made anew when that is read again.
-struct Listing {
-  std::shared_ptr<const FolderListing> source;
-  std::unordered_map<std::string, std::string> byLower;
-};
-std::unordered_map<std::string, Listing>& Listings() {
-  static std::unordered_map<std::string, Listing> listings;
-  return listings;
-}
-
-const Listing* ListFolder(const std::string& folder) {
-  std::shared_ptr<const FolderListing> source = ListFolderOnce(folder);
-  if (!source) return nullptr;
-  auto& all = Listings();
-  auto it = all.find(folder);
-  if (it != all.end() && it->second.source == source) return &it->second;
-  Listing l;
-  for (const std::string& name : source->names) {
-    std::string key = ToLowerAscii(name);
-    auto found = l.byLower.find(key);
-    if (found == l.byLower.end() || name < found->second) l.byLower[key] = name;
-  }
-  l.source = std::move(source);
-  return &(all[folder] = std::move(l));
-}
-
 bool Exists(const std::string& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0;
 }
 
+// A regular file that is not a link: the only kind of entry a folder listing names.
 bool IsRegularFile(const std::string& p) {
   struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Paths the engine builds are absolute with "/"; a leading "\\" is a name from game data.
@@ -87,10 +60,18 @@ BoundedReadResult LoadGameFileBytes(const std::string& fullPath, uint64_t maxByt
     return ReadBoundedFile(OutsidePath(fullPath), maxBytes, out);
   }
   if (relative.empty()) return BoundedReadResult::kMissing;
-  std::string onDisk = ResolveGameFilePath(relative);
-  if (!onDisk.empty()) {
-    const BoundedReadResult result = ReadBoundedFile(onDisk, maxBytes, out);
-    if (result != BoundedReadResult::kMissing) return result;
+  switch (ReadGameFolderFile(relative, maxBytes, out)) {
+    case WalkOutcome::kDone: return BoundedReadResult::kRead;
+    case WalkOutcome::kMissing: break;  // the archives may hold it
+    case WalkOutcome::kOutside:
+    case WalkOutcome::kLink:
+      ReportOutsideGameFolder(fullPath);
+      return BoundedReadResult::kNotRegular;
+    case WalkOutcome::kNotRegular: return BoundedReadResult::kNotRegular;
+    case WalkOutcome::kTooLarge: return BoundedReadResult::kTooLarge;
+    case WalkOutcome::kProtected:
+    case WalkOutcome::kDiskFull:
+    case WalkOutcome::kFailed: return BoundedReadResult::kFailed;
   }
   if (!archiveLookup) return BoundedReadResult::kMissing;
   std::vector<uint8_t> archived;
@@ -164,10 +145,7 @@ std::vector<std::string> ListGameFolderFiles(const std::string& folder) {
   return unique;
 }
 
-void ClearFolderListingCache() {
-  Listings().clear();
-  ForgetFolderListings();
-}
+void ClearFolderListingCache() { ForgetFolderListings(); }
 
 bool GamePathRelative(const std::string& path, std::string& relative) {
   std::string p = path;
@@ -192,31 +170,8 @@ std::string ResolveGameFilePath(const std::string& path) {
     const std::string outside = OutsidePath(path);
     return Exists(outside) ? outside : "";
   }
-  const std::string root = Root();
-  std::string exact = root + relative;
-  if (Exists(exact)) return exact;
-  // Segment by segment, each matched without regard to case where the exact one is missing.
-  std::string current = root;
-  size_t start = 0;
-  while (start <= relative.size()) {
-    size_t slash = relative.find('/', start);
-    std::string segment = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (!segment.empty()) {
-      std::string candidate = current + segment;
-      if (!Exists(candidate)) {
-        const Listing* l = ListFolder(current.empty() ? "./" : current);
-        if (!l) return "";
-        auto it = l->byLower.find(ToLowerAscii(segment));
-        if (it == l->byLower.end()) return "";
-        candidate = current + it->second;
-      }
-      current = candidate;
-      if (slash != std::string::npos) current += '/';
-    }
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  return current;
+  std::string onDisk;
+  return FindGameFolderEntry(relative, onDisk) == WalkOutcome::kDone ? onDisk : std::string();
 }
 
 namespace {
@@ -403,7 +358,6 @@ const GameStateRegistrar kGameFilesReset{"game files", [] {
   ClearImageCache();
   // The folders' own listings are kept (each is checked against its folder's time before it
   // is used), so that a start-up reads the game folder once.
-  Listings().clear();
   SetArchiveLookup(nullptr);
   SetArchiveListing(nullptr);
 }, game_state::Scope::kGameData};

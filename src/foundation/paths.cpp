@@ -13,6 +13,7 @@
 #include "foundation/error_report.h"
 #include "foundation/text_encoding.h"
 #include "foundation/format_text.h"
+#include "foundation/game_folder_walk.h"
 #include "foundation/message_lookup.h"
 #include "platform/dx.h"
 #include "foundation/string_helpers.h"
@@ -132,11 +133,15 @@ std::string MakeFoldersForPath(std::string path, std::string baseFolder) {
   std::string normal;
   if (path.find(':') != std::string::npos || !NormalizeRelativePath(path, 0, normal)) return "";
   if (baseFolder.empty()) baseFolder = GameFolder;
-  fs::path base = OnDisk(baseFolder);
-  size_t slash = normal.rfind('/');
+  const size_t slash = normal.rfind('/');
+  // Failures show when the file opens.
   if (slash != std::string::npos) {
-    std::error_code ec;
-    fs::create_directories(base / normal.substr(0, slash), ec);  // failures show when the file opens
+    if (baseFolder == GameFolder) {
+      MakeGameFolders(normal.substr(0, slash));  // never through a link inside the game folder
+    } else {
+      std::error_code ec;
+      fs::create_directories(OnDisk(baseFolder) / normal.substr(0, slash), ec);
+    }
   }
   size_t last = path.rfind('/');
   return last == std::string::npos ? path : path.substr(last + 1);

@@ -27,7 +27,8 @@ bool IsAbsoluteName(const std::string& path);
 bool CheckPathLength(const char* utf8Path);  // true when too long (and reported)
 // Creates the folders of a path below the base folder (the game folder when the base is
 // empty) and answers the file-name part; empty when the path is refused, in which case
-// nothing is created. The current folder never changes.
+// nothing is created. Below the game folder no folder is made through a link. The current
+// folder never changes.
 std::string MakeFoldersForPath(std::string path, std::string baseFolder);
 std::wstring GetExeFolderW();  // the executable's folder, ending with "/"
 std::string GetExeFolderU8();

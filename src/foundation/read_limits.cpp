@@ -51,9 +51,14 @@ const ReadLimitRow& ReadLimitOf(ReadKind kind) {
 
 BoundedReadResult ReadBoundedFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out,
                                   LinkRule links) {
+  return ReadBoundedFileAt(AT_FDCWD, path, maxBytes, out, links, path);
+}
+
+BoundedReadResult ReadBoundedFileAt(int folder, const std::string& name, uint64_t maxBytes,
+                                    std::vector<uint8_t>& out, LinkRule links, const std::string& shownPath) {
   // Checked before the open too: opening a device can have effects of its own.
   struct stat st {};
-  const int seen = links == LinkRule::kRefuse ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
+  const int seen = ::fstatat(folder, name.c_str(), &st, links == LinkRule::kRefuse ? AT_SYMLINK_NOFOLLOW : 0);
   if (seen != 0) return errno == ENOENT || errno == ENOTDIR ? BoundedReadResult::kMissing : BoundedReadResult::kFailed;
   if (!S_ISREG(st.st_mode)) return BoundedReadResult::kNotRegular;
   if (static_cast<uint64_t>(st.st_size) > maxBytes) return BoundedReadResult::kTooLarge;
@@ -61,9 +66,9 @@ BoundedReadResult ReadBoundedFile(const std::string& path, uint64_t maxBytes, st
   Descriptor file;
   int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
   if (links == LinkRule::kRefuse) flags |= O_NOFOLLOW;
-  file.fd = ::open(path.c_str(), flags);
+  file.fd = ::openat(folder, name.c_str(), flags);
   if (file.fd < 0) return errno == ELOOP ? BoundedReadResult::kNotRegular : BoundedReadResult::kFailed;
-  NoteRead(path);
+  NoteRead(shownPath);
   if (::fstat(file.fd, &st) != 0) return BoundedReadResult::kFailed;
   if (!S_ISREG(st.st_mode)) return BoundedReadResult::kNotRegular;
   if (static_cast<uint64_t>(st.st_size) > maxBytes) return BoundedReadResult::kTooLarge;

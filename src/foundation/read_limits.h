@@ -52,6 +52,10 @@ enum class LinkRule { kFollow, kRefuse };
 // is refused. out is untouched unless the answer is kRead.
 BoundedReadResult ReadBoundedFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out,
                                   LinkRule links = LinkRule::kFollow);
+// The same for a name inside an open folder (or AT_FDCWD); shownPath names the file in the
+// read log.
+BoundedReadResult ReadBoundedFileAt(int folder, const std::string& name, uint64_t maxBytes,
+                                    std::vector<uint8_t>& out, LinkRule links, const std::string& shownPath);
 inline BoundedReadResult ReadBoundedFile(const std::string& path, ReadKind kind, std::vector<uint8_t>& out,
                                          LinkRule links = LinkRule::kFollow) {
   return ReadBoundedFile(path, ReadLimitOf(kind).maxBytes, out, links);

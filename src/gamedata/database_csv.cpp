@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
+#include "foundation/game_folder_walk.h"
+#include "foundation/path_reports.h"
 #include "foundation/paths.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/data_file.h"
@@ -53,6 +54,14 @@ int ParseCellInt(const std::string& cell) {
   }
   if (negative) value = -value;
   return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// The file is replaced whole or not at all (a failed write keeps the old file), its missing
+// folders made first, never through a link; a link on the way is reported.
+bool WriteCsvFile(const std::string& name, const std::string& relative, const std::string& text) {
+  const WalkOutcome outcome = WriteGameFolderFile(relative, text, FolderMaking::kMakeMissing);
+  if (outcome == WalkOutcome::kLink) ReportOutsideGameFolder(name);
+  return outcome == WalkOutcome::kDone;
 }
 
 }  // namespace
@@ -109,11 +118,9 @@ bool Database::ExportCsv(const std::string& path, int type, int first, int count
   // folder or file is made.
   std::string normal;
   if (!IsSafeRelativePath(path) || !NormalizeRelativePath(path, 0, normal) || normal.empty()) return false;
-  if (MakeFoldersForPath(normal, "").empty()) return false;
   std::string text;
   BuildCsvText(text, type, first, count, gameDataVersion);
-  // The file is replaced whole or not at all: a failed write keeps the old file.
-  return WriteFileAtomically(GameFolder + normal, text) == AtomicWriteResult::kWritten;
+  return WriteCsvFile(path, normal, text);
 }
 
 namespace {

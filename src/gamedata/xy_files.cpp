@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "foundation/path_reports.h"
-#include "foundation/atomic_file.h"
+#include "foundation/game_folder_walk.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/text_encoding.h"
@@ -217,8 +217,13 @@ bool WriteFile(const std::string& path, const std::string& text) {
     ReportOutsideGameFolder(path);
     return false;
   }
-  // The old file stays whole until the new one is complete.
-  if (WriteFileAtomically(GameFolder + relative, text) == AtomicWriteResult::kWritten) return true;
+  // The old file stays whole until the new one is complete; no folder on the way is a link.
+  const WalkOutcome outcome = WriteGameFolderFile(relative, text, FolderMaking::kExisting);
+  if (outcome == WalkOutcome::kDone) return true;
+  if (outcome == WalkOutcome::kLink) {
+    ReportOutsideGameFolder(path);
+    return false;
+  }
   ReportError(true, GetMessageText(L"DB操作：CSVファイルを書き込めませんでした"), path, FormatProcessingLocation(false));
   return false;
 }

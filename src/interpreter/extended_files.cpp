@@ -1,14 +1,12 @@
 #include "interpreter/extended_files.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <vector>
 
 #include "display/frame_image.h"
-#include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
+#include "foundation/game_folder_walk.h"
 #include "foundation/message_lookup.h"
 #include "foundation/path_reports.h"
 #include "foundation/paths.h"
@@ -28,21 +26,11 @@ bool GameRelativeName(const std::string& name, std::string& relative) {
   return false;
 }
 
-std::string GameRoot() { return GameFolder.empty() ? std::string("./") : GameFolder; }
-
-// Where a name the game writes lies on disk: the file or folder that exists under it (each
-// segment matched without regard to case), or else its parent found likewise plus the last
-// segment as written. A parent that does not exist leaves the name as written (the write
-// then fails).
-std::string TargetPath(const std::string& relative) {
-  const std::string found = ResolveGameFilePath(relative);
-  if (!found.empty()) return found;
-  const size_t slash = relative.rfind('/');
-  if (slash == std::string::npos) return GameRoot() + relative;
-  std::string parent = ResolveGameFilePath(relative.substr(0, slash));
-  if (parent.empty()) return GameRoot() + relative;
-  if (parent.back() != '/') parent += '/';
-  return parent + relative.substr(slash + 1);
+// Reports a name the walk refused: one that reaches outside through a link, or the game's
+// own data as a destination. Other failures pass silently, as a failed write does.
+void ReportRefused(const std::string& name, WalkOutcome outcome) {
+  if (outcome == WalkOutcome::kOutside || outcome == WalkOutcome::kLink || outcome == WalkOutcome::kProtected)
+    ReportOutsideGameFolder(name);
 }
 
 bool EndsWithNoCase(const std::string& text, const char* suffix) {
@@ -68,7 +56,7 @@ void MakeGameFolder(const std::string& name) {
   std::string relative;
   if (!GameRelativeName(name, relative)) return;
   // One level: the parent must exist; an existing folder (any case) is left as it is.
-  if (ResolveGameFilePath(relative).empty()) mkdir(TargetPath(relative).c_str(), 0777);
+  ReportRefused(name, MakeGameFolderEntry(relative));
   ClearFolderListingCache();
 }
 
@@ -76,8 +64,9 @@ void SaveGameScreenImage(const std::string& name) {
   std::string relative;
   if (!GameRelativeName(name, relative)) return;
   std::vector<uint8_t> bytes;
+  if (IsGameDataFile(relative)) return ReportRefused(name, WalkOutcome::kProtected);
   if (EncodeGameFrame(FormatForName(relative), &bytes) == 0)
-    WriteFileAtomically(TargetPath(relative), bytes);
+    ReportRefused(name, WriteGameFolderFile(relative, bytes, FolderMaking::kExisting));
   ClearFolderListingCache();
 }
 
@@ -92,10 +81,12 @@ void CopyGameFile(const std::string& operand) {
   std::string source, destination;
   // Both names pass before anything is read or written.
   if (!GameRelativeName(sourceName, source) || !GameRelativeName(destinationName, destination)) return;
+  if (IsGameDataFile(destination)) return ReportRefused(destinationName, WalkOutcome::kProtected);
   // Only a real file in the game folder is copied, never one out of the archives; the
   // destination is replaced in one step, so a source that cannot be read leaves it whole.
-  const std::string from = ResolveGameFilePath(source);
   std::vector<uint8_t> bytes;
-  if (!from.empty() && ReadRegularFile(from, kMaxCopyBytes, bytes)) WriteFileAtomically(TargetPath(destination), bytes);
+  const WalkOutcome read = ReadGameFolderFile(source, kMaxCopyBytes, bytes);
+  if (read != WalkOutcome::kDone) return ReportRefused(sourceName, read);
+  ReportRefused(destinationName, WriteGameFolderFile(destination, bytes, FolderMaking::kExisting));
   ClearFolderListingCache();
 }

@@ -1,6 +1,7 @@
 // The extended command's file operations (10001, sub-commands 16, 17 and 18). Every name is
 // relative to the game folder and passes the path rules first; a refused name is reported
-// and nothing is touched. Folders that exist are matched without regard to case. Writes are
+// and nothing is touched. A name reaching through a link, and a write onto the game's own
+// data (IsGameDataFile), are refused and reported the same way. Folders that exist are matched without regard to case. Writes are
 // atomic, and each operation forgets the cached folder listings.
 #pragma once
 

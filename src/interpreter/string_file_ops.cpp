@@ -4,14 +4,12 @@
 // stricter rule for names the game creates, and a refused name touches nothing.
 #include <algorithm>
 #include <optional>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "foundation/atomic_file.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
+#include "foundation/game_folder_walk.h"
 #include "foundation/path_reports.h"
 #include "foundation/paths.h"
 #include "foundation/string_helpers.h"
@@ -57,16 +55,18 @@ bool ReadableName(const std::string& name, std::string& relative) {
   return false;
 }
 
-enum class ReadOutcome { kRead, kMissing, kTooLarge };
+enum class ReadOutcome { kRead, kMissing, kTooLarge, kRefused };
 
-// The whole file: from the game folder when it is there, else from the archives.
-ReadOutcome ReadWholeFile(const std::string& relative, std::vector<uint8_t>& bytes) {
-  const std::string onDisk = ResolveGameFilePath(relative);
-  if (!onDisk.empty()) {
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(std::filesystem::path(onDisk), error);
-    if (!error && size > kMaxStringFileBytes) return ReadOutcome::kTooLarge;
-    return ReadRegularFile(onDisk, kMaxStringFileBytes, bytes) ? ReadOutcome::kRead : ReadOutcome::kMissing;
+// The whole file: from the game folder when it is there, else from the archives. A name
+// that reaches outside the game folder through a link is refused (reported).
+ReadOutcome ReadWholeFile(const std::string& name, const std::string& relative, std::vector<uint8_t>& bytes) {
+  switch (ReadGameFolderFile(relative, kMaxStringFileBytes, bytes)) {
+    case WalkOutcome::kDone: return ReadOutcome::kRead;
+    case WalkOutcome::kTooLarge: return ReadOutcome::kTooLarge;
+    case WalkOutcome::kOutside:
+    case WalkOutcome::kLink: ReportOutsideGameFolder(name); return ReadOutcome::kRefused;
+    case WalkOutcome::kMissing: break;
+    default: return ReadOutcome::kMissing;
   }
   if (!ReadGameFile(relative, bytes)) return ReadOutcome::kMissing;
   return bytes.size() > kMaxStringFileBytes ? ReadOutcome::kTooLarge : ReadOutcome::kRead;
@@ -82,9 +82,10 @@ std::optional<StringOpEnd> ReadOperandFile(std::string& s, std::vector<uint8_t>&
   s = DecodeTextCodes(std::move(s));
   std::string relative;
   if (!ReadableName(s, relative)) return StringOpEnd::kNoStore;
-  switch (ReadWholeFile(relative, bytes)) {
+  switch (ReadWholeFile(s, relative, bytes)) {
     case ReadOutcome::kMissing: s = kNoFile; return StringOpEnd::kStore;
     case ReadOutcome::kTooLarge: ReportTooLarge(s); return StringOpEnd::kNoStore;
+    case ReadOutcome::kRefused: return StringOpEnd::kNoStore;
     case ReadOutcome::kRead: break;
   }
   return std::nullopt;
@@ -116,12 +117,6 @@ bool LooksOutsideTheGame(const std::string& s) {
          separator(s[5]);
 }
 
-bool IntoBasicData(const std::string& path) {
-  const std::string upper = ToUpperAscii(path);
-  const bool folder = upper.find("BASICDATA\\") != std::string::npos || upper.find("BASICDATA/") != std::string::npos;
-  return folder && (upper.find(".DAT") != std::string::npos || upper.find(".PROJECT") != std::string::npos);
-}
-
 // Every line feed not already after a carriage return becomes CR LF.
 std::string WithCrLf(const std::string& text) {
   std::string out;
@@ -143,29 +138,32 @@ StringOpEnd WriteTextFile(StringCommand& c) {
     if (TestPlayFlag) Report(kOutsideTestOnly, OutsideGameFolderText());
     return StringOpEnd::kNoStore;
   }
+  // The name is reported as the game wrote it, its backslashes decoded.
   const std::string path = DecodeTextCodes(s);
   std::string normal;
   if (!IsSafeRelativePath(path) || !NormalizeRelativePath(path, 0, normal) || normal.empty()) {
-    ReportOutsideGameFolder(s);
+    ReportOutsideGameFolder(path);
     return StringOpEnd::kNoStore;
   }
-  if (IntoBasicData(path)) {
+  const auto intoGameData = [&] {
     Report(L"【文字列操作】Basicdataと名の付くフォルダ内に.datや.projectファイルを出力することはできません。", path);
-    return StringOpEnd::kNoStore;
-  }
-  const std::string target = GameFolder + normal;
-  const auto cannotWrite = [&] {
-    ReportError(true, GetMessageText(L"【テキスト出力】 ファイルを出力できませんでした。"),
-                GetMessageText(L"フォルダが存在しないか、アクセス制限されている可能性があります"), path);
   };
-  if (MakeFoldersForPath(normal, "").empty()) {
-    cannotWrite();
+  if (IsGameDataFile(path)) {
+    intoGameData();
     return StringOpEnd::kNoStore;
   }
   std::string text = DecodeTextCodes(c.target);
   if (DataTextIsUtf8 == 0) text = Utf8ToCodePage(text.c_str(), DataLocaleName());
   if (c.in.Arg(4) == kWriteByteOrderMark && !StartsWithMark(text)) text.insert(0, kByteOrderMark);
-  if (WriteFileAtomically(target, WithCrLf(text)) != AtomicWriteResult::kWritten) cannotWrite();
+  switch (WriteGameFolderFile(normal, WithCrLf(text), FolderMaking::kMakeMissing)) {
+    case WalkOutcome::kDone: break;
+    case WalkOutcome::kOutside:
+    case WalkOutcome::kLink: ReportOutsideGameFolder(path); break;
+    case WalkOutcome::kProtected: intoGameData(); break;
+    default:
+      ReportError(true, GetMessageText(L"【テキスト出力】 ファイルを出力できませんでした。"),
+                  GetMessageText(L"フォルダが存在しないか、アクセス制限されている可能性があります"), path);
+  }
   ClearFolderListingCache();
   return StringOpEnd::kNoStore;
 }
@@ -178,24 +176,26 @@ StringOpEnd ListFolder(StringCommand& c) {
     if (TestPlayFlag) Report(kOutsideTestOnly, s);
     s = kListError;
   } else {
-    const std::filesystem::path folder = std::filesystem::path(GameFolder + normal);
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-      if (!s.empty() && TestPlayFlag)
-        Report(L"[文字列操作]ﾃｽﾄ専用ｴﾗｰ:指定されたフォルダが存在しないか、暗号化データ内のファイルリストは読み込めません。",
-               s);
-      s = kListError;
-    } else {
-      std::vector<std::string> names;
-      for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        names.push_back(it->path().filename().string());
-      std::sort(names.begin(), names.end());
-      s.clear();
-      for (const std::string& name : names) {
-        if (!s.empty()) s.push_back('\n');
-        s += name;
-      }
-      if (error) s = kListError;
+    std::vector<std::string> names;
+    switch (ListGameFolderEntries(normal, names)) {
+      case WalkOutcome::kDone:
+        std::sort(names.begin(), names.end());
+        s.clear();
+        for (const std::string& name : names) {
+          if (!s.empty()) s.push_back('\n');
+          s += name;
+        }
+        break;
+      case WalkOutcome::kOutside:
+      case WalkOutcome::kLink:
+        ReportOutsideGameFolder(s);
+        s = kListError;
+        break;
+      default:
+        if (!s.empty() && TestPlayFlag)
+          Report(L"[文字列操作]ﾃｽﾄ専用ｴﾗｰ:指定されたフォルダが存在しないか、暗号化データ内のファイルリストは読み込めません。",
+                 s);
+        s = kListError;
     }
   }
   if (GameDataVersion >= kExpandHereFromVersion) s = ExpandForEvent(c.in, std::move(s));

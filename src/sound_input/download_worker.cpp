@@ -9,15 +9,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <thread>
 
-#include "foundation/atomic_file.h"
 #include "foundation/text_codes.h"
 #include "foundation/text_encoding.h"
+#include "foundation/game_folder_walk.h"
+#include "foundation/path_reports.h"
 #include "platform/dx.h"
 #include "sound_input/curl_library.h"
 #include "sound_input/download_url.h"
@@ -257,10 +257,6 @@ void PauseBeforeDownload(const DownloadJob& job) {
 
 void RunDownload(const DownloadJob& job) {
   const DownloadRequest& request = job.request;
-  if (!job.targetPath.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::u8path(job.targetPath).parent_path(), error);
-  }
   PostContent post;
   if (request.post) {
     post = SplitPostContent(request.content);
@@ -379,8 +375,14 @@ void RunDownload(const DownloadJob& job) {
   }
   if (Download.abort.load()) return;
   if (!request.textOnly && !job.targetPath.empty()) {
-    if (WriteFileAtomically(job.targetPath, bytes) != AtomicWriteResult::kWritten)
-      return Fail(kCopyFailed, job.targetPath);
+    // Its missing folders are made here, never through a link inside the game folder.
+    switch (WriteGameFolderFile(job.targetPath, bytes, FolderMaking::kMakeMissing)) {
+      case WalkOutcome::kDone: break;
+      case WalkOutcome::kOutside:
+      case WalkOutcome::kLink:
+      case WalkOutcome::kProtected: return Fail(OutsideGameFolderText(), job.targetPath);
+      default: return Fail(kCopyFailed, job.targetPath);
+    }
   }
   FreeDownloadBuffer();
   Download.workerResult.store(1);

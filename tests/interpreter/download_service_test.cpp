@@ -160,6 +160,29 @@ TEST_F(DownloadTest, AnswersIntoAFile) {
   }
 }
 
+// A destination through a link inside the game folder, or onto the game's own data, fails
+// the download and leaves what lies behind it untouched.
+TEST_F(DownloadTest, ADestinationThroughALinkOrOntoGameDataFails) {
+  const fs::path outside = testsupport::MakeScratchFolder("download-outside");
+  WriteFile(outside / "news.txt", "outside");
+  fs::create_directory_symlink(outside, folder_ / "linkdir");
+  fs::create_symlink(outside / "news.txt", folder_ / "linkfile.txt");
+  WriteFile(folder_ / "Data/BasicData/CommonEvent.dat", "events");
+  server_.Set("/news.txt", LoopbackHttpServer::Ok("hello"));
+  for (const char* destination :
+       {"linkdir/news.txt", "linkdir/made/news.txt", "linkfile.txt", "Data/BasicData/CommonEvent.dat"}) {
+    SCOPED_TRACE(destination);
+    ASSERT_TRUE(StartDownload(ToFile("/news.txt", destination)));
+    EXPECT_EQ(Finish(), -1);
+  }
+  EXPECT_EQ(ReadFile(outside / "news.txt"), "outside");
+  EXPECT_FALSE(fs::exists(outside / "made"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / "linkfile.txt"));
+  EXPECT_EQ(ReadFile(folder_ / "Data/BasicData/CommonEvent.dat"), "events");
+  EXPECT_TRUE(NoTemporaryFiles());
+  testsupport::RemoveScratchFolder(outside);
+}
+
 // Without its library a download fails as it does when the network fails: the file is
 // left as it was, the library is said missing once, and the next request tries no more.
 TEST_F(DownloadTest, WithoutItsLibraryADownloadFailsAsWithoutANetwork) {
