@@ -12,8 +12,8 @@
 
 #include "gamedata/database.h"
 #include "platform/dx_sound.h"
-#include "support/byte_append.h"
-#include "support/numbered_name.h"
+#include "byte_append.h"
+#include "numbered_name.h"
 
 namespace soundtest {
 
