@@ -100,7 +100,9 @@ std::string MidiKindError(int kind) {
 }
 
 // A file that was read but is no sound the player can decode (damaged, or of another kind).
+// Without a sound device nothing decodes, and that is said once at start-up instead.
 void ReportUndecodable(const std::string& path) {
+  if (!DxSoundDeviceOpen()) return;
   ReportError(true, LoadError(), MessageF(L"ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が音声ファイルとして認識できませんでした\n", path.c_str()),
               FormatProcessingLocation(true));
 }

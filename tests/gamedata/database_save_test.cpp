@@ -402,7 +402,7 @@ TEST(DatabaseDemoGameTest, StartUpStepsLoadTheDemoDatabases) {
   dxtest::CaptureMessageBoxes(false);
   ASSERT_GE(SystemDatabase.TypeCount(), 24);
   EXPECT_EQ(SystemDatabase.ReadString(0, 0, 0), "MapData/Map000.mps");
-  EXPECT_EQ(SystemDatabase.DataCount(14), 100);
+  EXPECT_EQ(SystemDatabase.DataCount(14), 200);  // the demo's normal variables
   EXPECT_EQ(SystemDatabase.DataCount(1), GameRuntimeSettings.bgmListCount + 10);
   EXPECT_EQ(SystemDatabase.DataCount(3), GameRuntimeSettings.seListCount + 10);
   EXPECT_EQ(DataNameIndex[kSystemNameSlot][0].at("森の小道"), 1);
