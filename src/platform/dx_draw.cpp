@@ -458,6 +458,9 @@ SDL_Surface* SurfaceFromBytes(const void* bytes, size_t size, int64_t maxSide, i
   ImageHeader header;
   if (!ReadImageHeader(bytes, size, &header)) return nullptr;
   if (header.width > maxSide || header.height > maxSide || header.width * header.height > maxPixels) return nullptr;
+  // No game image is a GIF, and the library's GIF decoder frees memory it never allocated
+  // on damaged files: a GIF is sized for its report but never decoded.
+  if (header.format == ImageFormat::kGif) return nullptr;
   if (!ImageLibrary().Load()) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
   if (!rw) return nullptr;

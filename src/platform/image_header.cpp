@@ -64,13 +64,16 @@ bool Bmp(const Bytes& b, ImageHeader* out) {
   return Sized(out, ImageFormat::kBmp, w, h < 0 ? -h : h);
 }
 
-// The logical screen, then every frame's descriptor: the blocks are walked to the trailer
-// (or the end of what is there).
+// The logical screen, then every frame's descriptor: the blocks are walked to the trailer.
+// The decoder steps over stray bytes to the next "," and goes on after a frame it cannot
+// read, so when the walk meets anything irregular (a stray byte, an empty frame, no trailer
+// before the end) every "," after the screen counts as a frame it might read.
 bool Gif(const Bytes& b, ImageHeader* out) {
   if (!b.Has(6, 7)) return false;
   int64_t w = b.Le16(6), h = b.Le16(8);
   size_t at = 13;
   if (b.U8(10) & 0x80) at += size_t{3} << ((b.U8(10) & 7) + 1);
+  const size_t firstBlock = at;
   auto skipSubBlocks = [&b](size_t at) {
     while (b.Has(at, 1)) {
       const uint8_t n = b.U8(at);
@@ -79,15 +82,22 @@ bool Gif(const Bytes& b, ImageHeader* out) {
     }
     return b.size() + 1;
   };
+  auto frame = [&b, &w, &h](size_t at) {
+    w = std::max<int64_t>(w, int64_t{b.Le16(at + 1)} + b.Le16(at + 5));
+    h = std::max<int64_t>(h, int64_t{b.Le16(at + 3)} + b.Le16(at + 7));
+    return b.Le16(at + 5) != 0 && b.Le16(at + 7) != 0;
+  };
+  bool regular = false;
   while (b.Has(at, 1)) {
     const uint8_t block = b.U8(at);
-    if (block == 0x3B) break;  // trailer
-    if (block == 0x21) {       // extension: label, then sub-blocks
+    if (block == 0x3B) {  // trailer
+      regular = true;
+      break;
+    }
+    if (block == 0x21) {  // extension: label, then sub-blocks
       at = skipSubBlocks(at + 2);
-    } else if (block == 0x2C) {  // image descriptor
-      if (!b.Has(at, 10)) break;
-      w = std::max<int64_t>(w, int64_t{b.Le16(at + 1)} + b.Le16(at + 5));
-      h = std::max<int64_t>(h, int64_t{b.Le16(at + 3)} + b.Le16(at + 7));
+    } else if (block == 0x2C && b.Has(at, 10)) {  // image descriptor
+      if (!frame(at)) break;
       const uint8_t flags = b.U8(at + 9);
       at += 10;
       if (flags & 0x80) at += size_t{3} << ((flags & 7) + 1);
@@ -95,6 +105,10 @@ bool Gif(const Bytes& b, ImageHeader* out) {
     } else {
       break;
     }
+  }
+  if (!regular) {
+    for (size_t i = firstBlock; b.Has(i, 10); ++i)
+      if (b.U8(i) == 0x2C) frame(i);
   }
   return Sized(out, ImageFormat::kGif, w, h);
 }

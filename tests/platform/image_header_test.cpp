@@ -142,6 +142,23 @@ std::vector<Case> Cases() {
       {"BMP core header", core, F::kBmp, 7, 9},
       {"GIF screen", Gif(65535, 65535, 0, 0, 1, 1), F::kGif, 65535, 65535},
       {"GIF frame past the screen", Gif(1, 1, 10, 20, 65535, 30), F::kGif, 65545, 50},
+      // The decoder skips an empty frame and stray bytes and reads the next ",": so does the size.
+      {"GIF empty frame, then a large one",
+       [] {
+         Bytes b = Gif(2, 2, 0, 2, 128, 0);
+         b.resize(b.size() - 1);  // no trailer
+         for (uint8_t v : {0x2C, 0, 0, 0, 0, 0x26, 0x63, 0x72, 0x63, 0x3A, 0}) b.push_back(v);
+         return b;
+       }(),
+       F::kGif, 25382, 25458},
+      {"GIF stray byte before its frame",
+       [] {
+         Bytes b = Gif(2, 2, 0, 0, 1, 1);
+         b.insert(b.begin() + 13, 0x01);
+         b[27] = 0xC0, b[28] = 0x7D;  // the frame's width, one byte further on
+         return b;
+       }(),
+       F::kGif, 32192, 2},
       {"JPEG", Jpeg(300, 200), F::kJpeg, 300, 200},
       {"TIFF little-endian", Tiff(true, 5, 600), F::kTiff, 5, 600},
       {"TIFF big-endian", Tiff(false, 5, 600), F::kTiff, 5, 600},
