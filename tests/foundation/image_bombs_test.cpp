@@ -13,10 +13,12 @@
 #include "foundation/image_size_check.h"
 #include "foundation_fixture.h"
 #include "messages/message_table.h"
+#include "support/image_bytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
+using testsupport::Le16;
 
 void AppendBytes(png_structp png, png_bytep data, png_size_t size) {
   auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
@@ -43,24 +45,6 @@ Bytes BlackPng(int side) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
-}
-
-void Le16(Bytes& b, uint32_t v) {
-  b.push_back(v & 255);
-  b.push_back((v >> 8) & 255);
-}
-void Le32(Bytes& b, uint32_t v) {
-  Le16(b, v & 0xFFFF);
-  Le16(b, v >> 16);
-}
-
-// The 70 bytes of a 24-bit BMP's headers, and no pixels.
-Bytes BmpHeader(uint32_t side) {
-  Bytes b{'B', 'M'};
-  Le32(b, 70), Le32(b, 0), Le32(b, 54), Le32(b, 40), Le32(b, side), Le32(b, side);
-  Le16(b, 1), Le16(b, 24);
-  b.resize(70, 0);
-  return b;
 }
 
 // A 35-byte GIF: the logical screen and one frame of side x side with two bytes of data.
@@ -124,7 +108,7 @@ TEST_F(ImageBombsTest, HugeDeclaredImagesAreRefusedBeforeDecoding) {
     int64_t side;
   } bombs[] = {
       {"bomb.png", BlackPng(16384), 16384},
-      {"bomb.bmp", BmpHeader(30000), 30000},
+      {"bomb.bmp", testsupport::BmpHeader(30000, 30000), 30000},
       {"bomb.gif", GifHeader(65535), 65535},
   };
   ASSERT_LT(bombs[0].bytes.size(), 64u * 1024);

@@ -14,14 +14,9 @@
 
 namespace {
 
+using testsupport::AddToVariable;
 using testsupport::Commands;
 using testsupport::Var;
-
-// Adds args[2] to variable args[1]: a stand-in for the variable command in the touched page.
-bool AddToVariable(Game_EventInterpreter& in) {
-  in.SetVariable(in.Arg(1), in.GetVariable(in.Arg(1)) + in.Arg(2));
-  return true;
-}
 
 class EventRouteTouchTest : public EventWorldTest {
  protected:
@@ -30,12 +25,7 @@ class EventRouteTouchTest : public EventWorldTest {
     RegisterCommandHandler(121, AddToVariable);
     ChipSize = 32;
     FrameUnit = 1;
-    GameMap.mapWidth = 20;
-    GameMap.mapHeight = 15;
-    GameMap.mapData.layerCount = 1;
-    GameMap.mapData.layers.assign(1, IntTable(20, IntList(15, 100000)));
-    GameMap.chipAttributes.assign(64, 0);
-    GameMap.chipTags.assign(64, 0);
+    OpenMap(20, 15);
     *GameBasicSettings.byteFields[kSettingMoveDirections] = 4;
     GamePlayer.graphicName = "hero.png";
     AtRest(GamePlayer);

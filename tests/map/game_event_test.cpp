@@ -11,6 +11,7 @@
 
 namespace {
 
+using testsupport::AddToVariable;
 using testsupport::Commands;
 using testsupport::Var;
 
@@ -24,23 +25,12 @@ EventPage Page(uint8_t trigger, EventCommandList list, uint8_t op = 0, int32_t l
   return p;
 }
 
-// Adds args[2] to variable args[1]: a stand-in for the variable command in these lists.
-bool AddToVariable(Game_EventInterpreter& in) {
-  in.SetVariable(in.Arg(1), in.GetVariable(in.Arg(1)) + in.Arg(2));
-  return true;
-}
-
 class GameEventTest : public EventWorldTest {
  protected:
   void SetUp() override {
     EventWorldTest::SetUp();
     RegisterCommandHandler(121, AddToVariable);
-    GameMap.mapWidth = 20;
-    GameMap.mapHeight = 15;
-    GameMap.mapData.layerCount = 1;
-    GameMap.mapData.layers.assign(1, IntTable(20, IntList(15, 100000)));
-    GameMap.chipAttributes.assign(64, 0);
-    GameMap.chipTags.assign(64, 0);
+    OpenMap(20, 15);
   }
   Game_Event& Place(int id, std::vector<EventPage> pages, int tx, int ty) {
     MapEventData d;

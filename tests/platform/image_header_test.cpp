@@ -9,28 +9,11 @@
 #include "platform/dx.h"
 #include "platform/dx_image_header.h"
 #include "platform/image_header.h"
+#include "support/image_bytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
-void Le16(Bytes& b, uint32_t v) {
-  b.push_back(v & 255);
-  b.push_back((v >> 8) & 255);
-}
-void Le32(Bytes& b, uint32_t v) {
-  Le16(b, v & 0xFFFF);
-  Le16(b, v >> 16);
-}
-void Be16(Bytes& b, uint32_t v) {
-  b.push_back((v >> 8) & 255);
-  b.push_back(v & 255);
-}
-void Be32(Bytes& b, uint32_t v) {
-  Be16(b, v >> 16);
-  Be16(b, v & 0xFFFF);
-}
+using namespace testsupport;
 
 Bytes Png(uint32_t w, uint32_t h) {
   Bytes b = Of("\x89PNG\r\n\x1A\n");
@@ -39,21 +22,6 @@ Bytes Png(uint32_t w, uint32_t h) {
   Be32(b, w);
   Be32(b, h);
   for (uint8_t v : {1, 0, 0, 0, 0}) b.push_back(v);
-  return b;
-}
-
-// A file header and a 40-byte info header; the pixels are missing.
-Bytes Bmp(int32_t w, int32_t h) {
-  Bytes b = Of("BM");
-  Le32(b, 70);
-  Le32(b, 0);
-  Le32(b, 54);
-  Le32(b, 40);
-  Le32(b, static_cast<uint32_t>(w));
-  Le32(b, static_cast<uint32_t>(h));
-  Le16(b, 1);
-  Le16(b, 24);
-  while (b.size() < 70) b.push_back(0);
   return b;
 }
 
@@ -137,8 +105,8 @@ std::vector<Case> Cases() {
   pngNotIhdr[12] = 'X';
   return {
       {"PNG", Png(16384, 16384), F::kPng, 16384, 16384},
-      {"BMP", Bmp(30000, 30000), F::kBmp, 30000, 30000},
-      {"BMP from the top", Bmp(3, -4), F::kBmp, 3, 4},
+      {"BMP", BmpHeader(30000, 30000), F::kBmp, 30000, 30000},
+      {"BMP from the top", BmpHeader(3, -4), F::kBmp, 3, 4},
       {"BMP core header", core, F::kBmp, 7, 9},
       {"GIF screen", Gif(65535, 65535, 0, 0, 1, 1), F::kGif, 65535, 65535},
       {"GIF frame past the screen", Gif(1, 1, 10, 20, 65535, 30), F::kGif, 65545, 50},
@@ -172,11 +140,11 @@ std::vector<Case> Cases() {
       {"PNG of width 0", Png(0, 5), F::kUnknown, 0, 0},
       {"PNG without its IHDR first", pngNotIhdr, F::kUnknown, 0, 0},
       {"PNG signature alone", Of("\x89PNG\r\n\x1A\n"), F::kUnknown, 0, 0},
-      {"BMP cut in its header", [] { Bytes b = Bmp(5, 5); b.resize(20); return b; }(), F::kUnknown, 0, 0},
+      {"BMP cut in its header", [] { Bytes b = BmpHeader(5, 5); b.resize(20); return b; }(), F::kUnknown, 0, 0},
       {"JPEG scan before any frame", Jpeg(300, 200, true), F::kUnknown, 0, 0},
       {"ICO", Of(std::string("\0\0\1\0\1\0\0\0", 8)), F::kUnknown, 0, 0},
       {"SVG", Of("<?xml version=\"1.0\"?><svg width=\"99999\" height=\"99999\"/>"), F::kUnknown, 0, 0},
-      {"BMP holding an SVG", [] { Bytes b = Bmp(2, 2); for (char c : std::string("<svg>")) b.push_back(c); return b; }(),
+      {"BMP holding an SVG", [] { Bytes b = BmpHeader(2, 2); for (char c : std::string("<svg>")) b.push_back(c); return b; }(),
        F::kUnknown, 0, 0},
       {"XPM", Of("/* XPM */\nstatic char* x[] = {\"1 1 1 1\"};"), F::kUnknown, 0, 0},
       {"text", Of("hello, world"), F::kUnknown, 0, 0},

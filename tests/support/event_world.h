@@ -26,6 +26,13 @@
 
 namespace testsupport {
 
+// A stand-in for the variable command: adds args[2] to the variable args[1] (through the
+// interpreter, so relative codes resolve).
+inline bool AddToVariable(Game_EventInterpreter& in) {
+  in.SetVariable(in.Arg(1), in.GetVariable(in.Arg(1)) + in.Arg(2));
+  return true;
+}
+
 // Builds a command list: each Add appends one command; List() ends it with -1.
 class Commands {
  public:
@@ -109,6 +116,15 @@ class EventWorldTest : public GameStateTest {
     e.trigger = trigger;
     e.commands = std::make_shared<const EventCommandList>(std::move(list));
     return e;
+  }
+  // A map of w x h tiles in one layer of the plain passable chip, no attributes or tags.
+  static void OpenMap(int w, int h) {
+    GameMap.mapWidth = w;
+    GameMap.mapHeight = h;
+    GameMap.mapData.layerCount = 1;
+    GameMap.mapData.layers.assign(1, IntTable(w, IntList(h, 100000)));
+    GameMap.chipAttributes.assign(64, 0);
+    GameMap.chipTags.assign(64, 0);
   }
   // The root as start-up leaves it, with the parallel common events built.
   void StartWorld() { StartEventInterpreters(60); }
