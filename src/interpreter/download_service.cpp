@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "display/screen.h"
@@ -39,9 +40,10 @@ constexpr wchar_t kOutsideTestMessage[] =
 constexpr wchar_t kNoFileName[] = L"URLにファイル名が指定されていません";
 constexpr wchar_t kRefusedHost[] = L"公式サイトのURLには接続できません";
 constexpr size_t kUrlShown = 240;
-// The bytes of work a landing text's expansion does in one frame (some tens of
-// milliseconds at most).
-constexpr size_t kLandingWorkPerFrame = size_t{4} << 20;
+// A landing text's expansion goes in steps of this many bytes of work (a millisecond or
+// two), step after step until the frame's share of time is used.
+constexpr size_t kLandingWorkPerStep = size_t{256} << 10;
+constexpr std::chrono::milliseconds kLandingTimePerFrame{15};
 
 void SetWaiting(InterpreterId waiter, int32_t value) {
   if (Game_EventInterpreter* in = FindInterpreter(waiter)) in->waitDownload = value;
@@ -224,7 +226,9 @@ void PollDownload(DownloadState& state) {
                                                            request.commonEventId, request.mapId,
                                                            GetPictureFileName);
     state.landing = [expansion, variable = request.stringVariable] {
-      if (!expansion->Step(kLandingWorkPerFrame)) return false;
+      const auto frameEnd = std::chrono::steady_clock::now() + kLandingTimePerFrame;
+      while (!expansion->Step(kLandingWorkPerStep))
+        if (std::chrono::steady_clock::now() >= frameEnd) return false;
       SetStringVariable(variable, expansion->Take());
       return true;
     };

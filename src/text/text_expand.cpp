@@ -716,7 +716,7 @@ std::string ExpandBracketedCodes(const std::string& text, int mapEventId, int co
 namespace {
 
 // What one code costs over the bytes it moves.
-constexpr size_t kCodeWork = 64;
+constexpr size_t kCodeWork = 256;
 // The code lists are made room for one code in this many bytes of text.
 constexpr size_t kBytesPerCodeReserved = 4;
 
