@@ -51,6 +51,10 @@ stop_after() {
   printf '%s, signal at %s s: ended %.3f s after it\n' "$what" "$delay" "$(echo "$ended - $sent" | bc)"
 }
 
+# STOP_SIGNAL_CASES=download runs the download alone, =csv the CSV files alone.
+cases=${STOP_SIGNAL_CASES:-csv download}
+
+if [[ $cases == *csv* ]]; then
 # The CSV game.
 "$build/gamebuild" "$source_dir/tests/e2e/stop_signal_game.json" "$work/csv" >/dev/null || exit 1
 python3 - "$work/csv/table.csv" <<'EOF'
@@ -71,6 +75,9 @@ open(sys.argv[1], 'wb').write(head + b'x' * (63 * 1024 * 1024 - len(head)))
 EOF
 for delay in 1.5 2.5 3.5; do stop_after "63 MiB unclosed quote" "$delay" "$work/csv" . --frames 100000; done
 
+fi
+
+if [[ $cases == *download* ]]; then
 # The post room's board fetches news.txt into a string variable and waits for it.
 cp -R "$build/demo/game" "$work/demo"
 mkdir "$work/served"
@@ -84,7 +91,12 @@ for delay in 4 6 8 10; do
   "$build/tests/http_serve" "$work/port.txt" 120 "/news.txt=$work/served/news.txt" &
   server=$!
   n=0
-  while [ ! -s "$work/port.txt" ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+  while [ ! -s "$work/port.txt" ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n + 1)); done
+  if [ ! -s "$work/port.txt" ]; then
+    echo "the web server did not start"
+    failed=1
+    continue
+  fi
   no_proxy=localhost NO_PROXY=localhost stop_after "99 MB text of codes downloaded" "$delay" "$work/demo" . \
     --variable 2000098=47 --variable 2000088="$(cat "$work/port.txt")" \
     --keys "$source_dir/tests/e2e/start.keys" --frames 100000
@@ -92,4 +104,5 @@ for delay in 4 6 8 10; do
   wait "$server" 2>/dev/null
   server=
 done
+fi
 exit "$failed"

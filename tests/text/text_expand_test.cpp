@@ -170,6 +170,7 @@ TEST_F(TextExpandTest, RunawayInsertionsStop) {
   EXPECT_TRUE(Reports.empty());
 
   // Inserting itself twice doubles every pass: the cap stops it with one report.
+  SetStringVariable(3000002, std::string(4000, 'a') + "\\s[2]\\s[2]");
   const std::string out = Expand("\\s[2]");
   EXPECT_LE(out.size(), 3 * kMaxExpandedTextBytes);
   EXPECT_GT(out.size(), kMaxExpandedTextBytes / 4);
