@@ -2,14 +2,16 @@
 // a 1 MB text file and replacing by a regular expression over 1 MB, the frame a downloaded
 // text lands in a string variable (1 MB and 99 MB, in UTF-8 and in the game-data code page),
 // and the database CSV command importing 10,000 rows of 9 fields and a 60 MB file. Times are
-// per command or per landing; "worst_frame_ms" is the longest single frame of a landing.
+// per command or per landing; "worst_frame_ms" is the longest single frame of a landing in
+// CPU time (the landing in one frame, as before its expansion went in slices, is measured
+// beside it).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "app/subsystem_hooks.h"
@@ -25,7 +27,9 @@
 #include "interpreter/command_dispatch.h"
 #include "interpreter/download_service.h"
 #include "interpreter/event_interpreter.h"
+#include "picture/picture_list.h"
 #include "sound_input/download_worker.h"
+#include "text/text_expand.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +70,14 @@ class ScratchGame {
  private:
   fs::path folder_;
 };
+
+// The CPU time this thread has used, in milliseconds: a frame's cost whatever else the
+// machine runs.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 void StartGame() {
   RegisterSubsystemHooks();
@@ -124,18 +136,29 @@ BENCHMARK(BM_StringRegexReplace1MB)->Unit(benchmark::kMillisecond);
 
 // The frames a finished download takes to land its text in a string variable, as the
 // worker leaves it: range(0) MB of text, range(1) 1 when the text is in the game-data code
-// page, range(2) 1 when every line holds a code to expand. The worker's own part runs outside
-// the timing.
-void BM_DownloadLanding(benchmark::State& state) {
-  StartGame();
+// page, range(2) 1 when every line holds a code to expand, 2 when the text is nothing but
+// codes. The worker's own part runs outside the timing.
+// The received bytes of a landing benchmark's download (its arguments as below).
+std::string LandingBody(const benchmark::State& state) {
   const size_t bytes = static_cast<size_t>(state.range(0)) * 1000000;
-  const bool codePage = state.range(1) == 1;
   std::string body = SampleText(bytes);
   if (state.range(2) == 1) {
     for (size_t at = body.find("Line "); at != std::string::npos; at = body.find("Line ", at + 5))
       body.replace(at, 5, "\\v[1]");
+  } else if (state.range(2) == 2) {
+    // Nothing but codes, a line end now and then.
+    body.clear();
+    while (body.size() < bytes) body += "\\v[1]\\v[2]\\s[2]\\v[3]\\v[4]\\v[5]\\v[6]\\v[7]\\v[8]\\v[9]\r\n";
   }
-  if (codePage) body = Utf8ToCodePage(body.c_str(), DataLocaleName());
+  if (state.range(1) == 1) body = Utf8ToCodePage(body.c_str(), DataLocaleName());
+  return body;
+}
+
+void BM_DownloadLanding(benchmark::State& state) {
+  StartGame();
+  const size_t bytes = static_cast<size_t>(state.range(0)) * 1000000;
+  const bool codePage = state.range(1) == 1;
+  const std::string body = LandingBody(state);
   double worst = 0;
   int64_t frames = 0;
   for (auto _ : state) {
@@ -156,14 +179,14 @@ void BM_DownloadLanding(benchmark::State& state) {
     d.workerDone.store(true);
     state.ResumeTiming();
     while (d.active) {
-      const auto start = std::chrono::steady_clock::now();
+      const double start = ThreadCpuMs();
       PollDownload(d);
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      worst = std::max(worst, ms);
+      worst = std::max(worst, ThreadCpuMs() - start);
       ++frames;
     }
   }
-  if (GetStringVariable(kTarget).size() < bytes / 2) state.SkipWithError("the text did not land");
+  // A text of nothing but codes lands at about a fifth of its size.
+  if (GetStringVariable(kTarget).size() < bytes / (state.range(2) == 2 ? 8 : 2)) state.SkipWithError("the text did not land");
   state.counters["worst_frame_ms"] = worst;
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
   ResetGameState();
@@ -175,8 +198,46 @@ BENCHMARK(BM_DownloadLanding)
     ->Args({99, 0, 0})
     ->Args({99, 1, 0})
     ->Args({99, 1, 1})
+    ->Args({99, 0, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The same landings done whole in the frame the worker ends in, as they were before the
+// expansion went in slices: the text's codes expanded at once and the text stored. Its time
+// is that frame's.
+void BM_DownloadLandingInOneFrame(benchmark::State& state) {
+  StartGame();
+  const bool codePage = state.range(1) == 1;
+  const std::string body = LandingBody(state);
+  for (auto _ : state) {
+    state.PauseTiming();
+    DownloadedText prepared = PrepareDownloadedText(body, codePage, DataLocaleName());
+    state.ResumeTiming();
+    std::string text = std::move(prepared.text);
+    if (prepared.mayHoldCodes) text = ExpandTextCodes(std::move(text), -1, -1, 0, false, GetPictureFileName);
+    SetStringVariable(kTarget, std::move(text));
+  }
+  ResetGameState();
+}
+BENCHMARK(BM_DownloadLandingInOneFrame)
+    ->Args({99, 0, 0})
+    ->Args({99, 1, 1})
+    ->Args({99, 0, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// The worker's part of a download into a string variable: the text taken from the received
+// bytes and converted from the game-data code page (range(0) MB). An abort or a stop signal
+// that comes meanwhile waits for it.
+void BM_DownloadPrepare(benchmark::State& state) {
+  StartGame();
+  const size_t bytes = static_cast<size_t>(state.range(0)) * 1000000;
+  const std::string body = Utf8ToCodePage(SampleText(bytes).c_str(), DataLocaleName());
+  for (auto _ : state) benchmark::DoNotOptimize(PrepareDownloadedText(body, true, DataLocaleName()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(body.size()));
+  ResetGameState();
+}
+BENCHMARK(BM_DownloadPrepare)->Arg(99)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // ---- The database CSV command -------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
+#include "foundation/game_folder_walk.h"
 #include "foundation/image_size_check.h"
 #include "foundation/path_reports.h"
 #include "foundation/paths.h"
@@ -14,6 +15,7 @@
 #include "foundation/message_lookup.h"
 #include "platform/dx.h"
 #include "platform/dx_image_header.h"
+#include "platform/dx_png_encode.h"
 
 std::vector<ImageFileCacheEntry> ImageFileCache;
 
@@ -207,9 +209,21 @@ std::string SavePngFromXY(int width, int height, PixelTable* alpha, PixelTable* 
   if (!PathAllowed(name, relative) || !GamePathRelative(relative, normal)) {
     answer = "<<InvalidFileName>>";
   } else {
-    // Written with "/" between folders: a "\\" in the name separates folders too.
-    MakeFoldersForPath(normal, GameFolder);
-    answer = DxSaveSoftImagePng(GameFolder + normal, soft) == -1 ? "<<SaveFailed>>" : "1";
+    // Written whole or not at all, through the game folder's walk: the missing folders are
+    // made, and a link on the way or the game's own data as the target is refused.
+    std::vector<uint8_t> png;
+    const WalkOutcome written = DxEncodeSoftImagePng(soft, &png) == -1
+                                    ? WalkOutcome::kFailed
+                                    : WriteGameFolderFile(normal, png, FolderMaking::kMakeMissing);
+    if (written == WalkOutcome::kDone) {
+      answer = "1";
+    } else if (written == WalkOutcome::kOutside || written == WalkOutcome::kLink ||
+               written == WalkOutcome::kProtected) {
+      ReportOutsideGameFolder(name);
+      answer = "<<InvalidFileName>>";
+    } else {
+      answer = "<<SaveFailed>>";
+    }
   }
   DxDeleteSoftImage(soft);
   return answer;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <memory>
 
 #include "display/screen.h"
 #include "foundation/error_report.h"
@@ -38,6 +40,10 @@ constexpr wchar_t kOutsideTestMessage[] =
 constexpr wchar_t kNoFileName[] = L"URLにファイル名が指定されていません";
 constexpr wchar_t kRefusedHost[] = L"公式サイトのURLには接続できません";
 constexpr size_t kUrlShown = 240;
+// A landing text's expansion goes in steps of this many bytes of work (a millisecond or
+// two), step after step until the frame's share of time is used.
+constexpr size_t kLandingWorkPerStep = size_t{256} << 10;
+constexpr std::chrono::milliseconds kLandingTimePerFrame{15};
 
 void SetWaiting(InterpreterId waiter, int32_t value) {
   if (Game_EventInterpreter* in = FindInterpreter(waiter)) in->waitDownload = value;
@@ -98,6 +104,20 @@ void ShiftRequestTimes(DownloadState& state) {
 void ReleaseWaiter(DownloadState& state) {
   SetWaiting(state.request.waiter, 0);
   state.request.waiter = {};
+}
+
+// The text is in its string variable: the download is done.
+void Landed(DownloadState& state) {
+  state.active = false;
+  state.Publish(DownloadState::kResult, 1);
+  ReleaseWaiter(state);
+}
+
+// One frame's slice of a landing under way; the download is done after the last.
+void ContinueLanding(DownloadState& state) {
+  if (!state.landing()) return;
+  state.landing = nullptr;
+  Landed(state);
 }
 
 }  // namespace
@@ -172,7 +192,12 @@ bool StartDownload(const DownloadRequest& request) {
 }
 
 void PollDownload(DownloadState& state) {
-  if (!state.active || !state.workerDone.load()) return;
+  if (!state.active) return;
+  if (state.landing) {
+    ContinueLanding(state);
+    return;
+  }
+  if (!state.workerDone.load()) return;
   if (state.worker.joinable()) state.worker.join();
   if (state.workerResult.load() != 1) {
     std::string message, detail;
@@ -194,15 +219,24 @@ void PollDownload(DownloadState& state) {
     mayHoldCodes = state.textMayHoldCodes;
   }
   const DownloadRequest& request = state.request;
-  if (request.stringVariable >= 1) {
-    if (mayHoldCodes)
-      text = ExpandTextCodes(std::move(text), request.mapEventId, request.commonEventId, request.mapId, false,
-                             GetPictureFileName);
-    SetStringVariable(request.stringVariable, std::move(text));
+  if (request.stringVariable >= 1 && mayHoldCodes) {
+    // The codes read the game's values, so they are expanded here, a slice per frame; the
+    // text lands whole when the last slice is done.
+    auto expansion = std::make_shared<SlicedTextExpansion>(std::move(text), request.mapEventId,
+                                                           request.commonEventId, request.mapId,
+                                                           GetPictureFileName);
+    state.landing = [expansion, variable = request.stringVariable] {
+      const auto frameEnd = std::chrono::steady_clock::now() + kLandingTimePerFrame;
+      while (!expansion->Step(kLandingWorkPerStep))
+        if (std::chrono::steady_clock::now() >= frameEnd) return false;
+      SetStringVariable(variable, expansion->Take());
+      return true;
+    };
+    ContinueLanding(state);
+    return;
   }
-  state.active = false;
-  state.Publish(DownloadState::kResult, 1);
-  ReleaseWaiter(state);
+  if (request.stringVariable >= 1) SetStringVariable(request.stringVariable, std::move(text));
+  Landed(state);
 }
 
 void FailDownload(const std::string& message, const std::string& detail, const std::string& location) {

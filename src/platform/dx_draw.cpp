@@ -17,6 +17,7 @@
 
 #include "platform/dx.h"
 #include "platform/dx_internal.h"
+#include "platform/dx_png_encode.h"
 #include "platform/dx_tiled.h"
 #include "platform/image_header.h"
 #include "platform/image_library.h"
@@ -389,26 +390,30 @@ bool PrepareShape(uint32_t color) {
   return true;
 }
 
-bool WritePng(const std::string& path, const std::vector<uint32_t>& argb, int w, int h,
-              bool withAlpha) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void NoPngFlush(png_structp) {}
+
+// The pixels as the bytes of a PNG file; false (out emptied) when libpng fails.
+bool EncodePng(const std::vector<uint32_t>& argb, int w, int h, bool withAlpha, std::vector<uint8_t>& out) {
+  out.clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     if (png) png_destroy_write_struct(&png, nullptr);
-    std::fclose(f);
     return false;
   }
   const int channels = withAlpha ? 4 : 3;
   std::vector<uint8_t> row(static_cast<size_t>(w) * channels);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    std::remove(path.c_str());
+    out.clear();
     return false;
   }
-  png_init_io(png, f);
+  png_set_write_fn(png, &out, AppendPngBytes, NoPngFlush);
   png_set_IHDR(png, info, w, h, 8, withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -425,7 +430,17 @@ bool WritePng(const std::string& path, const std::vector<uint32_t>& argb, int w,
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  bool ok = std::fflush(f) == 0;
+  return true;
+}
+
+bool WritePng(const std::string& path, const std::vector<uint32_t>& argb, int w, int h,
+              bool withAlpha) {
+  std::vector<uint8_t> bytes;
+  if (!EncodePng(argb, w, h, withAlpha, bytes)) return false;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fflush(f) == 0 && ok;
   ok = (std::fclose(f) == 0) && ok;
   if (!ok) std::remove(path.c_str());
   return ok;
@@ -1492,15 +1507,36 @@ int DxCreateImageFromSoftImage(int soft) {
   return dxi::ImageFromSurface(surf);
 }
 
-int DxSaveSoftImagePng(const std::string& utf8Path, int soft) {
+namespace {
+
+// The soft image's pixels, row after row; false for no soft image.
+bool SoftImagePixels(int soft, std::vector<uint32_t>& pixels, int& w, int& h) {
   SDL_Surface* surf = dxi::SoftSurface(soft);
-  if (!surf) return -1;
-  std::vector<uint32_t> pixels(static_cast<size_t>(surf->w) * surf->h);
+  if (!surf) return false;
+  w = surf->w;
+  h = surf->h;
+  pixels.resize(static_cast<size_t>(surf->w) * surf->h);
   for (int y = 0; y < surf->h; ++y) {
     std::memcpy(&pixels[static_cast<size_t>(y) * surf->w], static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch,
                 static_cast<size_t>(surf->w) * 4);
   }
-  return dxi::WritePng(utf8Path, pixels, surf->w, surf->h, true) ? 0 : -1;
+  return true;
+}
+
+}  // namespace
+
+int DxSaveSoftImagePng(const std::string& utf8Path, int soft) {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!SoftImagePixels(soft, pixels, w, h)) return -1;
+  return dxi::WritePng(utf8Path, pixels, w, h, true) ? 0 : -1;
+}
+
+int DxEncodeSoftImagePng(int soft, std::vector<uint8_t>* out) {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!out || !SoftImagePixels(soft, pixels, w, h)) return -1;
+  return dxi::EncodePng(pixels, w, h, true, *out) ? 0 : -1;
 }
 
 int DxCreateScreenSoftImage() { return DxCreateSoftImage(S().screenW, S().screenH); }

@@ -31,6 +31,7 @@ void DownloadState::Reset() {
   hasBuffer = false;
   text.clear();
   textMayHoldCodes = false;
+  landing = nullptr;
   errorMessage.clear();
   errorDetail.clear();
 }
@@ -50,6 +51,7 @@ InterpreterId ReleaseDownload() {
     state.worker.join();
     state.abort.store(false);
   }
+  state.landing = nullptr;
   FreeDownloadBuffer();
   state.Publish(DownloadState::kTotalBytes, -1);
   state.Publish(DownloadState::kReceivedBytes, -1);
@@ -62,12 +64,14 @@ InterpreterId ReleaseDownload() {
 
 void AbortDownload() {
   DownloadState& state = Download;
-  if (!state.worker.joinable()) return;
+  if (!state.worker.joinable() && !state.landing) return;
   // The worker's request and pauses end at the flag; only after it is gone is anything
   // it used let go.
-  state.abort.store(true);
-  state.worker.join();
-  state.abort.store(false);
+  if (state.worker.joinable()) {
+    state.abort.store(true);
+    state.worker.join();
+    state.abort.store(false);
+  }
   const InterpreterId waiter = ReleaseDownload();
   if (waiter.generation != 0) LiveEventWaits().SetDownloadWait(waiter, 0);
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -69,6 +70,10 @@ struct DownloadState {
   // SecondCounter of the last six downloads to other hosts than localhost, newest first.
   std::array<int32_t, 6> requestTimes{};
   std::thread worker;
+  // The rest of a finished download's landing while its text is expanded a slice per frame
+  // (set by the download service, run by PollDownload); answers true once the text is in its
+  // string variable. Empty otherwise. The download stays active, its result 0, until then.
+  std::function<bool()> landing;
 
   int32_t Published(int index) const;
   void Publish(int index, int32_t value);
@@ -77,13 +82,14 @@ struct DownloadState {
 
 extern DownloadState Download;
 
-// Stops a running worker (its request ends, its pauses end) and waits for it, then
-// releases the download: the received bytes dropped, total, received and result -1,
+// Stops a running worker (its request ends, its pauses end) and waits for it, or drops a
+// landing under way, then releases the download: the received bytes dropped, total, received and result -1,
 // inactive. Answers the interpreter that waited for it (generation 0: none), whose wait
 // is the caller's to end.
 InterpreterId ReleaseDownload();
-// For a running worker: ReleaseDownload, and the waiting interpreter's download wait ended
-// through the wait record (gamedata/event_waits.h). Nothing when no worker runs.
+// For a running worker or a landing under way: ReleaseDownload, and the waiting
+// interpreter's download wait ended through the wait record (gamedata/event_waits.h).
+// Nothing otherwise.
 void AbortDownload();
 // Drops the received bytes (not while an abort is under way).
 void FreeDownloadBuffer();

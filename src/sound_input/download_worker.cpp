@@ -233,13 +233,31 @@ PostContent SplitPostContent(const std::string& content) {
   return {kFormType, content};
 }
 
-DownloadedText PrepareDownloadedText(const std::string& bytes, bool convertText, const std::string& localeName) {
+DownloadedText PrepareDownloadedText(const std::string& bytes, bool convertText, const std::string& localeName,
+                                     const std::atomic<bool>* stop, size_t partBytes) {
   DownloadedText out;
   std::string_view text(bytes.data(), std::min(bytes.size(), bytes.find('\0')));
   // A UTF-8 byte-order mark says nothing to the game.
   if (text.size() > 2 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  // The view ends at the first zero byte or at the end of bytes, which is followed by one.
-  out.text = convertText ? CodePageToUtf8(text.data(), localeName) : std::string(text);
+  if (!convertText) {
+    out.text = std::string(text);
+  } else {
+    // Converted a part at a time, so that a stop is seen between the parts. A part ends
+    // after a byte below 0x40, which no code page the game data uses has as the second
+    // byte of a character: each part ends on a whole character, and the parts convert to
+    // what the whole text converts to.
+    partBytes = std::max<size_t>(partBytes, 1);
+    out.text.reserve(text.size() + text.size() / 2);
+    std::string part;
+    for (size_t at = 0; at < text.size();) {
+      if (stop && stop->load()) return {};
+      size_t end = std::min(text.size(), at + partBytes);
+      while (end < text.size() && static_cast<unsigned char>(text[end - 1]) >= 0x40) ++end;
+      part.assign(text.substr(at, end - at));
+      out.text += CodePageToUtf8(part.c_str(), localeName);
+      at = end;
+    }
+  }
   out.mayHoldCodes = MayHoldTextCodes(out.text);
   return out;
 }
@@ -368,7 +386,7 @@ void RunDownload(const DownloadJob& job) {
     }
   }
   if (request.stringVariable >= 1) {
-    DownloadedText text = PrepareDownloadedText(bytes, request.convertText, job.localeName);
+    DownloadedText text = PrepareDownloadedText(bytes, request.convertText, job.localeName, &Download.abort);
     std::lock_guard<std::mutex> hold(Download.receivedLock);
     Download.text = std::move(text.text);
     Download.textMayHoldCodes = text.mayHoldCodes;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,12 +34,17 @@ struct DownloadJob {
 // The text a download leaves for its string variable: the bytes up to the first zero byte,
 // without a leading UTF-8 byte-order mark, converted from the code page of localeName when
 // asked; and whether expanding its codes could change it (when not, the landing leaves it
-// as it is). Runs on the worker, so that the frame the text lands in does none of this.
+// as it is). Runs on the worker, so that the frame the text lands in does none of this. The
+// conversion goes a part of about partBytes at a time and gives up (an empty text) once
+// *stop is set, so that an abort does not wait for the whole of it.
 struct DownloadedText {
   std::string text;
   bool mayHoldCodes = false;
 };
-DownloadedText PrepareDownloadedText(const std::string& bytes, bool convertText, const std::string& localeName);
+inline constexpr size_t kDownloadConvertPartBytes = size_t{1} << 20;
+DownloadedText PrepareDownloadedText(const std::string& bytes, bool convertText, const std::string& localeName,
+                                     const std::atomic<bool>* stop = nullptr,
+                                     size_t partBytes = kDownloadConvertPartBytes);
 
 // The POST content split into its content type and body: "<<CONTENT>>" type
 // "<<CONTENT_END>>" body; otherwise a form body.

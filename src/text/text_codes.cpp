@@ -211,13 +211,19 @@ std::string EncodeDrawCode(const DrawCodeInfo& info, int64_t written) {
 
 void ScanTextCodes(const std::string& text, std::vector<int>& ids, std::vector<int>& positions,
                    bool insertionOnly) {
+  ScanTextCodesFrom(text, ids, positions, insertionOnly, 0, text.size());
+}
+
+size_t ScanTextCodesFrom(const std::string& text, std::vector<int>& ids, std::vector<int>& positions,
+                         bool insertionOnly, size_t from, size_t until) {
   auto record = [&](int id, size_t at) {
     if (insertionOnly && !RecordedWhenInsertionOnly(id)) return;
     ids.push_back(id);
     positions.push_back(static_cast<int>(at));
   };
   const size_t size = text.size();
-  for (size_t i = 0; i < size; ++i) {
+  size_t i = from;
+  for (; i < size && i < until; ++i) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b == kEscape) {
       i += At(text, i + 1);  // the length byte; a stray or cut sequence ends the scan
@@ -252,6 +258,7 @@ void ScanTextCodes(const std::string& text, std::vector<int>& ids, std::vector<i
     }
     i += Utf8Length(b) - 1;
   }
+  return std::min(i, size);
 }
 
 std::string UpgradeTextCodes(std::string text) {

@@ -233,6 +233,11 @@ std::string EncodeDrawCode(const DrawCodeInfo& info, int64_t written);
 // sequences are stepped over whole; codes inside another code's brackets are found too.
 void ScanTextCodes(const std::string& text, std::vector<int>& ids, std::vector<int>& positions,
                    bool insertionOnly);
+// The same scan from the position `from`, stopping at the first position at or after
+// `until` where a new character would begin; answers that position (the text's size once the
+// scan is whole). Scans continued from each answer record what one scan records.
+size_t ScanTextCodesFrom(const std::string& text, std::vector<int>& ids, std::vector<int>& positions,
+                         bool insertionOnly, size_t from, size_t until);
 
 // Texts of saves before format 125 hold the older form 01 code; answers the current form.
 std::string UpgradeTextCodes(std::string text);

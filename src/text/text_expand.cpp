@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +41,10 @@ class PassText {
   explicit PassText(std::string text) : head_(std::move(text)), cut_(head_.size()) {}
 
   size_t Size() const { return cut_ + tail_.size(); }
+  // Room for a rewritten part of `bytes` bytes, made before the first Replace.
+  void ReserveRewritten(size_t bytes) { tail_.reserve(bytes); }
+  // Where the rewritten part begins: every code replaced so far lies at or after it.
+  size_t Cut() const { return cut_; }
   unsigned char At(size_t i) const {
     if (i < cut_) return static_cast<unsigned char>(head_[i]);
     const size_t k = i - cut_;
@@ -86,6 +92,20 @@ class PassText {
     brackets_.clear();
     cut_ = head_.size();
     return std::move(head_);
+  }
+
+  // Take, a part at a time: moves up to `bytes` bytes of the rewritten part, from its
+  // front, behind the head; true once all are there (Take then only hands the text over).
+  bool TakeSome(size_t bytes) {
+    head_.resize(cut_);
+    // Room for the whole text at once: growing by doubling would copy it all in one part.
+    head_.reserve(cut_ + tail_.size());
+    const size_t n = std::min(bytes, tail_.size());
+    head_.append(tail_.rbegin(), tail_.rbegin() + static_cast<std::ptrdiff_t>(n));
+    tail_.resize(tail_.size() - n);
+    while (!brackets_.empty() && brackets_.back() >= tail_.size()) brackets_.pop_back();
+    cut_ = head_.size();
+    return tail_.empty();
   }
 
  private:
@@ -202,12 +222,7 @@ class Expansion {
       text_ = &pass;
       bool bump = true;
       for (size_t k = ids.size(); k-- > 0;) {
-        const size_t h = static_cast<size_t>(positions[k]);
-        if (capped_) {
-          pass.Replace(h, h, {});
-          continue;
-        }
-        if (ExpandCode(ids[k], h) && bump) {
+        if (PassCode(ids[k], static_cast<size_t>(positions[k])) && bump) {
           ++passLimit;
           bump = false;
         }
@@ -218,6 +233,19 @@ class Expansion {
     } while (!capped_ && passes < std::min(passLimit, kMaxPasses));
     return text;
   }
+
+  // For passes run a slice at a time (SlicedExpansion): the pass text the codes are
+  // replaced in, one code as a pass treats it, and whether the cap stopped the insertions.
+  void Attach(PassText* text) { text_ = text; }
+  bool PassCode(int id, size_t h) {
+    // After the cap the codes left stay as written.
+    if (capped_) {
+      text_->Replace(h, h, {});
+      return false;
+    }
+    return ExpandCode(id, h);
+  }
+  bool Capped() const { return capped_; }
 
  private:
   unsigned char At(size_t i) const { return text_->At(i); }
@@ -517,14 +545,11 @@ class Expansion {
   PassText* text_ = nullptr;
 };
 
-// Every plain backslash left (with a second one right behind it) becomes 01 02 01;
-// encoded sequences are stepped over whole.
-std::string MakeBackslashesLiteral(const std::string& text) {
-  if (text.find('\\') == std::string::npos) return text;
-  std::string out;
-  out.reserve(text.size() + 16);
+// Every plain backslash from position i on, up to the first character that begins at or
+// after `until`, made literal into out (see MakeBackslashesLiteral); answers where it stopped.
+size_t MakeBackslashesLiteralFrom(const std::string& text, size_t i, size_t until, std::string& out) {
   const size_t size = text.size();
-  for (size_t i = 0; i < size;) {
+  while (i < size && i < until) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b == TextCode::kEscapeByte) {
       const size_t length = i + 1 < size ? static_cast<unsigned char>(text[i + 1]) : 0;
@@ -539,6 +564,16 @@ std::string MakeBackslashesLiteral(const std::string& text) {
       ++i;
     }
   }
+  return i;
+}
+
+// Every plain backslash left (with a second one right behind it) becomes 01 02 01;
+// encoded sequences are stepped over whole.
+std::string MakeBackslashesLiteral(const std::string& text) {
+  if (text.find('\\') == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size() + 16);
+  MakeBackslashesLiteralFrom(text, 0, text.size(), out);
   return out;
 }
 
@@ -670,3 +705,156 @@ std::string ExpandBracketedCodes(const std::string& text, int mapEventId, int co
   out.append(text, copied, std::string::npos);
   return out;
 }
+
+// ---- The same expansion, a slice at a time --------------------------------------------------
+//
+// The steps of ExpandTextCodes for a text without wrap and "@" line, each able to stop after
+// a given amount of work and go on from there: the carriage returns removed, system variable
+// 150 read, the short text's one walk tried, then pass after pass (the scan, the codes from
+// the last to the first, the text put back together), then the backslashes made literal.
+
+namespace {
+
+// What one code costs over the bytes it moves.
+constexpr size_t kCodeWork = 256;
+// The code lists are made room for one code in this many bytes of text.
+constexpr size_t kBytesPerCodeReserved = 4;
+
+// The position `room` bytes after at, saturated.
+size_t Until(size_t at, size_t room) { return room > SIZE_MAX - at ? SIZE_MAX : at + room; }
+
+}  // namespace
+
+struct SlicedTextExpansion::Work {
+  enum class Stage { kCarriageReturns, kPlain, kScan, kReplace, kTake, kLiteral, kDone };
+
+  Work(std::string source, int mapEventId, int commonEventId, int mapId, PictureSourceReader pictureSource)
+      : text(std::move(source)), expansion(mapEventId, commonEventId, mapId, false, pictureSource) {}
+
+  bool Step(size_t budget);
+
+  Stage stage = Stage::kCarriageReturns;
+  std::string text;         // the text between the passes
+  Expansion expansion;      // holds the cap
+  size_t at = 0;            // where the stage goes on in text
+  size_t kept = 0;          // carriage returns: the bytes kept so far
+  std::vector<int> ids;     // the codes of the pass
+  std::vector<int> positions;
+  std::optional<PassText> pass;
+  size_t codesLeft = 0;     // the codes of the pass not yet expanded (the first ones)
+  bool bump = true;         // no code of this pass has inserted a string yet
+  int passLimit = 1;
+  int passes = 0;
+  std::string literal;      // the literal stage's text so far
+};
+
+bool SlicedTextExpansion::Work::Step(size_t budget) {
+  size_t spent = 0;
+  while (stage != Stage::kDone && spent < budget) {
+    const size_t room = budget - spent;
+    switch (stage) {
+      case Stage::kCarriageReturns: {
+        const size_t end = std::min(text.size(), Until(at, room));
+        spent += end - at + 1;
+        for (; at < end; ++at)
+          if (text[at] != '\r') text[kept++] = text[at];
+        if (at < text.size()) break;
+        text.resize(kept);
+        at = 0;
+        stage = GetVariable(kSystemVariableBase + kRawTextSystemVariable) != 0 ? Stage::kDone : Stage::kPlain;
+        break;
+      }
+      case Stage::kPlain: {
+        spent += std::min(text.size(), kMaxPlainTextBytes) + 1;
+        std::string plain;
+        if (ExpandPlainVariableCodes(text, plain)) {
+          text = std::move(plain);
+          stage = Stage::kDone;
+        } else {
+          stage = Stage::kScan;
+        }
+        break;
+      }
+      case Stage::kScan: {
+        // The lists, the rewritten text and the literal text get their room before they
+        // fill: a long text's list grown by doubling would be copied whole in one slice.
+        if (at == 0) {
+          ids.reserve(text.size() / kBytesPerCodeReserved);
+          positions.reserve(text.size() / kBytesPerCodeReserved);
+        }
+        const size_t from = at;
+        at = ScanTextCodesFrom(text, ids, positions, false, at, Until(at, room));
+        spent += at - from + 1;
+        if (at < text.size()) break;
+        at = 0;
+        if (ids.empty()) {
+          stage = Stage::kLiteral;
+          break;
+        }
+        pass.emplace(std::move(text));
+        pass->ReserveRewritten(pass->Size() + pass->Size() / 8);
+        codesLeft = ids.size();
+        bump = true;
+        stage = Stage::kReplace;
+        break;
+      }
+      case Stage::kReplace: {
+        expansion.Attach(&*pass);
+        while (codesLeft > 0 && spent < budget) {
+          --codesLeft;
+          const size_t before = pass->Size() - pass->Cut();
+          if (expansion.PassCode(ids[codesLeft], static_cast<size_t>(positions[codesLeft])) && bump) {
+            ++passLimit;
+            bump = false;
+          }
+          const size_t after = pass->Size() - pass->Cut();
+          spent += (after > before ? after - before : 0) + kCodeWork;
+        }
+        expansion.Attach(nullptr);
+        if (codesLeft == 0) stage = Stage::kTake;
+        break;
+      }
+      case Stage::kTake: {
+        spent += std::min(room, pass->Size() - pass->Cut()) + 1;
+        if (!pass->TakeSome(room)) break;
+        text = pass->Take();
+        pass.reset();
+        ids.clear();
+        positions.clear();
+        ++passes;
+        stage = !expansion.Capped() && passes < std::min(passLimit, kMaxPasses) ? Stage::kScan : Stage::kLiteral;
+        break;
+      }
+      case Stage::kLiteral: {
+        if (at == 0) {
+          if (text.find('\\') == std::string::npos) {
+            stage = Stage::kDone;
+            break;
+          }
+          literal.reserve(text.size() + 16);
+        }
+        const size_t from = at;
+        at = MakeBackslashesLiteralFrom(text, at, Until(at, room), literal);
+        spent += at - from + 1;
+        if (at < text.size()) break;
+        text = std::move(literal);
+        literal = {};
+        stage = Stage::kDone;
+        break;
+      }
+      case Stage::kDone: break;
+    }
+  }
+  return stage == Stage::kDone;
+}
+
+SlicedTextExpansion::SlicedTextExpansion(std::string text, int mapEventId, int commonEventId, int mapId,
+                                         PictureSourceReader pictureSource)
+    : work_(std::make_unique<Work>(std::move(text), mapEventId, commonEventId, mapId, pictureSource)) {}
+SlicedTextExpansion::~SlicedTextExpansion() = default;
+SlicedTextExpansion::SlicedTextExpansion(SlicedTextExpansion&&) noexcept = default;
+SlicedTextExpansion& SlicedTextExpansion::operator=(SlicedTextExpansion&&) noexcept = default;
+
+bool SlicedTextExpansion::Step(size_t budget) { return work_->Step(budget); }
+
+std::string SlicedTextExpansion::Take() { return std::move(work_->text); }

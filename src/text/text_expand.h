@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The longest text an expansion builds. An insertion that would pass it is reported once
@@ -32,3 +33,26 @@ std::string ExpandBracketedCodes(const std::string& text, int mapEventId, int co
                                  bool wrap = false,
                                  const std::string* prefix = nullptr,
                                  const std::string* suffix = nullptr, bool atLine = false);
+
+// ExpandTextCodes (drawing codes encoded, no wrap, no "@" line) a slice at a time, for a text
+// too long to expand within one frame. Each Step does about `budget` bytes of work and keeps
+// its place: the pass, the position in it, the text built so far and the cap. Stepped to the
+// end with no value changed between the steps, it gives what ExpandTextCodes gives, with the
+// same reports in the same order.
+class SlicedTextExpansion {
+ public:
+  SlicedTextExpansion(std::string text, int mapEventId, int commonEventId, int mapId,
+                      PictureSourceReader pictureSource);
+  ~SlicedTextExpansion();
+  SlicedTextExpansion(SlicedTextExpansion&&) noexcept;
+  SlicedTextExpansion& operator=(SlicedTextExpansion&&) noexcept;
+
+  // Goes on for about `budget` bytes of work (at least a little); true once the text is whole.
+  bool Step(size_t budget);
+  // The expanded text, once Step answered true.
+  std::string Take();
+
+ private:
+  struct Work;
+  std::unique_ptr<Work> work_;
+};

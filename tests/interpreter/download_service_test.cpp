@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -27,12 +28,14 @@
 #include "interpreter/ended_waits.h"
 #include "interpreter/event_interpreter.h"
 #include "messages/message_table.h"
+#include "picture/picture_list.h"
 #include "sound_input/curl_library.h"
 #include "sound_input/download_worker.h"
 #include "sound_input/game_ini_settings.h"
 #include "support/game_state_fixture.h"
 #include "support/loopback_http_server.h"
 #include "support/loopback_tls_server.h"
+#include "text/text_expand.h"
 
 namespace fs = std::filesystem;
 
@@ -250,6 +253,71 @@ TEST_F(DownloadTest, TextInEachCodePageLandsAsUtf8WithItsCodesExpanded) {
       EXPECT_EQ(GetStringVariable(kString), std::string(c.utf8) + (withCode ? " a\x01\x02\x01" "b" : " plain")) << c.index;
     }
   }
+}
+
+// A long text full of codes lands whole after the slices of its expansion: until the last
+// one the result stays 0, the interpreter waits and the string variable keeps its old text;
+// an abort between two slices releases the download and leaves the old text.
+TEST_F(DownloadTest, LongTextFullOfCodesLandsWholeAfterItsSlices) {
+  std::string body;
+  while (body.size() < (size_t{9} << 20)) body += "Line \\v[1]\r\n and \\v[2\r\n] more\\\r\n";
+  SetVariable(2000001, 5);
+  SetVariable(2000002, 6);
+  const std::string expected = ExpandTextCodes(body, -1, -1, 0, false, GetPictureFileName);
+  server_.Set("/codes.txt", LoopbackHttpServer::Ok(body));
+  for (const bool abortMidway : {false, true}) {
+    SCOPED_TRACE(abortMidway);
+    SetStringVariable(kString, "old");
+    DownloadRequest r = ToString("/codes.txt");
+    Game_EventInterpreter waiter;
+    r.waiter = waiter.Id();
+    ASSERT_TRUE(StartDownload(r));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Download.workerDone.load() && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    int frames = 0;
+    for (; Download.active; ++frames) {
+      PollDownload(Download);
+      if (!Download.active) break;
+      EXPECT_EQ(Download.Published(DownloadState::kResult), 0);
+      EXPECT_EQ(waiter.waitDownload, 1);
+      EXPECT_EQ(GetStringVariable(kString), "old");
+      if (abortMidway && frames == 1) AbortDownload();
+    }
+    if (abortMidway) {
+      EXPECT_EQ(Download.Published(DownloadState::kResult), -1);
+      EXPECT_EQ(GetStringVariable(kString), "old");
+      TakeEndedWaits();
+      EXPECT_EQ(waiter.waitDownload, 0);
+      // Nothing of the dropped landing comes later.
+      PollDownload(Download);
+      EXPECT_EQ(GetStringVariable(kString), "old");
+    } else {
+      EXPECT_GT(frames, 2);
+      EXPECT_EQ(Download.Published(DownloadState::kResult), 1);
+      EXPECT_EQ(GetStringVariable(kString), expected);
+      EXPECT_EQ(waiter.waitDownload, 0);
+    }
+  }
+}
+
+// The worker converts a downloaded text a part at a time: the parts give what the whole
+// gives, in every code page and whatever the bytes; a stop leaves no text.
+TEST(DownloadedTextParts, ConvertAsTheWholeDoes) {
+  std::mt19937 random(7);
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += static_cast<char>(1 + random() % 255);  // no zero byte
+  bytes += "\n\\v[1] end";
+  const int saved = DataEncodingIndex;
+  for (int index = 1; index <= 6; ++index) {
+    DataEncodingIndex = index;
+    const std::string whole = CodePageToUtf8(bytes.c_str(), DataLocaleName());
+    for (size_t part : {size_t{1}, size_t{5}, size_t{333}, kDownloadConvertPartBytes})
+      EXPECT_EQ(PrepareDownloadedText(bytes, true, DataLocaleName(), nullptr, part).text, whole) << index << " " << part;
+  }
+  std::atomic<bool> stop{true};
+  EXPECT_TRUE(PrepareDownloadedText(bytes, true, DataLocaleName(), &stop, 64).text.empty());
+  DataEncodingIndex = saved;
 }
 
 TEST_F(DownloadTest, TrickledAnswerShowsItsTextSoFarWithoutASplitCharacter) {

@@ -46,6 +46,11 @@ EventCommand DatabaseCsv(int direction, const std::string& name) {
 }
 EventCommand XyFile(int mode, const std::string& name) { return Cmd({256, kXy, 0, 0, mode << 12, 1}, name); }
 EventCommand Extended(int32_t sub, const std::string& operand) { return Cmd({10001, sub}, operand); }
+// The hidden code writing a PNG of one pixel from XY array kXy; the name is relative to the
+// data folder, "../" to the game folder.
+EventCommand PngFromXy(const std::string& name) {
+  return StringOp(0x40200, "<<SAVE_PNG_FROM_XY/R=" + std::to_string(kXy) + "/XSIZE=1/YSIZE=1>>" + name);
+}
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -158,6 +163,8 @@ TEST_F(LinkedFolderCommandsTest, NoCommandReachesThroughALink) {
       {"copy from a linked file", Extended(18, "linkfile.csv>>copy.csv")},
       {"copy into a linked folder", Extended(18, "inside.csv>>linkdir/copy.csv")},
       {"copy onto a linked file", Extended(18, "inside.csv>>linkfile.csv")},
+      {"PNG from XY arrays, linked folder", PngFromXy("../linkdir/made/out.png")},
+      {"PNG from XY arrays, linked file", PngFromXy("../linkfile.csv")},
   };
   const auto outsideBefore = Snapshot(outside_);
   for (const Case& c : cases) {
@@ -173,6 +180,8 @@ TEST_F(LinkedFolderCommandsTest, NoCommandReachesThroughALink) {
   // The same commands still work inside the game folder.
   RunOne(Extended(17, "shot.png"));
   EXPECT_TRUE(fs::exists(game_ / "shot.png"));
+  RunOne(PngFromXy("../made/xy.png"));
+  EXPECT_TRUE(fs::exists(game_ / "made" / "xy.png"));
   RunOne(XyFile(0, "inside.csv"));
   ASSERT_NE(FindXYArrayByNumber(kXy), nullptr);
   EXPECT_EQ(FindXYArrayByNumber(kXy)->front().front(), 5);
@@ -187,6 +196,7 @@ TEST_F(LinkedFolderCommandsTest, NoWriteCommandOverwritesGameData) {
       XyFile(1, target),
       Extended(17, target),
       Extended(18, "inside.csv>>" + target),
+      PngFromXy("../" + target),
   };
   for (const EventCommand& c : cases) {
     SCOPED_TRACE(c.args[0]);

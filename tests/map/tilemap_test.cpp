@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "display/scene_requests.h"
@@ -279,6 +281,33 @@ TEST(AutotileNames, FrameIntervalFromTheName) {
     int ticks;
   } cases[] = {{"water_FRAME=0.png", 1}, {"water_FRAME=5.png", 5}, {"water.png", 20}, {"a_FRAME=-3", 1}};
   for (const Case& c : cases) EXPECT_EQ(AutotileFrameTicksFromName(c.name, 20), c.ticks) << c.name;
+}
+
+// A damaged animated tile image is reported, naming the file, when the map's images load:
+// cut short after its header, cut inside its pixel data, empty, or not an image at all.
+TEST_F(TilemapTest, DamagedAutotileImageIsReported) {
+  WriteAutotile("whole.png", 2);
+  std::ifstream in(folder_ / "Data" / "whole.png", std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 100u);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"header only", whole.substr(0, 33)},
+      {"cut in its pixels", whole.substr(0, whole.size() / 2)},
+      {"empty", ""},
+      {"not an image", std::string(200, 'w')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearImageCache();
+    std::ofstream(folder_ / "Data" / "water.png", std::ios::binary) << c.bytes;
+    GameMap.autotileImageNames[0] = "water.png";
+    SeeReports();
+    Fresh();
+    EXPECT_NE(LastErrorText.find("water.png"), std::string::npos) << LastErrorText;
+  }
 }
 
 TEST_F(TilemapTest, WideAutotileHasOneFramePerChip) {

@@ -1,6 +1,7 @@
 #include "text/text_expand.h"
 
 #include <climits>
+#include <cstdint>
 
 #include "gamedata/string_variables.h"
 #include "picture/picture_list.h"
@@ -174,6 +175,63 @@ TEST_F(TextExpandTest, RunawayInsertionsStop) {
   EXPECT_LE(out.size(), 3 * kMaxExpandedTextBytes);
   EXPECT_GT(out.size(), kMaxExpandedTextBytes / 4);
   EXPECT_TRUE(ReportedOnce(M(L"エラー：文字列の展開結果が長すぎるため、これ以上の挿入を中止しました")));
+}
+
+// The expansion done a slice at a time, with budgets from one byte of work to all of it,
+// gives the one-shot text and the one-shot reports, in order: codes closing on a later
+// line, codes that insert codes, missing brackets, the cap, raw-text mode.
+TEST_F(TextExpandTest, SlicedExpansionGivesTheOneShotText) {
+  SetVariable(2000001, 5);
+  SetVariable(2000002, -7);
+  SetStringVariable(3000001, "x\\s[1]");
+  SetStringVariable(3000003, "<\\v[1]\\c[2]>");
+  std::string lines;
+  for (int i = 0; i < 300; ++i) lines += "Line \\v[" + std::to_string(i % 3) + "\r\n] and \\s[3]\r\n";
+  const std::vector<size_t> everyBudget = {1, 7, 300, size_t{1} << 16, SIZE_MAX};
+  // A text at the cap takes millions of bytes of work: one budget that still cuts it.
+  const std::vector<size_t> capBudget = {size_t{1} << 20};
+  struct Case {
+    std::string text;
+    const std::vector<size_t>& budgets;
+    bool raw = false;  // system variable 150 set
+  };
+  const Case cases[] = {
+      {"HP \\v[1]/\\v[2]", everyBudget},
+      {lines, everyBudget},
+      {lines + "\\v[1", everyBudget},                        // the last code has no bracket
+      {"\\s[1]\r\n\\c[12000]\\f[12 \\\\ \xE3\\v[1]", everyBudget},
+      {"\\udb[3:1:1]\\udbALL[3]\\xy[1]\\xyN[ab:0:1]\\E<C>", everyBudget},
+      {std::string(kMaxExpandedTextBytes, 'b') + "\\s[1]\\v[1]", capBudget},
+      {lines, everyBudget, true},
+      {"", everyBudget},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    SetVariable(9000150, c.raw ? 1 : 0);
+    ReportError(true, "one shot", "", "");
+    Reports.clear();
+    const std::string expected = Expand(c.text);
+    std::vector<std::string> expectedReports;
+    for (const texttest::Report& r : Reports) expectedReports.push_back(r.message + "|" + r.detail + "|" + r.location);
+    for (size_t budget : c.budgets) {
+      SCOPED_TRACE(budget);
+      // Another report between the runs, so the reporter never damps theirs as repeats.
+      ReportError(true, "run " + std::to_string(budget), "", "");
+      Reports.clear();
+      SlicedTextExpansion sliced(c.text, 5, 0, 2, GetPictureFileName);
+      size_t steps = 1;
+      while (!sliced.Step(budget)) ++steps;
+      EXPECT_EQ(sliced.Take(), expected);
+      std::vector<std::string> reports;
+      for (const texttest::Report& r : Reports) reports.push_back(r.message + "|" + r.detail + "|" + r.location);
+      EXPECT_EQ(reports, expectedReports);
+      if (budget == SIZE_MAX) {
+        EXPECT_EQ(steps, 1u);
+      } else if (c.text.size() > budget * 4) {
+        EXPECT_GT(steps, 4u);
+      }
+    }
+  }
 }
 
 TEST_F(TextExpandTest, IdsOutsideThe32BitRange) {
