@@ -16,6 +16,7 @@
 #include "gamedata/database.h"
 #include "interpreter/commands_extended.h"
 #include "map/tilemap.h"
+#include "platform/dx.h"
 #include "platform/heap_warmup.h"
 #include "platform/stop_signals.h"
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
   }
   // Headless and scripted runs never wait for a key: an error report goes to stderr.
   ApplyUnattendedRun(options, std::getenv("SDL_VIDEODRIVER"));
+  // A run that nobody watches need not wait out each frame: the clock moves on instead.
+  DxSkipWaits(options.unpaced);
   // SIGTERM or SIGINT ends the game in order: the window counts as closing from then on.
   InstallStopSignals();
   std::string failed;

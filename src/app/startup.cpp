@@ -245,7 +245,9 @@ const char* PlayerUsage() {
          "  --keys FILE            play scripted keys: lines of \"<passes> [KEY ...]\"\n"
          "  --variable ID=VALUE    set a variable before the first frame (repeatable)\n"
          "  --test-play            run as the editor's test play\n"
-         "  --hidden               keep the window hidden\n";
+         "  --hidden               keep the window hidden\n"
+         "  --unpaced              no wait between frames (the game's clock still counts them\n"
+         "                         whole): for runs that nobody watches\n";
 }
 
 std::string MakeGameFolderPath(const std::string& folder, const std::string& currentFolder) {
@@ -306,6 +308,8 @@ bool ParsePlayerArguments(const std::vector<std::string>& args, const std::strin
       o.testPlay = true;
     } else if (a == "--hidden") {
       o.hiddenWindow = true;
+    } else if (a == "--unpaced") {
+      o.unpaced = true;
     } else if (a == "--help" || a == "-h") {
       o.showHelp = true;
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {

@@ -13,6 +13,7 @@ struct PlayerOptions {
   std::string screenshot;   // save the last frame as PNG here when not empty
   bool testPlay = false;    // the editor's test play
   bool hiddenWindow = false;
+  bool unpaced = false;      // frames one after another, no wait between them (DxSkipWaits)
   std::string audioOut;     // render the sound into this WAV file when not empty
   std::string keysFile;     // scripted keys for a headless run (app/key_script.h)
   std::vector<VariablePreset> variables;  // --variable ID=VALUE, set before the first scene

@@ -261,6 +261,10 @@ int64_t DxGetTickUs();                      // microseconds on the same clock as
 void DxWaitMs(int ms);
 // Waits this many microseconds (a short sleep; the test clock just advances).
 void DxWaitUs(int64_t us);
+// For a run that nobody sees: every wait moves the clock on by its length at once instead
+// of sleeping. The clock reads the real time plus the waits skipped so far, so the game
+// still sees each wait go by in full, and never less time than has really passed.
+void DxSkipWaits(bool on);
 
 // ---- Input ---------------------------------------------------------------------------
 // The keyboard and the pads are in their own block below.

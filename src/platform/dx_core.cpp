@@ -5,6 +5,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -180,6 +181,9 @@ struct Hooks {
   std::vector<dxtest::TouchPoint> touches;
   bool manualClock = false;
   int64_t manualUs = 0;  // the test clock, in microseconds
+  // Waits skipped (DxSkipWaits), added to the real clock; read by the download worker too.
+  std::atomic<bool> skipWaits{false};
+  std::atomic<int64_t> skippedUs{0};
   bool captureBoxes = false;
   std::vector<std::string> boxes;
   bool fakeClipboard = false;
@@ -613,7 +617,7 @@ int DxCloseHandle(int handle) {
 
 int64_t DxGetTickUs() {
   if (H().manualClock) return H().manualUs;
-  return RealUs();
+  return RealUs() + H().skippedUs.load(std::memory_order_relaxed);
 }
 
 // Both clocks read one count, so milliseconds are always the microseconds divided by 1000.
@@ -627,6 +631,10 @@ void DxWaitMs(int ms) {
     H().manualUs += int64_t{ms} * 1000;
     return;
   }
+  if (H().skipWaits.load(std::memory_order_relaxed)) {
+    H().skippedUs.fetch_add(int64_t{ms} * 1000, std::memory_order_relaxed);
+    return;
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
@@ -636,8 +644,14 @@ void DxWaitUs(int64_t us) {
     H().manualUs += us;
     return;
   }
+  if (H().skipWaits.load(std::memory_order_relaxed)) {
+    H().skippedUs.fetch_add(us, std::memory_order_relaxed);
+    return;
+  }
   std::this_thread::sleep_for(std::chrono::microseconds(us));
 }
+
+void DxSkipWaits(bool on) { H().skipWaits.store(on, std::memory_order_relaxed); }
 
 // ---- Input ---------------------------------------------------------------------------
 

@@ -54,16 +54,18 @@ TEST(GameFolder, IsAbsoluteWithOneTrailingSlash) {
 TEST(PlayerArguments, ReadsFolderAndOptions) {
   PlayerOptions o;
   std::string err;
-  ASSERT_TRUE(ParsePlayerArguments({"g", "--frames", "30", "--screenshot", "out.png", "--test-play"}, "/w",
-                                   &o, &err));
+  ASSERT_TRUE(ParsePlayerArguments({"g", "--frames", "30", "--screenshot", "out.png", "--test-play", "--unpaced"},
+                                   "/w", &o, &err));
   EXPECT_EQ(o.gameFolder, "/w/g/");
   EXPECT_EQ(o.frames, 30);
   EXPECT_EQ(o.screenshot, "out.png");
   EXPECT_TRUE(o.testPlay);
+  EXPECT_TRUE(o.unpaced);
   ASSERT_TRUE(ParsePlayerArguments({}, "/w", &o, &err));
   EXPECT_EQ(o.gameFolder, "/w/");
   EXPECT_EQ(o.frames, -1);
   EXPECT_FALSE(o.testPlay);
+  EXPECT_FALSE(o.unpaced);
 }
 
 TEST(PlayerArguments, HelpNamesEveryOption) {
@@ -80,7 +82,7 @@ TEST(PlayerArguments, HelpNamesEveryOption) {
   // Every option the parser takes has its line in the usage.
   const std::string usage = PlayerUsage();
   for (const char* option : {"--help", "--frames", "--screenshot", "--audio-out", "--keys", "--variable",
-                             "--test-play", "--hidden"})
+                             "--test-play", "--hidden", "--unpaced"})
     EXPECT_NE(usage.find(std::string("\n  ") + option), std::string::npos) << option;
 }
 

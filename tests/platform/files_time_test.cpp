@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "platform/dx.h"
@@ -58,6 +59,23 @@ TEST(DxTime, MicrosecondsAndMillisecondsReadOneClock) {
   EXPECT_GE(us, 0);
   EXPECT_LE(ms, DxGetTickUs() / 1000);
   EXPECT_GE(ms, us / 1000);
+}
+
+// Skipped waits: the clock moves on by every wait at once, and never back when they end. The
+// waits come to a minute, so a kit that still slept through them could not pass.
+TEST(DxTime, SkippedWaitsMoveTheClockOnWithoutSleeping) {
+  const auto realStart = std::chrono::steady_clock::now();
+  const int64_t start = DxGetTickUs();
+  DxSkipWaits(true);
+  DxWaitMs(30000);
+  DxWaitUs(30000000);
+  const int64_t skipped = DxGetTickUs();
+  DxSkipWaits(false);
+  EXPECT_GE(skipped - start, int64_t{60000000});
+  EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(60));
+  DxWaitUs(1000);  // a real sleep again, on the moved clock
+  EXPECT_GE(DxGetTickUs(), skipped + 1000);
+  EXPECT_GE(DxGetTickMs64(), skipped / 1000);
 }
 
 TEST(DxInput, ScriptedKeyStatesArePolledOneAtATime) {
