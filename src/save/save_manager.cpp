@@ -191,6 +191,9 @@ bool SaveGame(int slot, const std::string& name) {
   }
   SaveSnapshot& snapshot = LiveSaveManager.Snapshot(path.key);
   snapshot.CopyFromLive();
+  // The snapshot now holds the live game, not the file: until the write succeeds, reads of
+  // the slot go to the file, so a failed save never answers the state it could not write.
+  LiveSaveManager.current[path.key] = false;
   SetLastSaveSlot(slot);
   return LiveSaveManager.WriteFile(kSaveReportLocation, path.fullPath);
 }

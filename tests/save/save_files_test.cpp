@@ -244,6 +244,35 @@ TEST_F(SaveFilesTest, FailedWritesKeepTheOldFile) {
   ExpectLiveState(1);
 }
 
+// A game tells a written save from a failed one by reading a value back from the slot: after
+// a failed save the slot answers what its file holds, whether or not the slot was read (and
+// so cached) before the save. Disk full and a folder in the way of the temporary file fail.
+TEST_F(SaveFilesTest, AFailedSaveReadsBackTheFile) {
+  struct Case {
+    bool readBefore;
+    bool diskFull;
+  };
+  for (const Case c : {Case{false, true}, Case{true, true}, Case{false, false}, Case{true, false}}) {
+    std::filesystem::remove_all(folder_ / "Save");
+    LiveSaveManager.Clear();
+    MakeLiveState(1);
+    ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+    if (c.readBefore) {
+      ASSERT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 1);
+    }
+    MakeLiveState(2);
+    if (c.diskFull) {
+      SetSaveFreeSpaceProbe(NoRoom);
+    } else {
+      std::filesystem::create_directories(folder_ / "Save" / "SaveData01.sav.tmp");
+    }
+    EXPECT_FALSE(SaveGame(1, "Save/SaveData"));
+    SetSaveFreeSpaceProbe(nullptr);
+    EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 1) << c.readBefore << c.diskFull;
+    EXPECT_EQ(ReadSaveString(1, kString + 2, "Save/SaveData"), "text 1") << c.readBefore << c.diskFull;
+  }
+}
+
 TEST_F(SaveFilesTest, ReplayLoadLeavesTheGameFresh) {
   MakeLiveState(7);
   ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
