@@ -29,16 +29,7 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_erro
 # Thread-local storage is not scanned: libraries the sound stack opens at run time leave
 # dynamic TLS that the leak checker cannot walk (it crashes on it).
 export LSAN_OPTIONS="use_tls=0:suppressions=$root/tests/lsan.supp:print_suppressions=0"
-preload=()
-if [ "$one_build" = 1 ]; then
-  # The kit's stop unloads the graphics driver; what the driver keeps for the process is then
-  # reported by clang's leak checker in an unnamed library, which tests/lsan.supp cannot match
-  # (the GCC build does not report it). The run keeps the driver loaded, so reports name it.
-  libs="libEGL.so.1 libEGL_mesa.so.0 libglapi.so.0"
-  for dri in /usr/lib/*/dri/swrast_dri.so; do [ -f "$dri" ] && libs="$libs $dri"; done
-  preload=(env "LD_PRELOAD=$libs")
-fi
-"${preload[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
+ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
 if [ -x "$root/scripts/fuzz.sh" ]; then
   if [ "$one_build" = 1 ]; then
     FUZZ_BUILD="$build" bash "$root/scripts/fuzz.sh"
