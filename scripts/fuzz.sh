@@ -7,6 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-6}"  # per target; the whole step stays under two minutes
+# Builds (without FUZZ_BUILD) and runs the targets with this many jobs.
 jobs="${JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}"
 # One scratch folder for the run (seed making and the targets' own game folders, which
 # they make under TMPDIR), removed however the script ends.
@@ -111,19 +112,36 @@ export ASAN_OPTIONS=detect_leaks=1
 # libraries keep for the process (the event-command target runs the kit) is suppressed as
 # in the tests.
 export LSAN_OPTIONS="use_tls=1:suppressions=$root/tests/lsan.supp:print_suppressions=0"
-status=0
-for t in "${targets[@]}"; do
-  corpus="$build/corpus/$t"
+# The targets run side by side, JOBS at a time, each for its full time on a core of its own.
+run_target() {
+  local t="$1" corpus="$build/corpus/$1" seed
   mkdir -p "$corpus"
   seed="$(seed_for "$t")"
   if [ -n "$demo" ] && [ -n "$seed" ] && [ -f "$demo/$seed" ]; then cp "$demo/$seed" "$corpus/seed"; fi
   if ! "$build/$t" "$corpus" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
        -timeout=10 -print_final_stats=0 -artifact_prefix="$build/$t-" >"$build/$t.log" 2>&1; then
-    echo "fuzz: $t found a problem; see $build/$t.log" >&2
-    tail -n 40 "$build/$t.log" >&2
+    { echo "fuzz: $t found a problem; see $build/$t.log"; tail -n 40 "$build/$t.log"; } >"$scratch/$t.failed"
+  else
+    echo "fuzz: $t ok ($(ls "$corpus" | wc -l) inputs)" >"$scratch/$t.ok"
+  fi
+}
+running=0
+for t in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
+  run_target "$t" &
+  running=$((running + 1))
+done
+wait
+status=0
+for t in "${targets[@]}"; do
+  if [ -f "$scratch/$t.ok" ]; then
+    cat "$scratch/$t.ok"
+  elif [ -f "$scratch/$t.failed" ]; then
+    cat "$scratch/$t.failed" >&2
     status=1
   else
-    echo "fuzz: $t ok ($(ls "$corpus" | wc -l) inputs)"
+    echo "fuzz: $t did not report" >&2
+    status=1
   fi
 done
 exit $status

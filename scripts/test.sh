@@ -3,16 +3,18 @@
 # then the fuzz pass (scripts/fuzz.sh). JOBS=N limits the build and the test run to N jobs
 # (default: one per core).
 #
-# PLAYER_ONE_BUILD=1 builds the tests, the tools and the libFuzzer targets in one clang build
-# (all instrumented for the fuzzer, with precompiled headers, linked with lld) and runs the
-# fuzz pass on it, so nothing is compiled twice; without it the tests build with the default
-# compiler and the fuzz pass builds its own clang build.
+# The tests, the tools and the libFuzzer targets are built once, by clang in build-test (all
+# instrumented for the fuzzer, with precompiled headers, linked with lld), and the fuzz pass
+# runs on that build, so nothing is compiled twice. PLAYER_ONE_BUILD=0 builds the tests with
+# the default compiler instead (without precompiled headers) and lets the fuzz pass make its
+# own clang build in build-fuzz.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 build="$root/build-test"
 jobs="${JOBS:-$(nproc)}"
-if [ "${PLAYER_ONE_BUILD:-0}" = 1 ]; then
+one_build="${PLAYER_ONE_BUILD:-1}"
+if [ "$one_build" = 1 ]; then
   linker=()
   if command -v ld.lld >/dev/null 2>&1; then linker=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld); fi
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -27,18 +29,9 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_erro
 # Thread-local storage is not scanned: libraries the sound stack opens at run time leave
 # dynamic TLS that the leak checker cannot walk (it crashes on it).
 export LSAN_OPTIONS="use_tls=0:suppressions=$root/tests/lsan.supp:print_suppressions=0"
-preload=()
-if [ "${PLAYER_ONE_BUILD:-0}" = 1 ]; then
-  # The kit's stop unloads the graphics driver; what the driver keeps for the process is then
-  # reported by clang's leak checker in an unnamed library, which tests/lsan.supp cannot match
-  # (the GCC build does not report it). The run keeps the driver loaded, so reports name it.
-  libs="libEGL.so.1 libEGL_mesa.so.0 libglapi.so.0"
-  for dri in /usr/lib/*/dri/swrast_dri.so; do [ -f "$dri" ] && libs="$libs $dri"; done
-  preload=(env "LD_PRELOAD=$libs")
-fi
-"${preload[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
+ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
 if [ -x "$root/scripts/fuzz.sh" ]; then
-  if [ "${PLAYER_ONE_BUILD:-0}" = 1 ]; then
+  if [ "$one_build" = 1 ]; then
     FUZZ_BUILD="$build" bash "$root/scripts/fuzz.sh"
   else
     bash "$root/scripts/fuzz.sh"

@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/address_sanitizer.h"
 #include "platform/debug_window_platform.h"
 #include "platform/dx.h"
 #include "platform/dx_display.h"
@@ -203,7 +204,7 @@ int64_t RealUs() {
 
 // ---- Lifecycle and window --------------------------------------------------------
 
-#if defined(__SANITIZE_ADDRESS__)
+#if PLAYER_ADDRESS_SANITIZER
 // The graphics drivers and font libraries keep some allocations until exit; under the leak
 // checker, keep every loaded library mapped so that those reports name their library and the
 // suppressions below can match them.

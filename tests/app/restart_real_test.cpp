@@ -2,13 +2,17 @@
 // whose auto-run common event, once per start, adds 1 to normal variable 7 of save slot 1
 // and restarts the game while the count is below 2. The runs become the test's children
 // through a subreaper, so the test waits for the last one; a runaway restart is cut off by
-// a cap on the processes and a time limit, so the test always ends.
+// a cap on the processes and a time limit, so the test always ends. Only the player's own
+// processes are counted: other programs a run starts, and leaves to the subreaper when it
+// ends, are reaped without counting (clang's sanitizer runtime starts its symbolizer to
+// read the leak checker's stacks).
 //
 // The game's system database holds type 14 (the normal variables) and 15: with fewer than
 // 16 types every variable set stays empty, the count has nowhere to live and the game
 // would restart for ever.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -16,6 +20,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,13 +50,40 @@ struct RunResult {
   int lastStatus = -1;  // the last process's exit status; 255 when it did not exit normally
 };
 
+// The name the kernel gives a process running `program` (/proc/<pid>/comm): the file's
+// name cut to 15 bytes, then a line end.
+std::string CommandName(const std::string& program) {
+  return fs::path(program).filename().string().substr(0, 15) + "\n";
+}
+
+// Whether the exited, not yet reaped child `pid` ran the program named `comm`. Only calls
+// that are safe after a fork from a threaded process.
+bool ExitedChildRan(pid_t pid, const std::string& comm) {
+  char path[32] = "/proc/";
+  char digits[12];
+  int n = 0;
+  for (pid_t rest = pid; rest > 0 && n < 11; rest /= 10) digits[n++] = static_cast<char>('0' + rest % 10);
+  int at = 6;
+  while (n > 0) path[at++] = digits[--n];
+  for (const char* tail = "/comm"; *tail != '\0'; ++tail) path[at++] = *tail;
+  path[at] = '\0';
+  const int fd = open(path, O_RDONLY);
+  if (fd < 0) return false;
+  char name[32];
+  const ssize_t got = read(fd, name, sizeof name);
+  close(fd);
+  return got == static_cast<ssize_t>(comm.size()) && memcmp(name, comm.data(), comm.size()) == 0;
+}
+
 // Runs `args` in `folder`. Without `reap` only that process is waited for; with it every
-// process it starts, and those start, is waited for too. The answer travels back as the
-// keeper's exit status: 10 * processes + (0 when the last one exited 0, else 9).
+// process it starts, and those start, is waited for too, and the ones that ran the same
+// program as `args` are counted. The answer travels back as the keeper's exit status:
+// 10 * processes + (0 when the last one exited 0, else 9).
 int KeeperStatus(const std::vector<std::string>& args, const std::string& folder, bool reap) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  const std::string comm = CommandName(args.front());
   const pid_t keeper = fork();
   if (keeper < 0) return -1;
   if (keeper == 0) {
@@ -74,11 +106,24 @@ int KeeperStatus(const std::vector<std::string>& args, const std::string& folder
     alarm(kLimitSeconds);
     int processes = 0, last = 0, status = 0;
     for (;;) {
-      const pid_t pid = waitpid(reap ? -1 : first, &status, 0);
+      // The next child to end is looked at before it is reaped, while its name is readable.
+      pid_t next = first;
+      bool counted = true;
+      if (reap) {
+        siginfo_t exited = {};
+        if (waitid(P_ALL, 0, &exited, WEXITED | WNOWAIT) != 0) {
+          if (errno == EINTR) continue;
+          break;
+        }
+        next = exited.si_pid;
+        counted = ExitedChildRan(next, comm);
+      }
+      const pid_t pid = waitpid(next, &status, 0);
       if (pid < 0) {
         if (errno == EINTR) continue;
         break;
       }
+      if (!counted) continue;
       ++processes;
       last = WIFEXITED(status) ? WEXITSTATUS(status) : 255;
       if (!reap) break;

@@ -17,7 +17,7 @@ class RouteSearchTest : public ::testing::Test {
  protected:
   void SetUp() override { RouteResetState(); }
   void TearDown() override { RouteResetState(); }
-  const OccupancyGrid none_;
+  const OccupancyGrid none_{};
 };
 
 Grid Open(int rows, int columns, uint8_t bits = 255) {

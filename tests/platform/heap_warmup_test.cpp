@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/address_sanitizer.h"
 #include "platform/heap_warmup.h"
 
 #ifndef MADV_POPULATE_WRITE
@@ -42,7 +43,7 @@ bool SystemPutsMemoryInPlace() {
 }
 
 TEST(HeapWarmup, ThePreparedBlockServesTheThreadsNextLargeAllocationWithoutFaults) {
-#if defined(__SANITIZE_ADDRESS__)
+#if PLAYER_ADDRESS_SANITIZER
   GTEST_SKIP() << "the sanitizer's allocator keeps a heap of its own";
 #endif
   if (!SystemPutsMemoryInPlace()) GTEST_SKIP() << "this kernel cannot put memory in place ahead";
