@@ -78,12 +78,12 @@ TEST_F(SaveBackgroundTest, AFailedWriteIsReportedWhenSettledAndKeepsTheOldFile) 
   EXPECT_EQ(ReadBytes("Save/SaveData01.sav"), old);
   EXPECT_FALSE(Exists("Save/SaveData01.sav.tmp"));
 
-  // A file that cannot be written: reported with its path when the next load settles it.
+  // A file that cannot be written: reported with its path when quitting settles it.
   SetSaveFreeSpaceProbe(nullptr);
   std::filesystem::create_directories(folder_ / "Save" / "SaveData04.sav");
   LastErrorText.clear();
   EXPECT_TRUE(StartSaveGame(4, "Save/SaveData"));
-  EXPECT_FALSE(LoadGame(4, false, false, "Save/SaveData"));
+  EXPECT_FALSE(LiveSaveManager.SettleAllWrites());
   EXPECT_TRUE(Reported("SaveData04.sav")) << LastErrorText;
   EXPECT_TRUE(std::filesystem::is_directory(folder_ / "Save" / "SaveData04.sav"));
 
