@@ -93,6 +93,7 @@ void WriteSaveString(int slot, int32_t id, const std::string& text, const std::s
 
 void FlushQueuedSaveWrites() {
   SaveManager& m = LiveSaveManager;
+  m.SettleEndedWrites();
   // Taken out first: a report made by a write flushes again, and finds nothing queued.
   std::vector<std::string> due;
   for (const auto& [path, pending] : m.pendingSaveWrites)
