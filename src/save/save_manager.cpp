@@ -18,6 +18,7 @@
 #include "foundation/game_state_reset.h"
 #include "foundation/message_lookup.h"
 #include "foundation/paths.h"
+#include "foundation/pending_file_writes.h"
 #include "foundation/save_buffer.h"
 #include "foundation/stale_temporaries.h"
 #include "gamedata/basic_settings.h"
@@ -159,6 +160,9 @@ void ReportFailedWrite(AtomicWriteResult outcome, const std::string& fullPath, i
 // A job for the key's snapshot; null (with the report made) when its image cannot be made.
 std::unique_ptr<SaveWriteJob> PrepareWrite(SaveManager& m, int reportMode, const std::string& fullPath) {
   SaveSnapshot& snapshot = m.Snapshot(LowerCased(fullPath));
+  // The folder is made in the frame: the game may put files beside the save at once.
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(fullPath).parent_path(), ec);
   std::unique_ptr<uint8_t[]> image;
   size_t size = 0;
   const bool made = SerializeImage(snapshot, image, size);
@@ -174,6 +178,7 @@ std::unique_ptr<SaveWriteJob> PrepareWrite(SaveManager& m, int reportMode, const
 bool Settle(SaveManager& m, SaveWriteJob& job) {
   const AtomicWriteResult outcome = job.Wait();
   if (outcome == AtomicWriteResult::kWritten) {
+    ClearFolderListingCache();  // a listing kept while the file was on its way lacks it
     const std::string key = LowerCased(job.fullPath);
     m.current[key] = true;
     m.missing[key] = false;
@@ -220,6 +225,14 @@ void SaveManager::SettleEndedWrites() {
   for (const auto& [key, job] : writesUnderway)
     if (job->Done()) ended.push_back(key);
   for (const std::string& key : ended) SettleWrite(key);
+}
+
+void SaveManager::SettleWritesTouching(const std::string& relativeName) {
+  if (writesUnderway.empty()) return;
+  std::vector<std::string> touched;
+  for (const auto& [key, job] : writesUnderway)
+    if (WriteTouchedBy(job->relativeName, relativeName)) touched.push_back(key);
+  for (const std::string& key : touched) SettleWrite(key);
 }
 
 bool SaveManager::SettleAllWrites() {

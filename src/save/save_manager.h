@@ -60,6 +60,9 @@ class SaveManager {
   // the snapshot as WriteFile sets them, on failure the report WriteFile makes, from the
   // location the save began at. Answers the write's success (true when there was none).
   bool SettleWrite(const std::string& key);
+  // Waits for and settles the writes of files a look at the game folder name touches (the
+  // file itself, or a folder it lies in); the game folder walk asks before every look.
+  void SettleWritesTouching(const std::string& relativeName);
   // Settles the writes that have ended, waiting for none.
   void SettleEndedWrites();
   // Waits for every write underway and settles it (before quitting); true when all

@@ -7,6 +7,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/message_lookup.h"
+#include "foundation/pending_file_writes.h"
 #include "foundation/save_buffer.h"
 #include "gamedata/variable_id.h"
 #include "save/save_manager.h"
@@ -103,4 +104,7 @@ void FlushQueuedSaveWrites() {
   m.pendingSaveWrites.clear();
 }
 
-void RegisterSaveHooks() { SetSaveFlushHook(FlushQueuedSaveWrites); }
+void RegisterSaveHooks() {
+  SetSaveFlushHook(FlushQueuedSaveWrites);
+  SetSettleWritesHook([](const std::string& relativeName) { LiveSaveManager.SettleWritesTouching(relativeName); });
+}

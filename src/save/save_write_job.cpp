@@ -5,6 +5,7 @@
 #include <random>
 #include <utility>
 
+#include "foundation/game_files.h"
 #include "save/save_file_format.h"
 
 namespace {
@@ -21,11 +22,17 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+std::string RelativeName(const std::string& fullPath) {
+  std::string relative;
+  return GamePathRelative(fullPath, relative) ? relative : fullPath;
+}
+
 }  // namespace
 
 SaveWriteJob::SaveWriteJob(std::string fullPathIn, std::unique_ptr<uint8_t[]> image, size_t imageSize, uint8_t mode,
                            SaveFreeSpaceFn freeSpace, int reportModeIn, std::string locationIn)
     : fullPath(std::move(fullPathIn)),
+      relativeName(RelativeName(fullPath)),
       reportMode(reportModeIn),
       location(std::move(locationIn)),
       image_(std::move(image)),
@@ -41,8 +48,6 @@ void SaveWriteJob::Run() {
   std::vector<uint8_t> file;
   if (EncodeSaveFile(image_.get(), imageSize_, mode_, RandomByte, file)) {
     image_.reset();
-    std::error_code ec;
-    std::filesystem::create_directories(FolderOf(fullPath), ec);
     const uint64_t room = freeSpace_(FolderOf(fullPath));
     outcome_ = room < file.size() ? AtomicWriteResult::kDiskFull : WriteFileAtomically(fullPath, file);
   }

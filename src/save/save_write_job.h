@@ -1,5 +1,6 @@
-// One save file on its way to the disk: the image serialised in the frame, then encoded,
-// checked against the free space and written with the atomic writer, either at once or on
+// One save file on its way to the disk: the image serialised in the frame (its folder made
+// there too, so that the game finds it at once), then encoded, checked against the free
+// space and written with the atomic writer, either at once or on
 // a thread of its own so that a large save does not hold the frame. The job touches only
 // its own fields while it runs; the save manager settles the outcome (flags, reports) on
 // the main thread once the job has ended.
@@ -32,6 +33,7 @@ class SaveWriteJob {
   AtomicWriteResult Wait();
 
   const std::string fullPath;
+  const std::string relativeName;  // fullPath relative to the game folder, normalised
   const int reportMode;       // as SaveManager::WriteFile's
   const std::string location; // where a failure is reported from, taken when the save began
 

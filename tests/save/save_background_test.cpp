@@ -4,6 +4,11 @@
 #include <chrono>
 #include <thread>
 
+#include <functional>
+
+#include "foundation/game_files.h"
+#include "foundation/game_folder_walk.h"
+#include "interpreter/extended_files.h"
 #include "save_fixture.h"
 
 using namespace savetest;
@@ -90,6 +95,51 @@ TEST_F(SaveBackgroundTest, AFailedWriteIsReportedWhenSettledAndKeepsTheOldFile) 
   ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
   ExpectLiveState(1);
   SceneRequests.reloadPending = false;
+}
+
+// Every look at the game folder that reaches the file being written, or a folder it lies
+// in, sees it written: the commands that copy, read, list, find or write game files, and
+// the folder the save made, which the game may fill at once.
+TEST_F(SaveBackgroundTest, LooksAtTheGameFolderWaitForTheWritesTheyTouch) {
+  struct Case {
+    const char* name;
+    std::function<void()> look;
+    std::function<bool()> seen;  // after the look, before anything else settles the write
+  };
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> names;
+  const std::string file = "Save/SaveData01.sav";
+  const std::vector<Case> cases = {
+      {"a folder made beside the save", [] { MakeGameFolder("Save/Album"); },
+       [&] { return std::filesystem::is_directory(folder_ / "Save/Album"); }},
+      {"a copy of the save", [] { CopyGameFile("Save/SaveData01.sav>>Save/copy.sav"); },
+       [&] { return Exists("Save/copy.sav") && ReadBytes("Save/copy.sav") == ReadBytes(file); }},
+      {"a read of the save", [&] { ReadGameFile("Save/SaveData01.sav", bytes); },
+       [&] { return !bytes.empty() && bytes == ReadBytes(file); }},
+      {"a listing of its folder", [&] { names = ListGameFolderFiles("Save/"); },
+       [&] { return names == std::vector<std::string>{"SaveData01.sav"}; }},
+      {"a look for it in another case", [&] { names = {ResolveGameFilePath("save/SAVEDATA01.sav")}; },
+       [&] { return !names[0].empty(); }},
+      {"a write over it", [] { WriteGameFolderFile("Save/SaveData01.sav", std::string("mine"), FolderMaking::kExisting); },
+       [&] { return ReadBytes(file) == std::vector<uint8_t>{'m', 'i', 'n', 'e'}; }},
+  };
+  SetSaveFreeSpaceProbe(SlowProbe);
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder_ / "Save");
+    ClearFolderListingCache();
+    bytes.clear();
+    names.clear();
+    MakeLiveState(2);
+    ASSERT_TRUE(StartSaveGame(1, "Save/SaveData"));
+    c.look();
+    EXPECT_TRUE(c.seen()) << c.name;
+    LiveSaveManager.SettleAllWrites();
+  }
+  // A look elsewhere leaves the write on its thread.
+  ASSERT_TRUE(StartSaveGame(1, "Save/SaveData"));
+  ReadGameFile("Data/MapData/Save.mps", bytes);
+  EXPECT_EQ(LiveSaveManager.writesUnderway.size(), 1u);
+  EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
 }
 
 }  // namespace
