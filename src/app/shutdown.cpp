@@ -13,6 +13,7 @@
 #include "platform/dx.h"
 #include "platform/dx_process.h"
 #include "platform/dx_sound.h"
+#include "save/save_manager.h"
 #include "scene/scene.h"
 #include "sound_input/download_state.h"
 #include "sound_input/game_ini_settings.h"
@@ -26,6 +27,7 @@ void ShutdownPlayer() {
   AbortDownload();
   // Queued save-file writes first, while everything they read is still there.
   FlushSaveFileWrites();
+  LiveSaveManager.SettleAllWrites();
   // The sound stops: every sound goes at once, and the device closes on a thread of its own
   // (OpenAL ending its mixer takes some milliseconds) while the rest shuts down.
   DxBeginClosingSoundDevice();

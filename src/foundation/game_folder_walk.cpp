@@ -12,6 +12,7 @@
 #include "foundation/error_report.h"
 #include "foundation/folder_listing.h"
 #include "foundation/game_files.h"
+#include "foundation/pending_file_writes.h"
 #include "foundation/read_limits.h"
 #include "foundation/string_helpers.h"
 
@@ -58,6 +59,10 @@ bool SplitName(const std::string& name, std::vector<std::string>& parts) {
     }
   }
   if (!part.empty()) parts.push_back(std::move(part));
+  // A file of the name being written on a thread of its own is waited for first.
+  std::string joined;
+  for (const std::string& p : parts) joined += (joined.empty() ? "" : "/") + p;
+  SettleWritesTouching(joined);
   return true;
 }
 

@@ -37,7 +37,7 @@ bool RunSaveLoadCommand(const SaveLoadRequest& request) {
   switch (request.operation) {
     case kSaveOperation: {
       StoreInputEnables(LiveScreenSound.LoadPartFlags);
-      SaveGame(request.slot, request.name);
+      StartSaveGame(request.slot, request.name);
       return false;
     }
     case kLoadOperation:

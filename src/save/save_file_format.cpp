@@ -83,9 +83,9 @@ uint16_t SaveCheckValue(const uint8_t* data, size_t start, size_t end, uint8_t p
   return crc;
 }
 
-bool EncodeSaveFile(const std::vector<uint8_t>& image, uint8_t mode, SaveRandomFn random,
+bool EncodeSaveFile(const uint8_t* image, size_t imageSize, uint8_t mode, SaveRandomFn random,
                     std::vector<uint8_t>& file) {
-  if (image.size() > kSaveImageLimit) return false;
+  if (imageSize > kSaveImageLimit) return false;
   const bool compressed = mode == kSaveModeCompressed2 || mode == kSaveModeChecked3 ||
                           mode == kSaveModeSetting255;
   const bool checked = mode >= kSaveModePlain1 && mode <= kSaveModeChecked3;
@@ -106,7 +106,7 @@ bool EncodeSaveFile(const std::vector<uint8_t>& image, uint8_t mode, SaveRandomF
   if (checked) {
     // Over the image as the reader sees it: zero size fields, then the image.
     std::vector<uint8_t> plain(kSaveSizeFieldsEnd, 0);
-    plain.insert(plain.end(), image.begin(), image.end());
+    plain.insert(plain.end(), image, image + imageSize);
     const size_t from = compressed ? kSaveHeadSize : kSaveSizeFieldsEnd;
     const uint16_t check = SaveCheckValue(plain.data(), from, plain.size(), head[kHeadCheckParameter]);
     head[kHeadCheckHigh] = static_cast<uint8_t>(check >> 8);
@@ -114,18 +114,18 @@ bool EncodeSaveFile(const std::vector<uint8_t>& image, uint8_t mode, SaveRandomF
   }
 
   if (compressed) {
-    const int bound = LZ4_compressBound(static_cast<int>(image.size()));
+    const int bound = LZ4_compressBound(static_cast<int>(imageSize));
     file.assign(kSaveSizeFieldsEnd + static_cast<size_t>(bound), 0);
-    const int c = LZ4_compress_default(reinterpret_cast<const char*>(image.data()),
+    const int c = LZ4_compress_default(reinterpret_cast<const char*>(image),
                                        reinterpret_cast<char*>(file.data() + kSaveSizeFieldsEnd),
-                                       static_cast<int>(image.size()), bound);
+                                       static_cast<int>(imageSize), bound);
     if (c <= 0) return false;
     file.resize(kSaveSizeFieldsEnd + static_cast<size_t>(c));
-    PutU32(file.data() + kSaveHeadSize, static_cast<uint32_t>(image.size()));
+    PutU32(file.data() + kSaveHeadSize, static_cast<uint32_t>(imageSize));
     PutU32(file.data() + kSaveHeadSize + 4, static_cast<uint32_t>(c));
   } else {
     file.assign(kSaveHeadSize, 0);
-    file.insert(file.end(), image.begin(), image.end());
+    file.insert(file.end(), image, image + imageSize);
   }
   std::memcpy(file.data(), head, kSaveHeadSize);
   file[kHeadMode] = mode;

@@ -58,8 +58,12 @@ using SaveRandomFn = uint8_t (*)();
 // writes; 0, 1 and 2 exist for reading old files and for tests. The encoding setting only
 // chooses between 3 and 255; it does not key the transform. Answers false when the image
 // is too long to store.
-bool EncodeSaveFile(const std::vector<uint8_t>& image, uint8_t mode, SaveRandomFn random,
+bool EncodeSaveFile(const uint8_t* image, size_t imageSize, uint8_t mode, SaveRandomFn random,
                     std::vector<uint8_t>& file);
+inline bool EncodeSaveFile(const std::vector<uint8_t>& image, uint8_t mode, SaveRandomFn random,
+                           std::vector<uint8_t>& file) {
+  return EncodeSaveFile(image.data(), image.size(), mode, random, file);
+}
 
 enum class SaveDecodeResult {
   kOk,

@@ -104,6 +104,7 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
   SavePath path;
   if (!BuildSavePath(slot, name, path)) return false;
   SaveManager& m = LiveSaveManager;
+  m.SettleWrite(path.key);
   const bool cacheOnly = !apply && !replayOnly;
   if (cacheOnly) {
     bool answer = false;

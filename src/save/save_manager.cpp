@@ -18,6 +18,7 @@
 #include "foundation/game_state_reset.h"
 #include "foundation/message_lookup.h"
 #include "foundation/paths.h"
+#include "foundation/pending_file_writes.h"
 #include "foundation/save_buffer.h"
 #include "foundation/stale_temporaries.h"
 #include "gamedata/basic_settings.h"
@@ -45,19 +46,9 @@ std::string LowerCased(std::string text) {
   return text;
 }
 
-uint8_t RandomByte() {
-  static std::mt19937 generator(static_cast<uint32_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count()) ^ std::random_device{}());
-  return static_cast<uint8_t>(generator() >> 24);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 // The measured and written image of a snapshot: marker, header, body, marker.
-bool SerializeImage(const SaveSnapshot& snapshot, std::vector<uint8_t>& image) {
+// The buffer is not cleared first: the second pass writes every byte of it.
+bool SerializeImage(const SaveSnapshot& snapshot, std::unique_ptr<uint8_t[]>& image, size_t& size) {
   const std::string title = GameBasicSettings.GameTitle ? *GameBasicSettings.GameTitle : std::string();
   SaveBufferScope scope;
   auto pass = [&] {
@@ -72,9 +63,10 @@ bool SerializeImage(const SaveSnapshot& snapshot, std::vector<uint8_t>& image) {
   pass();
   const size_t measured = SaveBuffer.position;
   if (measured > kSaveImageLimit) return false;
-  image.assign(measured, 0);
+  image = std::make_unique_for_overwrite<uint8_t[]>(measured);
+  size = measured;
   SaveBuffer.countOnly = false;
-  SaveBuffer.Attach(image.data(), image.size());
+  SaveBuffer.Attach(image.get(), size);
   pass();
   return !SaveBuffer.overrun && SaveBuffer.position == measured;
 }
@@ -124,6 +116,7 @@ bool SaveManager::IsCurrent(const std::string& key) const {
 }
 
 void SaveManager::Clear() {
+  writesUnderway.clear();  // each job waits for its thread
   snapshotCache.clear();
   current.clear();
   missing.clear();
@@ -140,47 +133,117 @@ uint64_t SaveFileTime(const std::string& fullPath) {
          static_cast<uint64_t>(info.st_mtim.tv_nsec);
 }
 
-bool SaveManager::WriteFile(int reportMode, const std::string& fullPath) {
-  const std::string key = LowerCased(fullPath);
-  SaveSnapshot& snapshot = Snapshot(key);
-  const uint8_t mode = SaveModeForSetting(SaveEncodingSetting);
+namespace {
 
-  AtomicWriteResult outcome = AtomicWriteResult::kCannotWrite;
-  std::vector<uint8_t> file;
-  {
-    std::vector<uint8_t> image;
-    if (SerializeImage(snapshot, image) && EncodeSaveFile(image, mode, RandomByte, file)) {
-      std::error_code ec;
-      std::filesystem::create_directories(FolderOf(fullPath), ec);
-      const uint64_t room = (freeSpaceProbe ? freeSpaceProbe : FileSystemFreeSpace)(FolderOf(fullPath));
-      outcome = room < file.size() ? AtomicWriteResult::kDiskFull : WriteFileAtomically(fullPath, file);
-    }
+SaveFreeSpaceFn CurrentFreeSpaceProbe() { return freeSpaceProbe ? freeSpaceProbe : FileSystemFreeSpace; }
+
+std::string ReportLocation(int reportMode) {
+  if (reportMode == kSaveReportNone) return std::string();
+  return reportMode == kSaveReportFlush
+             ? std::string(LookUpMessage(L"セーブデータへの変数の書き込み(フレーム終了時処理)"))
+             : ProcessingLocation(false);
+}
+
+void ReportFailedWrite(AtomicWriteResult outcome, const std::string& fullPath, int reportMode,
+                       const std::string& location) {
+  if (reportMode == kSaveReportNone) return;
+  if (outcome == AtomicWriteResult::kDiskFull) {
+    ReportError(false, LookUpMessage(L"セーブ処理エラー：ハードディスク容量が足りませんでした"),
+                LookUpMessage(L"不要なデータを削除して、ファイル容量を増やしてください"), location);
+  } else {
+    ReportError(false,
+                LookUpMessage(L"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"),
+                fullPath, location);
   }
-  pendingSaveWrites[fullPath] = 0;
+}
+
+// A job for the key's snapshot; null (with the report made) when its image cannot be made.
+std::unique_ptr<SaveWriteJob> PrepareWrite(SaveManager& m, int reportMode, const std::string& fullPath) {
+  SaveSnapshot& snapshot = m.Snapshot(LowerCased(fullPath));
+  // The folder is made in the frame: the game may put files beside the save at once.
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(fullPath).parent_path(), ec);
+  std::unique_ptr<uint8_t[]> image;
+  size_t size = 0;
+  const bool made = SerializeImage(snapshot, image, size);
+  m.pendingSaveWrites[fullPath] = 0;
+  if (!made) {
+    ReportFailedWrite(AtomicWriteResult::kCannotWrite, fullPath, reportMode, ReportLocation(reportMode));
+    return nullptr;
+  }
+  return std::make_unique<SaveWriteJob>(fullPath, std::move(image), size, SaveModeForSetting(SaveEncodingSetting),
+                                        CurrentFreeSpaceProbe(), reportMode, ReportLocation(reportMode));
+}
+
+bool Settle(SaveManager& m, SaveWriteJob& job) {
+  const AtomicWriteResult outcome = job.Wait();
   if (outcome == AtomicWriteResult::kWritten) {
-    current[key] = true;
-    missing[key] = false;
+    ClearFolderListingCache();  // a listing kept while the file was on its way lacks it
+    const std::string key = LowerCased(job.fullPath);
+    m.current[key] = true;
+    m.missing[key] = false;
+    SaveSnapshot& snapshot = m.Snapshot(key);
     snapshot.hasData = true;
-    snapshot.fileTime = SaveFileTime(fullPath);
+    snapshot.fileTime = SaveFileTime(job.fullPath);
     return true;
   }
-  if (reportMode != kSaveReportNone) {
-    const std::string location = reportMode == kSaveReportFlush
-        ? std::string(LookUpMessage(L"セーブデータへの変数の書き込み(フレーム終了時処理)"))
-        : ProcessingLocation(false);
-    if (outcome == AtomicWriteResult::kDiskFull) {
-      ReportError(false, LookUpMessage(L"セーブ処理エラー：ハードディスク容量が足りませんでした"),
-                  LookUpMessage(L"不要なデータを削除して、ファイル容量を増やしてください"), location);
-    } else {
-      ReportError(false,
-                  LookUpMessage(L"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"),
-                  fullPath, location);
-    }
-  }
+  ReportFailedWrite(outcome, job.fullPath, job.reportMode, job.location);
   return false;
 }
 
-bool SaveGame(int slot, const std::string& name) {
+}  // namespace
+
+bool SaveManager::WriteFile(int reportMode, const std::string& fullPath) {
+  SettleWrite(LowerCased(fullPath));
+  std::unique_ptr<SaveWriteJob> job = PrepareWrite(*this, reportMode, fullPath);
+  if (!job) return false;
+  job->RunHere();
+  return Settle(*this, *job);
+}
+
+bool SaveManager::StartWriteFile(int reportMode, const std::string& fullPath) {
+  const std::string key = LowerCased(fullPath);
+  SettleWrite(key);
+  std::unique_ptr<SaveWriteJob> job = PrepareWrite(*this, reportMode, fullPath);
+  if (!job) return false;
+  job->StartInBackground();
+  writesUnderway[key] = std::move(job);
+  return true;
+}
+
+bool SaveManager::SettleWrite(const std::string& key) {
+  auto it = writesUnderway.find(key);
+  if (it == writesUnderway.end()) return true;
+  // Out of the table before settling: a report made while settling may look at saves.
+  std::unique_ptr<SaveWriteJob> job = std::move(it->second);
+  writesUnderway.erase(it);
+  return Settle(*this, *job);
+}
+
+void SaveManager::SettleEndedWrites() {
+  std::vector<std::string> ended;
+  for (const auto& [key, job] : writesUnderway)
+    if (job->Done()) ended.push_back(key);
+  for (const std::string& key : ended) SettleWrite(key);
+}
+
+void SaveManager::SettleWritesTouching(const std::string& relativeName) {
+  if (writesUnderway.empty()) return;
+  std::vector<std::string> touched;
+  for (const auto& [key, job] : writesUnderway)
+    if (WriteTouchedBy(job->relativeName, relativeName)) touched.push_back(key);
+  for (const std::string& key : touched) SettleWrite(key);
+}
+
+bool SaveManager::SettleAllWrites() {
+  bool allWritten = true;
+  while (!writesUnderway.empty()) allWritten = SettleWrite(writesUnderway.begin()->first) && allWritten;
+  return allWritten;
+}
+
+namespace {
+
+bool Save(int slot, const std::string& name, bool inBackground) {
   if (ReplayPlaying) return true;
   SavePath path;
   if (!NameSavePath(slot, name, path)) {
@@ -189,14 +252,22 @@ bool SaveGame(int slot, const std::string& name) {
                   LookUpMessage(L"ゲームフォルダ外部にはファイル出力できません。"), ProcessingLocation(false));
     return false;
   }
-  SaveSnapshot& snapshot = LiveSaveManager.Snapshot(path.key);
+  SaveManager& m = LiveSaveManager;
+  m.SettleWrite(path.key);
+  SaveSnapshot& snapshot = m.Snapshot(path.key);
   snapshot.CopyFromLive();
   // The snapshot now holds the live game, not the file: until the write succeeds, reads of
   // the slot go to the file, so a failed save never answers the state it could not write.
   LiveSaveManager.current[path.key] = false;
   SetLastSaveSlot(slot);
-  return LiveSaveManager.WriteFile(kSaveReportLocation, path.fullPath);
+  return inBackground ? m.StartWriteFile(kSaveReportLocation, path.fullPath)
+                      : m.WriteFile(kSaveReportLocation, path.fullPath);
 }
+
+}  // namespace
+
+bool SaveGame(int slot, const std::string& name) { return Save(slot, name, false); }
+bool StartSaveGame(int slot, const std::string& name) { return Save(slot, name, true); }
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "save/save_snapshot.h"
+#include "save/save_write_job.h"
 
 struct SavePath {
   std::string fullPath;  // GameFolder + the file name, as built
@@ -39,6 +40,10 @@ class SaveManager {
   std::unordered_map<std::string, bool> missing;  // the last open found no file
   std::string saveFilePath;                       // key of the file being read
   std::map<std::string, int> pendingSaveWrites;   // full path as built -> 1: rewrite
+  // Saves still being written on their own threads, by key. Until a key's write is settled
+  // its flags say what they said before the save; everything that looks at the key's file
+  // or flags (a load, another write of it) settles it first.
+  std::unordered_map<std::string, std::unique_ptr<SaveWriteJob>> writesUnderway;
 
   // The snapshot of a key, made fresh when absent.
   SaveSnapshot& Snapshot(const std::string& key);
@@ -47,6 +52,22 @@ class SaveManager {
   // until the new one is complete: the bytes go to a temporary file beside it, which is
   // flushed to the disk and then renamed over it.
   bool WriteFile(int reportMode, const std::string& fullPath);
+  // As WriteFile, but the encoding and the write run on a thread of their own; only the
+  // image is made in the frame. False, with the report, when the image cannot be made;
+  // the write's own failure is reported when it is settled.
+  bool StartWriteFile(int reportMode, const std::string& fullPath);
+  // Waits for the key's write underway, if any, and settles it: on success the flags and
+  // the snapshot as WriteFile sets them, on failure the report WriteFile makes, from the
+  // location the save began at. Answers the write's success (true when there was none).
+  bool SettleWrite(const std::string& key);
+  // Waits for and settles the writes of files a look at the game folder name touches (the
+  // file itself, or a folder it lies in); the game folder walk asks before every look.
+  void SettleWritesTouching(const std::string& relativeName);
+  // Settles the writes that have ended, waiting for none.
+  void SettleEndedWrites();
+  // Waits for every write underway and settles it (before quitting); true when all
+  // were written.
+  bool SettleAllWrites();
   void Clear();
 };
 
@@ -66,12 +87,17 @@ constexpr int kPlayerSaveEncodingSetting = 0;
 void StartSaveManager();
 
 // Free bytes the program may use in a folder. Tests put their own probe in.
-using SaveFreeSpaceFn = uint64_t (*)(const std::string& folder);
 void SetSaveFreeSpaceProbe(SaveFreeSpaceFn fn);  // nullptr: the file system's answer
 
 // Copies the live game into the slot's snapshot and writes it. True on success, and
 // while a replay plays (nothing is written then).
 bool SaveGame(int slot, const std::string& name);
+// As SaveGame, but the file is encoded and written on a thread of its own, so that a large
+// save does not hold the frame (a previous save of the same file is waited for first).
+// True when the write was started, and while a replay plays; a write that then fails is
+// reported, as SaveGame reports it, when it is settled: at the frame's end, at the next
+// look at the file, or before quitting.
+bool StartSaveGame(int slot, const std::string& name);
 
 // Loads a save. apply 0: the snapshot only (the cache rules may answer without reading);
 // apply 1: the save replaces the game in play; with replayOnly as well, the save's

@@ -9,6 +9,18 @@ namespace {
 
 std::vector<uint8_t> CaptureSection(void (*writer)());
 
+// Copies one kind of XY arrays, reusing the rows the snapshot already holds: saving a file
+// again copies cells instead of making every row afresh.
+template <typename Key>
+void CopyXYArrays(const std::unordered_map<Key, XYArray>& from, std::unordered_map<Key, XYArray>& to) {
+  std::erase_if(to, [&](const auto& entry) { return !from.contains(entry.first); });
+  for (const auto& [key, array] : from) {
+    XYArray& mine = to[key];
+    mine.resize(array.size());
+    for (size_t row = 0; row < array.size(); ++row) mine[row].assign(array[row].begin(), array[row].end());
+  }
+}
+
 // The section of no pictures and an empty log; a count of 0 alone if it cannot be made.
 std::vector<uint8_t> EmptyPictureSection() {
   std::vector<uint8_t> bytes = CaptureSection(WriteEmptyPicturesToSave);
@@ -70,7 +82,8 @@ void SaveSnapshot::CopyFromLive() {
   player = GamePlayer;
   pictureSection = CaptureLivePictureSection();
   variableDatabase = VariableDatabase;
-  xyArrays = LiveXYArrays;
+  CopyXYArrays(LiveXYArrays.byNumber, xyArrays.byNumber);
+  CopyXYArrays(LiveXYArrays.byName, xyArrays.byName);
   Bind();
 }
 

@@ -7,6 +7,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/message_lookup.h"
+#include "foundation/pending_file_writes.h"
 #include "foundation/save_buffer.h"
 #include "gamedata/variable_id.h"
 #include "save/save_manager.h"
@@ -93,6 +94,7 @@ void WriteSaveString(int slot, int32_t id, const std::string& text, const std::s
 
 void FlushQueuedSaveWrites() {
   SaveManager& m = LiveSaveManager;
+  m.SettleEndedWrites();
   // Taken out first: a report made by a write flushes again, and finds nothing queued.
   std::vector<std::string> due;
   for (const auto& [path, pending] : m.pendingSaveWrites)
@@ -102,4 +104,7 @@ void FlushQueuedSaveWrites() {
   m.pendingSaveWrites.clear();
 }
 
-void RegisterSaveHooks() { SetSaveFlushHook(FlushQueuedSaveWrites); }
+void RegisterSaveHooks() {
+  SetSaveFlushHook(FlushQueuedSaveWrites);
+  SetSettleWritesHook([](const std::string& relativeName) { LiveSaveManager.SettleWritesTouching(relativeName); });
+}

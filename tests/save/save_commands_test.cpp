@@ -26,6 +26,7 @@ TEST_F(SaveCommandTest, SaveLoadAndRefusals) {
   SaveLoadRequest save;
   save.slot = 3;
   EXPECT_FALSE(RunSaveLoadCommand(save));
+  LiveSaveManager.SettleAllWrites();  // the command's save is written on its own thread
   EXPECT_TRUE(Exists("Save/SaveData03.sav"));
   MakeLiveState(1);
 

@@ -10,6 +10,7 @@
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
+#include "save/save_manager.h"
 #include "display/title_info_mode.h"
 #include "foundation/game_files.h"
 #include "scene/map_scene.h"
@@ -60,6 +61,7 @@ TEST_F(SaveEventCommandTest, SaveBySlotOperandThenLoadFromTheRoot) {
   MakeLiveState(12);
   SetVariable(kVar + 1, 3);
   Run({220, 0, kVar + 1});
+  LiveSaveManager.SettleAllWrites();  // the command's save is written on its own thread
   EXPECT_TRUE(Exists("Save/SaveData03.sav"));
   EXPECT_FALSE(LoadedThisFrame);
   MakeLiveState(1);
@@ -147,6 +149,7 @@ TEST_F(SaveEventCommandTest, LoadsAreRefusedInParallelEventsAndTheirCalls) {
 TEST_F(SaveEventCommandTest, FileNamesFromStringVariables) {
   SetStringVariable(kString + 1, "Save\\\\\\\\Keep.sav");
   Run({220, 0, kString + 1});
+  LiveSaveManager.SettleAllWrites();
   EXPECT_TRUE(Exists("Save/Keep.sav"));
 
   for (const char* outside : {"../outside.sav", "/tmp/outside.sav", "C:\\\\x.sav"}) {

@@ -1,0 +1,145 @@
+// Saves written on their own thread (the save command's form): whatever looks at the file
+// next waits for the write, and a write that fails is still reported.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <functional>
+
+#include "foundation/game_files.h"
+#include "foundation/game_folder_walk.h"
+#include "interpreter/extended_files.h"
+#include "save_fixture.h"
+
+using namespace savetest;
+
+namespace {
+
+class SaveBackgroundTest : public SaveTest {
+ protected:
+  void TearDown() override {
+    LiveSaveManager.SettleAllWrites();
+    SetSaveFreeSpaceProbe(nullptr);
+    SaveTest::TearDown();
+  }
+};
+
+// Holds the write on its thread for a moment, so that anything that does not wait for it
+// finds the file not yet written.
+std::atomic<int> slowProbeCalls{0};
+uint64_t SlowProbe(const std::string&) {
+  ++slowProbeCalls;
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  return UINT64_MAX;
+}
+uint64_t NoRoom(const std::string&) { return 0; }
+
+TEST_F(SaveBackgroundTest, LoadsAndLaterSavesOfTheFileWaitForTheWrite) {
+  SetSaveFreeSpaceProbe(SlowProbe);
+  slowProbeCalls = 0;
+  // A load applying the save, right after it began.
+  MakeLiveState(3);
+  ASSERT_TRUE(StartSaveGame(1, "Save/SaveData"));
+  MakeLiveState(4);
+  ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+  ExpectLiveState(3);
+  SceneRequests.reloadPending = false;
+
+  // Two saves of one file in a row: the file ends with the second.
+  MakeLiveState(5);
+  ASSERT_TRUE(StartSaveGame(2, "Save/SaveData"));
+  MakeLiveState(6);
+  ASSERT_TRUE(StartSaveGame(2, "Save/SaveData"));
+  // A single variable read from the file (through the cache) sees the second save too.
+  EXPECT_EQ(ReadSaveVariable(2, kVar + 3, "Save/SaveData"), 6);
+  LiveSaveManager.Clear();
+  MakeLiveState(7);
+  ASSERT_TRUE(LoadGame(2, true, false, "Save/SaveData"));
+  ExpectLiveState(6);
+  SceneRequests.reloadPending = false;
+  EXPECT_EQ(slowProbeCalls, 3);
+  EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
+}
+
+TEST_F(SaveBackgroundTest, AFailedWriteIsReportedWhenSettledAndKeepsTheOldFile) {
+  MakeLiveState(1);
+  ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+  const std::vector<uint8_t> old = ReadBytes("Save/SaveData01.sav");
+  SavePath path;
+  ASSERT_TRUE(BuildSavePath(1, "Save/SaveData", path));
+  LiveSaveManager.current[path.key] = false;  // a flag the failed write must leave alone
+
+  SetSaveFreeSpaceProbe(NoRoom);
+  MakeLiveState(2);
+  LastErrorText.clear();
+  EXPECT_TRUE(StartSaveGame(1, "Save/SaveData"));
+  // The frame's end settles the write once it has ended.
+  while (!LiveSaveManager.writesUnderway.empty()) {
+    FlushSaveFileWrites();
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(Reported(M(L"セーブ処理エラー：ハードディスク容量が足りませんでした"))) << LastErrorText;
+  EXPECT_FALSE(LiveSaveManager.IsCurrent(path.key));
+  EXPECT_EQ(ReadBytes("Save/SaveData01.sav"), old);
+  EXPECT_FALSE(Exists("Save/SaveData01.sav.tmp"));
+
+  // A file that cannot be written: reported with its path when quitting settles it.
+  SetSaveFreeSpaceProbe(nullptr);
+  std::filesystem::create_directories(folder_ / "Save" / "SaveData04.sav");
+  LastErrorText.clear();
+  EXPECT_TRUE(StartSaveGame(4, "Save/SaveData"));
+  EXPECT_FALSE(LiveSaveManager.SettleAllWrites());
+  EXPECT_TRUE(Reported("SaveData04.sav")) << LastErrorText;
+  EXPECT_TRUE(std::filesystem::is_directory(folder_ / "Save" / "SaveData04.sav"));
+
+  ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+  ExpectLiveState(1);
+  SceneRequests.reloadPending = false;
+}
+
+// Every look at the game folder that reaches the file being written, or a folder it lies
+// in, sees it written: the commands that copy, read, list, find or write game files, and
+// the folder the save made, which the game may fill at once.
+TEST_F(SaveBackgroundTest, LooksAtTheGameFolderWaitForTheWritesTheyTouch) {
+  struct Case {
+    const char* name;
+    std::function<void()> look;
+    std::function<bool()> seen;  // after the look, before anything else settles the write
+  };
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> names;
+  const std::string file = "Save/SaveData01.sav";
+  const std::vector<Case> cases = {
+      {"a folder made beside the save", [] { MakeGameFolder("Save/Album"); },
+       [&] { return std::filesystem::is_directory(folder_ / "Save/Album"); }},
+      {"a copy of the save", [] { CopyGameFile("Save/SaveData01.sav>>Save/copy.sav"); },
+       [&] { return Exists("Save/copy.sav") && ReadBytes("Save/copy.sav") == ReadBytes(file); }},
+      {"a read of the save", [&] { ReadGameFile("Save/SaveData01.sav", bytes); },
+       [&] { return !bytes.empty() && bytes == ReadBytes(file); }},
+      {"a listing of its folder", [&] { names = ListGameFolderFiles("Save/"); },
+       [&] { return names == std::vector<std::string>{"SaveData01.sav"}; }},
+      {"a look for it in another case", [&] { names = {ResolveGameFilePath("save/SAVEDATA01.sav")}; },
+       [&] { return !names[0].empty(); }},
+      {"a write over it", [] { WriteGameFolderFile("Save/SaveData01.sav", std::string("mine"), FolderMaking::kExisting); },
+       [&] { return ReadBytes(file) == std::vector<uint8_t>{'m', 'i', 'n', 'e'}; }},
+  };
+  SetSaveFreeSpaceProbe(SlowProbe);
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder_ / "Save");
+    ClearFolderListingCache();
+    bytes.clear();
+    names.clear();
+    MakeLiveState(2);
+    ASSERT_TRUE(StartSaveGame(1, "Save/SaveData"));
+    c.look();
+    EXPECT_TRUE(c.seen()) << c.name;
+    LiveSaveManager.SettleAllWrites();
+  }
+  // A look elsewhere leaves the write on its thread.
+  ASSERT_TRUE(StartSaveGame(1, "Save/SaveData"));
+  ReadGameFile("Data/MapData/Save.mps", bytes);
+  EXPECT_EQ(LiveSaveManager.writesUnderway.size(), 1u);
+  EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
+}
+
+}  // namespace

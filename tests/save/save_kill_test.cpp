@@ -1,0 +1,101 @@
+// A process killed while its save command's write is on its own thread loses nothing: the
+// slot that held a save holds either the whole old file or the whole new one, and the next
+// start clears the temporary file the write left.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "foundation/game_files.h"
+#include "save_fixture.h"
+
+using namespace savetest;
+
+namespace {
+
+// The write end of the pipe the child's save thread tells the test on, as it starts to write.
+int writeBegunPipe = -1;
+uint64_t TellingProbe(const std::string&) {
+  const char byte = 1;
+  (void)!::write(writeBegunPipe, &byte, 1);
+  return UINT64_MAX;
+}
+
+// Cells that do not compress: the file is tens of megabytes, its write long.
+void FillManyXYArrays() {
+  uint32_t seed = 12345;
+  for (int key = 10; key < 410; ++key) {
+    XYArray& array = LiveXYArrays.byNumber[key];
+    array.assign(64, std::vector<int32_t>(64));
+    for (auto& row : array)
+      for (int32_t& cell : row) cell = static_cast<int32_t>(seed = seed * 1664525u + 1013904223u);
+  }
+}
+
+enum class KillPoint { kAsTheWriteBegins, kWithTheTemporaryFileBegun, kNever };
+
+class SaveKillTest : public SaveTest {
+ protected:
+  void TearDown() override {
+    SetSaveFreeSpaceProbe(nullptr);
+    SaveTest::TearDown();
+  }
+  // The child saves the big game (live state 2) over slot 1 on the save thread and waits
+  // for it; the test kills it at the point.
+  void SaveInAChildAndKill(KillPoint point) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      writeBegunPipe = fds[1];
+      SetSaveFreeSpaceProbe(TellingProbe);
+      MakeLiveState(2);
+      FillManyXYArrays();
+      const bool written = StartSaveGame(1, "Save/SaveData") && LiveSaveManager.SettleAllWrites();
+      ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    char byte = 0;
+    const bool begun = ::read(fds[0], &byte, 1) == 1;
+    ::close(fds[0]);
+    EXPECT_TRUE(begun);
+    int status = 0;
+    if (point == KillPoint::kWithTheTemporaryFileBegun) {
+      std::error_code ec;
+      while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::filesystem::file_size(folder_ / "Save/SaveData01.sav.tmp", ec) > 0 && !ec) break;
+      }
+    }
+    if (point != KillPoint::kNever) ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    if (point == KillPoint::kNever) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+};
+
+TEST_F(SaveKillTest, TheSlotHoldsTheOldSaveOrTheNewOneWhole) {
+  for (KillPoint point : {KillPoint::kAsTheWriteBegins, KillPoint::kWithTheTemporaryFileBegun, KillPoint::kNever}) {
+    SCOPED_TRACE(static_cast<int>(point));
+    LiveXYArrays.byNumber.clear();
+    MakeLiveState(1);
+    ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+
+    SaveInAChildAndKill(point);
+
+    // The next start: the temporary file goes, the slot loads whole.
+    StartSaveManager();
+    ClearFolderListingCache();
+    EXPECT_EQ(SaveFolderNames(), std::vector<std::string>{"SaveData01.sav"});
+    MakeLiveState(9);
+    ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+    SceneRequests.reloadPending = false;
+    const int32_t saved = GetVariable(kVar + 3);
+    if (point == KillPoint::kNever) EXPECT_EQ(saved, 2);
+    ASSERT_TRUE(saved == 1 || saved == 2) << saved;
+    ExpectLiveState(saved);
+    EXPECT_EQ(LiveXYArrays.byNumber.size(), saved == 2 ? 401u : 1u);
+    EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
+  }
+}
+
+}  // namespace
