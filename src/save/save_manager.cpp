@@ -258,7 +258,7 @@ bool Save(int slot, const std::string& name, bool inBackground) {
   snapshot.CopyFromLive();
   // The snapshot now holds the live game, not the file: until the write succeeds, reads of
   // the slot go to the file, so a failed save never answers the state it could not write.
-  LiveSaveManager.current[path.key] = false;
+  m.current[path.key] = false;
   SetLastSaveSlot(slot);
   return inBackground ? m.StartWriteFile(kSaveReportLocation, path.fullPath)
                       : m.WriteFile(kSaveReportLocation, path.fullPath);
