@@ -1,6 +1,8 @@
 // The interpreter record: ids, construction, copies, reset, start and end.
 #include "interpreter/event_interpreter.h"
 
+#include <new>
+
 #include "display/scene_requests.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/frame_state.h"
@@ -286,9 +288,26 @@ void Game_EventInterpreter::EndEvent() {
 
 Game_EventInterpreter& Game_EventInterpreter::CallChild() {
   if (child) RetireInterpreter(std::move(child));
-  child = std::make_unique<Game_EventInterpreter>();
+  child = spareChild_ ? std::move(spareChild_) : std::make_unique<Game_EventInterpreter>();
   child->parent = this;
   return *child;
+}
+
+void Game_EventInterpreter::EndChild() {
+  std::unique_ptr<Game_EventInterpreter> ended = std::move(child);
+  if (!ended) return;
+  // Its own spare stays with it, for the calls it will make in its next life.
+  std::unique_ptr<Game_EventInterpreter> kept = std::move(ended->spareChild_);
+  Game_EventInterpreter* const place = ended.get();
+  place->~Game_EventInterpreter();  // its id and anything it held go here
+  try {
+    new (place) Game_EventInterpreter();
+  } catch (...) {
+    ::operator delete(ended.release());
+    throw;
+  }
+  place->spareChild_ = std::move(kept);
+  spareChild_ = std::move(ended);
 }
 
 void Game_EventInterpreter::CancelTextInput() {
