@@ -253,8 +253,7 @@ void Game_EventInterpreter::Start(const EventCommandList& list, int32_t mapEvent
     }
   }
   line = 0;
-  parent = nullptr;
-  for (int i = 0; i < 50; ++i) branchResults[static_cast<size_t>(i)] = 0;
+  parent = nullptr;  // ClearState has cleared the branch results
 }
 
 void Game_EventInterpreter::StartCommonEvent(int index, int32_t mapEvent, int32_t code) {
@@ -267,8 +266,7 @@ void Game_EventInterpreter::StartCommonEvent(int index, int32_t mapEvent, int32_
   source_ = Source::kCommonEvent;
   commonIndex_ = index;
   line = 0;
-  parent = nullptr;
-  for (int i = 0; i < 50; ++i) branchResults[static_cast<size_t>(i)] = 0;
+  parent = nullptr;  // ClearState has cleared the branch results
 }
 
 void Game_EventInterpreter::EndEvent() {
