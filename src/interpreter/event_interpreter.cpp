@@ -1,6 +1,8 @@
 // The interpreter record: ids, construction, copies, reset, start and end.
 #include "interpreter/event_interpreter.h"
 
+#include <new>
+
 #include "display/scene_requests.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/frame_state.h"
@@ -251,8 +253,7 @@ void Game_EventInterpreter::Start(const EventCommandList& list, int32_t mapEvent
     }
   }
   line = 0;
-  parent = nullptr;
-  for (int i = 0; i < 50; ++i) branchResults[static_cast<size_t>(i)] = 0;
+  parent = nullptr;  // ClearState has cleared the branch results
 }
 
 void Game_EventInterpreter::StartCommonEvent(int index, int32_t mapEvent, int32_t code) {
@@ -265,8 +266,7 @@ void Game_EventInterpreter::StartCommonEvent(int index, int32_t mapEvent, int32_
   source_ = Source::kCommonEvent;
   commonIndex_ = index;
   line = 0;
-  parent = nullptr;
-  for (int i = 0; i < 50; ++i) branchResults[static_cast<size_t>(i)] = 0;
+  parent = nullptr;  // ClearState has cleared the branch results
 }
 
 void Game_EventInterpreter::EndEvent() {
@@ -286,9 +286,26 @@ void Game_EventInterpreter::EndEvent() {
 
 Game_EventInterpreter& Game_EventInterpreter::CallChild() {
   if (child) RetireInterpreter(std::move(child));
-  child = std::make_unique<Game_EventInterpreter>();
+  child = spareChild_ ? std::move(spareChild_) : std::make_unique<Game_EventInterpreter>();
   child->parent = this;
   return *child;
+}
+
+void Game_EventInterpreter::EndChild() {
+  std::unique_ptr<Game_EventInterpreter> ended = std::move(child);
+  if (!ended) return;
+  // Its own spare stays with it, for the calls it will make in its next life.
+  std::unique_ptr<Game_EventInterpreter> kept = std::move(ended->spareChild_);
+  Game_EventInterpreter* const place = ended.get();
+  place->~Game_EventInterpreter();  // its id and anything it held go here
+  try {
+    new (place) Game_EventInterpreter();
+  } catch (...) {
+    ::operator delete(ended.release());
+    throw;
+  }
+  place->spareChild_ = std::move(kept);
+  spareChild_ = std::move(ended);
 }
 
 void Game_EventInterpreter::CancelTextInput() {

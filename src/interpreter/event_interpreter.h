@@ -94,6 +94,11 @@ struct Game_EventInterpreter {
   void EndEvent();
   // A fresh child below this one (an earlier child is destroyed), linked to it.
   Game_EventInterpreter& CallChild();
+  // Ends the called child whose list has ended and that nothing uses any more (no Run of
+  // it under way, no child, no text input of its own). Its id names nothing from now on;
+  // its memory is kept as a fresh interpreter for the next call, so that a frame of calls
+  // allocates nothing.
+  void EndChild();
 
   // The list being run, or null while idle. Null also when the common event it ran no
   // longer exists. Inline: the dispatch loop asks for it after every command.
@@ -150,6 +155,8 @@ struct Game_EventInterpreter {
   const EventCommandList* external_ = nullptr;  // with kExternal
   InterpreterId id_;
   bool retired_ = false;
+  // A fresh interpreter that the next CallChild takes instead of a new one.
+  std::unique_ptr<Game_EventInterpreter> spareChild_;
   friend void RetireInterpreter(std::unique_ptr<Game_EventInterpreter> interpreter);
   friend inline bool InterpreterRetired(const Game_EventInterpreter& interpreter);
 

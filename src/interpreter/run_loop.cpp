@@ -42,15 +42,15 @@ struct RunScope {
 };
 
 // Removes the called child whose list has ended. When no Run of it is on the stack nothing
-// of it is in use and nothing waits on it by pointer: it is destroyed now, and its memory
-// goes back before the next call takes some, so a frame of many calls holds one child at a
-// time. Otherwise it is retired.
+// of it is in use and nothing waits on it by pointer: it ends now, and its memory waits
+// in the caller for the next call, so a frame of many calls holds one child at a time and
+// allocates none. Otherwise it is retired.
 void EndCalledChild(Game_EventInterpreter& in) {
   const Game_EventInterpreter* const child = in.child.get();
   const std::vector<const Game_EventInterpreter*>& stack = RunStack();
   if (!child->child && child->textInputHandle == 0 &&
       std::find(stack.rbegin(), stack.rend(), child) == stack.rend()) {
-    in.child.reset();
+    in.EndChild();
     return;
   }
   RetireInterpreter(std::move(in.child));

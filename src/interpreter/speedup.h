@@ -49,6 +49,16 @@ inline int32_t* ResolveCell(int32_t id) {
     std::vector<int32_t>& set = sets[s];
     return n < set.size() ? set.data() + n : nullptr;
   }
+  const uint32_t self = static_cast<uint32_t>(id) - 15000000u;  // common self variables, inline
+  if (self < 1000000u) {
+    const uint32_t c = self / 100u;
+    const uint32_t n = self - c * 100u;
+    if (n >= 5u && n <= 9u) return nullptr;  // the texts
+    auto& rows = LiveVariables.commonSelfVariables;
+    if (c >= rows.size()) return nullptr;
+    std::vector<int32_t>& row = rows[c];
+    return n < row.size() ? row.data() + n : nullptr;
+  }
   return LiveVariables.IntPointer(id, 0);  // ids here are absolute
 }
 // A handle's value: the literal itself, or the cell's value; false when it names no cell.

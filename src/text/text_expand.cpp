@@ -1,6 +1,7 @@
 #include "text/text_expand.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -637,8 +638,8 @@ bool ExpandPlainVariableCodes(const std::string& text, std::string& out) {
   char digits[16];
   for (size_t k = 0; k < count; ++k) {
     built.append(text, copied, codes[k].at - copied);
-    const int written = std::snprintf(digits, sizeof digits, "%d", codes[k].value);
-    built.append(digits, static_cast<size_t>(written));
+    const char* const end = std::to_chars(digits, digits + sizeof digits, codes[k].value).ptr;
+    built.append(digits, static_cast<size_t>(end - digits));
     copied = codes[k].end;
   }
   built.append(text, copied, std::string::npos);

@@ -394,6 +394,37 @@ TEST_F(InterpreterTest, TheCalleeStartsInTheCallsFrameAndTheCallerGoesOnInTheFra
   EXPECT_EQ(::GetVariable(Var(2)), 1) << "the caller went on in the frame the callee ended";
 }
 
+// A caller keeps its ended child's memory for the next call: the next callee must still
+// find a fresh interpreter, whatever the one before it left behind.
+struct SecondCall {
+  const char* what;
+  EventCommandList first;   // common event 1, called first
+  EventCommandList second;  // map event 2's page, called next
+  int expectVar;
+  size_t expectReports;
+  friend void PrintTo(const SecondCall& c, std::ostream* os) { *os << c.what; }
+};
+class CallsAfterCalls : public InterpreterTest, public ::testing::WithParamInterface<SecondCall> {};
+
+TEST_P(CallsAfterCalls, FindAFreshChild) {
+  SetCommon(1, GetParam().first);
+  AddEvent(2, GetParam().second);
+  RunAsMapEvent(Commands().Add({210, 500001, 0}).Add({210, 2, 0}).Add({172}).List());
+  EXPECT_EQ(::GetVariable(Var(1)), GetParam().expectVar) << GetParam().what;
+  EXPECT_EQ(Reports().size(), GetParam().expectReports) << GetParam().what;
+  EXPECT_EQ(RootInterpreter().child, nullptr);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Leftovers, CallsAfterCalls,
+    ::testing::Values(
+        // A branch result at a deep indent: the next callee's case marker there is not met.
+        SecondCall{"branch result", Commands().Add({111, 1}, 60).List(),
+                   Commands().Add({401, 1}, 60).Add({121, Var(1), 1}, 61).Add({499}, 60).List(), 0, 0},
+        // The root flag a common-event callee takes from the root: a map event's callee has
+        // it clear, so a ".common" import is refused with its report.
+        SecondCall{"root flag", Commands().List(),
+                   Commands().Add({300, 0, 0}, 0, {"x.common"}).Add({121, Var(1), 1}).List(), 1, 1}));
+
 TEST_F(InterpreterTest, CallDepthBeyond500IsRefusedBy210And300) {
   for (int code : {210, 300}) {
     ResetGameState(true);
