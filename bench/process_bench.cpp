@@ -115,8 +115,8 @@ BENCHMARK(BM_StartUpToFirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchma
 
 // The CPU of `extra` more presented frames in the village (the player) or of the same
 // picture drawn straight to the window (the bare program: arg 1 as fast as it can, arg 2 at
-// the player's 60 frames a second, arg 3 at 60 frames a second with one software rasteriser
-// thread, as the player chooses for a screen of that size), per frame: the difference of a
+// the player's 60 frames a second, arg 3 at 60 frames a second with the software rasteriser
+// drawing on the calling thread, as the player has it), per frame: the difference of a
 // long and a short run, so that start-up drops out.
 void BM_PresentedVillageFrame(benchmark::State& state) {
   const std::filesystem::path f = Scratch();
@@ -149,7 +149,7 @@ void BM_PresentedVillageFrame(benchmark::State& state) {
       // Arg 2: at the player's 60 frames a second, waiting between frames as the player does.
       const char* pace = state.range(0) >= 2 ? "paced" : "flat";
       std::vector<std::string> env;
-      if (state.range(0) == 3) env.push_back("LP_NUM_THREADS=1");
+      if (state.range(0) == 3) env.push_back("LP_NUM_THREADS=0");
       shortRun = RunProcess({BENCH_BARE_WINDOW, bmp, "1", pace}, env);
       longRun = RunProcess({BENCH_BARE_WINDOW, bmp, std::to_string(1 + kExtra), pace}, env);
     }

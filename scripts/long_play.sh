@@ -51,6 +51,7 @@ while [ $(( $(date +%s) - start )) -lt "$seconds" ]; do
   rm -rf "$game"
   cp -R "$demo" "$game"
   echo "$player $game --keys $keys --frames $frames $var" > "$out/session-$session.cmd"
+  session_start=$(date +%s)
   "$player" "$game" --keys "$keys" --frames "$frames" $var > "$out/session-$session.log" 2>&1 &
   pid=$!
   # The resident memory every ten seconds: it must stay flat over a long session.
@@ -62,12 +63,23 @@ while [ $(( $(date +%s) - start )) -lt "$seconds" ]; do
   wait "$pid"
   rc=$?
   # The game may start the player again (its restart command): that run belongs to the session.
-  while pgrep -f -- "$game " > /dev/null; do sleep 5; done
+  # It plays the same keys from the start, so the keys that led to the restart lead to it again:
+  # the runs started again are ended when the session's time is up (a minute after its frames).
+  session_end=$(( session_start + frames / 60 + 60 ))
+  restarted=no
+  while pids=$(pgrep -f -- "$game "); do
+    restarted=yes
+    if [ "$(date +%s)" -ge "$session_end" ]; then
+      restarted="yes, ended at the session's time"
+      kill $pids 2>/dev/null
+    fi
+    sleep 5
+  done
   rss_start=$(sed -n 2p "$out/session-$session.rss")
   rss_end=$(tail -n 1 "$out/session-$session.rss")
   rss_peak=$(sort -n "$out/session-$session.rss" | tail -n 1)
   elapsed=$(( $(date +%s) - start ))
-  echo "session $session seed $s room $room frames $frames rc $rc rss_kb at 20s ${rss_start:-?} last ${rss_end:-?} peak ${rss_peak:-?} at ${elapsed}s"
+  echo "session $session seed $s room $room frames $frames rc $rc rss_kb at 20s ${rss_start:-?} last ${rss_end:-?} peak ${rss_peak:-?} at ${elapsed}s restarted $restarted"
   if [ "$rc" -ne 0 ] || grep -q "ERROR: AddressSanitizer\|runtime error:\|WARNING: ThreadSanitizer\|ERROR: LeakSanitizer\|free(): \|malloc(): \|corrupted" "$out/session-$session.log"; then
     echo "session $session failed (rc $rc): $out/session-$session.log"
     exit 1

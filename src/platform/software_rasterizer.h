@@ -1,24 +1,19 @@
-// How many threads the software rasteriser draws with.
+// The software rasteriser draws on the thread that asks it to.
 //
-// Without a graphics card the window is drawn by Mesa's llvmpipe, which starts one drawing
-// thread per processor. For a game-sized frame at 60 frames a second most of that is waste:
-// every thread is woken, splits a few tiles with the others and goes back to sleep, each
-// frame, which costs more processor time than the drawing itself (a village frame: about
-// 3.8 ms of process CPU with eight threads, 2.6 ms with one). The count is fixed when the
-// GL context is made, and the window may later fill the screen, so it is sized for the
-// largest display: one thread per 1280 x 1024 pixels of it, which one thread fills well
-// inside a frame's time, and never more threads than processors.
+// Without a graphics card the window is drawn by Mesa's llvmpipe, which by default hands
+// each frame to drawing threads of its own and waits for them on a fence. In long play that
+// driver thread wrote into a block the main thread had already freed (a condition variable
+// of a finished frame's fence; after about 22,000 frames the heap it damaged made the C
+// library's free crash, or, with freed memory filled, the main thread waited in DxPresent
+// for ever). No object of ours is freed there: the race is the driver's own. With no
+// drawing threads the driver draws each frame on the calling thread and signals its fences
+// there, so the race cannot happen; a game-sized frame costs less processor time that way
+// too (waking a thread sixty times a second costs more than the drawing it does).
 //
 // The setting is Mesa's own environment variable, LP_NUM_THREADS; a value the user set is
 // kept. Other GL drivers ignore it.
 #pragma once
 
-#include <cstdint>
-
-// The thread count for a display of `largestDisplayPixels` on a machine with `processors`.
-int SoftwareRasterizerThreads(int64_t largestDisplayPixels, int processors);
-
-// Sets the count for the largest display SDL's video subsystem sees (it must be initialised)
-// unless the environment already holds one. Before the GL context is made, and before other
-// threads of the process run: it writes the environment.
+// Sets no drawing threads unless the environment already holds a count. Before the GL
+// context is made, and before other threads of the process run: it writes the environment.
 void ChooseSoftwareRasterizerThreads();

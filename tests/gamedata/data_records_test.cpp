@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "gamedata/records.h"
 #include "map/map_file.h"
 #include "messages/message_table.h"
@@ -49,7 +51,7 @@ TEST(RecordsTest, SetCountGrowsShrinksAndRenumbers) {
 
 TEST(RecordsTest, AssignHeaderLeavesPages) {
   MapEventData a(1), b(2);
-  b.name = "b";
+  b.name = std::string("b");
   b.pages.resize(3);
   a.AssignHeader(b);
   EXPECT_EQ(a.name, "b");

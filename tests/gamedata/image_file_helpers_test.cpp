@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "foundation/image_file_helpers.h"
 #include "gamedata_test_support.h"
@@ -132,9 +133,16 @@ TEST_F(ImageFileHelpersTest, GameFolderNamesAndCaseShareTheCache) {
   EXPECT_EQ(GetImageFileSize("a.png"), "1\n1");
 }
 
+// The i-th picture's name, f<i>.png.
+std::string PictureName(int i) {
+  std::string name(1, 'f');
+  name += std::to_string(i);
+  return name += ".png";
+}
+
 TEST_F(ImageFileHelpersTest, CacheKeepsFiveLeastRecentlyUsedFirst) {
-  for (int i = 0; i < 6; ++i) WritePng(game_ / "Data" / ("f" + std::to_string(i) + ".png"), i + 1, 1, Pattern);
-  for (int i = 0; i < 5; ++i) GetImageFileSize("f" + std::to_string(i) + ".png");
+  for (int i = 0; i < 6; ++i) WritePng(game_ / "Data" / PictureName(i), i + 1, 1, Pattern);
+  for (int i = 0; i < 5; ++i) GetImageFileSize(PictureName(i));
   GetImageFileSize("f0.png");  // now the most recent
   GetImageFileSize("f5.png");  // drops f1
   ASSERT_EQ(ImageFileCache.size(), 5u);

@@ -40,7 +40,7 @@ class PartyCommandsTest : public EventWorldTest {
 };
 
 TEST_F(PartyCommandsTest, InsertAtOneShiftsTheLineUp) {
-  for (int s = 1; s <= 6; ++s) Name(s, "c" + std::to_string(s));
+  for (int s = 1; s <= 6; ++s) Name(s, std::string(1, 'c').append(std::to_string(s)));
   Run(Commands().Add({270, 1, 1}, 0, {"new"}).List());
   EXPECT_EQ(Names(), (std::vector<std::string>{"new", "c1", "c2", "c3", "c4", "c5"}));
 }

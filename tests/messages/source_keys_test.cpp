@@ -139,7 +139,8 @@ std::vector<FoundKey> ScanForKeys(const std::string& source, std::vector<std::st
   auto skipRaw = [&](size_t p) {  // p at the opening quote of R"delim(
     size_t open = source.find('(', p);
     if (open == std::string::npos) return source.size();
-    const std::string close = ")" + source.substr(p + 1, open - p - 1) + "\"";
+    std::string close(1, ')');
+    close.append(source, p + 1, open - p - 1) += '"';
     size_t end = source.find(close, open);
     end = end == std::string::npos ? source.size() : end + close.size();
     for (size_t k = p; k < end; ++k) line += source[k] == '\n';

@@ -10,20 +10,6 @@
 
 namespace {
 
-TEST(SoftwareRasterizer, OneThreadPerScreenOfPixelsAndNoMoreThanProcessors) {
-  struct Case {
-    int64_t pixels;
-    int processors;
-    int threads;
-  } cases[] = {
-      {640 * 480, 8, 1},    {1024 * 768, 8, 1},  {1280 * 1024, 8, 1}, {1280 * 1024 + 1, 8, 2},
-      {1920 * 1080, 8, 2},  {2560 * 1440, 8, 3}, {3840 * 2160, 8, 7}, {3840 * 2160, 2, 2},
-      {7680 * 4320, 64, 26}, {0, 8, 1},          {640 * 480, 0, 1},   {3840 * 2160, -1, 1},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(SoftwareRasterizerThreads(c.pixels, c.processors), c.threads) << c.pixels << " on " << c.processors;
-}
-
 // The drawing threads of the running software rasteriser, named llvmpipe-N.
 int RasterizerThreadsRunning() {
   int count = 0;
@@ -40,13 +26,24 @@ int RasterizerThreadsRunning() {
 
 class SoftwareRasterizerKit : public KitTest {};
 
-// The count reaches the driver: it is set before the GL context is made.
-TEST_F(SoftwareRasterizerKit, TheDriverDrawsWithTheChosenCount) {
-  const int running = RasterizerThreadsRunning();
-  if (running == 0) GTEST_SKIP() << "the window is not drawn by llvmpipe";
-  const char* chosen = std::getenv("LP_NUM_THREADS");
-  ASSERT_NE(chosen, nullptr);
-  EXPECT_EQ(running, std::atoi(chosen));
+// The GL driver that draws the kit's window, as it names itself.
+std::string GlRenderer() {
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// The software rasteriser starts no drawing threads: the frame is drawn, and its fence
+// signalled, on the thread that presents it (a driver thread once wrote into a freed fence
+// there after some 22,000 frames).
+TEST_F(SoftwareRasterizerKit, TheDriverDrawsOnTheCallingThread) {
+  DxClearDrawScreen();
+  ASSERT_EQ(DxPresent(), 0);
+  if (GlRenderer().find("llvmpipe") == std::string::npos) GTEST_SKIP() << "the window is drawn by " << GlRenderer();
+  EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "0");
+  EXPECT_EQ(RasterizerThreadsRunning(), 0);
 }
 
 TEST_F(SoftwareRasterizerKit, ACountTheUserSetIsKept) {
@@ -57,8 +54,7 @@ TEST_F(SoftwareRasterizerKit, ACountTheUserSetIsKept) {
   EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "5");
   ::unsetenv("LP_NUM_THREADS");
   ChooseSoftwareRasterizerThreads();
-  // The off-screen driver's one display is smaller than a thread's share.
-  EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "1");
+  EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "0");
   if (before) ::setenv("LP_NUM_THREADS", saved.c_str(), 1);
 }
 
