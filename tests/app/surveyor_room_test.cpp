@@ -1,5 +1,5 @@
 // The surveyor's room in process with scripted keys: reached by its start variable, the
-// hero walks two tiles up to the surveyor and talks; the surveyor says what he measures, and
+// hero walks from the room's door up to the surveyor and talks; the surveyor says what he measures, and
 // his readings name the new
 // tile, the open ground he stands on ahead and the red picture's X, and his message shows its
 // green mark (the mark is red when the tile read is not the one walked to).
@@ -27,8 +27,8 @@ TEST_F(SurveyorRoom, TheSurveyorReadsTheTileWalkedTo) {
   Passes(30);
   ASSERT_EQ(GameMap.mapId, kSurveyorRoom);
   EXPECT_EQ(GamePlayer.x, 20);
-  EXPECT_EQ(GamePlayer.y, 18);
-  // Two whole tiles up stands right below the surveyor at (10, 6); one more press is blocked.
+  EXPECT_EQ(GamePlayer.y, 24) << "beside the way back";
+  // Five whole tiles up stands right below the surveyor at (10, 6); one more press is blocked.
   WalkTo(DX_KEY_UP, false, 14);
   Passes(10, {{2, {DX_KEY_UP}}, {8, {}}});
   EXPECT_EQ(GamePlayer.y, 14) << "the surveyor blocks";
