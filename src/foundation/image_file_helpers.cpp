@@ -202,7 +202,7 @@ std::string SavePngFromXY(int width, int height, PixelTable* alpha, PixelTable* 
   const int soft = DxCreateSoftImage(width, height);
   if (soft == -1) return "<<CantCreateMemoryImage>>";
   FillSoftImage(soft, width, height, alpha, red, green, blue);
-  std::string answer;
+  const char* answer = nullptr;
   const std::string relative = RelativePath(name);
   // The name passes the path rules before any folder is made for it.
   std::string normal;

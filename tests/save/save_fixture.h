@@ -22,6 +22,7 @@
 #include "save/save_manager.h"
 #include "save/save_variables.h"
 #include "support/game_state_fixture.h"
+#include "support/numbered_name.h"
 
 namespace savetest {
 
@@ -39,7 +40,7 @@ inline void AddIntType(Database& db, const std::string& name, int rows) {
   info.typeName = name;
   info.fieldNames = {"f0"};
   info.fieldDefaults = {0};
-  for (int d = 0; d < rows; ++d) info.dataNames.push_back("d" + std::to_string(d));
+  for (int d = 0; d < rows; ++d) info.dataNames.push_back(testsupport::NumberedName("d", d));
   db.types.push_back(std::move(t));
   db.typeInfos.push_back(std::move(info));
 }
@@ -82,7 +83,7 @@ class SaveTest : public ::testing::Test {
     // load, which reads the saved map's file, finds it.
     AddMapSettingsType(system);
     // Types 14 to 23 size the variable sets: 100 normal variables.
-    for (int t = 1; t < 16; ++t) AddIntType(system, "T" + std::to_string(t), t == 14 ? 100 : 1);
+    for (int t = 1; t < 16; ++t) AddIntType(system, testsupport::NumberedName("T", t), t == 14 ? 100 : 1);
     WriteDatabase("SysDataBase", system);
     MapFileData map;
     map.header.width = 4;

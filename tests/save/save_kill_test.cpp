@@ -69,7 +69,9 @@ class SaveKillTest : public SaveTest {
     }
     if (point != KillPoint::kNever) ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
-    if (point == KillPoint::kNever) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (point == KillPoint::kNever) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
   }
 };
 
@@ -90,7 +92,9 @@ TEST_F(SaveKillTest, TheSlotHoldsTheOldSaveOrTheNewOneWhole) {
     ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
     SceneRequests.reloadPending = false;
     const int32_t saved = GetVariable(kVar + 3);
-    if (point == KillPoint::kNever) EXPECT_EQ(saved, 2);
+    if (point == KillPoint::kNever) {
+      EXPECT_EQ(saved, 2);
+    }
     ASSERT_TRUE(saved == 1 || saved == 2) << saved;
     ExpectLiveState(saved);
     EXPECT_EQ(LiveXYArrays.byNumber.size(), saved == 2 ? 401u : 1u);

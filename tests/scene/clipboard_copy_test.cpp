@@ -98,7 +98,7 @@ TEST_F(ClipboardCopy, NothingUnderTheMouseCopiesNothing) {
 }
 
 TEST_F(ClipboardCopy, TheCodesAreStripped) {
-  ShowTextPicture(1, "a" + enc::Colour(3) + "b");
+  ShowTextPicture(1, std::string("a").append(enc::Colour(3)).append("b"));
   CopyTextToClipboard(shownWindows);
   EXPECT_EQ(DxGetClipboardText(), L"ab");
 }

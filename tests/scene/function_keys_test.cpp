@@ -39,6 +39,7 @@
 #include "text/text_hooks.h"
 #include "text/text_test_world.h"
 #include "text/window_requests.h"
+#include "support/numbered_name.h"
 
 namespace {
 
@@ -305,7 +306,7 @@ TEST_F(FunctionKeyTable, TheResetMakesTheChoiceWindowReadItsColoursAgain) {
   RegisterTextHooks();
   SystemDatabase = Database{};
   SystemDatabase.kind = kSystemDatabaseKind;
-  for (int t = 0; t < 12; ++t) texttest::AddType(SystemDatabase, "t" + std::to_string(t), {1}, {"a"});
+  for (int t = 0; t < 12; ++t) texttest::AddType(SystemDatabase, testsupport::NumberedName("t", t), {1}, {"a"});
   texttest::AddType(SystemDatabase, "colours", {1, 1, 1}, {"c0"});
   auto setColour = [](int r, int g, int b) {
     for (int f = 0; f < 3; ++f) SystemDatabase.WriteInt(12, 0, f, std::array{r, g, b}[size_t(f)]);

@@ -26,7 +26,7 @@ std::vector<uint8_t> NoteSmf() {
   std::vector<uint8_t> track = {0x00, 0xC0, 73, 0x00, 0x90, 69, 100, 0x9E, 0x00, 0x80, 69, 0, 0x00, 0xFF, 0x2F, 0x00};
   std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k',
                               0, 0, 0, uint8_t(track.size())};
-  smf.insert(smf.end(), track.begin(), track.end());
+  for (uint8_t b : track) smf.push_back(b);
   return smf;
 }
 

@@ -199,7 +199,7 @@ TEST_F(TextRendererTest, StateCodes) {
     int written, slot;
   } slots[] = {{7, 3}, {2, 2}, {-20, 0}, {200, 0}};
   for (const Slot& s : slots) {
-    TextRenderer r = Laid("a" + enc::Font(s.written) + "b");
+    TextRenderer r = Laid(std::string("a").append(enc::Font(s.written)).append("b"));
     EXPECT_EQ(r.FontSlot, s.slot) << s.written;
   }
 }

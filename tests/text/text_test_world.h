@@ -18,6 +18,7 @@
 #include "support/game_state_fixture.h"
 #include "text/text_codes.h"
 #include "text/text_expand.h"
+#include "support/numbered_name.h"
 
 namespace texttest {
 
@@ -48,7 +49,7 @@ inline void AddType(Database& db, const std::string& name, const std::vector<int
   int ints = 0, strings = 0;
   for (size_t f = 0; f < kinds.size(); ++f) {
     t.fieldCodes.push_back(kinds[f] == 1 ? 1000 + ints++ : 2000 + strings++);
-    info.fieldNames.push_back("f" + std::to_string(f));
+    info.fieldNames.push_back(testsupport::NumberedName("f", f));
     info.fieldDefaults.push_back(0);
   }
   t.rows.assign(dataNames.size(), DatabaseRow{});

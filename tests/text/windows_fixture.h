@@ -23,6 +23,7 @@
 #include "text/glyph_cache.h"
 #include "text/message_window.h"
 #include "text_test_world.h"
+#include "support/numbered_name.h"
 
 // One frame's input.
 struct ScriptedInput {
@@ -127,7 +128,7 @@ class WindowsTest : public EventWorldTest {
                            const std::string& cursor, int cursorFrames) {
     SystemDatabase = Database{};
     SystemDatabase.kind = kSystemDatabaseKind;
-    for (int t = 0; t < 10; ++t) texttest::AddType(SystemDatabase, "t" + std::to_string(t), {2, 1}, {"a"});
+    for (int t = 0; t < 10; ++t) texttest::AddType(SystemDatabase, testsupport::NumberedName("t", t), {2, 1}, {"a"});
     texttest::AddType(SystemDatabase, "windows", {2, 1}, {"arrow", "frame", "cursor"});
     auto& rows = SystemDatabase.types[10].rows;
     rows[0].strings[0] = arrow;

@@ -30,8 +30,8 @@ class GameBuildTest : public ::testing::Test {
   // Builds from `json` plus each of `parts` as a part file.
   int Build(const std::string& json, const std::vector<std::string>& parts = {}) {
     std::ofstream(dir / "game.json") << json;
-    std::string cmd = "'" + std::string(PLAYER_BINARY_DIR) + "/gamebuild' '" +
-                      (dir / "game.json").string() + "' '" + (dir / "out").string() + "'";
+    std::string cmd = std::string("'").append(PLAYER_BINARY_DIR).append("/gamebuild' '");
+    cmd.append((dir / "game.json").string()).append("' '").append((dir / "out").string()).append("'");
     for (size_t i = 0; i < parts.size(); ++i) {
       fs::path part = dir / ("part" + std::to_string(i) + ".json");
       std::ofstream(part) << parts[i];
