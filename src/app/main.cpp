@@ -14,6 +14,7 @@
 #include "app/unattended_run.h"
 #include "foundation/error_report.h"
 #include "gamedata/database.h"
+#include "gamedata/random.h"
 #include "interpreter/commands_extended.h"
 #include "map/tilemap.h"
 #include "platform/dx.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   ApplyUnattendedRun(options, std::getenv("SDL_VIDEODRIVER"));
   // A run that nobody watches need not wait out each frame: the clock moves on instead.
   DxSkipWaits(options.unpaced);
+  SetRandomStartSeed(options.seed);
   // SIGTERM or SIGINT ends the game in order: the window counts as closing from then on.
   InstallStopSignals();
   std::string failed;

@@ -247,7 +247,9 @@ const char* PlayerUsage() {
          "  --test-play            run as the editor's test play\n"
          "  --hidden               keep the window hidden\n"
          "  --unpaced              no wait between frames (the game's clock still counts them\n"
-         "                         whole): for runs that nobody watches\n";
+         "                         whole): for runs that nobody watches\n"
+         "  --seed N               start the random numbers from N (1 up) instead of the clock,\n"
+         "                         so that a scripted run comes out the same every time\n";
 }
 
 std::string MakeGameFolderPath(const std::string& folder, const std::string& currentFolder) {
@@ -310,6 +312,13 @@ bool ParsePlayerArguments(const std::vector<std::string>& args, const std::strin
       o.hiddenWindow = true;
     } else if (a == "--unpaced") {
       o.unpaced = true;
+    } else if (a == "--seed") {
+      int32_t v = 0;
+      if (i + 1 >= args.size() || !ParseInt32(args[++i], &v) || v < 1) {
+        *error = "--seed needs a whole number from 1 up";
+        return false;
+      }
+      o.seed = static_cast<uint32_t>(v);
     } else if (a == "--help" || a == "-h") {
       o.showHelp = true;
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {

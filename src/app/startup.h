@@ -1,6 +1,7 @@
 // The player's start-up: command line, game folder, and the ordered start-up steps.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ struct PlayerOptions {
   bool testPlay = false;    // the editor's test play
   bool hiddenWindow = false;
   bool unpaced = false;      // frames one after another, no wait between them (DxSkipWaits)
+  uint32_t seed = 0;         // --seed: the random numbers' start (0: the clock)
   std::string audioOut;     // render the sound into this WAV file when not empty
   std::string keysFile;     // scripted keys for a headless run (app/key_script.h)
   std::vector<VariablePreset> variables;  // --variable ID=VALUE, set before the first scene

@@ -10,6 +10,7 @@ namespace {
 std::mutex randomMutex;
 bool seeded = false;
 uint32_t seed = 0;
+uint32_t startSeed = 0;  // 0: the tick count
 
 uint32_t TickCount() {
   using namespace std::chrono;
@@ -27,7 +28,7 @@ uint32_t Random(int mode, uint32_t value) {
   std::lock_guard<std::mutex> lock(randomMutex);
   if (!seeded) {
     seeded = true;
-    seed = TickCount();
+    seed = startSeed != 0 ? startSeed : TickCount();
   }
   if (mode == 0) {
     seed = Step(seed);
@@ -41,6 +42,12 @@ uint32_t Random(int mode, uint32_t value) {
     seed = t != 0 ? t : 1;
   }
   return seed;
+}
+
+void SetRandomStartSeed(uint32_t start) {
+  std::lock_guard<std::mutex> lock(randomMutex);
+  startSeed = start;
+  seeded = false;
 }
 
 void ResetRandomForTest() {

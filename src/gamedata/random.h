@@ -10,5 +10,9 @@
 // Whenever the answer would be 0 the seed is taken from the millisecond tick count.
 uint32_t Random(int mode, uint32_t value = 0);
 
+// Runs that must come out the same every time (scripted, unwatched runs): the generator
+// starts from `start` instead of the tick count, also after a reset. 0 gives the tick count back.
+void SetRandomStartSeed(uint32_t start);
+
 // Tests: forget the seed, so that the next call starts again from the tick count.
 void ResetRandomForTest();

@@ -54,18 +54,21 @@ TEST(GameFolder, IsAbsoluteWithOneTrailingSlash) {
 TEST(PlayerArguments, ReadsFolderAndOptions) {
   PlayerOptions o;
   std::string err;
-  ASSERT_TRUE(ParsePlayerArguments({"g", "--frames", "30", "--screenshot", "out.png", "--test-play", "--unpaced"},
+  ASSERT_TRUE(ParsePlayerArguments({"g", "--frames", "30", "--screenshot", "out.png", "--test-play", "--unpaced",
+                                    "--seed", "7"},
                                    "/w", &o, &err));
   EXPECT_EQ(o.gameFolder, "/w/g/");
   EXPECT_EQ(o.frames, 30);
   EXPECT_EQ(o.screenshot, "out.png");
   EXPECT_TRUE(o.testPlay);
   EXPECT_TRUE(o.unpaced);
+  EXPECT_EQ(o.seed, 7u);
   ASSERT_TRUE(ParsePlayerArguments({}, "/w", &o, &err));
   EXPECT_EQ(o.gameFolder, "/w/");
   EXPECT_EQ(o.frames, -1);
   EXPECT_FALSE(o.testPlay);
   EXPECT_FALSE(o.unpaced);
+  EXPECT_EQ(o.seed, 0u);
 }
 
 TEST(PlayerArguments, HelpNamesEveryOption) {
@@ -82,7 +85,7 @@ TEST(PlayerArguments, HelpNamesEveryOption) {
   // Every option the parser takes has its line in the usage.
   const std::string usage = PlayerUsage();
   for (const char* option : {"--help", "--frames", "--screenshot", "--audio-out", "--keys", "--variable",
-                             "--test-play", "--hidden", "--unpaced"})
+                             "--test-play", "--hidden", "--unpaced", "--seed"})
     EXPECT_NE(usage.find(std::string("\n  ") + option), std::string::npos) << option;
 }
 
@@ -90,6 +93,7 @@ TEST(PlayerArguments, RefusesBadInput) {
   const std::vector<std::vector<std::string>> bad = {
       {"--frames"}, {"--frames", "-1"}, {"--frames", "12x"}, {"--frames", "99999999999"},
       {"--screenshot"}, {"--screenshot", ""}, {"--bogus"}, {"a", "b"},
+      {"--seed"}, {"--seed", "0"}, {"--seed", "-3"}, {"--seed", "x"},
   };
   for (const auto& args : bad) {
     PlayerOptions o;

@@ -20,6 +20,18 @@ TEST_F(RandomReplayTest, ParkMillerSequenceFromASeed) {
   EXPECT_EQ(Random(1), 984943658u);
 }
 
+// A start seed makes runs the same every time, also after the game state is reset.
+TEST_F(RandomReplayTest, AStartSeedGivesTheSameRunAfterResets) {
+  SetRandomStartSeed(1);
+  EXPECT_EQ(Random(0), 16807u);
+  EXPECT_EQ(Random(0), 282475249u);
+  ResetGameState();
+  EXPECT_EQ(Random(1), 1u);
+  EXPECT_EQ(Random(0), 16807u);
+  SetRandomStartSeed(0);
+  EXPECT_NE(Random(1), 16807u);  // the clock again
+}
+
 TEST_F(RandomReplayTest, DrawsAboveTwoBillionAreStepsAgain) {
   Random(2, 2147483646u);
   EXPECT_EQ(Random(0), 1865008398u);
