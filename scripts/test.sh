@@ -30,7 +30,7 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_erro
 # dynamic TLS that the leak checker cannot walk (it crashes on it).
 export LSAN_OPTIONS="use_tls=0:suppressions=$root/tests/lsan.supp:print_suppressions=0"
 # A failed entry runs once more before it counts (a run that fails twice is a fault). Scripted
-# runs start their random numbers from --seed 1, so they take the same way every time; the
+# runs start their random numbers from --seed 2, so they take the same way every time; the
 # rerun only covers what still meets the machine's timing (sound and download threads).
 ctest --test-dir "$build" --output-on-failure --repeat until-pass:2 -j"$jobs" "$@"
 if [ -x "$root/scripts/fuzz.sh" ]; then

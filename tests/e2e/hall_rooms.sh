@@ -29,6 +29,6 @@ for r in "38:2000038=1:$close:80" \
     printf '%s DOWN\n60\n' "$down"
   } > room.keys
   frames=$(awk '/^[0-9]/ { n += $1 } END { print n + 10 }' room.keys)
-  "$player" game --variable "$var" --keys room.keys --unpaced --seed 1 --frames "$frames" --screenshot out.png
+  "$player" game --variable "$var" --keys room.keys --unpaced --seed 2 --frames "$frames" --screenshot out.png
   "$check" out.png 640 480 80 16 9C6B3C 8 336 464 9C6B3C 8 || { echo "room $room: no way back"; exit 1; }
 done

@@ -15,7 +15,7 @@ for run in 1:- 2:2000038=1 3:2000098=41 4:2000098=45; do
   else
     set -- game --variable "$room"
   fi
-  "$player" "$@" --keys run.keys --unpaced --seed 1 --frames 900 2> err.txt || {
+  "$player" "$@" --keys run.keys --unpaced --seed 2 --frames 900 2> err.txt || {
     echo "seed $seed in $room: exit code $?"
     cat err.txt
     exit 1
