@@ -3,7 +3,11 @@
 // inserted, removed, copied or sorted. No operation grows an array past 10000 rows or a
 // row past 10000 cells, whatever counts the variables bring.
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
@@ -12,6 +16,7 @@
 #include "gamedata/xy_array.h"
 #include "gamedata/xy_files.h"
 #include "interpreter/commands_xy.h"
+#include "interpreter/csv_import_wait.h"
 #include "interpreter/csv_file_name.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/xy_cells.h"
@@ -100,6 +105,36 @@ void SortRows(const XyArrayChoice& a, int order, int32_t r, int32_t col, int32_t
   else if (order == 1) SortXYRowsByColumnDescending(first, last, col);
 }
 
+// ---- 256 -------------------------------------------------------------------------------------
+
+int StoreRows(const XyArrayChoice& a, XYCsvRows& rows) {
+  return a.named ? StoreXYArrayCsvRowsByName(a.name, rows) : StoreXYArrayCsvRowsByNumber(a.number, rows);
+}
+
+// A large file's rows are parsed on a worker while the command waits; they are stored in the
+// frame the parse ends.
+void ReadFile(Game_EventInterpreter& in, const XyArrayChoice& a, const std::string& name, int32_t r, int32_t n) {
+  std::vector<uint8_t> bytes;
+  if (!ReadXYArrayCsvFile(name, bytes)) return;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (bytes.size() < kCsvWorkerBytes) {
+    XYCsvRows rows;
+    PrepareXYArrayCsvRows(text, r, n, nullptr, rows);
+    StoreRows(a, rows);
+    return;
+  }
+  auto rows = std::make_shared<XYCsvRows>();
+  auto file = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+  WaitForCsvImport(
+      in,
+      [rows, file, r, n](const std::atomic<bool>& stop) {
+        PrepareXYArrayCsvRows(std::string_view(reinterpret_cast<const char*>(file->data()), file->size()), r, n,
+                              &stop, *rows);
+        std::vector<uint8_t>().swap(*file);
+      },
+      [rows, a] { StoreRows(a, *rows); });
+}
+
 // ---- 257, cell form ---------------------------------------------------------------------------
 
 void InsertCells(const XyArrayChoice& a, int32_t r, int32_t col, int32_t n) {
@@ -137,6 +172,7 @@ void SortCells(const XyArrayChoice& a, int order, int32_t r, int32_t col, int32_
 void CommandXyArrayFile(Game_EventInterpreter& in) {
   const EventCommand& c = *in.currentCommand;
   if (c.args.size() < 6) return;
+  if (ContinueCsvImport(in)) return;
   const int32_t flags = c.args[4];
   const int32_t r = in.GetVariable(c.args[2]);
   const XyArrayChoice a = ChooseXyArray(in, c);
@@ -146,10 +182,7 @@ void CommandXyArrayFile(Game_EventInterpreter& in) {
   std::string name;
   if (!CsvFileName(in, name)) return;
   switch ((flags >> 12) & 0xF) {
-    case kFileRead:
-      if (a.named) LoadXYArrayFileByName(name, a.name, r, n);
-      else LoadXYArrayFileByNumber(name, a.number, r, n);
-      return;
+    case kFileRead: return ReadFile(in, a, name, r, n);
     case kFileWrite: {
       const int32_t rows = Limited(std::min<int64_t>(n, int64_t{RowCount(a)} - r));
       MakeFoldersForPath(name, GetBaseFolder("", kExeFolder));
