@@ -373,6 +373,12 @@ bool ReadDatabaseCsvFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return ReadTableFile(path, normal, bytes);
 }
 
+bool OpenDatabaseCsvFile(const std::string& path, uint64_t minBytes, OpenedTableFile& file) {
+  std::string normal;
+  if (!NormalizeRelativePath(path, 0, normal) || normal.empty()) return false;
+  return file.Open(normal, minBytes);
+}
+
 bool PrepareDatabaseCsvRows(std::string_view input, int maximum, int fields, const CsvCodePage& page,
                             const std::atomic<bool>* stop, PreparedCsvRows& out) {
   const CsvText text = OpenCsvText(input);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Database;
+class OpenedTableFile;
 
 // How cells in the game-data code page become UTF-8, taken on the main thread.
 struct CsvCodePage {
@@ -38,6 +39,9 @@ struct PreparedCsvRows {
 
 // The file's bytes, or false after the import's read report.
 bool ReadDatabaseCsvFile(const std::string& path, std::vector<uint8_t>& bytes);
+// The file opened for a read on a worker when it lies in the game folder and holds at least
+// minBytes; false, nothing reported, otherwise (ReadDatabaseCsvFile then reads it).
+bool OpenDatabaseCsvFile(const std::string& path, uint64_t minBytes, OpenedTableFile& file);
 // At most `maximum` rows of the file's text made ready. False, with `out` incomplete, when
 // `stop` was set before the end (looked at every kCsvParseSlice bytes).
 // Cells from field `fields` on are left out (they are stored nowhere), but for data names.

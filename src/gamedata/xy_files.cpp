@@ -348,9 +348,6 @@ int32_t ColumnKey(const std::vector<int32_t>& row, int item) {
 
 }  // namespace
 
-bool ReadXYArrayCsvFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  return ReadTableFile(path, path, bytes);
-}
 bool PrepareXYArrayCsvRows(std::string_view text, int first, int rowLimit, const std::atomic<bool>* stop,
                            XYCsvRows& out) {
   return ReadRows(text, first, rowLimit, stop, out);

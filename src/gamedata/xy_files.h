@@ -34,8 +34,6 @@ struct XYCsvRows {
   int64_t fullItem = 0;
   int answer = 0;  // the rows read
 };
-// The file's bytes, or false after the read report.
-bool ReadXYArrayCsvFile(const std::string& path, std::vector<uint8_t>& bytes);
 // False, with `out` incomplete, when `stop` was set before the end (looked at every
 // kCsvParseSlice bytes).
 bool PrepareXYArrayCsvRows(std::string_view text, int firstData, int rowLimit, const std::atomic<bool>* stop,

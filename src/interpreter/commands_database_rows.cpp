@@ -14,6 +14,7 @@
 #include "foundation/paths.h"
 #include "gamedata/database.h"
 #include "gamedata/database_csv_import.h"
+#include "gamedata/table_file_read.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/variable_id.h"
@@ -57,30 +58,35 @@ void WatchEntries(int32_t type, int64_t first, int64_t last) {
 
 // ---- 251 -----------------------------------------------------------------------------------
 
-// A large file's rows are parsed on a worker while the command waits; they are stored in the
-// frame the parse ends, into the database as it is then.
+// A large file of the game folder is read and its rows parsed on a worker while the command
+// waits; they are stored in the frame the parse ends, into the database as it is then. A
+// file that cannot be read whole there is read at once after all, with the read's reports.
 void ReadCsv(Game_EventInterpreter& in, int selector, const std::string& name, int32_t t, int32_t d, int64_t n) {
   // Entries past 9999 are never made: the file fills only what fits.
   const int maximum = static_cast<int>(std::min<int64_t>(n, kDatabaseDataLimit - d));
-  Database& db = DatabaseBySlot(selector);
-  std::vector<uint8_t> bytes;
-  if (!ReadDatabaseCsvFile(name, bytes)) return GrowForDatabaseCsv(db, t, d, maximum, 0);
-  const int fields = CsvFieldsKept(db, t);
-  if (bytes.size() < kCsvWorkerBytes) {
+  struct Parse {
+    OpenedTableFile file;
+    bool read = false;
     PreparedCsvRows rows;
-    PrepareDatabaseCsvRows(ViewOf(bytes), maximum, fields, CurrentCsvCodePage(), nullptr, rows);
-    StoreDatabaseCsvRows(db, t, d, maximum, rows);
+  };
+  auto parse = std::make_shared<Parse>();
+  Database& db = DatabaseBySlot(selector);
+  if (!OpenDatabaseCsvFile(name, kCsvWorkerBytes, parse->file)) {
+    db.ImportCsvGrowing(name, t, d, maximum);
     return;
   }
-  auto rows = std::make_shared<PreparedCsvRows>();
-  auto file = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
   WaitForCsvImport(
       in,
-      [rows, file, maximum, fields, page = CurrentCsvCodePage()](const std::atomic<bool>& stop) {
-        PrepareDatabaseCsvRows(ViewOf(*file), maximum, fields, page, &stop, *rows);
-        std::vector<uint8_t>().swap(*file);
+      [parse, maximum, fields = CsvFieldsKept(db, t), page = CurrentCsvCodePage()](const std::atomic<bool>& stop) {
+        std::vector<uint8_t> bytes;
+        parse->read = parse->file.ReadAll(&stop, bytes);
+        if (parse->read) PrepareDatabaseCsvRows(ViewOf(bytes), maximum, fields, page, &stop, parse->rows);
       },
-      [rows, selector, t, d, maximum] { StoreDatabaseCsvRows(DatabaseBySlot(selector), t, d, maximum, *rows); });
+      [parse, selector, name, t, d, maximum] {
+        Database& db = DatabaseBySlot(selector);
+        if (parse->read) StoreDatabaseCsvRows(db, t, d, maximum, parse->rows);
+        else db.ImportCsvGrowing(name, t, d, maximum);
+      });
 }
 
 void WriteCsv(Database& db, const std::string& name, int32_t t, int32_t d, int64_t n) {

@@ -14,6 +14,7 @@
 #include "foundation/paths.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/xy_array.h"
+#include "gamedata/table_file_read.h"
 #include "gamedata/xy_files.h"
 #include "interpreter/commands_xy.h"
 #include "interpreter/csv_import_wait.h"
@@ -107,32 +108,35 @@ void SortRows(const XyArrayChoice& a, int order, int32_t r, int32_t col, int32_t
 
 // ---- 256 -------------------------------------------------------------------------------------
 
-int StoreRows(const XyArrayChoice& a, XYCsvRows& rows) {
-  return a.named ? StoreXYArrayCsvRowsByName(a.name, rows) : StoreXYArrayCsvRowsByNumber(a.number, rows);
-}
-
-// A large file's rows are parsed on a worker while the command waits; they are stored in the
-// frame the parse ends.
+// A large file of the game folder is read and its rows parsed on a worker while the command
+// waits; they are stored in the frame the parse ends. A file that cannot be read whole there
+// is read at once after all, with the read's reports.
 void ReadFile(Game_EventInterpreter& in, const XyArrayChoice& a, const std::string& name, int32_t r, int32_t n) {
-  std::vector<uint8_t> bytes;
-  if (!ReadXYArrayCsvFile(name, bytes)) return;
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (bytes.size() < kCsvWorkerBytes) {
+  struct Parse {
+    OpenedTableFile file;
+    bool read = false;
     XYCsvRows rows;
-    PrepareXYArrayCsvRows(text, r, n, nullptr, rows);
-    StoreRows(a, rows);
-    return;
-  }
-  auto rows = std::make_shared<XYCsvRows>();
-  auto file = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+  };
+  auto parse = std::make_shared<Parse>();
+  auto atOnce = [a, name, r, n] {
+    if (a.named) LoadXYArrayFileByName(name, a.name, r, n);
+    else LoadXYArrayFileByNumber(name, a.number, r, n);
+  };
+  if (!parse->file.Open(name, kCsvWorkerBytes)) return atOnce();
   WaitForCsvImport(
       in,
-      [rows, file, r, n](const std::atomic<bool>& stop) {
-        PrepareXYArrayCsvRows(std::string_view(reinterpret_cast<const char*>(file->data()), file->size()), r, n,
-                              &stop, *rows);
-        std::vector<uint8_t>().swap(*file);
+      [parse, r, n](const std::atomic<bool>& stop) {
+        std::vector<uint8_t> bytes;
+        parse->read = parse->file.ReadAll(&stop, bytes);
+        if (parse->read)
+          PrepareXYArrayCsvRows(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), r, n,
+                                &stop, parse->rows);
       },
-      [rows, a] { StoreRows(a, *rows); });
+      [parse, a, atOnce] {
+        if (!parse->read) return atOnce();
+        if (a.named) StoreXYArrayCsvRowsByName(a.name, parse->rows);
+        else StoreXYArrayCsvRowsByNumber(a.number, parse->rows);
+      });
 }
 
 // ---- 257, cell form ---------------------------------------------------------------------------
