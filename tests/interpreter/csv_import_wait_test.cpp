@@ -172,6 +172,11 @@ class CsvImportWaitTest : public ScriptTest {
 // a worker) against the same read done whole at once.
 TEST_F(CsvImportWaitTest, ReadsOverFramesMatchTheReadsDoneAtOnce) {
   std::filesystem::create_directory(GameFolder + "folder.csv");
+  // A folder linked from inside the game folder to one outside it, holding a large file.
+  const std::filesystem::path outside = std::filesystem::path(GameFolder).parent_path().string() + "-outside";
+  std::filesystem::create_directories(outside);
+  std::ofstream(outside / "big.csv", std::ios::binary) << DatabaseCsv(3000, 600, "x", true);
+  std::filesystem::create_directory_symlink(outside, GameFolder + "linked");
   const std::string shiftJis = Utf8ToCodePage(DatabaseCsv(3000, 600, "かな", false).c_str(), DataLocaleName());
   struct Case {
     const char* name;
@@ -195,6 +200,10 @@ TEST_F(CsvImportWaitTest, ReadsOverFramesMatchTheReadsDoneAtOnce) {
        [] { VariableDatabase.ImportCsvGrowing("folder.csv", kType, 0, 10); }, false},
       {"database CSV, missing file", "", DatabaseRead("none.csv", 0, 10),
        [] { VariableDatabase.ImportCsvGrowing("none.csv", kType, 0, 10); }, false},
+      {"database CSV through a linked folder", "", DatabaseRead("linked/big.csv", 0, 10),
+       [] { VariableDatabase.ImportCsvGrowing("linked/big.csv", kType, 0, 10); }, false},
+      {"XY CSV through a linked folder", "", XYRead("linked/big.csv", 0, 10),
+       [] { LoadXYArrayFileByNumber("linked/big.csv", kArray, 0, 10); }, false},
       {"XY CSV", XYCsv(2000, 120), XYRead("xy.csv", 0, 5000),
        [] { LoadXYArrayFileByNumber("xy.csv", kArray, 0, 5000); }, true},
       {"XY CSV past the last row", XYCsv(2000, 120), XYRead("xy.csv", 9000, 5000),
@@ -222,11 +231,14 @@ TEST_F(CsvImportWaitTest, ReadsOverFramesMatchTheReadsDoneAtOnce) {
     c.atOnce();
     const Outcome atOnce = Observe();
     EXPECT_TRUE(overFrames == atOnce);
+    // A file that is not written (missing, a folder, behind a link) is reported.
+    if (c.bytes.empty()) EXPECT_FALSE(overFrames.reports.empty());
     EXPECT_EQ(overFrames.count, atOnce.count);
     EXPECT_EQ(overFrames.dataNames, atOnce.dataNames);
     EXPECT_EQ(overFrames.reports, atOnce.reports);
     EXPECT_EQ(overFrames.array.size(), atOnce.array.size());
   }
+  std::filesystem::remove_all(outside);
 }
 
 // What the large reads leave, so that the comparison above compares something.
