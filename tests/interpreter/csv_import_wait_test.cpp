@@ -224,15 +224,20 @@ TEST_F(CsvImportWaitTest, ReadsOverFramesMatchTheReadsDoneAtOnce) {
     Prepare();
     const int frames = RunAcrossFrames(c.command);
     // A waiting read takes the frame it starts in and at least the one it lands in.
-    if (c.waits) EXPECT_GE(frames, 2);
-    else EXPECT_EQ(frames, 1);
+    if (c.waits) {
+      EXPECT_GE(frames, 2);
+    } else {
+      EXPECT_EQ(frames, 1);
+    }
     const Outcome overFrames = Observe();
     Prepare();
     c.atOnce();
     const Outcome atOnce = Observe();
     EXPECT_TRUE(overFrames == atOnce);
     // A file that is not written (missing, a folder, behind a link) is reported.
-    if (c.bytes.empty()) EXPECT_FALSE(overFrames.reports.empty());
+    if (c.bytes.empty()) {
+      EXPECT_FALSE(overFrames.reports.empty());
+    }
     EXPECT_EQ(overFrames.count, atOnce.count);
     EXPECT_EQ(overFrames.dataNames, atOnce.dataNames);
     EXPECT_EQ(overFrames.reports, atOnce.reports);
