@@ -1,10 +1,10 @@
 // Text and CSV work on large inputs, each as the frame it stalls: the string command reading
 // a 1 MB text file and replacing by a regular expression over 1 MB, the frame a downloaded
 // text lands in a string variable (1 MB and 99 MB, in UTF-8 and in the game-data code page),
-// and the database CSV command importing 10,000 rows of 9 fields and a 60 MB file. Times are
-// per command or per landing; "worst_frame_ms" is the longest single frame of a landing in
-// CPU time (the landing in one frame, as before its expansion went in slices, is measured
-// beside it).
+// and the database CSV command importing 10,000 rows of 9 fields, a 60 MB file and a 63 MiB
+// unclosed quote. Times are per command or per landing; "worst_frame_ms" is the longest
+// single frame of a landing or an import in CPU time (the work done in one frame, as before
+// it went in slices or to a worker, is measured beside it).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -22,6 +22,7 @@
 #include "foundation/text_encoding.h"
 #include "gamedata/database.h"
 #include "gamedata/data_file.h"
+#include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
@@ -263,8 +264,32 @@ std::string CsvRows(int rows, size_t textBytes) {
   return text;
 }
 
-// Imports the file into type 0 from data 0, growing the type from one row to all of them
-// (the counting read and the filling read): range(0) rows, range(1) bytes of each text cell.
+// Runs the command on an interpreter frame after frame until its list ends, as the game
+// does: a large file's rows are parsed on a worker while the command waits. Answers the
+// longest frame in this thread's CPU time; `frames` gets the frames it took.
+double RunOverFrames(const EventCommand& command, int64_t& frames) {
+  Game_EventInterpreter in;
+  EventCommand end;
+  end.args = {kEndOfListCode};
+  in.ownCommands = {command, end};
+  in.Start(in.ownCommands, -1, -1, -1, -1);
+  double worst = 0;
+  while (in.Running()) {
+    const double start = ThreadCpuMs();
+    CommandsThisFrame = 0;
+    in.Run();
+    worst = std::max(worst, ThreadCpuMs() - start);
+    ++frames;
+    // The rest of a frame: the game draws and waits for the next.
+    if (in.Running()) usleep(1000);
+  }
+  return worst;
+}
+
+// Imports the file into type 0 from data 0, growing the type from one row to all of them:
+// range(0) rows, range(1) bytes of each text cell. The command runs as the game runs it,
+// over frames; "worst_frame_ms" is its longest frame (a file under 1 MiB is read whole in
+// its first frame).
 void BM_DatabaseCsvImport(benchmark::State& state) {
   StartGame();
   ScratchGame game("csv");
@@ -274,21 +299,49 @@ void BM_DatabaseCsvImport(benchmark::State& state) {
   EventCommand command;
   command.args = {251, 0, 0, 0, 0, rows};
   command.strings = {"data.csv"};
+  double worst = 0;
+  int64_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
     PrepareCsvType();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(RunCommand(command));
+    worst = std::max(worst, RunOverFrames(command, frames));
   }
   if (VariableDatabase.DataCount(0) != rows || VariableDatabase.ReadInt(0, rows - 1, 0) != (rows - 1) * 10)
     state.SkipWithError("the file was not read whole");
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
   state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
   ResetGameState();
 }
 BENCHMARK(BM_DatabaseCsvImport)->Args({10000, 4})->Args({10000, 1500})->Unit(benchmark::kMillisecond);
 
-// A file of 63 MiB whose second line opens a quote that never closes.
+// The same import read, parsed and stored whole in one frame, as the command did before large
+// files went to a worker: its time is that frame's.
+void BM_DatabaseCsvImportInOneFrame(benchmark::State& state) {
+  StartGame();
+  ScratchGame game("csv1");
+  const int rows = static_cast<int>(state.range(0));
+  const std::string text = CsvRows(rows, static_cast<size_t>(state.range(1)));
+  game.Write("data.csv", text);
+  double worst = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PrepareCsvType();
+    state.ResumeTiming();
+    const double start = ThreadCpuMs();
+    benchmark::DoNotOptimize(VariableDatabase.ImportCsvGrowing("data.csv", 0, 0, rows));
+    worst = std::max(worst, ThreadCpuMs() - start);
+  }
+  if (VariableDatabase.DataCount(0) != rows) state.SkipWithError("the file was not read whole");
+  state.counters["worst_frame_ms"] = worst;
+  ResetGameState();
+}
+BENCHMARK(BM_DatabaseCsvImportInOneFrame)->Args({10000, 1500})->Unit(benchmark::kMillisecond);
+
+// A file of 63 MiB whose second line opens a quote that never closes: over frames as the
+// game runs it (range(0) = 0) or whole in one frame as before (1).
 void BM_DatabaseCsvUnclosedQuote(benchmark::State& state) {
   StartGame();
   ScratchGame game("quote");
@@ -298,14 +351,25 @@ void BM_DatabaseCsvUnclosedQuote(benchmark::State& state) {
   EventCommand command;
   command.args = {251, 0, 0, 0, 0, 10};
   command.strings = {"open.csv"};
+  double worst = 0;
+  int64_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
     PrepareCsvType();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(RunCommand(command));
+    if (state.range(0) == 0) {
+      worst = std::max(worst, RunOverFrames(command, frames));
+    } else {
+      const double start = ThreadCpuMs();
+      benchmark::DoNotOptimize(VariableDatabase.ImportCsvGrowing("open.csv", 0, 0, 10));
+      worst = std::max(worst, ThreadCpuMs() - start);
+      ++frames;
+    }
   }
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
   ResetGameState();
 }
-BENCHMARK(BM_DatabaseCsvUnclosedQuote)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatabaseCsvUnclosedQuote)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

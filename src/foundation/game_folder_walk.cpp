@@ -162,6 +162,20 @@ WalkOutcome ReadGameFolderFile(const std::string& name, uint64_t maxBytes, std::
   return FromRead(ReadBoundedFileAt(at.fd(), onDisk, maxBytes, out, LinkRule::kRefuse, at.path() + onDisk));
 }
 
+WalkOutcome OpenGameFolderFile(const std::string& name, uint64_t maxBytes, int& fd, uint64_t& size) {
+  std::vector<std::string> parts;
+  if (!SplitName(name, parts)) return WalkOutcome::kOutside;
+  if (parts.empty() || EndsInSeparator(name)) return WalkOutcome::kNotRegular;
+  Folder at;
+  const WalkOutcome folders = OpenFolders(parts, parts.size() - 1, FolderMaking::kExisting, at);
+  if (folders != WalkOutcome::kDone) return folders;
+  std::string onDisk;
+  struct stat st {};
+  const WalkOutcome found = Entry(at, parts.back(), onDisk, st);
+  if (found != WalkOutcome::kDone) return found;
+  return FromRead(OpenBoundedFileAt(at.fd(), onDisk, maxBytes, LinkRule::kRefuse, at.path() + onDisk, fd, size));
+}
+
 WalkOutcome WriteGameFolderFile(const std::string& name, const void* data, size_t size, FolderMaking folders) {
   std::vector<std::string> parts;
   if (!SplitName(name, parts)) return WalkOutcome::kOutside;

@@ -35,6 +35,9 @@ bool IsGameDataFile(const std::string& name);
 
 // The whole of a regular file of at most maxBytes; out untouched unless kDone.
 WalkOutcome ReadGameFolderFile(const std::string& name, uint64_t maxBytes, std::vector<uint8_t>& out);
+// The same file opened for a read elsewhere (a worker thread): kDone with `fd` open (the
+// caller's to close) and `size` its size.
+WalkOutcome OpenGameFolderFile(const std::string& name, uint64_t maxBytes, int& fd, uint64_t& size);
 // Replaces (or makes) the file atomically: the temporary file is made and renamed inside the
 // folder reached by the walk. The last part may not be a link; the game's own data files are
 // refused before anything is touched. With kMakeMissing the missing folders are made first.

@@ -101,3 +101,25 @@ BoundedReadResult ReadBoundedFileAt(int folder, const std::string& name, uint64_
   out.swap(bytes);
   return BoundedReadResult::kRead;
 }
+
+BoundedReadResult OpenBoundedFileAt(int folder, const std::string& name, uint64_t maxBytes, LinkRule links,
+                                    const std::string& shownPath, int& fd, uint64_t& size) {
+  struct stat st {};
+  const int seen = ::fstatat(folder, name.c_str(), &st, links == LinkRule::kRefuse ? AT_SYMLINK_NOFOLLOW : 0);
+  if (seen != 0) return errno == ENOENT || errno == ENOTDIR ? BoundedReadResult::kMissing : BoundedReadResult::kFailed;
+  if (!S_ISREG(st.st_mode)) return BoundedReadResult::kNotRegular;
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) return BoundedReadResult::kTooLarge;
+  Descriptor file;
+  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+  if (links == LinkRule::kRefuse) flags |= O_NOFOLLOW;
+  file.fd = ::openat(folder, name.c_str(), flags);
+  if (file.fd < 0) return errno == ELOOP ? BoundedReadResult::kNotRegular : BoundedReadResult::kFailed;
+  NoteRead(shownPath);
+  if (::fstat(file.fd, &st) != 0) return BoundedReadResult::kFailed;
+  if (!S_ISREG(st.st_mode)) return BoundedReadResult::kNotRegular;
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) return BoundedReadResult::kTooLarge;
+  fd = file.fd;
+  file.fd = -1;
+  size = static_cast<uint64_t>(st.st_size);
+  return BoundedReadResult::kRead;
+}

@@ -60,3 +60,9 @@ inline BoundedReadResult ReadBoundedFile(const std::string& path, ReadKind kind,
                                          LinkRule links = LinkRule::kFollow) {
   return ReadBoundedFile(path, ReadLimitOf(kind).maxBytes, out, links);
 }
+
+// Opens a regular file of at most maxBytes inside an open folder with the checks of
+// ReadBoundedFileAt, leaving the read to the caller (a worker thread, say): kRead with `fd`
+// open (the caller's to close) and `size` its size when opened.
+BoundedReadResult OpenBoundedFileAt(int folder, const std::string& name, uint64_t maxBytes, LinkRule links,
+                                    const std::string& shownPath, int& fd, uint64_t& size);

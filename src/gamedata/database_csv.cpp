@@ -1,5 +1,6 @@
 // Database CSV export and import, and sorting entries of the variable database.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <numeric>
@@ -13,7 +14,9 @@
 #include "foundation/paths.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/data_file.h"
+#include "gamedata/csv_parse_job.h"
 #include "gamedata/database.h"
+#include "gamedata/database_csv_import.h"
 #include "gamedata/database_internal.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/table_file_read.h"
@@ -129,6 +132,7 @@ namespace {
 struct CsvRows {
   int supplied = 0;
   std::vector<std::vector<std::string>> cells;  // per row from the first; only when collecting
+  bool stopped = false;                         // the read was asked to stop before its end
 };
 
 // Bytes a cell's text runs over without a closer look: all but the quote, the separators,
@@ -141,12 +145,16 @@ struct PlainBytes {
 };
 constexpr PlainBytes kPlain;
 
+bool IsDataNameCell(const std::string& cell) { return cell.compare(0, kDataNameToken.size(), kDataNameToken) == 0; }
+
 // One pass over the text (its header line skipped). Quoted cells may hold separators and
 // line feeds (a line feed becomes CR LF, a tab a comma) and doubled quotes; an encoded text
 // code is one unit wherever it stands. A cell is kept when its closing quote, its separator
-// or its line feed is reached, so every row keeps its cells from field 0 on; the row that
-// reaches `maximum` ends the read. collect = false only counts.
-CsvRows ReadCsvRows(std::string_view text, int64_t maximum, bool collect) {
+// or its line feed is reached, so every row keeps its cells from field 0 on (past `fields`,
+// only data names); the row that reaches `maximum` ends the read. collect = false only
+// counts. A set `stop` ends the read early (looked at every slice of the text).
+CsvRows ReadCsvRows(std::string_view text, int64_t maximum, bool collect, int fields = INT_MAX,
+                    const std::atomic<bool>* stop = nullptr) {
   CsvRows out;
   const size_t textEnd = text.size();
   int64_t row = 0;
@@ -159,14 +167,22 @@ CsvRows ReadCsvRows(std::string_view text, int64_t maximum, bool collect) {
     i = lf + 1;
     state = 0;
   }
+  size_t nextLook = i + kCsvParseSlice;
   auto keep = [&]() {
-    if (collect) {
+    if (collect && (field < fields || IsDataNameCell(cell))) {
       if (out.cells.size() <= static_cast<size_t>(row)) out.cells.resize(static_cast<size_t>(row) + 1);
       out.cells[static_cast<size_t>(row)].push_back(std::move(cell));
     }
     cell.clear();
   };
   while (i < textEnd) {
+    if (stop && i >= nextLook) {
+      if (stop->load(std::memory_order_relaxed)) {
+        out.stopped = true;
+        return out;
+      }
+      nextLook = i + kCsvParseSlice;
+    }
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (kPlain.plain[c] || (c == 0x01 && (i + 1 >= textEnd || static_cast<unsigned char>(text[i + 1]) >= 128))) {
       // A run of cell text (a stray escape byte is text too).
@@ -238,7 +254,8 @@ CsvRows ReadCsvRows(std::string_view text, int64_t maximum, bool collect) {
 }
 
 // The text of a CSV file: from a byte-order mark on, or when it is valid UTF-8, as it is;
-// otherwise in the game-data code page. Later readers of data files follow the encoding.
+// otherwise in the game-data code page. Later readers of data files follow the encoding
+// (DataTextIsUtf8, set by whoever stores the rows).
 struct CsvText {
   std::string_view body;  // after the mark, up to the first zero byte
   bool utf8 = false;
@@ -253,7 +270,6 @@ CsvText OpenCsvText(std::string_view input) {
   } else {
     t.utf8 = IsValidUtf8(t.body);
   }
-  DataTextIsUtf8 = t.utf8 ? 1 : 0;
   return t;
 }
 
@@ -261,17 +277,46 @@ bool IsAscii(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Writes the rows' cells into entries first onward: each entry's row is found once and its
-// cells go straight into the field values of their kind; a data-name cell names the entry
-// (and leaves its field empty). Cells past the fields, and entries the type does not hold,
-// are left out.
-void StoreCsvRows(Database& db, int type, int first, CsvRows& rows, bool utf8) {
-  const std::string locale = DataLocaleName();
-  // ASCII reads the same in every code page the data may use: such cells are not converted.
-  const bool asciiKept = CodePageToUtf8("A", locale) == "A";
+// Each cell's number and UTF-8 text; a data-name cell names its row's entry and leaves its
+// field empty. Nothing of the game is touched.
+bool PrepareCells(CsvRows& raw, bool utf8, const CsvCodePage& page, const std::atomic<bool>* stop,
+                  PreparedCsvRows& out) {
   auto toUtf8 = [&](std::string& cell) {
-    if (!utf8 && !(asciiKept && IsAscii(cell))) cell = CodePageToUtf8(cell.c_str(), locale);
+    if (!utf8 && !(page.asciiKept && IsAscii(cell))) cell = CodePageToUtf8(cell.c_str(), page.locale);
   };
+  out.rows.resize(raw.cells.size());
+  size_t bytesSinceLook = 0;
+  for (size_t r = 0; r < raw.cells.size(); ++r) {
+    PreparedCsvRow& row = out.rows[r];
+    row.cells.reserve(raw.cells[r].size());
+    for (std::string& cell : raw.cells[r]) {
+      bytesSinceLook += cell.size();
+      if (stop && bytesSinceLook >= kCsvParseSlice) {
+        if (stop->load(std::memory_order_relaxed)) return false;
+        bytesSinceLook = 0;
+      }
+      std::string name;
+      if (ParseDataNameCell(cell, name)) {
+        toUtf8(name);
+        row.named = true;
+        row.name = std::move(name);
+        cell.clear();
+      }
+      PreparedCsvCell prepared;
+      prepared.number = ParseCellInt(cell);
+      toUtf8(cell);
+      prepared.text = std::move(cell);
+      row.cells.push_back(std::move(prepared));
+    }
+    std::vector<std::string>().swap(raw.cells[r]);
+  }
+  return true;
+}
+
+// Moves the prepared cells into entries first onward: each entry's row is found once and its
+// cells go straight into the field values of their kind; a named row names its entry. Cells
+// past the fields, and entries the type does not hold, are left out.
+void StorePreparedRows(Database& db, int type, int first, PreparedCsvRows& rows) {
   struct FieldSlot {
     int kind = 0;  // 1 integer, 2 string, 0 none
     size_t index = 0;
@@ -280,34 +325,43 @@ void StoreCsvRows(Database& db, int type, int first, CsvRows& rows, bool utf8) {
   if (db.HasType(type)) {
     for (int code : db.types[type].fieldCodes) slots.push_back({code / 1000, static_cast<size_t>(code % 1000)});
   }
-  for (size_t r = 0; r < rows.cells.size(); ++r) {
-    std::vector<std::string>& cells = rows.cells[r];
-    if (cells.empty()) continue;
+  for (size_t r = 0; r < rows.rows.size(); ++r) {
+    PreparedCsvRow& row = rows.rows[r];
+    if (row.cells.empty()) continue;
     const int d = static_cast<int>(std::clamp<int64_t>(int64_t{first} + static_cast<int64_t>(r), INT_MIN, INT_MAX));
-    DatabaseRow* entry = nullptr;
-    if (!slots.empty() && d >= 0 && d < db.DataCount(type)) entry = &db.types[type].rows[static_cast<size_t>(d)];
-    for (size_t f = 0; f < cells.size(); ++f) {
-      std::string& cell = cells[f];
-      std::string name;
-      if (ParseDataNameCell(cell, name)) {
-        toUtf8(name);
-        db.SetDataName(type, d, name);
-        cell.clear();
-      }
-      if (!entry || f >= slots.size()) continue;
+    if (row.named) db.SetDataName(type, d, row.name);
+    if (slots.empty() || d < 0 || d >= db.DataCount(type)) continue;
+    DatabaseRow& entry = db.types[type].rows[static_cast<size_t>(d)];
+    const size_t cells = std::min(row.cells.size(), slots.size());
+    for (size_t f = 0; f < cells; ++f) {
       const FieldSlot& slot = slots[f];
-      if (slot.kind == 1 && slot.index < entry->ints.size()) {
-        entry->ints[slot.index] = ParseCellInt(cell);
-      } else if (slot.kind == 2 && slot.index < entry->strings.size()) {
-        toUtf8(cell);
-        entry->strings[slot.index] = std::move(cell);
+      if (slot.kind == 1 && slot.index < entry.ints.size()) {
+        entry.ints[slot.index] = row.cells[f].number;
+      } else if (slot.kind == 2 && slot.index < entry.strings.size()) {
+        entry.strings[slot.index] = std::move(row.cells[f].text);
       }
     }
   }
 }
 
-// The file's bytes, or false after the report.
-bool ReadCsvFile(const std::string& path, std::vector<uint8_t>& bytes) {
+std::string_view ViewOf(const std::vector<uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
+CsvCodePage CurrentCsvCodePage() {
+  CsvCodePage page;
+  page.locale = DataLocaleName();
+  page.asciiKept = CodePageToUtf8("A", page.locale) == "A";
+  return page;
+}
+
+int CsvFieldsKept(const Database& db, int type) {
+  return std::max(kDatabaseMaxFields, db.HasType(type) ? static_cast<int>(db.types[type].fieldCodes.size()) : 0);
+}
+
+bool ReadDatabaseCsvFile(const std::string& path, std::vector<uint8_t>& bytes) {
   // The path comes from game data: an absolute name or one that leaves the game folder
   // is refused like a missing file (the open routine would read an absolute name as
   // given). The open routine then serves the file from the folder or an archive.
@@ -319,39 +373,62 @@ bool ReadCsvFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return ReadTableFile(path, normal, bytes);
 }
 
-std::string_view ViewOf(const std::vector<uint8_t>& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+bool OpenDatabaseCsvFile(const std::string& path, uint64_t minBytes, OpenedTableFile& file) {
+  std::string normal;
+  if (!NormalizeRelativePath(path, 0, normal) || normal.empty()) return false;
+  return file.Open(normal, minBytes);
 }
 
-}  // namespace
+bool PrepareDatabaseCsvRows(std::string_view input, int maximum, int fields, const CsvCodePage& page,
+                            const std::atomic<bool>* stop, PreparedCsvRows& out) {
+  const CsvText text = OpenCsvText(input);
+  out.utf8 = text.utf8;
+  CsvRows raw = ReadCsvRows(text.body, maximum, true, fields, stop);
+  if (raw.stopped) return false;
+  out.supplied = raw.supplied;
+  return PrepareCells(raw, text.utf8, page, stop, out);
+}
+
+void GrowForDatabaseCsv(Database& db, int type, int first, int maximum, int supplied) {
+  const int64_t count = db.DataCount(type);
+  if (int64_t{first} + maximum >= count && int64_t{first} + supplied >= count)
+    db.SetDataCount(type, static_cast<int>(std::min<int64_t>(int64_t{first} + supplied, INT_MAX)));
+}
+
+int StoreDatabaseCsvRows(Database& db, int type, int first, int maximum, PreparedCsvRows& rows) {
+  DataTextIsUtf8 = rows.utf8 ? 1 : 0;
+  GrowForDatabaseCsv(db, type, first, maximum, rows.supplied);
+  StorePreparedRows(db, type, first, rows);
+  return rows.supplied;
+}
 
 int Database::ImportCsv(const std::string& path, int type, int first, int maximum, bool store) {
   std::vector<uint8_t> bytes;
-  if (!ReadCsvFile(path, bytes)) return 0;
+  if (!ReadDatabaseCsvFile(path, bytes)) return 0;
   return ParseCsv(ViewOf(bytes), type, first, maximum, store);
 }
 
 int Database::ImportCsvGrowing(const std::string& path, int type, int first, int maximum) {
   std::vector<uint8_t> bytes;
-  const bool read = ReadCsvFile(path, bytes);
-  CsvText text;
-  CsvRows rows;
-  if (read) {
-    text = OpenCsvText(ViewOf(bytes));
-    rows = ReadCsvRows(text.body, maximum, true);
+  if (!ReadDatabaseCsvFile(path, bytes)) {
+    GrowForDatabaseCsv(*this, type, first, maximum, 0);
+    return 0;
   }
-  const int64_t count = DataCount(type);
-  if (int64_t{first} + maximum >= count && int64_t{first} + rows.supplied >= count)
-    SetDataCount(type, static_cast<int>(std::min<int64_t>(int64_t{first} + rows.supplied, INT_MAX)));
-  if (!read) return 0;
-  StoreCsvRows(*this, type, first, rows, text.utf8);
-  return rows.supplied;
+  PreparedCsvRows rows;
+  PrepareDatabaseCsvRows(ViewOf(bytes), maximum, CsvFieldsKept(*this, type), CurrentCsvCodePage(), nullptr, rows);
+  return StoreDatabaseCsvRows(*this, type, first, maximum, rows);
 }
 
 int Database::ParseCsv(std::string_view input, int type, int first, int maximum, bool store) {
-  const CsvText text = OpenCsvText(input);
-  CsvRows rows = ReadCsvRows(text.body, maximum, store);
-  if (store) StoreCsvRows(*this, type, first, rows, text.utf8);
+  if (!store) {
+    const CsvText text = OpenCsvText(input);
+    DataTextIsUtf8 = text.utf8 ? 1 : 0;
+    return ReadCsvRows(text.body, maximum, false).supplied;
+  }
+  PreparedCsvRows rows;
+  PrepareDatabaseCsvRows(input, maximum, CsvFieldsKept(*this, type), CurrentCsvCodePage(), nullptr, rows);
+  DataTextIsUtf8 = rows.utf8 ? 1 : 0;
+  StorePreparedRows(*this, type, first, rows);
   return rows.supplied;
 }
 

@@ -1,7 +1,16 @@
 #include "gamedata/table_file_read.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
+#include "foundation/game_folder_walk.h"
+#include "foundation/paths.h"
+#include "foundation/read_limits.h"
 #include "gamedata/processing_location.h"
 #include "messages/message_table.h"
 
@@ -29,4 +38,68 @@ bool ReadTableFile(const std::string& shownName, const std::string& path, std::v
   }
   ReportMissingTableFile(shownName);
   return false;
+}
+
+OpenedTableFile::~OpenedTableFile() { Close(); }
+
+void OpenedTableFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool OpenedTableFile::Open(const std::string& path, uint64_t minBytes) {
+  Close();
+  std::string relative;
+  if (!GamePathRelative(path, relative) || relative.empty()) return false;
+  int fd = -1;
+  uint64_t size = 0;
+  if (OpenGameFolderFile(relative, ReadLimitOf(ReadKind::kTable).maxBytes, fd, size) != WalkOutcome::kDone)
+    return false;
+  fd_ = fd;
+  size_ = size;
+  if (size_ < minBytes) {
+    Close();
+    return false;
+  }
+  // The read would have checked the name's length first (reported, the read going on).
+  CheckPathLength(path.c_str());
+  return true;
+}
+
+bool OpenedTableFile::ReadAll(const std::atomic<bool>* stop, std::vector<uint8_t>& bytes) {
+  constexpr size_t kSlice = size_t{1} << 20;
+  const uint64_t maxBytes = ReadLimitOf(ReadKind::kTable).maxBytes;
+  std::vector<uint8_t> read(static_cast<size_t>(size_));
+  size_t done = 0;
+  bool whole = false;
+  while (fd_ >= 0) {
+    if (stop && stop->load(std::memory_order_relaxed)) break;
+    if (done == read.size()) {
+      // The file may have grown since it was opened: read on, within the limit.
+      if (done >= maxBytes) {
+        uint8_t probe;
+        ssize_t n;
+        do n = ::read(fd_, &probe, 1);
+        while (n < 0 && errno == EINTR);
+        whole = n == 0;
+        break;
+      }
+      read.resize(static_cast<size_t>(std::min<uint64_t>(maxBytes, done + 64 * 1024)));
+    }
+    const ssize_t n = ::read(fd_, read.data() + done, std::min(kSlice, read.size() - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (n == 0) {
+      whole = true;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  Close();
+  if (!whole) return false;
+  read.resize(done);
+  bytes.swap(read);
+  return true;
 }

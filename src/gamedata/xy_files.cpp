@@ -9,6 +9,7 @@
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/text_encoding.h"
+#include "gamedata/csv_parse_job.h"
 #include "gamedata/data_file.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/table_file_read.h"
@@ -57,8 +58,8 @@ struct PlainBytes {
 };
 constexpr PlainBytes kPlain;
 
-template <typename Key>
-int Parse(std::string_view input, const Key& key, int first, int rowLimit) {
+// One pass over the text: the cells each row stores, the encoding, where the read ended.
+bool ReadRows(std::string_view input, int first, int rowLimit, const std::atomic<bool>* stop, XYCsvRows& out) {
   // The text ends at its first 0 byte.
   const std::string_view text = input.substr(0, std::min(input.size(), input.find('\0')));
   const size_t end = text.size();
@@ -66,11 +67,14 @@ int Parse(std::string_view input, const Key& key, int first, int rowLimit) {
   if (end >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
     pos = 3;
-  // Later readers of data files follow the encoding this file was found in.
-  DataTextIsUtf8 = pos == 3 || IsValidUtf8(text) ? 1 : 0;
+  out.first = first;
+  out.utf8 = pos == 3 || IsValidUtf8(text);
   // The header line is skipped whatever it says.
   const size_t lineEnd = text.find('\n', pos);
-  if (lineEnd == std::string::npos) return 1;
+  if (lineEnd == std::string::npos) {
+    out.answer = 1;
+    return true;
+  }
   pos = lineEnd + 1;
 
   int64_t d = first;
@@ -79,23 +83,24 @@ int Parse(std::string_view input, const Key& key, int first, int rowLimit) {
   int state = 0;  // 0 between cells, 1 inside quotes, 2 unquoted cell, 3 after a closing quote
   std::string cell;
 
-  // The array, found (and made) by the first cell stored, and the row of entry d.
-  XYArray* array = nullptr;
+  // The row of entry d.
   std::vector<int32_t>* row = nullptr;
-  int64_t rowOf = -1;
+  int64_t rowOf = first - 1;
   // A cell for a row past the last one an array may have stops the read with one report.
-  bool full = false;
+  bool& full = out.full;
   auto store = [&]() {
     if (d > kXYMaxDataNumber) {
-      if (!full) CheckIndex(key, ClampToInt(d), static_cast<int>(std::min<int64_t>(j, INT_MAX)));
+      if (!full) {
+        out.fullData = d;
+        out.fullItem = j;
+      }
       full = true;
-    } else if (d < 0) {
-      SetRaw(key, ClampToInt(d), static_cast<int>(j), TextToInt(cell));  // reported there
-    } else if (j < 10000) {
+    } else if (d < 0 || j < 10000) {
+      // Below data 0 every cell is kept, to be reported.
       if (rowOf != d) {
-        if (!array) array = &ArrayFor(key);
-        if (static_cast<size_t>(d) >= array->size()) array->resize(static_cast<size_t>(d) + 1);
-        row = &(*array)[static_cast<size_t>(d)];
+        const size_t index = static_cast<size_t>(d - first);
+        if (index >= out.rows.size()) out.rows.resize(index + 1);
+        row = &out.rows[index];
         rowOf = d;
       }
       if (static_cast<size_t>(j) >= row->size()) row->resize(static_cast<size_t>(j) + 1, 0);
@@ -109,9 +114,18 @@ int Parse(std::string_view input, const Key& key, int first, int rowLimit) {
     const size_t n = static_cast<size_t>(static_cast<unsigned char>(text[at + 1])) + 1;
     return std::min(n, end - at);
   };
+  auto answer = [&](int64_t rows) {
+    out.answer = ClampToInt(rows);
+    return true;
+  };
 
+  size_t nextLook = pos + kCsvParseSlice;
   while (pos < end) {
-    if (full) return ClampToInt(d - first);
+    if (full) return answer(d - first);
+    if (stop && pos >= nextLook) {
+      if (stop->load(std::memory_order_relaxed)) return false;
+      nextLook = pos + kCsvParseSlice;
+    }
     const unsigned char c = static_cast<unsigned char>(text[pos]);
     if (kPlain.plain[c]) {
       size_t next = pos + 1;
@@ -157,7 +171,7 @@ int Parse(std::string_view input, const Key& key, int first, int rowLimit) {
       cell.clear();
       ++rowsDone;
       ++d;
-      if (rowsDone == rowLimit) return rowsDone;
+      if (rowsDone == rowLimit) return answer(rowsDone);
       j = 0;
       state = 0;
       ++pos;
@@ -177,8 +191,40 @@ int Parse(std::string_view input, const Key& key, int first, int rowLimit) {
     }
     ++pos;
   }
-  if (full) return ClampToInt(d - first);
-  return ClampToInt(state == 0 && j == 0 ? d - first : d - first + 1);
+  if (full) return answer(d - first);
+  return answer(state == 0 && j == 0 ? d - first : d - first + 1);
+}
+
+// The array is found (and made) by the first row that stores a cell; a row takes the cells
+// from item 0 and keeps those past them.
+template <typename Key>
+int StoreRows(const Key& key, XYCsvRows& rows) {
+  // Later readers of data files follow the encoding this file was found in.
+  DataTextIsUtf8 = rows.utf8 ? 1 : 0;
+  XYArray* array = nullptr;
+  for (size_t r = 0; r < rows.rows.size(); ++r) {
+    std::vector<int32_t>& cells = rows.rows[r];
+    if (cells.empty()) continue;
+    const int64_t d = rows.first + static_cast<int64_t>(r);
+    if (d < 0) {
+      for (size_t j = 0; j < cells.size(); ++j) SetRaw(key, ClampToInt(d), static_cast<int>(j), cells[j]);  // reported there
+      continue;
+    }
+    if (!array) array = &ArrayFor(key);
+    if (static_cast<size_t>(d) >= array->size()) array->resize(static_cast<size_t>(d) + 1);
+    std::vector<int32_t>& row = (*array)[static_cast<size_t>(d)];
+    if (row.size() <= cells.size()) row = std::move(cells);
+    else std::copy(cells.begin(), cells.end(), row.begin());
+  }
+  if (rows.full) CheckIndex(key, ClampToInt(rows.fullData), static_cast<int>(std::min<int64_t>(rows.fullItem, INT_MAX)));
+  return rows.answer;
+}
+
+template <typename Key>
+int Parse(std::string_view input, const Key& key, int first, int rowLimit) {
+  XYCsvRows rows;
+  ReadRows(input, first, rowLimit, nullptr, rows);
+  return StoreRows(key, rows);
 }
 
 template <typename Key>
@@ -302,6 +348,12 @@ int32_t ColumnKey(const std::vector<int32_t>& row, int item) {
 
 }  // namespace
 
+bool PrepareXYArrayCsvRows(std::string_view text, int first, int rowLimit, const std::atomic<bool>* stop,
+                           XYCsvRows& out) {
+  return ReadRows(text, first, rowLimit, stop, out);
+}
+int StoreXYArrayCsvRowsByNumber(int32_t key, XYCsvRows& rows) { return StoreRows(key, rows); }
+int StoreXYArrayCsvRowsByName(const std::string& key, XYCsvRows& rows) { return StoreRows(key, rows); }
 int ParseXYArrayCsvByNumber(const std::string& text, int32_t key, int first, int rowLimit) {
   return Parse(text, key, first, rowLimit);
 }

@@ -2,7 +2,9 @@
 // setting the row count, and sorting rows by a column or a stretch of one row.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,29 @@ int LoadXYArrayFileByName(const std::string& path, const std::string& key, int f
 int ParseXYArrayCsvByNumber(const std::string& text, int32_t key, int firstData, int rowLimit);
 int ParseXYArrayCsvByName(const std::string& text, const std::string& key, int firstData,
                           int rowLimit);
+// The same read in two halves: the file's rows made ready (nothing of the game touched, so
+// it may run on a worker), then stored into an array on the main thread, which only moves
+// the rows in. Loading runs both at once.
+struct XYCsvRows {
+  int64_t first = 0;  // the data number of rows[0]
+  // The cells each row stores, from item 0 (none past the last item of a row; for a negative
+  // data number, all: each is reported).
+  std::vector<std::vector<int32_t>> rows;
+  bool utf8 = false;
+  // A cell for a row past the last data number ended the read: it is reported once.
+  bool full = false;
+  int64_t fullData = 0;
+  int64_t fullItem = 0;
+  int answer = 0;  // the rows read
+};
+// False, with `out` incomplete, when `stop` was set before the end (looked at every
+// kCsvParseSlice bytes).
+bool PrepareXYArrayCsvRows(std::string_view text, int firstData, int rowLimit, const std::atomic<bool>* stop,
+                           XYCsvRows& out);
+// The later readers' encoding, then the rows moved in; answers the rows read.
+int StoreXYArrayCsvRowsByNumber(int32_t key, XYCsvRows& rows);
+int StoreXYArrayCsvRowsByName(const std::string& key, XYCsvRows& rows);
+
 // The CSV text a save writes. Saving writes into the game folder (the path relative to
 // it, or absolute inside it) through the atomic writer, so a failed save leaves the old
 // file whole; it answers false and reports when the file cannot be written, and refuses

@@ -6,6 +6,7 @@
 #include "display/scene_requests.h"
 #include "gamedata/frame_state.h"
 #include "interpreter/command_families.h"
+#include "interpreter/csv_import_wait.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/speedup.h"
 
@@ -234,6 +235,7 @@ bool Game_EventInterpreter::ExecuteCommand() {
       case CommandKind::kInPlace:
         row.handler(*this);
         if (InterpreterRetired(*this)) return false;
+        if (WaitsForCsvImport(*this)) return false;  // the command runs again next frame
         break;
       case CommandKind::kNoOperation:
       case CommandKind::kNotYetBuilt:

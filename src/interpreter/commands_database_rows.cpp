@@ -2,18 +2,25 @@
 // to a CSV file of the game folder. The database rows command (252): entries of a
 // variable-database type inserted, removed, copied or sorted.
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/game_files.h"
 #include "foundation/paths.h"
 #include "gamedata/database.h"
+#include "gamedata/database_csv_import.h"
+#include "gamedata/table_file_read.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "interpreter/commands_database.h"
+#include "interpreter/csv_import_wait.h"
 #include "interpreter/database_cells.h"
 #include "interpreter/csv_file_name.h"
 #include "interpreter/event_interpreter.h"
@@ -28,6 +35,10 @@ constexpr int kCsvWrite = 1;
 enum RowOperation { kInsert = 0, kRemove = 1, kCopy = 2, kSort = 3 };
 
 // The reports of these two commands carry no database suffix.
+std::string_view ViewOf(const std::vector<uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 void ReportHere(const std::string& message) { ReportError(true, message, FormatProcessingLocation(false), ""); }
 
 // The negative reports; true when either was made.
@@ -47,10 +58,35 @@ void WatchEntries(int32_t type, int64_t first, int64_t last) {
 
 // ---- 251 -----------------------------------------------------------------------------------
 
-void ReadCsv(Database& db, const std::string& name, int32_t t, int32_t d, int64_t n) {
+// A large file of the game folder is read and its rows parsed on a worker while the command
+// waits; they are stored in the frame the parse ends, into the database as it is then. A
+// file that cannot be read whole there is read at once after all, with the read's reports.
+void ReadCsv(Game_EventInterpreter& in, int selector, const std::string& name, int32_t t, int32_t d, int64_t n) {
   // Entries past 9999 are never made: the file fills only what fits.
-  n = std::min<int64_t>(n, kDatabaseDataLimit - d);
-  db.ImportCsvGrowing(name, t, d, static_cast<int>(n));
+  const int maximum = static_cast<int>(std::min<int64_t>(n, kDatabaseDataLimit - d));
+  struct Parse {
+    OpenedTableFile file;
+    bool read = false;
+    PreparedCsvRows rows;
+  };
+  auto parse = std::make_shared<Parse>();
+  Database& db = DatabaseBySlot(selector);
+  if (!OpenDatabaseCsvFile(name, kCsvWorkerBytes, parse->file)) {
+    db.ImportCsvGrowing(name, t, d, maximum);
+    return;
+  }
+  WaitForCsvImport(
+      in,
+      [parse, maximum, fields = CsvFieldsKept(db, t), page = CurrentCsvCodePage()](const std::atomic<bool>& stop) {
+        std::vector<uint8_t> bytes;
+        parse->read = parse->file.ReadAll(&stop, bytes);
+        if (parse->read) PrepareDatabaseCsvRows(ViewOf(bytes), maximum, fields, page, &stop, parse->rows);
+      },
+      [parse, selector, name, t, d, maximum] {
+        Database& db = DatabaseBySlot(selector);
+        if (parse->read) StoreDatabaseCsvRows(db, t, d, maximum, parse->rows);
+        else db.ImportCsvGrowing(name, t, d, maximum);
+      });
 }
 
 void WriteCsv(Database& db, const std::string& name, int32_t t, int32_t d, int64_t n) {
@@ -123,6 +159,7 @@ void SortRows(int32_t flags, int32_t t, int32_t d, int32_t f, int32_t n) {
 void CommandDatabaseCsv(Game_EventInterpreter& in) {
   const EventCommand& c = *in.currentCommand;
   if (c.args.size() < 6) return;
+  if (ContinueCsvImport(in)) return;
   const int32_t flags = c.args[4];
   const int selector = (flags >> 8) & 0xF;
   if (selector > 2) return ReportHere(GetMessageText(L"DB操作：CSV読み書き　データベース指定がおかしいです"));
@@ -140,7 +177,7 @@ void CommandDatabaseCsv(Game_EventInterpreter& in) {
     return ReportBeyondBounds(selector, at.type, at.data, 0);
   Database& db = DatabaseBySlot(selector);
   switch ((flags >> 12) & 0xF) {
-    case kCsvRead: return ReadCsv(db, name, at.type, at.data, n);
+    case kCsvRead: return ReadCsv(in, selector, name, at.type, at.data, n);
     case kCsvWrite: return WriteCsv(db, name, at.type, at.data, n);
     default: return;
   }

@@ -3,15 +3,21 @@
 // inserted, removed, copied or sorted. No operation grows an array past 10000 rows or a
 // row past 10000 cells, whatever counts the variables bring.
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/paths.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/xy_array.h"
+#include "gamedata/table_file_read.h"
 #include "gamedata/xy_files.h"
 #include "interpreter/commands_xy.h"
+#include "interpreter/csv_import_wait.h"
 #include "interpreter/csv_file_name.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/xy_cells.h"
@@ -100,6 +106,39 @@ void SortRows(const XyArrayChoice& a, int order, int32_t r, int32_t col, int32_t
   else if (order == 1) SortXYRowsByColumnDescending(first, last, col);
 }
 
+// ---- 256 -------------------------------------------------------------------------------------
+
+// A large file of the game folder is read and its rows parsed on a worker while the command
+// waits; they are stored in the frame the parse ends. A file that cannot be read whole there
+// is read at once after all, with the read's reports.
+void ReadFile(Game_EventInterpreter& in, const XyArrayChoice& a, const std::string& name, int32_t r, int32_t n) {
+  struct Parse {
+    OpenedTableFile file;
+    bool read = false;
+    XYCsvRows rows;
+  };
+  auto parse = std::make_shared<Parse>();
+  auto atOnce = [a, name, r, n] {
+    if (a.named) LoadXYArrayFileByName(name, a.name, r, n);
+    else LoadXYArrayFileByNumber(name, a.number, r, n);
+  };
+  if (!parse->file.Open(name, kCsvWorkerBytes)) return atOnce();
+  WaitForCsvImport(
+      in,
+      [parse, r, n](const std::atomic<bool>& stop) {
+        std::vector<uint8_t> bytes;
+        parse->read = parse->file.ReadAll(&stop, bytes);
+        if (parse->read)
+          PrepareXYArrayCsvRows(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), r, n,
+                                &stop, parse->rows);
+      },
+      [parse, a, atOnce] {
+        if (!parse->read) return atOnce();
+        if (a.named) StoreXYArrayCsvRowsByName(a.name, parse->rows);
+        else StoreXYArrayCsvRowsByNumber(a.number, parse->rows);
+      });
+}
+
 // ---- 257, cell form ---------------------------------------------------------------------------
 
 void InsertCells(const XyArrayChoice& a, int32_t r, int32_t col, int32_t n) {
@@ -137,6 +176,7 @@ void SortCells(const XyArrayChoice& a, int order, int32_t r, int32_t col, int32_
 void CommandXyArrayFile(Game_EventInterpreter& in) {
   const EventCommand& c = *in.currentCommand;
   if (c.args.size() < 6) return;
+  if (ContinueCsvImport(in)) return;
   const int32_t flags = c.args[4];
   const int32_t r = in.GetVariable(c.args[2]);
   const XyArrayChoice a = ChooseXyArray(in, c);
@@ -146,10 +186,7 @@ void CommandXyArrayFile(Game_EventInterpreter& in) {
   std::string name;
   if (!CsvFileName(in, name)) return;
   switch ((flags >> 12) & 0xF) {
-    case kFileRead:
-      if (a.named) LoadXYArrayFileByName(name, a.name, r, n);
-      else LoadXYArrayFileByNumber(name, a.number, r, n);
-      return;
+    case kFileRead: return ReadFile(in, a, name, r, n);
     case kFileWrite: {
       const int32_t rows = Limited(std::min<int64_t>(n, int64_t{RowCount(a)} - r));
       MakeFoldersForPath(name, GetBaseFolder("", kExeFolder));

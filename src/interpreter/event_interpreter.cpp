@@ -6,6 +6,7 @@
 #include "display/scene_requests.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/frame_state.h"
+#include "interpreter/csv_import_wait.h"
 #include "interpreter/ended_waits.h"
 #include "map/event_seams.h"
 #include "sound_input/text_input_seams.h"
@@ -165,6 +166,7 @@ void Game_EventInterpreter::CopyFrom(const Game_EventInterpreter& other) {
   returnTarget = other.returnTarget;
   returnSource = other.returnSource;
   waitScroll = other.waitScroll;
+  csvImport.reset();  // a copy reads its CSV file afresh
   autoRunStarts = other.autoRunStarts;
   source_ = other.source_;
   commonIndex_ = other.commonIndex_;
@@ -219,6 +221,7 @@ void Game_EventInterpreter::ClearState() {
   external_ = nullptr;
   commonIndex_ = -1;
   currentCommand = nullptr;
+  csvImport.reset();  // a parse under way stops and is forgotten
   if (child) {
     // A child ends only between commands: from inside a command it is retired.
     RetireInterpreter(std::move(child));
