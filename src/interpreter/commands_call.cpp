@@ -12,6 +12,7 @@
 #include "gamedata/processing_location.h"
 #include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
+#include "interpreter/call_values.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
@@ -108,7 +109,7 @@ void CallCommonEvent(Game_EventInterpreter& in, int c) {
   const int n = flags & 0x0F;
   const int m = (flags >> 4) & 0x0F;
   const int32_t selfBase = CommonSelfVariableId(c % 100000, 0);
-  for (int i = 0; i < n; ++i) ::SetVariable(selfBase + i, in.GetVariable(in.Arg(3 + static_cast<size_t>(i))));
+  for (int i = 0; i < n; ++i) PassNumberArgument(in, in.Arg(3 + static_cast<size_t>(i)), selfBase + i);
   for (int j = 0; j < m; ++j) {
     std::string text;
     if (j < 8 && (flags & (1 << (12 + j)))) {
@@ -118,8 +119,7 @@ void CallCommonEvent(Game_EventInterpreter& in, int c) {
     }
     ::SetStringVariable(selfBase + 5 + j, text);
   }
-  Game_EventInterpreter& child = FreshChild(in);
-  child.StartCommonEvent(c, in.mapEventId, kCommonCodeBase + c);
+  Game_EventInterpreter& child = in.CallCommonChild(c, in.mapEventId, kCommonCodeBase + c);
   LinkChild(in, child);
   child.isRoot = in.isRoot;
 

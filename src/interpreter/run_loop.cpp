@@ -12,6 +12,7 @@
 #include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
+#include "interpreter/call_values.h"
 #include "interpreter/command_families.h"
 #include "interpreter/ended_waits.h"
 #include "interpreter/event_interpreter.h"
@@ -54,6 +55,14 @@ void EndCalledChild(Game_EventInterpreter& in) {
     return;
   }
   RetireInterpreter(std::move(in.child));
+}
+
+// No child, no open field and no wait of its own: a pass over an ended list does nothing
+// but count itself.
+bool NothingPending(const Game_EventInterpreter& in) {
+  return !in.child && in.textInputHandle == 0 && in.waitDownload == 0 && !in.waitMessage &&
+         in.waitCharacter == kNoWaitCharacter && !in.waitAllRoutes && !in.waitScroll && !in.waitInput &&
+         in.inputWaitCount == 0 && in.waitFrames == 0;
 }
 
 void ReportEndlessLoop() {
@@ -114,12 +123,7 @@ void Game_EventInterpreter::Run() {
         ProcessingMapEventId = mapEventId;
         ProcessingCommonEventId = commonEventId;
         ProcessingLine = line - 1;
-        if (returnTarget != 0) {
-          const int source = returnSource % 100;
-          if (source >= 5 && source <= 9) SetString(returnTarget, GetString(returnSource));
-          else SetVariable(returnTarget, GetVariable(returnSource));
-          returnTarget = returnSource = 0;
-        }
+        ReturnCallValue(*this);
         EndCalledChild(*this);
       }
       if (child) return;
@@ -199,5 +203,10 @@ void Game_EventInterpreter::Run() {
     }
     if (LoadedThisFrame) return;
     line += 1;
+    if (!Running() && !(isRoot && callDepth == 0) && CommandsThisFrame < kFrameCommandLimit && NothingPending(*this)) {
+      // The list has ended: the next pass would only count itself and return.
+      CommandsThisFrame += 1;
+      return;
+    }
   }
 }
