@@ -28,22 +28,19 @@ void ConsumeMapOverride() { LiveVariables.mapOverride = -1; }
 
 }  // namespace
 
-void PassNumberArgument(Game_EventInterpreter& caller, int32_t operand, int32_t selfId) {
-  if (WritesUnwatched()) {
-    if (int32_t* to = ResolveCell(selfId)) {
-      if (operand < variable_id::kLiteralBound) {
-        ConsumeMapOverride();
-        *to = operand;
-        return;
-      }
-      if (const int32_t* from = PlainCell(caller, operand)) {
-        ConsumeMapOverride();
-        *to = *from;
-        return;
-      }
+void PassNumberArguments(Game_EventInterpreter& caller, const int32_t* operands, int count, int32_t selfBase) {
+  const bool unwatched = WritesUnwatched();
+  for (int i = 0; i < count; ++i) {
+    const int32_t operand = operands[i];
+    int32_t* to = unwatched ? ResolveCell(selfBase + i) : nullptr;
+    const int32_t* from = !to || operand < variable_id::kLiteralBound ? nullptr : PlainCell(caller, operand);
+    if (to && (from || operand < variable_id::kLiteralBound)) {
+      ConsumeMapOverride();
+      *to = from ? *from : operand;
+    } else {
+      ::SetVariable(selfBase + i, caller.GetVariable(operand));
     }
   }
-  ::SetVariable(selfId, caller.GetVariable(operand));
 }
 
 void ReturnCallValue(Game_EventInterpreter& caller) {

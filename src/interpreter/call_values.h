@@ -9,7 +9,7 @@
 
 struct Game_EventInterpreter;
 
-// Self variable `selfId` of the callee = the caller's operand.
-void PassNumberArgument(Game_EventInterpreter& caller, int32_t operand, int32_t selfId);
+// Self variables `selfBase` + i of the callee = the caller's operands[i], i below `count`.
+void PassNumberArguments(Game_EventInterpreter& caller, const int32_t* operands, int count, int32_t selfBase);
 // The caller's return binding carried out and cleared (nothing when none is bound).
 void ReturnCallValue(Game_EventInterpreter& caller);

@@ -2,6 +2,7 @@
 // 211 reserves an event for the idle root, 300 calls a common event by its name (or
 // first imports a ".common" file). Each answers true: the callee starts in the call's
 // frame and the caller goes on once the callee's list has ended.
+#include <array>
 #include <string>
 
 #include "foundation/error_report.h"
@@ -109,7 +110,9 @@ void CallCommonEvent(Game_EventInterpreter& in, int c) {
   const int n = flags & 0x0F;
   const int m = (flags >> 4) & 0x0F;
   const int32_t selfBase = CommonSelfVariableId(c % 100000, 0);
-  for (int i = 0; i < n; ++i) PassNumberArgument(in, in.Arg(3 + static_cast<size_t>(i)), selfBase + i);
+  std::array<int32_t, 16> numbers{};  // a short command has 0 for the operands it lacks
+  for (int i = 0; i < n; ++i) numbers[static_cast<size_t>(i)] = in.Arg(3 + static_cast<size_t>(i));
+  PassNumberArguments(in, numbers.data(), n, selfBase);
   for (int j = 0; j < m; ++j) {
     std::string text;
     if (j < 8 && (flags & (1 << (12 + j)))) {
