@@ -165,4 +165,77 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"a callee that ends the game",
                  {Call(7, 1 | kReturn, {N(1), N(7)}), Cmd({121, N(8), 1, 0, VarFlags(0, 0)}), Cmd({kEndOfListCode})}, 2}));
 
+// A called event runs its leading arithmetic forms one by one and ends at its end code on
+// its own; from any other command on the dispatch loop takes over. The same list run at the
+// top and run as a callee leaves the same cells and reports.
+struct CalleeCase {
+  const char* what;
+  EventCommandList callee;
+  int frames;
+};
+void PrintTo(const CalleeCase& c, std::ostream* os) { *os << c.what; }
+
+class CalleeRunTest : public ScriptTest, public ::testing::WithParamInterface<CalleeCase> {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    RegisterFlowCommands();
+    RegisterCallCommands();
+  }
+  struct Outcome {
+    std::vector<int32_t> normals;
+    std::vector<int32_t> selves;
+    size_t reports = 0;
+    bool operator==(const Outcome&) const = default;
+  };
+  // Common event 2's list run by itself (false) or called by common event 1 (true).
+  Outcome Run(bool called) {
+    ResetVariableStore();
+    LiveVariables.variableSets[0].assign(20, 0);
+    ::SetVariable(N(1), 6);
+    testsupport::RecordedReports().clear();
+    SetCommon(2, GetParam().callee);
+    SetCommon(1, {Call(2, 0, {}), Cmd({121, N(15), 1, 0, VarFlags(1, 0)}), Cmd({kEndOfListCode})});
+    PrecompileCommonEvents();
+    Game_EventInterpreter in;
+    in.StartCommonEvent(called ? 1 : 2, -1, -1);
+    Drive(in, GetParam().frames);
+    EXPECT_FALSE(in.Running()) << GetParam().what;
+    if (called) {
+      EXPECT_EQ(::GetVariable(N(15)), 1) << "the caller went on";
+    }
+    ::SetVariable(N(15), 0);
+    Outcome o;
+    o.normals = LiveVariables.variableSets[0];
+    for (int k = 0; k < 15; ++k)
+      if (k < 5 || k > 9) o.selves.push_back(::GetVariable(15000200 + k));
+    o.reports = testsupport::RecordedReports().size();
+    return o;
+  }
+};
+
+TEST_P(CalleeRunTest, RunsAsItRunsAtTheTop) { EXPECT_EQ(Run(true), Run(false)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Callees, CalleeRunTest,
+    ::testing::Values(
+        CalleeCase{"arithmetic to the end",
+                   {Cmd({121, kThisSelf + 1, N(1), 3, VarFlags(0, 2)}), Cmd({121, N(2), kThisSelf + 1, 5, VarFlags(0, 1)}),
+                    Cmd({121, N(3), N(2), N(1), VarFlags(1, 0)}), Cmd({kEndOfListCode})},
+                   2},
+        CalleeCase{"arithmetic, then a loop",
+                   {Cmd({121, N(2), N(1), 1, VarFlags(0, 0)}), Cmd({179, 3}), Cmd({121, N(3), N(2), 0, VarFlags(1, 0)}, 1),
+                    Cmd({498}), Cmd({121, N(4), N(3), 2, VarFlags(0, 2)}), Cmd({kEndOfListCode})},
+                   2},
+        CalleeCase{"a target that does not exist: the general command reports",
+                   {Cmd({121, N(2), 7, 0, VarFlags(0, 0)}), Cmd({121, N(99999), N(2), 1, VarFlags(0, 0)}),
+                    Cmd({121, N(3), N(2), 1, VarFlags(0, 0)}), Cmd({kEndOfListCode})},
+                   2},
+        CalleeCase{"arithmetic around a wait",
+                   {Cmd({121, N(2), N(1), 1, VarFlags(0, 0)}), Cmd({180, 2}), Cmd({121, N(3), N(2), 1, VarFlags(0, 0)}),
+                    Cmd({kEndOfListCode})},
+                   5},
+        CalleeCase{"no end code: the list runs out",
+                   {Cmd({121, N(2), N(1), 4, VarFlags(0, 2)}), Cmd({121, N(3), N(2), 1, VarFlags(0, 1)})}, 2}));
+
 }  // namespace
