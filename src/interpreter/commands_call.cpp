@@ -2,6 +2,7 @@
 // 211 reserves an event for the idle root, 300 calls a common event by its name (or
 // first imports a ".common" file). Each answers true: the callee starts in the call's
 // frame and the caller goes on once the callee's list has ended.
+#include <array>
 #include <string>
 
 #include "foundation/error_report.h"
@@ -12,6 +13,7 @@
 #include "gamedata/processing_location.h"
 #include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
+#include "interpreter/call_values.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
@@ -108,7 +110,9 @@ void CallCommonEvent(Game_EventInterpreter& in, int c) {
   const int n = flags & 0x0F;
   const int m = (flags >> 4) & 0x0F;
   const int32_t selfBase = CommonSelfVariableId(c % 100000, 0);
-  for (int i = 0; i < n; ++i) ::SetVariable(selfBase + i, in.GetVariable(in.Arg(3 + static_cast<size_t>(i))));
+  std::array<int32_t, 16> numbers{};  // a short command has 0 for the operands it lacks
+  for (int i = 0; i < n; ++i) numbers[static_cast<size_t>(i)] = in.Arg(3 + static_cast<size_t>(i));
+  PassNumberArguments(in, numbers.data(), n, selfBase);
   for (int j = 0; j < m; ++j) {
     std::string text;
     if (j < 8 && (flags & (1 << (12 + j)))) {
@@ -118,8 +122,7 @@ void CallCommonEvent(Game_EventInterpreter& in, int c) {
     }
     ::SetStringVariable(selfBase + 5 + j, text);
   }
-  Game_EventInterpreter& child = FreshChild(in);
-  child.StartCommonEvent(c, in.mapEventId, kCommonCodeBase + c);
+  Game_EventInterpreter& child = in.CallCommonChild(c, in.mapEventId, kCommonCodeBase + c);
   LinkChild(in, child);
   child.isRoot = in.isRoot;
 

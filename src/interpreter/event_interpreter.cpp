@@ -1,7 +1,6 @@
 // The interpreter record: ids, construction, copies, reset, start and end.
 #include "interpreter/event_interpreter.h"
 
-#include <new>
 
 #include "display/scene_requests.h"
 #include "foundation/game_state_reset.h"
@@ -47,6 +46,19 @@ InterpreterId TakeId(Game_EventInterpreter* in) {
   }
   slots[slot].interpreter = in;
   return {slot, slots[slot].generation};
+}
+
+// The id's slot with its next generation: as ReleaseId and then TakeId, which hands the
+// slot just freed back.
+void RenewId(InterpreterId& id, Game_EventInterpreter* in) {
+  std::vector<Slot>& slots = Slots();
+  if (id.generation == 0 || id.slot >= slots.size() || slots[id.slot].generation != id.generation) {
+    id = TakeId(in);
+    return;
+  }
+  slots[id.slot].generation += 1;
+  slots[id.slot].interpreter = in;
+  id.generation = slots[id.slot].generation;
 }
 
 void ReleaseId(InterpreterId id) {
@@ -104,8 +116,6 @@ void RetireInterpreter(std::unique_ptr<Game_EventInterpreter> interpreter) {
 
 // ---- Construction and copies ------------------------------------------------------------
 
-// The branch results start at 0 by their member's own initialiser: a call makes one of these
-// each time, so the 2,000 bytes are cleared once.
 Game_EventInterpreter::Game_EventInterpreter() : id_(TakeId(this)) {}
 
 Game_EventInterpreter::~Game_EventInterpreter() {
@@ -226,7 +236,7 @@ void Game_EventInterpreter::ClearState() {
     // A child ends only between commands: from inside a command it is retired.
     RetireInterpreter(std::move(child));
   }
-  for (int i = 0; i < 50; ++i) branchResults[static_cast<size_t>(i)] = 0;
+  branchResults.ClearFirst(50);
   loopIndents.clear();
   loopCounters.clear();
   keyInputState1 = keyInputState2 = 0;
@@ -294,21 +304,72 @@ Game_EventInterpreter& Game_EventInterpreter::CallChild() {
   return *child;
 }
 
+Game_EventInterpreter& Game_EventInterpreter::CallCommonChild(int index, int32_t mapEvent, int32_t code) {
+  Game_EventInterpreter& fresh = CallChild();
+  // A fresh interpreter holds nothing that ClearState would clear, and no wait can have
+  // ended for an id this new: only the fields that Start sets are set.
+  fresh.mapId = CurrentMapId();
+  fresh.mapEventId = mapEvent;
+  fresh.commonEventId = index;
+  fresh.eventCode = code;
+  fresh.page = -1;
+  fresh.source_ = Source::kCommonEvent;
+  fresh.commonIndex_ = index;
+  fresh.line = 0;
+  return fresh;
+}
+
 void Game_EventInterpreter::EndChild() {
-  std::unique_ptr<Game_EventInterpreter> ended = std::move(child);
-  if (!ended) return;
+  if (!child) return;
+  child->Renew();
   // Its own spare stays with it, for the calls it will make in its next life.
-  std::unique_ptr<Game_EventInterpreter> kept = std::move(ended->spareChild_);
-  Game_EventInterpreter* const place = ended.get();
-  place->~Game_EventInterpreter();  // its id and anything it held go here
-  try {
-    new (place) Game_EventInterpreter();
-  } catch (...) {
-    ::operator delete(ended.release());
-    throw;
-  }
-  place->spareChild_ = std::move(kept);
-  spareChild_ = std::move(ended);
+  spareChild_ = std::move(child);
+}
+
+void Game_EventInterpreter::Renew() {
+  // What the destructor does: an open field is cancelled, the id goes, the child with it.
+  CancelTextInput();
+  if (CurrentInterpreter == this) CurrentInterpreter = nullptr;
+  child.reset();
+  // Then every member as a new interpreter has it; the lists keep their memory.
+  isRoot = false;
+  callDepth = 0;
+  line = 0;
+  waitMessage = waitAllRoutes = waitInput = false;
+  mapId = 0;
+  mapEventId = -1;
+  commonEventId = -1;
+  inputWaitCount = 0;
+  waitFrames = 0;
+  keyInputStep = 0;
+  parent = nullptr;
+  branchResults.Clear();
+  eventCode = -1;
+  page = -1;
+  ownCommands.clear();
+  autoRunCommonEvents.clear();
+  loopIndents.clear();
+  loopCounters.clear();
+  keyInputState1 = keyInputState2 = 0;
+  textInputHandle = 0;
+  textInputVariable = 0;
+  textInputOption = 0;
+  textInputPrevious.clear();
+  textInputMode = 0;
+  keyInputState3 = 0;
+  waitDownload = 0;
+  waitCharacter = kNoWaitCharacter;
+  isParallel = 0;
+  currentCommand = nullptr;
+  returnTarget = returnSource = 0;
+  waitScroll = false;
+  if (!autoRunStarts.empty()) autoRunStarts.clear();  // an empty clear still wipes the buckets
+  textInputOwner = {};
+  source_ = Source::kNone;
+  commonIndex_ = -1;
+  external_ = nullptr;
+  retired_ = false;
+  RenewId(id_, this);
 }
 
 void Game_EventInterpreter::CancelTextInput() {
@@ -321,11 +382,6 @@ void Game_EventInterpreter::CancelTextInput() {
 }
 
 // ---- Operand helpers --------------------------------------------------------------------
-
-int32_t Game_EventInterpreter::Arg(size_t i) const {
-  if (!currentCommand || i >= currentCommand->args.size()) return 0;
-  return currentCommand->args[i];
-}
 
 const std::string& Game_EventInterpreter::StringArg(size_t i) const {
   static const std::string kEmpty;

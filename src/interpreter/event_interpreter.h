@@ -18,6 +18,7 @@
 #include "gamedata/event_waits.h"
 #include "gamedata/interpreter_id.h"
 #include "gamedata/records.h"
+#include "interpreter/branch_results.h"
 
 struct Game_Character;
 struct CsvImportWait;
@@ -42,7 +43,7 @@ struct Game_EventInterpreter {
   int32_t keyInputStep = 0;
   std::unique_ptr<Game_EventInterpreter> child;  // the called event, or none
   Game_EventInterpreter* parent = nullptr;       // the caller of a child
-  std::array<int32_t, kBranchLevels> branchResults{};
+  BranchResults branchResults;
   int32_t eventCode = -1;
   int32_t page = -1;
   EventCommandList ownCommands;
@@ -96,6 +97,8 @@ struct Game_EventInterpreter {
   void EndEvent();
   // A fresh child below this one (an earlier child is destroyed), linked to it.
   Game_EventInterpreter& CallChild();
+  // The same child, already started on common event `index` as StartCommonEvent starts it.
+  Game_EventInterpreter& CallCommonChild(int index, int32_t mapEventId, int32_t eventCode);
   // Ends the called child whose list has ended and that nothing uses any more (no Run of
   // it under way, no child, no text input of its own). Its id names nothing from now on;
   // its memory is kept as a fresh interpreter for the next call, so that a frame of calls
@@ -135,7 +138,10 @@ struct Game_EventInterpreter {
   MoveRoute ResolveMoveRouteArguments(MoveRoute route);
 
   // Integer argument i of the current command, 0 when the command has fewer.
-  int32_t Arg(size_t i) const;
+  int32_t Arg(size_t i) const {
+    if (!currentCommand || i >= currentCommand->args.size()) return 0;
+    return currentCommand->args[i];
+  }
   // String argument i of the current command, empty when absent.
   const std::string& StringArg(size_t i) const;
   // The branch result of the current command's indent.
@@ -163,6 +169,8 @@ struct Game_EventInterpreter {
   friend inline bool InterpreterRetired(const Game_EventInterpreter& interpreter);
 
   void CopyFrom(const Game_EventInterpreter& other);
+  // As if destroyed and made anew (a new id, no child, every member fresh), in place.
+  void Renew();
   void CancelTextInput();
 };
 

@@ -12,9 +12,11 @@
 #include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
+#include "interpreter/call_values.h"
 #include "interpreter/command_families.h"
 #include "interpreter/ended_waits.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/speedup.h"
 #include "map/event_seams.h"
 #include "map/map_transfer.h"
 #include "messages/message_table.h"
@@ -54,6 +56,51 @@ void EndCalledChild(Game_EventInterpreter& in) {
     return;
   }
   RetireInterpreter(std::move(in.child));
+}
+
+// The speed-up pass's arithmetic forms of the variable command (interpreter/speedup.h).
+constexpr int32_t kFastArithmeticFirst = 210000;
+constexpr int32_t kFastArithmeticLast = 210041;
+
+// ExecuteCommand for a called event: its leading arithmetic forms are performed one by one
+// by their handler, with the dispatch loop's bookkeeping, and an end of the list right
+// after them ends it here; from the first other command on, ExecuteCommand goes on. A
+// callee's few lines cost less so than being decoded for the dispatch loop's memo at every
+// call.
+bool ExecuteCalleeCommands(Game_EventInterpreter& in) {
+  if (CommandsThisFrame >= kFrameCommandLimit) return in.ExecuteCommand();
+  for (;;) {
+    if (SceneRequests.reloadPending) {
+      in.line -= 1;  // the line not performed comes again, as in ExecuteCommand
+      return true;
+    }
+    const EventCommandList* list = in.Commands();
+    if (!list || in.line < 0 || in.line >= static_cast<int>(list->size())) return in.ExecuteCommand();
+    const EventCommand& command = (*list)[static_cast<size_t>(in.line)];
+    const int32_t code = command.args.empty() ? 0 : command.args[0];
+    if (code == kEndOfListCode) {
+      ProcessingLine = in.line;
+      in.currentCommand = &command;
+      in.EndEvent();
+      return true;
+    }
+    if (code < kFastArithmeticFirst || code > kFastArithmeticLast) return in.ExecuteCommand();
+    ProcessingLine = in.line;
+    in.currentCommand = &command;
+    ExecuteFastForm(in);
+    // A form that fell back to its general command may have ended this interpreter.
+    if (InterpreterRetired(in)) return false;
+    if (++CommandsThisFrame >= kFrameCommandLimit) return true;
+    in.line += 1;
+  }
+}
+
+// No child, no open field and no wait of its own: a pass over an ended list does nothing
+// but count itself.
+bool NothingPending(const Game_EventInterpreter& in) {
+  return !in.child && in.textInputHandle == 0 && in.waitDownload == 0 && !in.waitMessage &&
+         in.waitCharacter == kNoWaitCharacter && !in.waitAllRoutes && !in.waitScroll && !in.waitInput &&
+         in.inputWaitCount == 0 && in.waitFrames == 0;
 }
 
 void ReportEndlessLoop() {
@@ -114,12 +161,7 @@ void Game_EventInterpreter::Run() {
         ProcessingMapEventId = mapEventId;
         ProcessingCommonEventId = commonEventId;
         ProcessingLine = line - 1;
-        if (returnTarget != 0) {
-          const int source = returnSource % 100;
-          if (source >= 5 && source <= 9) SetString(returnTarget, GetString(returnSource));
-          else SetVariable(returnTarget, GetVariable(returnSource));
-          returnTarget = returnSource = 0;
-        }
+        ReturnCallValue(*this);
         EndCalledChild(*this);
       }
       if (child) return;
@@ -186,7 +228,7 @@ void Game_EventInterpreter::Run() {
     ProcessingLine = line;
     RequestMapRefresh();
     CurrentInterpreter = this;
-    const bool stepOn = ExecuteCommand();
+    const bool stepOn = callDepth > 0 ? ExecuteCalleeCommands(*this) : ExecuteCommand();
     if (InterpreterRetired(*this)) return;
     if (!stepOn) return;
     if (SceneInEffect() <= 0) return;
@@ -199,5 +241,10 @@ void Game_EventInterpreter::Run() {
     }
     if (LoadedThisFrame) return;
     line += 1;
+    if (!Running() && !(isRoot && callDepth == 0) && CommandsThisFrame < kFrameCommandLimit && NothingPending(*this)) {
+      // The list has ended: the next pass would only count itself and return.
+      CommandsThisFrame += 1;
+      return;
+    }
   }
 }
