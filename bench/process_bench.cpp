@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -85,23 +86,56 @@ const std::filesystem::path& Scratch() {
   return folder.path;
 }
 
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// peak_MiB: the largest peak resident memory of the runs; peak_median_MiB: their median.
 void Report(benchmark::State& state, const std::vector<ProcessCost>& runs) {
   double cpu = 0, peak = 0;
+  std::vector<double> peaks;
   for (const ProcessCost& c : runs) {
     cpu += c.cpuSeconds;
     if (c.peakMiB > peak) peak = c.peakMiB;
+    peaks.push_back(c.peakMiB);
   }
   state.counters["cpu_ms"] = runs.empty() ? 0 : 1000.0 * cpu / double(runs.size());
   state.counters["peak_MiB"] = peak;
+  state.counters["peak_median_MiB"] = Median(peaks);
 }
 
-// Arg 0: the player on the demo, one frame; arg 1: the bare program, one frame.
+// A 640x480 picture for the bare program: the cost of drawing it does not depend on what it
+// shows.
+std::string FlatPicture() {
+  const std::string bmp = (Scratch() / "flat.bmp").string();
+  if (!std::filesystem::exists(bmp)) {
+    std::ofstream out(bmp, std::ios::binary);
+    const uint32_t rowBytes = 640 * 3, size = 54 + rowBytes * 480;
+    const uint8_t header[54] = {'B', 'M', uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), 0, 0, 0, 0, 0,
+                                54, 0, 0, 0, 40, 0, 0, 0, 0x80, 2, 0, 0, 0xE0, 1, 0, 0, 1, 0, 24, 0};
+    out.write(reinterpret_cast<const char*>(header), 54);
+    std::vector<char> row(rowBytes);
+    for (uint32_t x = 0; x < rowBytes; ++x) row[x] = char(x * 7);
+    for (int y = 0; y < 480; ++y) out.write(row.data(), static_cast<std::streamsize>(row.size()));
+  }
+  return bmp;
+}
+
+// Arg 0: the player on the demo, one frame; arg 1: the bare program, one cleared frame;
+// arg 2: the bare program, one frame with a picture drawn (the first textured draw has the
+// software rasteriser compile its texturing code, which maps about 10 MB more of the
+// compiler library: the floor of any first frame that shows an image).
 void BM_StartUpToFirstFrame(benchmark::State& state) {
   const std::string game = (Scratch() / "game").string();
+  const std::string bmp = FlatPicture();
   std::vector<ProcessCost> runs;
   for (auto _ : state) {
-    const ProcessCost c = state.range(0) == 0 ? RunProcess({BENCH_PLAYER, game, "--frames", "1"})
-                                              : RunProcess({BENCH_BARE_WINDOW});
+    const ProcessCost c = state.range(0) == 0   ? RunProcess({BENCH_PLAYER, game, "--frames", "1"})
+                          : state.range(0) == 1 ? RunProcess({BENCH_BARE_WINDOW})
+                                                : RunProcess({BENCH_BARE_WINDOW, bmp, "1"});
     if (!c.ok) {
       state.SkipWithError("the process failed");
       return;
@@ -111,7 +145,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
   }
   Report(state, runs);
 }
-BENCHMARK(BM_StartUpToFirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartUpToFirstFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The CPU of `extra` more presented frames in the village (the player) or of the same
 // picture drawn straight to the window (the bare program: arg 1 as fast as it can, arg 2 at
@@ -122,19 +156,7 @@ void BM_PresentedVillageFrame(benchmark::State& state) {
   const std::filesystem::path f = Scratch();
   const std::string game = (f / "game").string();
   const std::string keys = (f / "village.keys").string();
-  const std::string bmp = (f / "flat.bmp").string();
-  if (!std::filesystem::exists(bmp)) {
-    // A 640x480 picture for the bare program: the cost of drawing it does not depend on
-    // what it shows.
-    std::ofstream out(bmp, std::ios::binary);
-    const uint32_t rowBytes = 640 * 3, size = 54 + rowBytes * 480;
-    const uint8_t header[54] = {'B', 'M', uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), 0, 0, 0, 0, 0,
-                                54, 0, 0, 0, 40, 0, 0, 0, 0x80, 2, 0, 0, 0xE0, 1, 0, 0, 1, 0, 24, 0};
-    out.write(reinterpret_cast<const char*>(header), 54);
-    std::vector<char> row(rowBytes);
-    for (uint32_t x = 0; x < rowBytes; ++x) row[x] = char(x * 7);
-    for (int y = 0; y < 480; ++y) out.write(row.data(), static_cast<std::streamsize>(row.size()));
-  }
+  const std::string bmp = FlatPicture();
   constexpr int kSettle = 90;
   constexpr int kExtra = 120;
   std::vector<ProcessCost> runs;

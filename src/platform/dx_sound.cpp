@@ -389,17 +389,24 @@ int OpenContext(ALCdevice* device, const ALCint* attributes, bool loopback) {
 
 namespace {
 
-// A little more than making a context clears.
-constexpr size_t kContextMemoryBytes = size_t{12} << 20;
+// The kit plays no effects, so a voice needs no effect sends: each send would add a set of
+// filters and gains per channel to every voice the library makes ahead (about 0.8 MB).
+constexpr ALCint kNoEffectSends[] = {ALC_MAX_AUXILIARY_SENDS, 0};
+
+// A little less than making a context without effect sends clears (about 7.8 MB). A block
+// prepared this way is used in full, the rest of the context's memory coming after it;
+// prepared memory beyond what the context clears would stay resident with nothing in it.
+constexpr size_t kContextMemoryBytes = size_t{15} << 19;
 
 int OpenDefaultDevice() {
-  // Making a context clears the voices' memory (about 9 MB, a fixed count inside the
-  // library); that memory is put in place first, in one call.
+  // Making a context clears the voices' memory (a fixed count inside the library); most of
+  // that memory is put in place first, in one call.
   PrepareThreadHeap(kContextMemoryBytes);
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) return -1;
+  const ALCint attributes[] = {kNoEffectSends[0], kNoEffectSends[1], 0};
   std::lock_guard<std::mutex> g(Lock());
-  return OpenContext(device, nullptr, false);
+  return OpenContext(device, attributes, false);
 }
 
 // The default device opened ahead on a thread of its own while start-up goes on (making a
@@ -500,6 +507,7 @@ int DxOpenLoopbackSoundDevice(int rate) {
                                ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                ALC_FREQUENCY, rate,
                                ALC_HRTF_SOFT, ALC_FALSE,
+                               kNoEffectSends[0], kNoEffectSends[1],
                                0};
   std::lock_guard<std::mutex> g(Lock());
   return OpenContext(device, attributes, true);
@@ -535,6 +543,14 @@ int DxSoundSourceCount() {
   alcGetIntegerv(Dev().device, ALC_MONO_SOURCES, 1, &mono);
   alcGetIntegerv(Dev().device, ALC_STEREO_SOURCES, 1, &stereo);
   return mono + stereo;
+}
+
+int DxSoundEffectSendCount() {
+  std::lock_guard<std::mutex> g(Lock());
+  if (!Dev().device) return 0;
+  ALCint sends = 0;
+  alcGetIntegerv(Dev().device, ALC_MAX_AUXILIARY_SENDS, 1, &sends);
+  return sends;
 }
 
 int DxRenderSound(float* out, int frames) {

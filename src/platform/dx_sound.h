@@ -33,6 +33,7 @@ void DxBeginClosingSoundDevice();
 void DxFinishClosingSoundDevice();
 bool DxSoundDeviceOpen();
 int DxSoundSourceCount();                   // sources the open device mixes; 0 without one
+int DxSoundEffectSendCount();               // effect sends of each voice of the open device
 // Loopback only: renders `frames` stereo frames (2 floats each) into `out`. -1 otherwise.
 int DxRenderSound(float* out, int frames);
 // Feeds every playing stream (what the streaming thread does each few milliseconds).

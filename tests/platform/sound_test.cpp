@@ -1,6 +1,7 @@
 // The kit's sound through OpenAL Soft's loopback device: real samples, rendered on request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -289,6 +290,41 @@ TEST(SoundDevice, ClosingOnAThreadLeavesNoDeviceAndTheNextOpeningWaitsForIt) {
   DxFinishClosingSoundDevice();
   DxFinishClosingSoundDevice();
   EXPECT_FALSE(DxSoundDeviceOpen());
+}
+
+// Every way of opening a device makes voices without effect sends (each send would add to
+// the memory the library clears for all its voices ahead), and the first sound still plays.
+TEST(SoundDevice, VoicesHaveNoEffectSendsAndTheFirstSoundPlays) {
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  struct Case {
+    const char* name;
+    int (*open)();
+  };
+  const Case cases[] = {
+      {"default", [] { return DxOpenSoundDevice(); }},
+      {"default opened ahead",
+       [] {
+         DxBeginOpeningSoundDevice();
+         return DxOpenSoundDevice();
+       }},
+      {"loopback", [] { return DxOpenLoopbackSoundDevice(kRate); }},
+  };
+  const std::vector<uint8_t> wav = WavBytes(1, kRate, Sine(300, kRate, 4000));
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.open(), 0) << c.name;
+    EXPECT_EQ(DxSoundEffectSendCount(), 0) << c.name;
+    const int h = DxLoadSound(wav.data(), wav.size());
+    ASSERT_GT(h, 0) << c.name;
+    EXPECT_EQ(DxPlaySound(h, 1, 1), 0) << c.name;
+    EXPECT_EQ(DxIsSoundPlaying(h), 1) << c.name;
+    std::vector<float> out(2 * 2048);
+    if (DxRenderSound(out.data(), 2048) == 0) {
+      float loudest = 0;
+      for (float v : out) loudest = std::max(loudest, std::fabs(v));
+      EXPECT_GT(loudest, 0.05f) << c.name;
+    }
+    DxCloseSoundDevice();
+  }
 }
 
 }  // namespace
