@@ -492,7 +492,7 @@ bool MakeCellHandle(int32_t code, int commonEventIndex, int32_t& handle) {
     code = ResolveThisCommonSelfId(code, commonEventIndex);
   }
   if (code < variable_id::kVariableSetFirst) return false;
-  if (!LiveVariables.IntPointer(code, 0)) return false;
+  if (!ResolveCell(code)) return false;
   handle = code;
   return true;
 }
