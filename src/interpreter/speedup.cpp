@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "display/event_screen_seams.h"
+#include "display/scene_requests.h"
 #include "foundation/game_files.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/common_events.h"
@@ -29,6 +31,7 @@
 #include "interpreter/fast_data_forms.h"
 #include "interpreter/string_set_form.h"
 #include "interpreter/variable_math.h"
+#include "map/map_transfer.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
 
@@ -756,6 +759,17 @@ void DecodeHotLine(HotLine& h, const EventCommand& c, const HotSets& hot) {
   }
 }
 
+// The string command returns to the run loop, which looks at the frame's state before it
+// runs the next command. Performed in place, the set must find nothing there that would
+// stop the frame after it or report: no wait, no child, a scene in effect, no save loaded,
+// no database report pending. (The frame's command limit falls alike either way.)
+bool RunLoopStepsOn(const Game_EventInterpreter& in) {
+  return SceneInEffect() > 0 && !LoadedThisFrame && DatabaseAccessErrorFlag < 1 && !SceneRequests.reloadPending &&
+         !in.child && in.textInputHandle == 0 && in.waitDownload == 0 && !in.waitMessage &&
+         in.waitCharacter == kNoWaitCharacter && !in.waitAllRoutes && !in.waitScroll && !in.waitInput &&
+         in.inputWaitCount <= 0 && in.waitFrames <= 0 && !TransitionHoldsEvents() && !TransferToOtherMapPending();
+}
+
 bool& DecodedGeneralForms() {
   static bool on = true;
   return on;
@@ -1023,7 +1037,7 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
         break;
       case kHotPlainBranchEnd: in.branchResults[static_cast<size_t>(h.indent % kBranchLevels)] = kNoBranchResult; break;
       case kHotStringSet:
-        if (PerformStringSetForm(h.stringSet)) break;
+        if (RunLoopStepsOn(in) && PerformStringSetForm(h.stringSet)) break;
         line -= 1;  // the general command runs it
         goto done;
       case kHotPlainDatabase:

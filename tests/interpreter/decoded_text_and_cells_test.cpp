@@ -115,12 +115,12 @@ class DecodedTextAndCellsTest : public ScriptTest {
     r.reports = testsupport::RecordedReports();
     return r;
   }
-  Outcome AsMapPage(const Case& c, bool decoded) {
+  Outcome AsMapPage(const Case& c, bool decoded, int frames = 4) {
     FreshWorld(c);
     UseDecodedGeneralForms(decoded);
     Game_EventInterpreter in;
     in.Start(c.list, 3, -1, 3, 0);
-    Outcome r = Collect(in, 4);
+    Outcome r = Collect(in, frames);
     UseDecodedGeneralForms(true);
     return r;
   }
@@ -304,6 +304,20 @@ TEST_F(DecodedTextAndCellsTest, TestPlayRunsTheHandlers) {
     EXPECT_EQ(AsMapPage(c, true), AsMapPage(c, false));
   }
   TestPlayFlag = 0;
+}
+
+// An endless loop of string sets: the frame's command limit falls where the handler's
+// return to the run loop would put it, whichever line of the round meets it.
+TEST_F(DecodedTextAndCellsTest, TheFrameLimitFallsAsWithTheHandler) {
+  for (int padding = 0; padding < 3; ++padding) {
+    SCOPED_TRACE(padding);
+    Commands c;
+    c.Add({170});
+    for (int k = 0; k < padding; ++k) c.Add({121, N(2), 1, 0, VarFlags(1, 0)}, 1);
+    c.Add({122, S(1), 0, 0}, 1, {"\\v[1]"}).Add({121, N(1), 1, 0, VarFlags(1, 0)}, 1).Add({498}, 0);
+    Case run{"", c.List(), {}};
+    EXPECT_EQ(AsMapPage(run, true, 1), AsMapPage(run, false, 1));
+  }
 }
 
 // A list edited between two runs of the same interpreter (a wait between them): the
