@@ -5,9 +5,11 @@
 #include <string>
 
 #include "foundation/error_report.h"
+#include "foundation/game_files.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
@@ -119,6 +121,53 @@ bool CommandConditionString(Game_EventInterpreter& in) {
 }
 
 }  // namespace
+
+namespace {
+
+// A normal variable's cell, or null for any other code or a cell the store does not hold.
+const int32_t* NormalCell(int32_t code) {
+  if (static_cast<uint32_t>(code) - 2000000u >= 1000000u) return nullptr;
+  return ResolveCell(code);
+}
+
+}  // namespace
+
+bool DecodePlainCondition(const EventCommand& c, PlainCondition& out) {
+  const IntList& args = c.args;
+  if (TestPlayFlag != 0 || args.size() < 2) return false;
+  const int count = args[1] & 0xF;
+  if (count > PlainCondition::kMaxConditions || args.size() < 2 + 3 * static_cast<size_t>(count)) return false;
+  out.count = count;
+  for (int i = 0; i < count; ++i) {
+    const size_t at = 2 + 3 * static_cast<size_t>(i);
+    const int32_t flags = args[at + 2];
+    out.ops[i] = static_cast<uint8_t>(flags & 0xF);
+    out.left[i] = NormalCell(args[at]);
+    if (!out.left[i]) return false;
+    const int32_t right = args[at + 1];
+    if ((flags & 0x10) || right < variable_id::kLiteralBound) {
+      out.rightLiteral[i] = right;
+      out.right[i] = &out.rightLiteral[i];
+    } else {
+      out.right[i] = NormalCell(right);
+      if (!out.right[i]) return false;
+    }
+  }
+  return true;
+}
+
+int32_t PerformPlainCondition(const PlainCondition& c) {
+  if (c.count == 0) return 0;
+  int32_t result = 0;
+  for (int i = 0; i < c.count; ++i) {
+    if (NumberConditionHolds(c.ops[i], *c.left[i], *c.right[i])) {
+      result = i + 1;
+      break;
+    }
+  }
+  LiveVariables.mapOverride = -1;
+  return result;
+}
 
 void RegisterConditionCommands() {
   RegisterCommandHandler(111, CommandConditionNumber);

@@ -185,33 +185,46 @@ bool ResolveDatabaseAddress(Game_EventInterpreter& in, const EventCommand& c, co
 
 CellFormOutcome PerformDatabaseCellForm(const EventCommand& c) {
   if (c.jumpTargets.size() < 5 || c.operands.size() < 4 || c.args.size() < 6) return CellFormOutcome::kGeneral;
-  Database& db = DatabaseBySlot(c.operands[0]);
-  const int32_t type = c.args[1];
-  const int32_t field = c.operands[3];
+  DatabaseCellForm form;
+  form.selector = c.operands[0];
+  form.type = c.args[1];
+  form.field = c.operands[3];
+  form.slot = c.jumpTargets[1];
+  form.op = c.jumpTargets[2];
+  form.direction = c.jumpTargets[3];
+  form.data = c.operands[1];
+  form.variable = c.operands[2];
+  return PerformDatabaseCellForm(form);
+}
+
+CellFormOutcome PerformDatabaseCellForm(const DatabaseCellForm& form) {
+  Database& db = DatabaseBySlot(form.selector);
+  const int32_t type = form.type;
+  const int32_t field = form.field;
   int32_t data = 0;
-  if (!ReadOperand(c.operands[1], data)) return CellFormOutcome::kGeneral;
+  if (!ReadOperand(form.data, data)) return CellFormOutcome::kGeneral;
   if (data < 0) return CellFormOutcome::kNegativeData;
   // The general form refuses the same address: no data number grows a type past 9999.
   if (!DatabaseAddressInBounds(type, data, field)) return CellFormOutcome::kBeyondBounds;
-  // The type may have changed since the pass: its field must still be the same integer
-  // (what IntFieldSlot answers, read here once with the row).
+  // The type may have changed since the form was made: its field must still be the same
+  // integer (what IntFieldSlot answers, read here once with the row).
   if (!db.HasType(type)) return CellFormOutcome::kGeneral;
   DatabaseType& t = db.types[static_cast<size_t>(type)];
   if (static_cast<size_t>(field) >= t.fieldCodes.size()) return CellFormOutcome::kGeneral;
   const int code = t.fieldCodes[static_cast<size_t>(field)];
-  if (!IsIntFieldCode(code) || code - kDatabaseIntFieldBase != c.jumpTargets[1]) return CellFormOutcome::kGeneral;
+  if (!IsIntFieldCode(code) || code - kDatabaseIntFieldBase != form.slot) return CellFormOutcome::kGeneral;
   const size_t slot = static_cast<size_t>(code - kDatabaseIntFieldBase);
   DatabaseRow* row = static_cast<size_t>(data) < t.rows.size() ? &t.rows[static_cast<size_t>(data)] : nullptr;
   int* cell = row && slot < row->ints.size() ? &row->ints[slot] : nullptr;
-  const int op = c.jumpTargets[2];
-  if (c.jumpTargets[3] == 0) {
+  const int op = form.op;
+  if (form.direction == 0) {
     int32_t value = 0;
-    if (!ReadOperand(c.operands[2], value)) return CellFormOutcome::kGeneral;
+    if (!ReadOperand(form.variable, value)) return CellFormOutcome::kGeneral;
     if (!row) return CellFormOutcome::kNeedsRows;
     if (cell) *cell = DatabaseOperator(op, *cell, value);
     return CellFormOutcome::kDone;
   }
-  int32_t* target = ResolveCell(c.operands[2]);
+  int32_t* target = ResolveCell(form.variable);
   if (!target) return CellFormOutcome::kGeneral;
   *target = DatabaseOperator(op, *target, cell ? *cell : FieldDefault(db, type, field));
   return CellFormOutcome::kDone;

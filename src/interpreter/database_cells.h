@@ -88,3 +88,17 @@ void RunDatabaseCellForm(Game_EventInterpreter& in);
 // kDone never reports, grows a database or writes anything but the one integer.
 enum class CellFormOutcome { kDone, kGeneral, kNegativeData, kBeyondBounds, kNeedsRows };
 CellFormOutcome PerformDatabaseCellForm(const EventCommand& c);
+
+// The same form held apart from its command (a list the pass does not rewrite keeps its
+// editor form): the cell by type, data handle and field, the operator and direction.
+struct DatabaseCellForm {
+  int selector = 0;     // 0 variable, 1 system, 2 user database
+  int32_t type = 0;
+  int32_t field = 0;
+  int slot = 0;         // the field's integer slot when the form was made
+  int op = 0;
+  int direction = 0;    // 0 write the operand into the cell, 1 read the cell into the variable
+  int32_t data = 0;     // a handle (speedup.h)
+  int32_t variable = 0; // a handle; a read's is a cell
+};
+CellFormOutcome PerformDatabaseCellForm(const DatabaseCellForm& form);

@@ -40,72 +40,100 @@ void RunGeneralForm(Game_EventInterpreter& in, int32_t editorCode) {
 
 }  // namespace
 
-void PrecomputeDatabaseCell(EventCommand& c, int commonEventIndex) {
-  c.jumpTargets.clear();
-  c.operands.clear();
-  if (c.args.size() < 6) return;
+bool MakeDatabaseCellForm(const EventCommand& c, int commonEventIndex, DatabaseCellForm& out) {
+  if (c.args.size() < 6) return false;
   const int32_t flags = c.args[4];
   const int selector = (flags >> 8) & 0xF;
   const int op = (flags >> 4) & 0xF;
   const int direction = (flags >> 12) & 0xF;
-  if (selector > 2 || direction > 1 || (flags & 0xF) != 0 || (flags & kDataByName)) return;
+  if (selector > 2 || direction > 1 || (flags & 0xF) != 0 || (flags & kDataByName)) return false;
   // A name still to be looked up at run time (the general form reads names only with
   // four string arguments) keeps the general form.
-  if ((flags & (kTypeByName | kFieldByName)) && c.strings.size() >= 4) return;
+  if ((flags & (kTypeByName | kFieldByName)) && c.strings.size() >= 4) return false;
   const int32_t type = c.args[1];
   const int32_t data = c.args[2];
   const int32_t field = c.args[3];
   const int32_t variable = c.args[5];
-  if (type < 0 || type > 999999 || field < 0 || field > 999999 || data < 0) return;
-  if (!IsNumericVariableId(variable) || variable >= variable_id::kUserDatabaseFirst) return;
+  if (type < 0 || type > 999999 || field < 0 || field > 999999 || data < 0) return false;
+  if (!IsNumericVariableId(variable) || variable >= variable_id::kUserDatabaseFirst) return false;
   const Database& db = DatabaseBySlot(selector);
   const int slot = IntFieldSlot(db, type, field);
-  if (slot < 0) return;
+  if (slot < 0) return false;
   int32_t dataHandle = 0;
   int32_t variableHandle = 0;
-  if (!MakeOperandHandle(data, commonEventIndex, dataHandle)) return;
+  if (!MakeOperandHandle(data, commonEventIndex, dataHandle)) return false;
   // A read stores into a cell: a literal target would be the command's own argument.
   const bool resolved = direction == 0 ? MakeOperandHandle(variable, commonEventIndex, variableHandle)
                                        : MakeCellHandle(variable, commonEventIndex, variableHandle);
-  if (!resolved) return;
-  const int inRange = (selector != 0 && data < db.DataCount(type)) ? 1 : 0;
-  c.jumpTargets = {1, slot, op, direction, inRange};
-  c.operands = {selector, dataHandle, variableHandle, field};
-  c.args[0] = kFastDatabaseWrite + direction;
+  if (!resolved) return false;
+  out.selector = selector;
+  out.type = type;
+  out.field = field;
+  out.slot = slot;
+  out.op = op;
+  out.direction = direction;
+  out.data = dataHandle;
+  out.variable = variableHandle;
+  return true;
 }
 
-void PrecomputeXyArrayCell(EventCommand& c, int commonEventIndex) {
+void PrecomputeDatabaseCell(EventCommand& c, int commonEventIndex) {
   c.jumpTargets.clear();
   c.operands.clear();
-  if (c.args.size() < 6) return;
+  DatabaseCellForm form;
+  if (!MakeDatabaseCellForm(c, commonEventIndex, form)) return;
+  const Database& db = DatabaseBySlot(form.selector);
+  const int32_t data = c.args[2];
+  const int inRange = (form.selector != 0 && data < db.DataCount(form.type)) ? 1 : 0;
+  c.jumpTargets = {1, form.slot, form.op, form.direction, inRange};
+  c.operands = {form.selector, form.data, form.variable, form.field};
+  c.args[0] = kFastDatabaseWrite + form.direction;
+}
+
+bool MakeXyCellOperands(const EventCommand& c, int commonEventIndex, int32_t& fastCode, int32_t (&operands)[4]) {
+  if (c.args.size() < 6) return false;
   const int32_t flags = c.args[4];
   const int kind = flags & 0xF;
   const int op = (flags >> 4) & 0xF;
   const int mode = (flags >> 12) & 0xF;
-  if (mode > 1 || op > 4 || kind == 1) return;
+  if (mode > 1 || op > 4 || kind == 1) return false;
   // The write takes its value from argument 5 only with kind 0 (2 reads a text).
-  if (mode == 0 && kind != 0) return;
-  if (c.args[2] < 0 || c.args[3] < 0) return;
+  if (mode == 0 && kind != 0) return false;
+  if (c.args[2] < 0 || c.args[3] < 0) return false;
   // The general command names an array by text only with flag 0x10000 and four string
   // arguments; any other naming flag keeps it general.
   const bool named = (flags & kArrayByName) && c.strings.size() >= 4;
-  if (!named && (flags & 0xF0000)) return;
+  if (!named && (flags & 0xF0000)) return false;
   int32_t array = 0;
   if (named) {
-    if (c.strings[1].find('\\') != std::string::npos) return;
+    if (c.strings[1].find('\\') != std::string::npos) return false;
   } else if (!MakeOperandHandle(c.args[1], commonEventIndex, array)) {
-    return;
+    return false;
   }
   int32_t row = 0;
   int32_t column = 0;
   int32_t value = 0;
   if (!MakeOperandHandle(c.args[2], commonEventIndex, row) || !MakeOperandHandle(c.args[3], commonEventIndex, column))
-    return;
+    return false;
   const bool resolved = mode == 0 ? MakeOperandHandle(c.args[5], commonEventIndex, value)
                                   : MakeCellHandle(c.args[5], commonEventIndex, value);
-  if (!resolved) return;
-  c.operands = {array, row, column, value};
-  c.args[0] = kFastXyFirst + (mode == 1 ? 200 : 0) + (named ? 100 : 0) + op;
+  if (!resolved) return false;
+  operands[0] = array;
+  operands[1] = row;
+  operands[2] = column;
+  operands[3] = value;
+  fastCode = kFastXyFirst + (mode == 1 ? 200 : 0) + (named ? 100 : 0) + op;
+  return true;
+}
+
+void PrecomputeXyArrayCell(EventCommand& c, int commonEventIndex) {
+  c.jumpTargets.clear();
+  c.operands.clear();
+  int32_t code = 0;
+  int32_t operands[4] = {};
+  if (!MakeXyCellOperands(c, commonEventIndex, code, operands)) return;
+  c.operands = {operands[0], operands[1], operands[2], operands[3]};
+  c.args[0] = code;
 }
 
 void RunFastDatabaseCell(Game_EventInterpreter& in) { RunDatabaseCellForm(in); }
@@ -125,9 +153,10 @@ bool HotPlace(int32_t handle, int32_t& literal, const int32_t*& place) {
 
 }  // namespace
 
-bool DecodeHotXyCell(const EventCommand& c, HotXyCell& h) {
-  if (c.args.size() < 6 || c.operands.size() < 4 || !IsFastXyCode(c.args[0])) return false;
-  const int32_t form = c.args[0] - kFastXyFirst;
+namespace {
+
+// The places of a form with code `form` (less kFastXyFirst) and its four operand handles.
+bool DecodeHotXyPlaces(const EventCommand& c, int32_t form, const int32_t* operands, HotXyCell& h) {
   h.read = form >= 200;
   h.op = form % 100;
   h.selector = (c.args[4] >> 8) & 0xF;
@@ -137,14 +166,28 @@ bool DecodeHotXyCell(const EventCommand& c, HotXyCell& h) {
   if (form % 200 >= 100) {
     if (c.strings.size() < 2) return false;
     h.name = &c.strings[1];
-  } else if (!HotPlace(c.operands[0], h.numberLiteral, h.number)) {
+  } else if (!HotPlace(operands[0], h.numberLiteral, h.number)) {
     return false;
   }
-  if (!HotPlace(c.operands[1], h.rowLiteral, h.row) || !HotPlace(c.operands[2], h.columnLiteral, h.column))
+  if (!HotPlace(operands[1], h.rowLiteral, h.row) || !HotPlace(operands[2], h.columnLiteral, h.column))
     return false;
-  if (!h.read) return HotPlace(c.operands[3], h.valueLiteral, h.value);
-  h.target = ResolveCell(c.operands[3]);
+  if (!h.read) return HotPlace(operands[3], h.valueLiteral, h.value);
+  h.target = ResolveCell(operands[3]);
   return h.target != nullptr;
+}
+
+}  // namespace
+
+bool DecodeHotXyCell(const EventCommand& c, HotXyCell& h) {
+  if (c.args.size() < 6 || c.operands.size() < 4 || !IsFastXyCode(c.args[0])) return false;
+  return DecodeHotXyPlaces(c, c.args[0] - kFastXyFirst, c.operands.data(), h);
+}
+
+bool DecodePlainXyCell(const EventCommand& c, HotXyCell& h) {
+  int32_t code = 0;
+  int32_t operands[4] = {};
+  if (!MakeXyCellOperands(c, -1, code, operands)) return false;
+  return DecodeHotXyPlaces(c, code - kFastXyFirst, operands, h);
 }
 
 bool PerformHotXyCell(HotXyCell& h) {

@@ -7,6 +7,7 @@
 
 #include "gamedata/records.h"
 #include "gamedata/xy_array.h"
+#include "interpreter/database_cells.h"
 
 struct Game_EventInterpreter;
 
@@ -27,6 +28,9 @@ inline bool IsFastDataCode(int32_t code) {
 // Gives a database command whose names are resolved its fast form when its cell is an
 // integer field and its operands are literals or integer cells; otherwise it stays 250.
 void PrecomputeDatabaseCell(EventCommand& c, int commonEventIndex);
+// The same form made apart from the command (which is left as it is); false where the
+// command keeps its general form.
+bool MakeDatabaseCellForm(const EventCommand& c, int commonEventIndex, DatabaseCellForm& out);
 // The same for the XY-array command's cell writes and reads.
 void PrecomputeXyArrayCell(EventCommand& c, int commonEventIndex);
 
@@ -58,6 +62,10 @@ struct HotXyCell {
 };
 // False when the command is no XY-array cell form or an operand names no cell now.
 bool DecodeHotXyCell(const EventCommand& c, HotXyCell& h);
+// The same from an XY-array command in its editor form on a list the pass leaves alone (a
+// map page): false where the pass would leave the command general, or an operand names
+// no cell now.
+bool DecodePlainXyCell(const EventCommand& c, HotXyCell& h);
 // Performs the form as RunFastXyArrayCell does for a position inside the array limits
 // (neither a carried column, nor an emptied row, nor a report); false, with nothing
 // done, for any other position, which RunFastXyArrayCell then takes.

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "display/event_screen_seams.h"
+#include "display/scene_requests.h"
 #include "foundation/game_files.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/common_events.h"
@@ -27,7 +29,9 @@
 #include "interpreter/database_cells.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/fast_data_forms.h"
+#include "interpreter/string_set_form.h"
 #include "interpreter/variable_math.h"
+#include "map/map_transfer.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
 
@@ -491,7 +495,7 @@ bool MakeCellHandle(int32_t code, int commonEventIndex, int32_t& handle) {
     code = ResolveThisCommonSelfId(code, commonEventIndex);
   }
   if (code < variable_id::kVariableSetFirst) return false;
-  if (!LiveVariables.IntPointer(code, 0)) return false;
+  if (!ResolveCell(code)) return false;
   handle = code;
   return true;
 }
@@ -614,6 +618,11 @@ enum HotKind : uint8_t {
   kHotPlainLoopEnd,         // 498: back to the loop start found above, or the loop closes
   kHotNothing,              // a code the table performs as nothing
   kHotPrecomputedVariable,  // 121 with the pass's jump list (operators without a fast code)
+  kHotPlainCondition,       // 111 on normal variables and literals (the handler's rules)
+  kHotPlainBranchEnd,       // 499: the branch result of its indent cleared
+  kHotStringSet,            // 122 setting a text of "\v[n]" codes; else as kHotLeave
+  kHotPlainDatabase,        // 250 on one integer cell in place; else as kHotLeave
+  kHotPlainXyCell,          // 255 on one cell inside the array limits; else as kHotLeave
   kHotLeave,                // no decoded form: the dispatch loop runs it
 };
 
@@ -630,6 +639,9 @@ struct HotLine {
   int32_t rightLiteral = 0;
   PlainVariable plain;       // a plain variable command's cells
   HotXyCell xy;              // an XY-array cell form's places and array
+  PlainCondition condition;  // a plain condition's cells
+  StringSetForm stringSet;   // a string set's parsed text
+  DatabaseCellForm database; // a database command's cell form
 };
 
 // The arithmetic forms the hot loop performs (the other codes of the block run the
@@ -747,6 +759,17 @@ void DecodeHotLine(HotLine& h, const EventCommand& c, const HotSets& hot) {
   }
 }
 
+// The string command returns to the run loop, which looks at the frame's state before it
+// runs the next command. Performed in place, the set must find nothing there that would
+// stop the frame after it or report: no wait, no child, a scene in effect, no save loaded,
+// no database report pending. (The frame's command limit falls alike either way.)
+bool RunLoopStepsOn(const Game_EventInterpreter& in) {
+  return SceneInEffect() > 0 && !LoadedThisFrame && DatabaseAccessErrorFlag < 1 && !SceneRequests.reloadPending &&
+         !in.child && in.textInputHandle == 0 && in.waitDownload == 0 && !in.waitMessage &&
+         in.waitCharacter == kNoWaitCharacter && !in.waitAllRoutes && !in.waitScroll && !in.waitInput &&
+         in.inputWaitCount <= 0 && in.waitFrames <= 0 && !TransitionHoldsEvents() && !TransferToOtherMapPending();
+}
+
 bool& DecodedGeneralForms() {
   static bool on = true;
   return on;
@@ -815,6 +838,7 @@ void DecodePlainLine(HotLine& h, const EventCommandList& list, int line) {
   if (!DecodedGeneralForms()) return;
   const EventCommand& c = list[static_cast<size_t>(line)];
   const int32_t code = c.args.empty() ? 0 : c.args[0];
+  h.indent = c.indent;
   if (code == 121) {
     // A precomputed jump list goes to its own path first.
     if (c.jumpTargets.empty() && DecodePlainVariable(c, h.plain)) h.kind = kHotPlainVariable;
@@ -828,6 +852,43 @@ void DecodePlainLine(HotLine& h, const EventCommandList& list, int line) {
       }
     }
     h.kind = kHotPlainLoopEnd;
+  } else if (code == 111) {
+    // A precomputed jump list goes to the handler's own path.
+    if (c.jumpTargets.empty() && DecodePlainCondition(c, h.condition)) h.kind = kHotPlainCondition;
+  } else if (code == 401 || code == 420 || code == 402 || code == 421) {
+    // The case markers as CommandBranchCase and CommandBranchCaseOther perform them.
+    const IntList& jt = c.jumpTargets;
+    const bool other = code == 402 || code == 421;
+    if (!other && jt.size() >= 2 && jt[0] == 2) {
+      h.next = jt[1] - 1;
+      h.kind = kHotJump;
+      return;
+    }
+    h.leftLiteral = c.args.size() > 1 ? c.args[1] : 0;
+    if (!other && jt.size() >= 2 && jt[0] == 1) {
+      h.other = jt[1] - 1;
+    } else {
+      // The next line at the marker's indent, or the list's last line.
+      const int size = static_cast<int>(list.size());
+      h.other = size - 1;
+      for (int i = line + 1; i < size; ++i) {
+        if (list[static_cast<size_t>(i)].indent == c.indent) {
+          h.other = i - 1;
+          break;
+        }
+      }
+    }
+    h.kind = kHotElse;
+  } else if (code == 499) {
+    h.kind = kHotPlainBranchEnd;
+  } else if (code == 122) {
+    if (DecodeStringSetForm(c, h.stringSet)) h.kind = kHotStringSet;
+  } else if (code == 250) {
+    // The forms the pass would make, held here: the list stays as it is. Test play's
+    // value watch logs what the general command stores.
+    if (TestPlayFlag == 0 && MakeDatabaseCellForm(c, -1, h.database)) h.kind = kHotPlainDatabase;
+  } else if (code == 255) {
+    if (TestPlayFlag == 0 && DecodePlainXyCell(c, h.xy)) h.kind = kHotPlainXyCell;
   } else if (code >= 0 && code < 103000) {
     const CommandKind kind = FindCommandRow(code).kind;
     if (kind == CommandKind::kNoOperation || kind == CommandKind::kNotYetBuilt) h.kind = kHotNothing;
@@ -971,6 +1032,28 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
       }
       case kHotNothing: break;
       case kHotPrecomputedVariable: PerformPrecomputedVariable(h); break;
+      case kHotPlainCondition:
+        in.branchResults[static_cast<size_t>(h.indent % kBranchLevels)] = PerformPlainCondition(h.condition);
+        break;
+      case kHotPlainBranchEnd: in.branchResults[static_cast<size_t>(h.indent % kBranchLevels)] = kNoBranchResult; break;
+      case kHotStringSet:
+        if (RunLoopStepsOn(in) && PerformStringSetForm(h.stringSet)) break;
+        line -= 1;  // the general command runs it
+        goto done;
+      case kHotPlainDatabase:
+        if (PerformDatabaseCellForm(h.database) == CellFormOutcome::kDone) {
+          LiveVariables.mapOverride = -1;  // as the general command's reads use it up
+          break;
+        }
+        line -= 1;
+        goto done;
+      case kHotPlainXyCell:
+        if (PerformHotXyCell(h.xy)) {
+          LiveVariables.mapOverride = -1;
+          break;
+        }
+        line -= 1;
+        goto done;
       default:  // kHotLeave
         line -= 1;
         goto done;

@@ -94,9 +94,18 @@ inline bool IsFastFormCode(int32_t code) {
 // a decoded form (HasPlainForm) run in the same loop, by their handlers' rules. False,
 // with nothing done, when the command at `line` has no decoded form after all.
 bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list);
-// The general codes the loop above may perform itself: plain variable commands and loop
-// ends (the commands that do nothing ride along once it runs).
-inline bool HasPlainForm(int32_t code) { return code == 121 || code == 498; }
+// The general codes the loop above may perform itself: plain variable commands and
+// conditions, case markers and branch ends, string sets from texts of "\v[n]" codes,
+// database and XY-array commands on one integer cell, and loop ends (the commands that do
+// nothing ride along once it runs).
+inline bool HasPlainForm(int32_t code) {
+  switch (code) {
+    case 111: case 121: case 122: case 250: case 255: case 401: case 402: case 420: case 421: case 498:
+    case 499:
+      return true;
+    default: return false;
+  }
+}
 // Off, every general command runs through its handler: the reference the decoded forms
 // are held to. On by default.
 void UseDecodedGeneralForms(bool on);

@@ -21,6 +21,7 @@
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
 #include "messages/message_table.h"
+#include "text/plain_variable_text.h"
 #include "text/text_codes.h"
 
 namespace {
@@ -586,63 +587,19 @@ std::string MakeBackslashesLiteral(const std::string& text) {
 // report comes in the same order. Any other code, a bracket form that is not digits, an
 // encoded byte or a "<" sends the text down the general way.
 
-constexpr size_t kMaxPlainCodes = 16;
-constexpr size_t kMaxPlainTextBytes = 4096;
-constexpr size_t kMaxPlainDigits = 6;
-
-// Bytes of the character a lead byte begins, as the code scan steps over it.
-size_t ScanStep(unsigned char lead) {
-  if (lead >= 0xF0 && lead <= 0xF7) return 4;
-  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
+constexpr size_t kMaxPlainTextBytes = PlainVariableText::kMaxBytes;
 
 // The expanded text when every code of `text` is "\v[" digits "]"; false, with `out`
 // untouched, otherwise.
 bool ExpandPlainVariableCodes(const std::string& text, std::string& out) {
-  if (text.size() > kMaxPlainTextBytes) return false;
-  struct Code {
-    size_t at;     // the backslash
-    size_t end;    // one past the "]"
-    int32_t n;
-    int32_t value;
-  };
-  Code codes[kMaxPlainCodes];
-  size_t count = 0;
-  const size_t size = text.size();
-  for (size_t i = 0; i < size; ++i) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b == TextCode::kEscapeByte || b == '<' || b == '\r') return false;
-    if (b == '\\') {
-      if (count == kMaxPlainCodes || i + 4 >= size || text[i + 1] != 'v' || text[i + 2] != '[') return false;
-      size_t k = i + 3;
-      int32_t n = 0;
-      while (k < size && k - (i + 3) < kMaxPlainDigits && text[k] >= '0' && text[k] <= '9')
-        n = n * 10 + (text[k++] - '0');
-      if (k == i + 3 || k >= size || text[k] != ']') return false;
-      codes[count++] = {i, k + 1, n, 0};
-      i = k;
-      continue;
-    }
-    // The bytes a lead byte steps over are no codes to the scan, but a backslash or an
-    // encoded byte among them is still seen by the general way's last step.
-    for (const size_t end = std::min(size, i + ScanStep(b)); i + 1 < end; ++i)
-      if (text[i + 1] == '\\' || text[i + 1] == static_cast<char>(TextCode::kEscapeByte)) return false;
-  }
-  for (size_t k = count; k-- > 0;)
-    codes[k].value = GetVariable(VariableSetId<int32_t>(0, codes[k].n));
+  PlainVariableText parsed;
+  if (!ParsePlainVariableText(text, parsed)) return false;
+  int32_t values[PlainVariableText::kMaxCodes];
+  for (size_t k = parsed.count; k-- > 0;)
+    values[k] = GetVariable(VariableSetId<int32_t>(0, parsed.codes[k].variable));
   std::string built;
-  built.reserve(size + count * 8);
-  size_t copied = 0;
-  char digits[16];
-  for (size_t k = 0; k < count; ++k) {
-    built.append(text, copied, codes[k].at - copied);
-    const char* const end = std::to_chars(digits, digits + sizeof digits, codes[k].value).ptr;
-    built.append(digits, static_cast<size_t>(end - digits));
-    copied = codes[k].end;
-  }
-  built.append(text, copied, std::string::npos);
+  built.reserve(text.size() + parsed.count * 8);
+  BuildPlainVariableText(text, parsed, values, built);
   out = std::move(built);
   return true;
 }

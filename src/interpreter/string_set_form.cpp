@@ -1,0 +1,49 @@
+#include "interpreter/string_set_form.h"
+
+#include "foundation/game_files.h"
+#include "gamedata/variable_id.h"
+#include "gamedata/variables.h"
+#include "interpreter/speedup.h"
+#include "interpreter/string_command.h"
+
+namespace {
+
+constexpr int32_t kStringVariableFirst = 3000000;
+constexpr int32_t kStringVariableLast = 3999999;
+// Flags that do not touch a set from a literal: the keyboard source's two options.
+constexpr int32_t kIgnoredFlags = 0x1000 | 0x2000;
+constexpr int kRawTextModeVariable = 150;
+
+}  // namespace
+
+bool DecodeStringSetForm(const EventCommand& c, StringSetForm& out) {
+  if (TestPlayFlag != 0 || c.args.size() < 3) return false;
+  // Source 0 (the literal), operation 0 (set), a direct target.
+  if ((c.args[2] & ~kIgnoredFlags) != 0 || (c.args[2] & kStringOpMask) != 0) return false;
+  const int32_t target = c.args[1];
+  if (target < kStringVariableFirst || target > kStringVariableLast) return false;
+  static const std::string kEmpty;
+  out.text = c.strings.empty() ? &kEmpty : &c.strings[0];
+  if (!ParsePlainVariableText(*out.text, out.parsed)) return false;
+  out.target = static_cast<uint32_t>(target - kStringVariableFirst);
+  return true;
+}
+
+bool PerformStringSetForm(const StringSetForm& form) {
+  Game_Variables& store = LiveVariables;
+  // Older game data expands the stored text a second time, which gives a built text back
+  // as it is (plain_variable_text.h).
+  if (form.target >= store.stringVariables.size() || !store.unexpandedStrings.empty() ||
+      store.GetSystemVariable(kRawTextModeVariable) != 0)
+    return false;
+  int32_t values[PlainVariableText::kMaxCodes];
+  for (uint32_t k = 0; k < form.parsed.count; ++k) {
+    const int32_t* cell = ResolveCell(VariableSetId<int32_t>(0, form.parsed.codes[k].variable));
+    if (!cell) return false;
+    values[k] = *cell;
+  }
+  BuildPlainVariableText(*form.text, form.parsed, values, store.stringVariables[form.target]);
+  // Every access of the general command uses up the store's map override.
+  store.mapOverride = -1;
+  return true;
+}
