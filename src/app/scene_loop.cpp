@@ -1,17 +1,31 @@
 #include "app/scene_loop.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/audio_capture.h"
 #include "display/scene_requests.h"
 #include "platform/dx.h"
 #include "platform/dx_text_input.h"
 #include "scene/scene.h"
+#include "sound_input/download_state.h"
 
 namespace {
 int g_passes = 0;
 int g_limit = -1;
 const std::vector<KeyScriptLine>* g_keys = nullptr;
+bool g_settleDownloads = false;
+
+// Frames that follow one another without waiting would run far ahead of a download's
+// thread, and the pass its answer lands in would change with the machine's speed. Waits
+// for the worker to come back (at most 30 s, after which the game goes on as it would).
+void SettleDownload() {
+  if (!Download.active) return;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!Download.workerDone.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 // The scripted keys of the pass about to run, and the text a text line types as it starts.
 void HoldScriptedKeys() {
@@ -25,6 +39,7 @@ void HoldScriptedKeys() {
 // Every pass of every scene: its sound is captured and it counts toward the limit.
 bool PassEnded() {
   CaptureFrameAudio();
+  if (g_settleDownloads) SettleDownload();
   ++g_passes;
   HoldScriptedKeys();
   return g_limit >= 0 && g_passes >= g_limit;
@@ -36,6 +51,7 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
   g_passes = 0;
   g_limit = o.frames;
   g_keys = o.keys.empty() ? nullptr : &o.keys;
+  g_settleDownloads = o.settleDownloads;
   HoldScriptedKeys();
   PassHooks.passEnded = PassEnded;
   for (int scene = TakeAskedScene(); scene == 0 || scene == 1; scene = TakeAskedScene()) {

@@ -12,6 +12,9 @@ struct SceneLoopOptions {
   std::string screenshot;   // PNG of the last frame, written when the loop ends
   std::string gameFolder;
   std::vector<KeyScriptLine> keys;  // held pass by pass; empty: the real keyboard
+  // An unwatched run (--unpaced): each pass ends once a download under way has come back, so
+  // that the pass it lands in does not hang on the machine's speed.
+  bool settleDownloads = false;
 };
 
 // Returns the number of passes run; false in *screenshotFailed when the PNG could not be written.

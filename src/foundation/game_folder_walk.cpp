@@ -148,30 +148,33 @@ bool IsGameDataFile(const std::string& name) {
   return false;
 }
 
-WalkOutcome ReadGameFolderFile(const std::string& name, uint64_t maxBytes, std::vector<uint8_t>& out) {
+namespace {
+
+// The folder that holds a file to read, opened, and the file's name on disk in it.
+WalkOutcome FindFileToRead(const std::string& name, Folder& at, std::string& onDisk) {
   std::vector<std::string> parts;
   if (!SplitName(name, parts)) return WalkOutcome::kOutside;
   if (parts.empty() || EndsInSeparator(name)) return WalkOutcome::kNotRegular;
-  Folder at;
   const WalkOutcome folders = OpenFolders(parts, parts.size() - 1, FolderMaking::kExisting, at);
   if (folders != WalkOutcome::kDone) return folders;
-  std::string onDisk;
   struct stat st {};
-  const WalkOutcome found = Entry(at, parts.back(), onDisk, st);
+  return Entry(at, parts.back(), onDisk, st);
+}
+
+}  // namespace
+
+WalkOutcome ReadGameFolderFile(const std::string& name, uint64_t maxBytes, std::vector<uint8_t>& out) {
+  Folder at;
+  std::string onDisk;
+  const WalkOutcome found = FindFileToRead(name, at, onDisk);
   if (found != WalkOutcome::kDone) return found;
   return FromRead(ReadBoundedFileAt(at.fd(), onDisk, maxBytes, out, LinkRule::kRefuse, at.path() + onDisk));
 }
 
 WalkOutcome OpenGameFolderFile(const std::string& name, uint64_t maxBytes, int& fd, uint64_t& size) {
-  std::vector<std::string> parts;
-  if (!SplitName(name, parts)) return WalkOutcome::kOutside;
-  if (parts.empty() || EndsInSeparator(name)) return WalkOutcome::kNotRegular;
   Folder at;
-  const WalkOutcome folders = OpenFolders(parts, parts.size() - 1, FolderMaking::kExisting, at);
-  if (folders != WalkOutcome::kDone) return folders;
   std::string onDisk;
-  struct stat st {};
-  const WalkOutcome found = Entry(at, parts.back(), onDisk, st);
+  const WalkOutcome found = FindFileToRead(name, at, onDisk);
   if (found != WalkOutcome::kDone) return found;
   return FromRead(OpenBoundedFileAt(at.fd(), onDisk, maxBytes, LinkRule::kRefuse, at.path() + onDisk, fd, size));
 }

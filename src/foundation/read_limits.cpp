@@ -56,24 +56,12 @@ BoundedReadResult ReadBoundedFile(const std::string& path, uint64_t maxBytes, st
 
 BoundedReadResult ReadBoundedFileAt(int folder, const std::string& name, uint64_t maxBytes,
                                     std::vector<uint8_t>& out, LinkRule links, const std::string& shownPath) {
-  // Checked before the open too: opening a device can have effects of its own.
-  struct stat st {};
-  const int seen = ::fstatat(folder, name.c_str(), &st, links == LinkRule::kRefuse ? AT_SYMLINK_NOFOLLOW : 0);
-  if (seen != 0) return errno == ENOENT || errno == ENOTDIR ? BoundedReadResult::kMissing : BoundedReadResult::kFailed;
-  if (!S_ISREG(st.st_mode)) return BoundedReadResult::kNotRegular;
-  if (static_cast<uint64_t>(st.st_size) > maxBytes) return BoundedReadResult::kTooLarge;
-
   Descriptor file;
-  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-  if (links == LinkRule::kRefuse) flags |= O_NOFOLLOW;
-  file.fd = ::openat(folder, name.c_str(), flags);
-  if (file.fd < 0) return errno == ELOOP ? BoundedReadResult::kNotRegular : BoundedReadResult::kFailed;
-  NoteRead(shownPath);
-  if (::fstat(file.fd, &st) != 0) return BoundedReadResult::kFailed;
-  if (!S_ISREG(st.st_mode)) return BoundedReadResult::kNotRegular;
-  if (static_cast<uint64_t>(st.st_size) > maxBytes) return BoundedReadResult::kTooLarge;
+  uint64_t size = 0;
+  const BoundedReadResult opened = OpenBoundedFileAt(folder, name, maxBytes, links, shownPath, file.fd, size);
+  if (opened != BoundedReadResult::kRead) return opened;
 
-  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
   size_t done = 0;
   for (;;) {
     if (done == bytes.size()) {
@@ -104,6 +92,7 @@ BoundedReadResult ReadBoundedFileAt(int folder, const std::string& name, uint64_
 
 BoundedReadResult OpenBoundedFileAt(int folder, const std::string& name, uint64_t maxBytes, LinkRule links,
                                     const std::string& shownPath, int& fd, uint64_t& size) {
+  // Checked before the open too: opening a device can have effects of its own.
   struct stat st {};
   const int seen = ::fstatat(folder, name.c_str(), &st, links == LinkRule::kRefuse ? AT_SYMLINK_NOFOLLOW : 0);
   if (seen != 0) return errno == ENOENT || errno == ENOTDIR ? BoundedReadResult::kMissing : BoundedReadResult::kFailed;

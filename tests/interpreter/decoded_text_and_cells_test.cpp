@@ -110,7 +110,8 @@ class DecodedTextAndCellsTest : public ScriptTest {
     std::sort(r.unexpanded.begin(), r.unexpanded.end());
     for (int d = 0; d < UserDatabase.DataCount(kDbType); ++d) r.database.push_back(UserDatabase.ReadInt(kDbType, d, 0));
     r.xy.insert(LiveXYArrays.byNumber.begin(), LiveXYArrays.byNumber.end());
-    r.branchResults.assign(in.branchResults.begin(), in.branchResults.end());
+    const BranchResults& branches = in.branchResults;
+    for (size_t level = 0; level < kBranchLevels; ++level) r.branchResults.push_back(branches[level]);
     r.mapOverride = LiveVariables.mapOverride;
     r.reports = testsupport::RecordedReports();
     return r;
