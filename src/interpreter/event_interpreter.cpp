@@ -69,6 +69,11 @@ void ReleaseId(InterpreterId id) {
   FreeSlots().push_back(id.slot);
 }
 
+uint64_t NextRunNumber() {
+  static uint64_t number = 0;
+  return ++number;
+}
+
 // Interpreters retired inside a command, destroyed when the outermost Run returns.
 std::vector<std::unique_ptr<Game_EventInterpreter>>& Retired() {
   static auto* retired = new std::vector<std::unique_ptr<Game_EventInterpreter>>;
@@ -116,7 +121,7 @@ void RetireInterpreter(std::unique_ptr<Game_EventInterpreter> interpreter) {
 
 // ---- Construction and copies ------------------------------------------------------------
 
-Game_EventInterpreter::Game_EventInterpreter() : id_(TakeId(this)) {}
+Game_EventInterpreter::Game_EventInterpreter() : runNumber(NextRunNumber()), id_(TakeId(this)) {}
 
 Game_EventInterpreter::~Game_EventInterpreter() {
   CancelTextInput();
@@ -183,6 +188,7 @@ void Game_EventInterpreter::CopyFrom(const Game_EventInterpreter& other) {
   external_ = other.external_;
   // A list of its own is this copy's own list; so is the current command.
   currentCommand = currentIndex >= 0 ? CommandAt(currentIndex) : nullptr;
+  runNumber = NextRunNumber();
   child = std::move(newChild);
   if (child) child->parent = this;
   // parent stays: an assignment keeps this interpreter's place in its own chain.
@@ -231,6 +237,7 @@ void Game_EventInterpreter::ClearState() {
   external_ = nullptr;
   commonIndex_ = -1;
   currentCommand = nullptr;
+  runNumber = NextRunNumber();
   csvImport.reset();  // a parse under way stops and is forgotten
   if (child) {
     // A child ends only between commands: from inside a command it is retired.
@@ -369,6 +376,7 @@ void Game_EventInterpreter::Renew() {
   commonIndex_ = -1;
   external_ = nullptr;
   retired_ = false;
+  runNumber = NextRunNumber();
   RenewId(id_, this);
 }
 

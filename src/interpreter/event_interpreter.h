@@ -62,6 +62,10 @@ struct Game_EventInterpreter {
   int32_t waitCharacter = kNoWaitCharacter;
   int32_t isParallel = 0;
   const EventCommand* currentCommand = nullptr;  // valid while the command runs
+  // Which run of a list this is: a number of its own, taken anew whenever the interpreter
+  // is made, copied, renewed or cleared for a list. What is worked out from a run's list
+  // (the hot loop's decoded lines) is kept under it.
+  uint64_t runNumber = 0;
   int32_t returnTarget = 0;
   int32_t returnSource = 0;
   bool waitScroll = false;

@@ -8,6 +8,8 @@
 #include "interpreter/speedup.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <deque>
 #include <string>
 #include <vector>
@@ -639,6 +641,7 @@ struct HotLine {
   int32_t rightLiteral = 0;
   PlainVariable plain;       // a plain variable command's cells
   HotXyCell xy;              // an XY-array cell form's places and array
+  uint64_t arrayEntry = 0;   // the entry whose stamp xy.array was found under
   PlainCondition condition;  // a plain condition's cells
   StringSetForm stringSet;   // a string set's parsed text
   DatabaseCellForm database; // a database command's cell form
@@ -657,9 +660,153 @@ uint64_t NextHotStamp() {
   return ++stamp;
 }
 
-std::vector<HotLine>& HotLines() {
-  static std::vector<HotLine> lines;
-  return lines;
+// ---- Decoded lines kept between entries
+//
+// A run of a list enters the hot loop again after every command that returns to the run
+// loop (a call, a message, a wait), and its lines decode to the same thing each time. So
+// the lines are kept for the last few runs (an interpreter's run number and its list) and
+// taken again while what they were decoded under holds: the list unedited, test play and
+// the decoded forms as they were, and every variable set's storage where it was and as
+// long. A line with a place anywhere else (a common self variable, a database cell, an XY
+// array) is decoded again at each entry.
+
+bool& DecodedGeneralForms();
+
+// Edits of the common events' lists in place (the pass rewriting them, a reload).
+uint64_t& CommandListEdits() {
+  static uint64_t edits = 0;
+  return edits;
+}
+
+struct HotMemo {
+  uint64_t run = 0;  // the interpreter's run number; 0: unused
+  const EventCommandList* list = nullptr;
+  size_t size = 0;
+  uint64_t listEdits = 0;
+  int testPlay = 0;
+  bool decodedForms = true;
+  const std::vector<int32_t>* sets = nullptr;  // the variable sets as the lines were decoded
+  std::vector<std::pair<const int32_t*, size_t>> setStorage;
+  uint64_t usedSets = 0;  // the sets that kept lines point into, a bit each (the rest: 63)
+  uint64_t keepStamp = 0;  // lines stamped with it hold while all of the above holds
+  uint64_t lastUse = 0;
+  std::vector<HotLine> lines;
+};
+
+constexpr size_t kHotMemos = 4;
+
+std::array<HotMemo, kHotMemos>& HotMemos() {
+  static std::array<HotMemo, kHotMemos> memos;
+  return memos;
+}
+
+// The sets themselves where they were, and each set a kept line points into.
+bool SetsWhereTheyWere(const HotMemo& m) {
+  const std::vector<std::vector<int32_t>>& sets = LiveVariables.variableSets;
+  if (m.sets != sets.data() || m.setStorage.size() != sets.size()) return false;
+  for (uint64_t used = m.usedSets; used != 0; used &= used - 1) {
+    const size_t s = static_cast<size_t>(std::countr_zero(used));
+    const size_t at = std::min(s, sets.size() - 1);  // bit 63 stands for the sets from 63 on
+    for (size_t k = at; k < (s == 63 ? sets.size() : at + 1); ++k)
+      if (m.setStorage[k].first != sets[k].data() || m.setStorage[k].second != sets[k].size()) return false;
+  }
+  return true;
+}
+
+bool MemoHolds(const HotMemo& m, const Game_EventInterpreter& in, const EventCommandList& list) {
+  return m.run == in.runNumber && m.list == &list && m.size == list.size() && m.listEdits == CommandListEdits() &&
+         m.testPlay == TestPlayFlag && m.decodedForms == DecodedGeneralForms() && SetsWhereTheyWere(m);
+}
+
+// Makes `m` the memo of this run as things are now; its kept lines are stale from here on.
+void RestartMemo(HotMemo& m, const Game_EventInterpreter& in, const EventCommandList& list) {
+  m.run = in.runNumber;
+  m.list = &list;
+  m.size = list.size();
+  m.listEdits = CommandListEdits();
+  m.testPlay = TestPlayFlag;
+  m.decodedForms = DecodedGeneralForms();
+  const std::vector<std::vector<int32_t>>& sets = LiveVariables.variableSets;
+  m.sets = sets.data();
+  m.setStorage.resize(sets.size());
+  for (size_t s = 0; s < sets.size(); ++s) m.setStorage[s] = {sets[s].data(), sets[s].size()};
+  m.usedSets = 0;
+  m.keepStamp = NextHotStamp();
+  if (m.lines.size() < list.size()) m.lines.resize(list.size());
+}
+
+// The memo of this run, kept or made afresh in the one used longest ago.
+HotMemo& MemoFor(const Game_EventInterpreter& in, const EventCommandList& list) {
+  static uint64_t uses = 0;
+  static HotMemo* last = nullptr;  // the memo of the last entry, most often this one's
+  HotMemo* pick = last;
+  if (!pick || pick->run != in.runNumber || pick->list != &list) {
+    std::array<HotMemo, kHotMemos>& memos = HotMemos();
+    pick = &memos[0];
+    for (HotMemo& m : memos) {
+      if (m.run == in.runNumber && m.list == &list) {
+        pick = &m;
+        break;
+      }
+      if (m.lastUse < pick->lastUse) pick = &m;
+    }
+    pick->lastUse = ++uses;
+    last = pick;
+  }
+  if (!MemoHolds(*pick, in, list)) RestartMemo(*pick, in, list);
+  return *pick;
+}
+
+// Whether a place lies in the line or in a variable set's storage as the memo took it (the
+// set is then marked used: the memo holds only while that set stays where it is).
+bool KeptPlace(const void* place, const HotLine& h, HotMemo& m) {
+  if (place == nullptr) return true;
+  const auto* byte = static_cast<const unsigned char*>(place);
+  const auto* lineStart = reinterpret_cast<const unsigned char*>(&h);
+  if (byte >= lineStart && byte < lineStart + sizeof(HotLine)) return true;
+  const auto* cell = static_cast<const int32_t*>(place);
+  for (size_t s = 0; s < m.setStorage.size(); ++s) {
+    const auto& [data, size] = m.setStorage[s];
+    if (data && cell >= data && cell < data + size) {
+      m.usedSets |= uint64_t{1} << std::min<size_t>(s, 63);
+      return true;
+    }
+  }
+  return false;
+}
+
+// An XY-array line kept from an earlier entry looks its array up again: arrays may have
+// gone or come between entries (within one, the hot forms take none away).
+inline void FindArrayInThisEntry(HotLine& h, uint64_t entryStamp) {
+  if (h.arrayEntry == entryStamp) return;
+  h.xy.array = nullptr;
+  h.arrayEntry = entryStamp;
+}
+
+// A decoded line that holds while its memo does: its places lie only in the variable sets
+// or in itself.
+bool KeptBetweenEntries(const HotLine& h, HotMemo& m) {
+  switch (h.kind) {
+    case kHotXyCell:
+    case kHotPlainXyCell:
+      // The array itself is looked up again in each entry (arrayEntry).
+      return KeptPlace(h.xy.number, h, m) && KeptPlace(h.xy.row, h, m) && KeptPlace(h.xy.column, h, m) &&
+             KeptPlace(h.xy.value, h, m) && KeptPlace(h.xy.target, h, m);
+    case kHotPlainVariable:
+      return KeptPlace(h.plain.target, h, m) && KeptPlace(h.plain.a, h, m) && KeptPlace(h.plain.b, h, m);
+    case kHotPlainCondition:
+      for (int i = 0; i < h.condition.count; ++i)
+        if (!KeptPlace(h.condition.left[i], h, m) || !KeptPlace(h.condition.right[i], h, m)) return false;
+      return true;
+    case kHotPrecomputedVariable:
+      return KeptPlace(h.target, h, m) && KeptPlace(h.left, h, m) && KeptPlace(h.right, h, m);
+    default:
+      // The arithmetic forms and the one-comparison conditions keep their places as the
+      // precomputed command does; the other kinds hold none.
+      if (h.kind <= kHotConditionFirst + 6)
+        return KeptPlace(h.target, h, m) && KeptPlace(h.left, h, m) && KeptPlace(h.right, h, m);
+      return true;
+  }
 }
 
 // A literal into `literal`, or a cell; false when the handle names no cell.
@@ -710,6 +857,8 @@ inline void PerformPrecomputedVariable(const HotLine& h) {
 
 void DecodeHotLine(HotLine& h, const EventCommand& c, const HotSets& hot) {
   h.kind = kHotLeave;
+  h.target = nullptr;
+  h.left = h.right = nullptr;
   if (c.args.empty()) return;
   const int32_t code = c.args[0];
   const IntList& jt = c.jumpTargets;
@@ -811,10 +960,11 @@ inline void PerformPureLine(const HotLine& h) {
 // lasts and the frame's command budget leaves room for whole rounds (each round counts its
 // lines and the loop end, as the lines one by one would). `count` is the budget used before
 // this loop end; answers the commands the rounds performed.
-int RepeatPureBody(const HotLine* lines, uint64_t stamp, int start, int end, int32_t& counter, int count) {
+int RepeatPureBody(const HotLine* lines, uint64_t stamp, uint64_t keepStamp, int start, int end, int32_t& counter,
+                   int count) {
   if (counter <= 0 || start + 1 >= end) return 0;
   for (int i = start + 1; i < end; ++i)
-    if (lines[i].stamp != stamp || !IsPureLine(lines[i])) return 0;
+    if ((lines[i].stamp != stamp && lines[i].stamp != keepStamp) || !IsPureLine(lines[i])) return 0;
   const int perRound = end - start;  // the body and the loop end
   const int64_t room = (int64_t{kFrameCommandLimit} - 1 - (count + 1)) / perRound;
   const int32_t rounds = static_cast<int32_t>(std::min<int64_t>(counter, std::max<int64_t>(room, 0)));
@@ -900,9 +1050,9 @@ void DecodePlainLine(HotLine& h, const EventCommandList& list, int line) {
 bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
   const EventCommand* const commands = list.data();
   const int size = static_cast<int>(list.size());
-  std::vector<HotLine>& memo = HotLines();
-  if (memo.size() < list.size()) memo.resize(list.size());
-  HotLine* lines = memo.data();
+  HotMemo* memo = &MemoFor(in, list);
+  HotLine* lines = memo->lines.data();
+  // Lines decoded in this entry alone carry its own stamp.
   uint64_t stamp = NextHotStamp();
   HotSets hot;
   hot.Take();
@@ -916,10 +1066,10 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
       break;
     }
     HotLine& h = lines[line];
-    if (h.stamp != stamp) {
+    if (h.stamp != stamp && h.stamp != memo->keepStamp) {
       DecodeHotLine(h, commands[line], hot);
       if (h.kind == kHotLeave) DecodePlainLine(h, list, line);
-      h.stamp = stamp;
+      h.stamp = KeptBetweenEntries(h, *memo) ? memo->keepStamp : stamp;
     }
     bool holds = false;
     switch (h.kind) {
@@ -957,7 +1107,7 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
         std::vector<int32_t>& counters = in.loopCounters;
         if (!counters.empty() && counters.back() > 0) {
           counters.back() -= 1;
-          count += RepeatPureBody(lines, stamp, h.next, line, counters.back(), count);
+          count += RepeatPureBody(lines, stamp, memo->keepStamp, h.next, line, counters.back(), count);
           line = h.next;
         } else {
           PopLoop(in);
@@ -993,6 +1143,7 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
       case kHotXyCell:
         // A cell inside the limits written or read: XY arrays hold no variable cells, and
         // the form takes no array out of the store, so the decoded lines hold.
+        FindArrayInThisEntry(h, stamp);
         if (PerformHotXyCell(h.xy)) break;
         goto slow;
       case kHotSlow:
@@ -1011,11 +1162,12 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
           ++count;
           goto done;
         }
-        // A general command may have grown or moved the store: decode afresh.
+        // A general command may have grown or moved the store: the lines of this entry are
+        // decoded afresh, the kept ones too unless their memo still holds.
         stamp = NextHotStamp();
         hot.Take();
-        if (memo.size() < list.size()) memo.resize(list.size());
-        lines = memo.data();
+        memo = &MemoFor(in, list);
+        lines = memo->lines.data();
         break;
       }
       case kHotPlainVariable: PerformPlainVariable(h.plain); break;
@@ -1025,7 +1177,7 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
           PopLoop(in);
         } else {
           counters.back() -= 1;
-          count += RepeatPureBody(lines, stamp, h.next, line, counters.back(), count);
+          count += RepeatPureBody(lines, stamp, memo->keepStamp, h.next, line, counters.back(), count);
           line = h.next;
         }
         break;
@@ -1048,6 +1200,7 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
         line -= 1;
         goto done;
       case kHotPlainXyCell:
+        FindArrayInThisEntry(h, stamp);
         if (PerformHotXyCell(h.xy)) {
           LiveVariables.mapOverride = -1;
           break;
@@ -1077,6 +1230,7 @@ done:
 void UseDecodedGeneralForms(bool on) { DecodedGeneralForms() = on; }
 
 bool PrecompileCommandList(EventCommandList& list, int commonEventIndex) {
+  CommandListEdits() += 1;
   if (HasValueWatch(list)) return false;
   Restore(list);
   MarkEmptyRuns(list);
@@ -1087,6 +1241,7 @@ bool PrecompileCommandList(EventCommandList& list, int commonEventIndex) {
 }
 
 void PrecompileCommonEvents() {
+  CommandListEdits() += 1;
   std::vector<CommonEvent>& events = GameCommonEvents.events;
   // A value-watch text anywhere switches the whole pass off: found before anything is
   // rewritten, so every list stays as it was (and running interpreters keep theirs).
@@ -1104,6 +1259,7 @@ void PrecompileCommonEvents() {
 }
 
 void ReloadCommonEvents() {
+  CommandListEdits() += 1;
   if (GameCommonEvents.events.empty()) GameCommonEvents.SetCount(1);
   LoadCommonEventData(GameCommonEvents, BasicDataPath("CommonEvent.dat"));
   RebuildCommonEventIndexes();
