@@ -93,7 +93,8 @@ struct Game_EventInterpreter {
   // Begins a list at its first command. A list of GameCommonEvents is run by its index
   // (so that a ".common" import or a reload, which may move the lists, never leaves it
   // behind); ownCommands is run as the interpreter's own; any other list must outlive
-  // the run (map pages live in the map's stable storage).
+  // the run (map pages live in the map's stable storage). No list is edited while it
+  // runs unless the edit is announced (ForgetKeptDecodings, interpreter/speedup.h).
   void Start(const EventCommandList& list, int32_t mapEventId, int32_t commonEventId,
              int32_t eventCode, int32_t page);
   // Runs common event `index` of GameCommonEvents.

@@ -1229,8 +1229,10 @@ done:
 
 void UseDecodedGeneralForms(bool on) { DecodedGeneralForms() = on; }
 
+void ForgetKeptDecodings() { CommandListEdits() += 1; }
+
 bool PrecompileCommandList(EventCommandList& list, int commonEventIndex) {
-  CommandListEdits() += 1;
+  ForgetKeptDecodings();
   if (HasValueWatch(list)) return false;
   Restore(list);
   MarkEmptyRuns(list);
@@ -1241,7 +1243,7 @@ bool PrecompileCommandList(EventCommandList& list, int commonEventIndex) {
 }
 
 void PrecompileCommonEvents() {
-  CommandListEdits() += 1;
+  ForgetKeptDecodings();
   std::vector<CommonEvent>& events = GameCommonEvents.events;
   // A value-watch text anywhere switches the whole pass off: found before anything is
   // rewritten, so every list stays as it was (and running interpreters keep theirs).
@@ -1259,7 +1261,7 @@ void PrecompileCommonEvents() {
 }
 
 void ReloadCommonEvents() {
-  CommandListEdits() += 1;
+  ForgetKeptDecodings();
   if (GameCommonEvents.events.empty()) GameCommonEvents.SetCount(1);
   LoadCommonEventData(GameCommonEvents, BasicDataPath("CommonEvent.dat"));
   RebuildCommonEventIndexes();

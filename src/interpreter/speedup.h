@@ -106,6 +106,11 @@ inline bool HasPlainForm(int32_t code) {
     default: return false;
   }
 }
+// Command lists were edited where they stand while an interpreter may be running them: the
+// decoded lines the hot loop keeps between entries are decoded again. The pass announces
+// its own rewrites; map pages and interpreters' own lists are never edited while they run,
+// so only code that edits a running list in place calls this.
+void ForgetKeptDecodings();
 // Off, every general command runs through its handler: the reference the decoded forms
 // are held to. On by default.
 void UseDecodedGeneralForms(bool on);

@@ -321,8 +321,8 @@ TEST_F(DecodedTextAndCellsTest, TheFrameLimitFallsAsWithTheHandler) {
   }
 }
 
-// A list edited between two runs of the same interpreter (a wait between them): the
-// second run performs the list as it is then, line by line.
+// A list edited between two runs of the same interpreter (a wait between them), the edit
+// announced to the hot loop: the second run performs the list as it is then, line by line.
 TEST_F(DecodedTextAndCellsTest, AListEditedBetweenRunsRunsAsEdited) {
   for (const bool decoded : {false, true}) {
     SCOPED_TRACE(decoded ? "decoded" : "handlers");
@@ -351,6 +351,7 @@ TEST_F(DecodedTextAndCellsTest, AListEditedBetweenRunsRunsAsEdited) {
     list[2].args = {111, 1, N(3), 4, kRight | 2};
     list[6].args = {250, kDbType, 1, 0, kDbRead, N(11)};
     list[7].args = {255, kXy, 0, 1, Op(1), 100};
+    ForgetKeptDecodings();
     for (int f = 0; f < 4 && in.Running(); ++f) {
       CommandsThisFrame = 0;
       in.Run();
