@@ -29,6 +29,7 @@
 #include <unordered_set>
 
 #include "platform/dx.h"
+#include "platform/file_stream.h"
 #include "platform/read_log.h"
 #include "platform/dx_internal.h"
 
@@ -268,11 +269,8 @@ FaceFileSource OpenFaceFile(const std::string& path) {
   }
   NoteRead(path);
   if (AddedFontFiles().count(RealPath(path)) == 0) {
-    if (FILE* file = ::fdopen(fd, "rb")) {
-      source.stream = SDL_RWFromFP(file, SDL_TRUE);
-      if (!source.stream) std::fclose(file);
-      return source;
-    }
+    source.stream = OpenFileStream(fd, static_cast<Sint64>(st.st_size));
+    return source;
   }
   std::vector<uint8_t> bytes = ReadWholeFile(fd, static_cast<size_t>(st.st_size));
   ::close(fd);
