@@ -65,17 +65,21 @@ BoundedReadResult ReadBoundedFileAt(int folder, const std::string& name, uint64_
   size_t done = 0;
   for (;;) {
     if (done == bytes.size()) {
-      // The file may have grown since the check: read on, within the limit.
-      if (done >= maxBytes) {
-        uint8_t probe;
-        ssize_t n;
-        do n = ::read(file.fd, &probe, 1);
-        while (n < 0 && errno == EINTR);
-        if (n < 0) return BoundedReadResult::kFailed;
-        if (n > 0) return BoundedReadResult::kTooLarge;
-        break;
-      }
-      bytes.resize(static_cast<size_t>(std::min<uint64_t>(maxBytes, done + 64 * 1024)));
+      // As many bytes as the check saw: one more read tells whether the file grew since. Most
+      // did not, and keep a buffer of their size (growing it here would copy the file and
+      // hold twice its size).
+      uint8_t more[4096];
+      ssize_t n;
+      do n = ::read(file.fd, more, sizeof more);
+      while (n < 0 && errno == EINTR);
+      if (n < 0) return BoundedReadResult::kFailed;
+      if (n == 0) break;
+      if (done + static_cast<uint64_t>(n) > maxBytes) return BoundedReadResult::kTooLarge;
+      // It grew: read on, within the limit.
+      bytes.resize(static_cast<size_t>(std::min<uint64_t>(maxBytes, done + static_cast<uint64_t>(n) + 64 * 1024)));
+      std::copy(more, more + n, bytes.begin() + static_cast<std::ptrdiff_t>(done));
+      done += static_cast<size_t>(n);
+      continue;
     }
     const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {

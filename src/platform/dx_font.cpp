@@ -2,19 +2,18 @@
 // glyph out of atlas textures.
 //
 // Pipeline: a font handle names a face, a pixel size, a thickness, a type (bit 0 outlined,
-// bit 1 anti-aliased) and an outline width. Each (file, size, bold, outline) opens one
-// TTF_Font, a "glyph set"; the sets of one face file all read one copy of its bytes. A glyph of a set is rendered once, white, into an atlas page
-// (premultiplied, so white x alpha), and remembered with its advance. Drawing a text puts one
-// quad per glyph into the pending batch with the text colour (tint, opacity and colour folded
-// into the vertex colour); outlines first, in the outline colour, then the bodies. The batch
-// of one page goes to the renderer in one SDL_RenderGeometry call when anything else draws,
-// reads back, changes target, clip or sampling, presents, or when a glyph of another page or
-// another blend comes along.
+// bit 1 anti-aliased) and an outline width. Each (file, size, bold, outline) is a "glyph
+// set"; the sets of one face file share one open face. A glyph of a set is rendered once,
+// white, into an atlas page (premultiplied, so white x alpha), and remembered with its
+// advance. Drawing a text puts one quad per glyph into the pending batch with the text colour
+// (tint, opacity and colour folded into the vertex colour); outlines first, in the outline
+// colour, then the bodies. The batch of one page goes to the renderer in one
+// SDL_RenderGeometry call when anything else draws, reads back, changes target, clip or
+// sampling, presents, or when a glyph of another page or another blend comes along.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +29,7 @@
 #include <unordered_set>
 
 #include "platform/dx.h"
+#include "platform/file_stream.h"
 #include "platform/read_log.h"
 #include "platform/dx_internal.h"
 
@@ -232,75 +232,50 @@ std::string RealPath(const std::string& path) {
   return ::realpath(path.c_str(), buffer) ? std::string(buffer) : path;
 }
 
-// The bytes of one face file, read once for every glyph set opened from it. An installed
-// font is mapped (only the pages its sets read are ever loaded); a file the game registered
-// is read into memory, since the game may rewrite it while its sets are open.
-struct FaceBytes {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-  void* mapped = nullptr;
-  std::vector<uint8_t> held;
-  FaceBytes() = default;
-  FaceBytes(const FaceBytes&) = delete;
-  FaceBytes& operator=(const FaceBytes&) = delete;
-  ~FaceBytes() {
-    if (mapped) munmap(mapped, size);
-  }
+// Where a face reads its file from. An installed font is read in pieces through a stream as
+// the face asks for them (a face reads a few tables and the glyphs it draws out of a file of
+// megabytes); a file the game registered is read whole into memory, since the game may
+// rewrite it while its face is open.
+struct FaceFileSource {
+  SDL_RWops* stream = nullptr;                       // an installed font, or
+  std::shared_ptr<const std::vector<uint8_t>> held;  // a registered font's bytes
 };
 
 constexpr uint64_t kMaxFaceFileBytes = uint64_t{1} << 30;
 
-std::shared_ptr<const FaceBytes> ReadFaceFile(const std::string& path) {
+// The whole of an open file; empty when it cannot be read.
+std::vector<uint8_t> ReadWholeFile(int fd, size_t size) {
+  std::vector<uint8_t> bytes(size);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, bytes.data() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+FaceFileSource OpenFaceFile(const std::string& path) {
+  FaceFileSource source;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return source;
   struct stat st {};
-  std::shared_ptr<FaceBytes> bytes;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      static_cast<uint64_t>(st.st_size) <= kMaxFaceFileBytes) {
-    NoteRead(path);
-    bytes = std::make_shared<FaceBytes>();
-    const size_t size = static_cast<size_t>(st.st_size);
-    if (AddedFontFiles().count(RealPath(path)) == 0) {
-      void* m = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-      if (m != MAP_FAILED) {
-        bytes->mapped = m;
-        bytes->data = static_cast<const uint8_t*>(m);
-        bytes->size = size;
-      }
-    }
-    if (!bytes->mapped) {
-      bytes->held.resize(size);
-      size_t done = 0;
-      while (done < size) {
-        const ssize_t n = ::read(fd, bytes->held.data() + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-      }
-      bytes->held.resize(done);
-      bytes->data = bytes->held.data();
-      bytes->size = done;
-    }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+      static_cast<uint64_t>(st.st_size) > kMaxFaceFileBytes) {
+    ::close(fd);
+    return source;
   }
+  NoteRead(path);
+  if (AddedFontFiles().count(RealPath(path)) == 0) {
+    source.stream = OpenFileStream(fd, static_cast<Sint64>(st.st_size));
+    return source;
+  }
+  std::vector<uint8_t> bytes = ReadWholeFile(fd, static_cast<size_t>(st.st_size));
   ::close(fd);
-  if (bytes && bytes->size == 0) bytes.reset();
-  return bytes;
-}
-
-// The face files in use, by path: the entry lives as long as a glyph set holds it.
-std::unordered_map<std::string, std::weak_ptr<const FaceBytes>>& FaceFiles() {
-  static auto* files = new std::unordered_map<std::string, std::weak_ptr<const FaceBytes>>;
-  return *files;
-}
-
-std::shared_ptr<const FaceBytes> FaceFile(const std::string& path) {
-  auto& files = FaceFiles();
-  if (auto it = files.find(path); it != files.end()) {
-    if (std::shared_ptr<const FaceBytes> held = it->second.lock()) return held;
-  }
-  std::shared_ptr<const FaceBytes> bytes = ReadFaceFile(path);
-  if (bytes) files[path] = bytes;
-  return bytes;
+  if (!bytes.empty()) source.held = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  return source;
 }
 
 // ---- Glyph sets ------------------------------------------------------------------------
@@ -316,7 +291,7 @@ struct GlyphSet;
 struct OpenFace {
   TTF_Font* ttf = nullptr;
   const GlyphSet* selected = nullptr;  // whose settings the face has now
-  std::shared_ptr<const void> bytes;   // keeps the face's bytes alive while it is open
+  std::shared_ptr<const std::vector<uint8_t>> bytes;  // bytes in memory the face reads while it is open
 };
 
 struct GlyphSet {
@@ -350,35 +325,30 @@ std::unordered_map<SetKey, std::unique_ptr<GlyphSet>, KeyHash>& GlyphSets() {
   return *sets;
 }
 
-// Closes every glyph set and face; the face files no face holds any more are let go with them.
+// Closes every glyph set and face; each face closes its file or lets go of its bytes.
 void CloseGlyphSets() {
   GlyphSets().clear();
   for (auto& [key, face] : OpenFaces()) {
     if (face->ttf) TTF_CloseFont(face->ttf);
   }
   OpenFaces().clear();
-  FaceFiles().clear();
 }
 
 OpenFace* OpenFaceOf(const FaceChoice& choice, int size) {
   auto& faces = OpenFaces();
   const FaceKey key{choice.file, choice.memory.get()};
   if (auto it = faces.find(key); it != faces.end()) return it->second.get();
-  std::shared_ptr<const void> keep;
-  const uint8_t* data = nullptr;
-  size_t length = 0;
-  if (choice.memory) {
-    keep = choice.memory;
-    data = choice.memory->data();
-    length = choice.memory->size();
-  } else if (std::shared_ptr<const FaceBytes> file = FaceFile(choice.file)) {
-    data = file->data;
-    length = file->size;
-    keep = std::move(file);
+  std::shared_ptr<const std::vector<uint8_t>> keep = choice.memory;
+  SDL_RWops* rw = nullptr;
+  if (!keep) {
+    FaceFileSource file = OpenFaceFile(choice.file);
+    rw = file.stream;
+    keep = std::move(file.held);
   }
-  if (!data) return nullptr;
-  TTF_Font* f = nullptr;
-  if (SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(length))) f = TTF_OpenFontRW(rw, 1, size);
+  if (keep && !keep->empty()) rw = SDL_RWFromConstMem(keep->data(), static_cast<int>(keep->size()));
+  if (!rw) return nullptr;
+  // The font owns the stream from here on, and closes it (and with it the file) when it closes.
+  TTF_Font* f = TTF_OpenFontRW(rw, 1, size);
   if (!f) return nullptr;
   auto face = std::make_unique<OpenFace>();
   face->ttf = f;

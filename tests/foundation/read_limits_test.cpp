@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
@@ -73,6 +75,34 @@ TEST_F(ReadLimitsTest, ASparseFilePastEachLimitIsRefusedUnread) {
     EXPECT_EQ(out, std::vector<uint8_t>(5, 0));
   }
   EXPECT_LT(PeakKiB() - before, 8 * 1024) << "a refused file was read";
+}
+
+// A file is read whole into a buffer of its size, whatever its size against the reads'
+// pieces; a file that holds more than its size said (as the process files do, which say 0)
+// is read on within the limit and refused past it.
+TEST_F(ReadLimitsTest, AFileIsReadWholeIntoABufferOfItsSize) {
+  for (const size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{65536},
+                            size_t{65537}, size_t{200003}}) {
+    SCOPED_TRACE(size);
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 13 + i / 4096);
+    WriteFile("sized.bin", std::string(bytes.begin(), bytes.end()));
+    std::vector<uint8_t> out{9};
+    ASSERT_EQ(ReadBoundedFile(Path("sized.bin"), ReadKind::kGameFile, out), BoundedReadResult::kRead);
+    EXPECT_TRUE(out == bytes);
+    EXPECT_EQ(out.capacity(), size) << "the buffer grew past the file";
+  }
+  const std::string grown = "/proc/self/cmdline";  // says 0 bytes, holds the command line
+  std::ifstream in(grown, std::ios::binary);
+  const std::vector<uint8_t> expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(expected.size(), 3u);
+  std::vector<uint8_t> out;
+  EXPECT_EQ(ReadBoundedFile(grown, ReadKind::kGameFile, out), BoundedReadResult::kRead);
+  EXPECT_TRUE(out == expected);
+  EXPECT_EQ(ReadBoundedFile(grown, expected.size(), out), BoundedReadResult::kRead);
+  EXPECT_TRUE(out == expected);
+  EXPECT_EQ(ReadBoundedFile(grown, expected.size() - 1, out), BoundedReadResult::kTooLarge);
+  EXPECT_EQ(ReadBoundedFile(grown, 3, out), BoundedReadResult::kTooLarge);
 }
 
 TEST_F(ReadLimitsTest, OnlyRegularFilesAreRead) {

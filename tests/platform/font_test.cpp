@@ -1,5 +1,8 @@
 #include "kit_fixture.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/read_log.h"
 
 namespace {
@@ -77,6 +80,56 @@ TEST_F(KitTest, GlyphSetsOfOneFaceReadItsFileOnce) {
   }
   EXPECT_EQ(faceFiles, 1);
   for (int font : fonts) EXPECT_EQ(DxCloseHandle(font), 0);
+}
+
+// An installed face reads its file in pieces as it asks for them, a face registered by file
+// reads it whole, a face brought in memory reads the bytes it was given: the same font draws
+// and measures alike all three ways, at sizes and with glyphs that reach across the file.
+TEST_F(KitTest, AFaceDrawsAlikeFromItsFileItsBytesAndRegistered) {
+  const std::string path = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) GTEST_SKIP() << "no " << path;
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(bytes.size(), 1000000u);
+  const char* texts[] = {"Ag", "字あ", "鬱龍", "①ｱ"};  // glyphs from all over the glyph table
+  struct Drawn {
+    int width;
+    std::vector<uint32_t> pixels;
+  };
+  auto drawAll = [&](const char* face) {
+    std::vector<Drawn> out;
+    for (int size : {12, 31}) {
+      const int font = DxCreateFont(face, size, 6, 3, 1);
+      EXPECT_GT(font, 0) << face;
+      for (const char* text : texts) {
+        FillScreen(0, 0, 255);
+        EXPECT_EQ(DxDrawTextWithFont(2, 2, text, DxPackColor(255, 255, 255), font, DxPackColor(255, 0, 0)), 0);
+        Drawn d{DxMeasureTextWithFont(text, font), {}};
+        int w = 0, h = 0;
+        EXPECT_EQ(DxReadDrawScreen(&d.pixels, &w, &h), 0);
+        out.push_back(std::move(d));
+      }
+      EXPECT_EQ(DxCloseHandle(font), 0);
+    }
+    return out;
+  };
+  DxRemoveAddedFonts();
+  const std::vector<Drawn> fromFile = drawAll("IPAGothic");
+  ASSERT_EQ(DxAddFontFromMemory(bytes, {"Gothic In Memory"}), 0);
+  const std::vector<Drawn> fromBytes = drawAll("Gothic In Memory");
+  DxRemoveAddedFonts();
+  ASSERT_EQ(DxAddFontFile(path), 0);
+  const std::vector<Drawn> registered = drawAll("IPAGothic");
+  DxRemoveAddedFonts();
+  ASSERT_EQ(fromFile.size(), fromBytes.size());
+  ASSERT_EQ(fromFile.size(), registered.size());
+  for (size_t i = 0; i < fromFile.size(); ++i) {
+    EXPECT_GT(fromFile[i].width, 0) << i;
+    EXPECT_EQ(fromFile[i].width, fromBytes[i].width) << i;
+    EXPECT_EQ(fromFile[i].width, registered[i].width) << i;
+    EXPECT_TRUE(fromFile[i].pixels == fromBytes[i].pixels) << i;
+    EXPECT_TRUE(fromFile[i].pixels == registered[i].pixels) << i;
+  }
 }
 
 // Sizes, weights and edges of one face share the open face: each draws exactly as it does
