@@ -370,6 +370,7 @@ void Game_EventInterpreter::Renew() {
   currentCommand = nullptr;
   returnTarget = returnSource = 0;
   waitScroll = false;
+  csvImport.reset();
   if (!autoRunStarts.empty()) autoRunStarts.clear();  // an empty clear still wipes the buckets
   textInputOwner = {};
   source_ = Source::kNone;
