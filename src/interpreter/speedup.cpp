@@ -665,14 +665,14 @@ uint64_t NextHotStamp() {
 // A run of a list enters the hot loop again after every command that returns to the run
 // loop (a call, a message, a wait), and its lines decode to the same thing each time. So
 // the lines are kept for the last few runs (an interpreter's run number and its list) and
-// taken again while what they were decoded under holds: the list unedited, test play and
-// the decoded forms as they were, and every variable set's storage where it was and as
-// long. A line with a place anywhere else (a common self variable, a database cell, an XY
-// array) is decoded again at each entry.
+// taken again while what they were decoded under holds: no list edited in place, test play
+// and the decoded forms as they were, and each variable set a kept line points into where
+// it was and as long. A line with a place anywhere else (a common self variable, a
+// database cell) is decoded again at each entry; an XY-array line looks its array up again.
 
 bool& DecodedGeneralForms();
 
-// Edits of the common events' lists in place (the pass rewriting them, a reload).
+// Edits of command lists in place, as announced (the pass's rewrites, a reload).
 uint64_t& CommandListEdits() {
   static uint64_t edits = 0;
   return edits;
@@ -791,7 +791,7 @@ bool KeptBetweenEntries(const HotLine& h, HotMemo& m) {
     case kHotPlainXyCell:
       // The array itself is looked up again in each entry (arrayEntry).
       return KeptPlace(h.xy.number, h, m) && KeptPlace(h.xy.row, h, m) && KeptPlace(h.xy.column, h, m) &&
-             KeptPlace(h.xy.value, h, m) && KeptPlace(h.xy.target, h, m);
+             KeptPlace(h.xy.read ? h.xy.target : h.xy.value, h, m);
     case kHotPlainVariable:
       return KeptPlace(h.plain.target, h, m) && KeptPlace(h.plain.a, h, m) && KeptPlace(h.plain.b, h, m);
     case kHotPlainCondition:

@@ -33,10 +33,10 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-// A pass: V2 = V1 + step; when V2 >= 13, V3 += 1; S1 = "v<V2>"; XY[1][V3 % 8][0] += V1;
-// a frame's wait; V1 += 1. `step` tells two lists of one length apart.
+// A pass: V2 = V1 + step; when V2 >= 13, V3 += 1; S1 = "v<V2>"; XY[1][V3][0] += V1;
+// V4 = XY[1][V3][0]; a frame's wait; V1 += 1. `step` tells two lists of one length apart.
 EventCommandList PassLoop(int32_t step, int first = 1) {
-  const int32_t v1 = N(first), v2 = N(first + 1), v3 = N(first + 2);
+  const int32_t v1 = N(first), v2 = N(first + 1), v3 = N(first + 2), v4 = N(first + 3);
   return Commands()
       .Add({179, kPasses}, 0)
       .Add({121, v2, v1, step, VarFlags(0, 0, kLitB)}, 1)
@@ -46,6 +46,7 @@ EventCommandList PassLoop(int32_t step, int first = 1) {
       .Add({499}, 1)
       .Add({122, S(first), 0, 0}, 1, {"v\\v[" + std::to_string(first + 1) + "]"})
       .Add({255, kXy, v3, 0, (3 << 8) | (1 << 4), v1}, 1)
+      .Add({255, kXy, v3, 0, 1 << 12, v4}, 1)
       .Add({180, 1}, 1)
       .Add({121, v1, 1, 0, VarFlags(1, 0)}, 1)
       .Add({498}, 0)
