@@ -23,13 +23,7 @@ constexpr int kCallerCommon = 1;
 constexpr int kMapEvent = 3;
 constexpr int kCommonCount = 8;
 
-EventCommand Cmd(IntList args, int indent = 0, StringList strings = {}) {
-  EventCommand c;
-  c.args = std::move(args);
-  c.indent = static_cast<uint8_t>(indent);
-  c.strings = std::move(strings);
-  return c;
-}
+using testsupport::Cmd;
 EventCommand Call(int common, int32_t flags, IntList operands, StringList strings = {}) {
   IntList args{210, 500000 + common, flags};
   args.insert(args.end(), operands.begin(), operands.end());

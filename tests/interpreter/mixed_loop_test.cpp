@@ -24,13 +24,7 @@ constexpr int kXyArray = 1;
 constexpr int kRows = 7;
 constexpr int kPasses = 60;
 
-EventCommand Cmd(IntList args, int indent = 0, StringList strings = {}) {
-  EventCommand c;
-  c.args = std::move(args);
-  c.indent = static_cast<uint8_t>(indent);
-  c.strings = std::move(strings);
-  return c;
-}
+using testsupport::Cmd;
 
 EventCommandList MixedLoop() {
   return {

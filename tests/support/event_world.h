@@ -33,6 +33,15 @@ inline bool AddToVariable(Game_EventInterpreter& in) {
   return true;
 }
 
+// One command at an indent.
+inline EventCommand Cmd(IntList args, int indent = 0, StringList strings = {}) {
+  EventCommand c;
+  c.args = std::move(args);
+  c.indent = static_cast<uint8_t>(indent);
+  c.strings = std::move(strings);
+  return c;
+}
+
 // Builds a command list: each Add appends one command; List() ends it with -1.
 class Commands {
  public:
