@@ -127,7 +127,9 @@ std::string FlatPicture() {
 // Arg 0: the player on the demo, one frame; arg 1: the bare program, one cleared frame;
 // arg 2: the bare program, one frame with a picture drawn (the first textured draw has the
 // software rasteriser compile its texturing code, which maps about 10 MB more of the
-// compiler library: the floor of any first frame that shows an image).
+// compiler library: the floor of any first frame that shows an image); arg 3: the same with
+// the default sound device and a context open (the sound library sets up all its voices at
+// once, about 8 MB: the floor of a game that plays sound from its first frame).
 void BM_StartUpToFirstFrame(benchmark::State& state) {
   const std::string game = (Scratch() / "game").string();
   const std::string bmp = FlatPicture();
@@ -135,7 +137,8 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     const ProcessCost c = state.range(0) == 0   ? RunProcess({BENCH_PLAYER, game, "--frames", "1"})
                           : state.range(0) == 1 ? RunProcess({BENCH_BARE_WINDOW})
-                                                : RunProcess({BENCH_BARE_WINDOW, bmp, "1"});
+                          : state.range(0) == 2 ? RunProcess({BENCH_BARE_WINDOW, bmp, "1"})
+                                                : RunProcess({BENCH_BARE_WINDOW, bmp, "1", "sound"});
     if (!c.ok) {
       state.SkipWithError("the process failed");
       return;
@@ -145,7 +148,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
   }
   Report(state, runs);
 }
-BENCHMARK(BM_StartUpToFirstFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartUpToFirstFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The CPU of `extra` more presented frames in the village (the player) or of the same
 // picture drawn straight to the window (the bare program: arg 1 as fast as it can, arg 2 at

@@ -4,9 +4,13 @@
 //   bare_window IMAGE.bmp N       N frames of the image drawn straight to the window
 //   bare_window IMAGE.bmp N back  N frames drawn into a back-screen texture, then to the window
 //   bare_window IMAGE.bmp N paced N frames straight to the window at 60 frames a second
+//   bare_window IMAGE.bmp N sound N frames straight to the window, with the default sound
+//                                 device and a context open, as a game that plays sound has
 // Each shown frame is handed on to the GL driver (glFlush), as a real window's buffer swap
 // does: the off-screen video driver's swap does not, and a software renderer then never
 // draws a frame whose clear discards the one before.
+#include <AL/al.h>
+#include <AL/alc.h>
 #include <SDL.h>
 
 #include <cstdlib>
@@ -25,7 +29,7 @@ int main(int argc, char** argv) {
   if (!renderer) return 1;
   SDL_Texture* image = nullptr;
   int frames = 1;
-  bool back = false, paced = false;
+  bool back = false, paced = false, sound = false;
   if (argc >= 3) {
     SDL_Surface* s = SDL_LoadBMP(argv[1]);
     if (!s) return 1;
@@ -34,7 +38,11 @@ int main(int argc, char** argv) {
     frames = std::atoi(argv[2]);
     back = argc >= 4 && std::strcmp(argv[3], "back") == 0;
     paced = argc >= 4 && std::strcmp(argv[3], "paced") == 0;
+    sound = argc >= 4 && std::strcmp(argv[3], "sound") == 0;
   }
+  ALCdevice* device = sound ? alcOpenDevice(nullptr) : nullptr;
+  ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
+  if (sound && !(context && alcMakeContextCurrent(context))) return 1;
   SDL_Texture* screen =
       back ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 640, 480) : nullptr;
   using GlFlush = void (*)();
@@ -60,6 +68,11 @@ int main(int argc, char** argv) {
       if (due > now) SDL_Delay(Uint32(due - now));
     }
   }
+  if (context) {
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+  }
+  if (device) alcCloseDevice(device);
   SDL_Quit();
   return 0;
 }

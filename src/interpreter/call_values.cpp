@@ -43,6 +43,40 @@ void PassNumberArguments(Game_EventInterpreter& caller, const int32_t* operands,
   }
 }
 
+bool ResolveReturnTarget(const Game_EventInterpreter& caller, int32_t v, int32_t& target) {
+  if (IsThisCommonSelfId(v)) {
+    target = ResolveThisCommonSelfId(v, caller.commonEventId);
+  } else if (IsThisMapSelfId(v)) {
+    if (caller.mapEventId == -1) return false;
+    target = ResolveThisMapSelfId(v, caller.mapEventId);
+  } else {
+    target = ResolveThisEventInfoId(v, caller.mapEventId);
+  }
+  return true;
+}
+
+bool PlainArgumentCopies(const Game_EventInterpreter& caller, const int32_t* operands, int count, int32_t selfBase,
+                         PlainCopy* copies) {
+  if (!WritesUnwatched()) return false;
+  for (int i = 0; i < count; ++i) {
+    PlainCopy& copy = copies[i];
+    copy.to = ResolveCell(selfBase + i);
+    copy.from = nullptr;
+    copy.literal = operands[i];
+    if (!copy.to) return false;
+    if (operands[i] >= variable_id::kLiteralBound && !(copy.from = PlainCell(caller, operands[i]))) return false;
+  }
+  return true;
+}
+
+bool PlainReturnCopy(const Game_EventInterpreter& caller, int32_t target, int32_t source, PlainCopy& copy) {
+  const int kind = source % 100;
+  if ((kind >= 5 && kind <= 9) || !WritesUnwatched()) return false;
+  copy.from = ResolveCell(source);
+  copy.to = PlainCell(caller, target);
+  return copy.from && copy.to;
+}
+
 void ReturnCallValue(Game_EventInterpreter& caller) {
   if (caller.returnTarget == 0) return;
   const int source = caller.returnSource % 100;

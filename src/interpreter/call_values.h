@@ -13,3 +13,20 @@ struct Game_EventInterpreter;
 void PassNumberArguments(Game_EventInterpreter& caller, const int32_t* operands, int count, int32_t selfBase);
 // The caller's return binding carried out and cleared (nothing when none is bound).
 void ReturnCallValue(Game_EventInterpreter& caller);
+
+// The variable a call's return value goes to, from the call's operand `v` (the caller's
+// relative self variables and event information made the caller's own). False when `v` is
+// the running map event's self variable and the caller runs for no map event.
+bool ResolveReturnTarget(const Game_EventInterpreter& caller, int32_t v, int32_t& target);
+// A copy that goes straight between cells: `*to` = `*from`, or `literal` when `from` is null.
+struct PlainCopy {
+  int32_t* to = nullptr;
+  const int32_t* from = nullptr;
+  int32_t literal = 0;
+};
+// The copies PassNumberArguments would make cell to cell, into `copies` (room for `count`);
+// false when any operand would go through the general functions (with their reports).
+bool PlainArgumentCopies(const Game_EventInterpreter& caller, const int32_t* operands, int count, int32_t selfBase,
+                         PlainCopy* copies);
+// The same of ReturnCallValue for a binding of `target` to the integer cell `source`.
+bool PlainReturnCopy(const Game_EventInterpreter& caller, int32_t target, int32_t source, PlainCopy& copy);

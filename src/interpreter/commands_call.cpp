@@ -131,21 +131,15 @@ void CallCommonEvent(Game_EventInterpreter& in, int c) {
     in.returnTarget = 0;
     return;
   }
-  int32_t v = in.Arg(3 + static_cast<size_t>(n + m));
-  if (IsThisCommonSelfId(v)) {
-    v = ResolveThisCommonSelfId(v, in.commonEventId);
-  } else if (IsThisMapSelfId(v)) {
-    if (in.mapEventId == -1) {
-      ReportError(true,
-                  FormatMessageText(GetMessageText(L"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"), v),
-                  FormatProcessingLocation(false), "");
-      return;
-    }
-    v = ResolveThisMapSelfId(v, in.mapEventId);
-  } else {
-    v = ResolveThisEventInfoId(v, in.mapEventId);
+  const int32_t v = in.Arg(3 + static_cast<size_t>(n + m));
+  int32_t target = 0;
+  if (!ResolveReturnTarget(in, v, target)) {
+    ReportError(true,
+                FormatMessageText(GetMessageText(L"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"), v),
+                FormatProcessingLocation(false), "");
+    return;
   }
-  in.returnTarget = v;
+  in.returnTarget = target;
   in.returnSource = CommonSelfVariableId(c, returnVariable);
 }
 

@@ -31,6 +31,7 @@
 #include "interpreter/database_cells.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/fast_data_forms.h"
+#include "interpreter/leaf_call.h"
 #include "interpreter/string_set_form.h"
 #include "interpreter/variable_math.h"
 #include "map/map_transfer.h"
@@ -458,27 +459,7 @@ inline bool HotArithmetic(int form, const EventCommand& c, const HotSets& hot) {
   int32_t p = 0;
   int32_t q = 0;
   if (!t || !hot.Read(ops[1], p) || !hot.Read(ops[2], q)) return false;
-  switch (form) {
-    case 0: *t = WrapAdd(p, q); return true;
-    case 1: *t = WrapSub(p, q); return true;
-    case 2: *t = WrapMul(p, q); return true;
-    case 5: *t = p & q; return true;
-    case 7: *t = p | q; return true;
-    case 8: *t = p ^ q; return true;
-    case 9: *t = Shift(p, q); return true;
-    case 10: *t = WrapAdd(*t, WrapAdd(p, q)); return true;
-    case 11: *t = WrapAdd(*t, WrapSub(p, q)); return true;
-    case 12: *t = WrapAdd(*t, WrapMul(p, q)); return true;
-    case 20: *t = WrapSub(*t, WrapAdd(p, q)); return true;
-    case 21: *t = WrapSub(*t, WrapSub(p, q)); return true;
-    case 22: *t = WrapSub(*t, WrapMul(p, q)); return true;
-    case 30: *t = WrapMul(*t, WrapAdd(p, q)); return true;
-    case 31: *t = WrapMul(*t, WrapSub(p, q)); return true;
-    case 32: *t = WrapMul(*t, WrapMul(p, q)); return true;
-    case 40: *t = WrapDiv(*t, WrapAdd(p, q)); return true;
-    case 41: *t = WrapDiv(*t, WrapSub(p, q)); return true;
-    default: return false;
-  }
+  return ArithmeticFormValue(form, *t, p, q, *t);
 }
 
 bool FastVariable(Game_EventInterpreter& in, int32_t code) {
@@ -625,6 +606,7 @@ enum HotKind : uint8_t {
   kHotStringSet,            // 122 setting a text of "\v[n]" codes; else as kHotLeave
   kHotPlainDatabase,        // 250 on one integer cell in place; else as kHotLeave
   kHotPlainXyCell,          // 255 on one cell inside the array limits; else as kHotLeave
+  kHotLeafCall,             // 210 of a common event that only computes (leaf_call.h); else as kHotLeave
   kHotLeave,                // no decoded form: the dispatch loop runs it
 };
 
@@ -645,14 +627,9 @@ struct HotLine {
   PlainCondition condition;  // a plain condition's cells
   StringSetForm stringSet;   // a string set's parsed text
   DatabaseCellForm database; // a database command's cell form
+  uint32_t leafCall = 0;     // a leaf call's place in its memo's leafCalls
 };
 
-// The arithmetic forms the hot loop performs (the other codes of the block run the
-// general command).
-constexpr uint64_t kHotArithmeticForms = (1ull << 0) | (1ull << 1) | (1ull << 2) | (1ull << 5) | (1ull << 7) |
-                                         (1ull << 8) | (1ull << 9) | (1ull << 10) | (1ull << 11) | (1ull << 12) |
-                                         (1ull << 20) | (1ull << 21) | (1ull << 22) | (1ull << 30) | (1ull << 31) |
-                                         (1ull << 32) | (1ull << 40) | (1ull << 41);
 
 // Decodings are numbered across calls; a line decoded under another number is stale.
 uint64_t NextHotStamp() {
@@ -691,6 +668,8 @@ struct HotMemo {
   uint64_t keepStamp = 0;  // lines stamped with it hold while all of the above holds
   uint64_t lastUse = 0;
   std::vector<HotLine> lines;
+  // The decoded leaf calls of the lines decoded in the current entry (none is kept).
+  std::vector<LeafCall> leafCalls;
 };
 
 constexpr size_t kHotMemos = 4;
@@ -800,6 +779,8 @@ bool KeptBetweenEntries(const HotLine& h, HotMemo& m) {
       return true;
     case kHotPrecomputedVariable:
       return KeptPlace(h.target, h, m) && KeptPlace(h.left, h, m) && KeptPlace(h.right, h, m);
+    case kHotLeafCall:
+      return false;  // its cells lie in the callee's self variables too
     default:
       // The arithmetic forms and the one-comparison conditions keep their places as the
       // precomputed command does; the other kinds hold none.
@@ -865,7 +846,7 @@ void DecodeHotLine(HotLine& h, const EventCommand& c, const HotSets& hot) {
   const IntList& ops = c.operands;
   h.indent = c.indent;
   const uint32_t form = static_cast<uint32_t>(code - kFastVariableFirst);
-  if (form <= 41u && (kHotArithmeticForms >> form & 1u) && ops.size() >= 3) {
+  if (IsArithmeticForm(form) && ops.size() >= 3) {
     h.target = hot.Cell(ops[0]);
     if (h.target && HotOperand(hot, ops[1], h.leftLiteral, h.left) &&
         HotOperand(hot, ops[2], h.rightLiteral, h.right)) {
@@ -1039,10 +1020,24 @@ void DecodePlainLine(HotLine& h, const EventCommandList& list, int line) {
     if (TestPlayFlag == 0 && MakeDatabaseCellForm(c, -1, h.database)) h.kind = kHotPlainDatabase;
   } else if (code == 255) {
     if (TestPlayFlag == 0 && DecodePlainXyCell(c, h.xy)) h.kind = kHotPlainXyCell;
+  } else if (code == 210) {
+    h.kind = kHotLeafCall;  // decoded by DecodeLeafLine, which knows the caller
   } else if (code >= 0 && code < 103000) {
     const CommandKind kind = FindCommandRow(code).kind;
     if (kind == CommandKind::kNoOperation || kind == CommandKind::kNotYetBuilt) h.kind = kHotNothing;
   }
+}
+
+// A call DecodePlainLine marked: decoded into the memo's leaf calls, or left to the
+// dispatch loop.
+void DecodeLeafLine(HotLine& h, const Game_EventInterpreter& in, const EventCommand& c, HotMemo& m) {
+  LeafCall call;
+  if (!DecodeLeafCall(in, c, call)) {
+    h.kind = kHotLeave;
+    return;
+  }
+  h.leafCall = static_cast<uint32_t>(m.leafCalls.size());
+  m.leafCalls.push_back(std::move(call));
 }
 
 }  // namespace
@@ -1054,6 +1049,7 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
   HotLine* lines = memo->lines.data();
   // Lines decoded in this entry alone carry its own stamp.
   uint64_t stamp = NextHotStamp();
+  memo->leafCalls.clear();
   HotSets hot;
   hot.Take();
   const int firstLine = in.line;
@@ -1065,10 +1061,12 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
       line -= 1;  // the dispatch loop ends the list
       break;
     }
+    const int performed = line;
     HotLine& h = lines[line];
     if (h.stamp != stamp && h.stamp != memo->keepStamp) {
       DecodeHotLine(h, commands[line], hot);
       if (h.kind == kHotLeave) DecodePlainLine(h, list, line);
+      if (h.kind == kHotLeafCall) DecodeLeafLine(h, in, commands[line], *memo);
       h.stamp = KeptBetweenEntries(h, *memo) ? memo->keepStamp : stamp;
     }
     bool holds = false;
@@ -1167,6 +1165,7 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
         stamp = NextHotStamp();
         hot.Take();
         memo = &MemoFor(in, list);
+        memo->leafCalls.clear();
         lines = memo->lines.data();
         break;
       }
@@ -1207,11 +1206,28 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
         }
         line -= 1;
         goto done;
+      case kHotLeafCall: {
+        const int after = RunLoopStepsOn(in) ? PerformLeafCall(in, memo->leafCalls[h.leafCall], count) : -1;
+        if (after < 0) {
+          line -= 1;  // the dispatch loop calls
+          goto done;
+        }
+        count = after - 1;  // the step below counts the caller's move to its next line
+        break;
+      }
       default:  // kHotLeave
         line -= 1;
         goto done;
     }
-    if (++count >= kFrameCommandLimit) break;
+    if (++count >= kFrameCommandLimit) {
+      // The frame ends on this command: as in the dispatch loop, the place stays on it
+      // wherever it jumped to.
+      in.line = line;
+      in.currentCommand = &commands[performed];
+      ProcessingLine = performed;
+      CommandsThisFrame = count;
+      return true;
+    }
     line += 1;
   }
 done:

@@ -52,6 +52,39 @@ inline int32_t Shift(int32_t a, int32_t b) {
   return a >> n;
 }
 
+// The speed-up pass's arithmetic forms, numbered as their code - 210000 (the other numbers
+// of the block run the general command).
+constexpr uint64_t kArithmeticForms = (1ull << 0) | (1ull << 1) | (1ull << 2) | (1ull << 5) | (1ull << 7) |
+                                      (1ull << 8) | (1ull << 9) | (1ull << 10) | (1ull << 11) | (1ull << 12) |
+                                      (1ull << 20) | (1ull << 21) | (1ull << 22) | (1ull << 30) | (1ull << 31) |
+                                      (1ull << 32) | (1ull << 40) | (1ull << 41);
+constexpr bool IsArithmeticForm(uint32_t form) { return form <= 41u && (kArithmeticForms >> form & 1u); }
+// The cell's new
+// value into `out` from its value `t` and the operands; false for a number with no form.
+inline bool ArithmeticFormValue(int form, int32_t t, int32_t p, int32_t q, int32_t& out) {
+  switch (form) {
+    case 0: out = WrapAdd(p, q); return true;
+    case 1: out = WrapSub(p, q); return true;
+    case 2: out = WrapMul(p, q); return true;
+    case 5: out = p & q; return true;
+    case 7: out = p | q; return true;
+    case 8: out = p ^ q; return true;
+    case 9: out = Shift(p, q); return true;
+    case 10: out = WrapAdd(t, WrapAdd(p, q)); return true;
+    case 11: out = WrapAdd(t, WrapSub(p, q)); return true;
+    case 12: out = WrapAdd(t, WrapMul(p, q)); return true;
+    case 20: out = WrapSub(t, WrapAdd(p, q)); return true;
+    case 21: out = WrapSub(t, WrapSub(p, q)); return true;
+    case 22: out = WrapSub(t, WrapMul(p, q)); return true;
+    case 30: out = WrapMul(t, WrapAdd(p, q)); return true;
+    case 31: out = WrapMul(t, WrapSub(p, q)); return true;
+    case 32: out = WrapMul(t, WrapMul(p, q)); return true;
+    case 40: out = WrapDiv(t, WrapAdd(p, q)); return true;
+    case 41: out = WrapDiv(t, WrapSub(p, q)); return true;
+    default: return false;
+  }
+}
+
 // The angle of the vector (x, y) in tenths of a degree, 0 to 3599.
 inline int32_t Angle(int32_t x, int32_t y) {
   const double theta = std::atan2(static_cast<double>(y), static_cast<double>(x));
