@@ -5,12 +5,13 @@
 //   bare_window IMAGE.bmp N back  N frames drawn into a back-screen texture, then to the window
 //   bare_window IMAGE.bmp N paced N frames straight to the window at 60 frames a second
 //   bare_window IMAGE.bmp N sound N frames straight to the window, with the default sound
-//                                 device and a context open, as a game that plays sound has
+//                                 device and a context open as the player opens them
 // Each shown frame is handed on to the GL driver (glFlush), as a real window's buffer swap
 // does: the off-screen video driver's swap does not, and a software renderer then never
 // draws a frame whose clear discards the one before.
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 #include <SDL.h>
 
 #include <cstdlib>
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
     sound = argc >= 4 && std::strcmp(argv[3], "sound") == 0;
   }
   ALCdevice* device = sound ? alcOpenDevice(nullptr) : nullptr;
-  ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
+  const ALCint noEffectSends[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};  // as the player's context
+  ALCcontext* context = device ? alcCreateContext(device, noEffectSends) : nullptr;
   if (sound && !(context && alcMakeContextCurrent(context))) return 1;
   SDL_Texture* screen =
       back ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 640, 480) : nullptr;
