@@ -101,9 +101,10 @@ class LeafCallTest : public ScriptTest {
     ScriptTest::TearDown();
   }
 
-  // The callees, by common event: 2 returns self 0 * 2 + self 1 (self 2); 3 adds self 0 to
-  // V10 and returns V10 - self 1 (self 3); 4 waits a frame between its sums; 5 adds self 0
-  // to V11 and returns nothing; 6 is empty; 7 returns self 0 * self 0 (self 2).
+  // The callees, by common event: 0 loops over calls of 2 and returns their sum (self 4);
+  // 2 returns self 0 * 2 + self 1 (self 2); 3 adds self 0 to V10 and returns V10 - self 1
+  // (self 3); 4 waits a frame between its sums; 5 adds self 0 to V11 and returns nothing;
+  // 6 is empty; 7 returns self 0 * self 0 (self 2).
   void FreshWorld() {
     SceneRequests = {};
     SceneNumber = 1;
@@ -112,6 +113,10 @@ class LeafCallTest : public ScriptTest {
     ::SetVariable(N(1), 21);
     ::SetVariable(N(2), -4);
     ::SetVariable(N(12), 500002);
+    SetCommon(0,
+              Loop(3, {Call(500002, 2 | kReturn, {kThisSelf, 3, kThisSelf + 3}), Add(kThisSelf + 4, kThisSelf + 4, kThisSelf + 3),
+                       Add(kThisSelf, kThisSelf, 1)}),
+              0x20, 4);
     SetCommon(2,
               {Cmd({121, kThisSelf + 2, kThisSelf, 2, VarFlags(0, 2)}),
                Cmd({121, kThisSelf + 2, kThisSelf + 1, 0, VarFlags(1, 0)}), Cmd({kEndOfListCode})},
@@ -213,6 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Loop(3, {Call(500002, 2 | kReturn, {N(1), 3, N(7)}), Call(500002, 2 | kReturn, {N(2), 5, N(8)}),
                           Add(N(1), N(1), N(8))}),
                  2},
+        LeafCase{"calls made by a called event", Loop(2, {Call(500000, 1 | kReturn, {N(1), N(9)}), Add(N(1), N(1), 2)}), 2},
         LeafCase{"a callee that waits a frame", Loop(2, {Call(500004, 2 | kReturn, {N(1), N(2), N(7)})}), 6},
         LeafCase{"no return bound to a callee that returns, and one bound to a callee that does not",
                  Loop(3, {Call(500002, 2, {N(1), 4}), Call(500005, 1 | kReturn, {N(1), N(7)}), Add(N(1), N(1), 1)}), 2},
