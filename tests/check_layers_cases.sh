@@ -41,6 +41,132 @@ run_case platform/a.cpp '#include <SDL.h>' pass
 run_case map/a.cpp '#include <SDL.h>' fail
 run_case foundation/a.h '#  include <SDL2/SDL_scancode.h>' fail
 run_case foundation/a.cpp '#include <map>' pass
+# Every spelling of a project include is judged by the file it names: angle brackets,
+# "../", "./", ".." segments inside the path, a path through the source root.
+run_case interpreter/a.cpp '#include <scene/scene.h>' fail
+run_case foundation/a.cpp '#include <display/screen.h>' fail
+run_case interpreter/a.cpp '#include "../scene/scene.h"' fail
+run_case interpreter/a.cpp '#include "./../scene/scene.h"' fail
+run_case interpreter/a.cpp '#include "map/../scene/scene.h"' fail
+run_case interpreter/a.cpp '#include "../../src/scene/scene.h"' fail
+run_case gamedata/a.cpp '#include "../app/startup.h"' fail
+run_case interpreter/sub/a.cpp '#include "../../scene/scene.h"' fail
+run_case map/a.cpp '#include "../display/screen.h"' pass
+run_case map/a.cpp '#include <display/screen.h>' pass
+run_case map/a.cpp '#include "./x.h"' pass
+run_case foundation/a.cpp '#include <vector>' pass
+# Scratch trees of several files: "path" "text" pairs, then whether the check must pass.
+run_tree() {
+  local expect="${!#}" what="$*"
+  rm -rf "$scratch/src" "$scratch/scripts"
+  mkdir -p "$scratch/scripts"
+  while [ "$#" -gt 1 ]; do
+    mkdir -p "$scratch/$(dirname "$1")"
+    printf '%s\n' "$2" > "$scratch/$1"
+    shift 2
+  done
+  if bash "$check" "$scratch" >/dev/null; then got=pass; else got=fail; fi
+  if [ "$got" != "$expect" ]; then echo "tree ${what:0:160}: expected $expect, got $got"; failed=1; fi
+}
+# A quoted name is found beside the including file first: display/sub/map/b.h is display's.
+run_tree src/display/sub/a.cpp '#include "map/b.h"' src/display/sub/map/b.h '#pragma once' pass
+# An include in a comment includes nothing.
+run_tree src/display/a.cpp '/* #include "scene/scene.h" */ // #include "map/game_map.h"' pass
+# The allow-list names the header as the path under src/, whatever the spelling.
+run_tree src/display/a.cpp '#include "../map/game_map.h"' \
+  scripts/layer_allowlist.txt 'src/display/a.cpp -> map/game_map.h' pass
+
+# Routine tables and setters are found by their type, whatever they are called. Each is
+# declared in display and filled from text: a hook that points up.
+upward_case() {  # header, display's source, text's source, expected
+  run_tree src/display/a.h "$1" src/display/a.cpp "$2" src/text/b.cpp "$(printf '#include "display/a.h"\n%s' "$3")" "$4"
+}
+upward_case 'extern void (*WakeRoutine)();' '' 'void F() { WakeRoutine = nullptr; }' fail
+upward_case 'using WakeFn = void (*)(); extern WakeFn Wake;' '' 'void F() { Wake = nullptr; }' fail
+upward_case '#include <functional>
+extern std::function<void()> Wake;' '' 'void F() { Wake = [] {}; }' fail
+upward_case 'struct WakeCalls { void (*wake)() = nullptr; void (*sleep)() = nullptr; };
+extern WakeCalls Wakers;' '' 'void F() { Wakers.wake = nullptr; }' fail
+# A record with routine fields among its values: filling a routine field points up,
+# writing a value does not.
+record='struct Fields { int x = 0; void (*reload)() = nullptr; };
+struct Record { Fields sys; int y = 0; };
+extern Record Rec;'
+upward_case "$record" '' 'void F() { Rec.sys.reload = nullptr; }' fail
+upward_case "$record" '' 'void F() { Rec.sys.x = 1; Rec.y = 2; }' pass
+# A routine field of a request record, filled through any object.
+upward_case 'struct Request { int slot = 0; void (*before)() = nullptr; };
+bool Run(const Request& request);' \
+  'bool Run(const Request& request) { if (request.before) request.before(); return true; }' \
+  'void F() { Request r; r.before = nullptr; Run(r); }' fail
+# Setters: returning bool, called Install..., Register..., taking a std::function, an alias
+# declared in a lower floor, a struct of routines, a template callable.
+upward_case 'bool InstallWake(void (*wake)());' \
+  'namespace { void (*stored)() = nullptr; }
+bool InstallWake(void (*wake)()) { stored = wake; return true; }' 'void F() { InstallWake(nullptr); }' fail
+upward_case '#include <functional>
+void RegisterWaker(std::function<void()> waker);' \
+  '#include <functional>
+#include <utility>
+namespace { std::function<void()>& Waker() { static std::function<void()> w; return w; } }
+void RegisterWaker(std::function<void()> waker) { Waker() = std::move(waker); }' \
+  'void F() { RegisterWaker([] {}); }' fail
+upward_case 'struct WakeCalls { void (*wake)() = nullptr; };
+void UseWakeCalls(const WakeCalls& calls);' \
+  'namespace { WakeCalls current; }
+void UseWakeCalls(const WakeCalls& calls) { if (calls.wake) current.wake = calls.wake; }' \
+  'void F() { UseWakeCalls({nullptr}); }' fail
+upward_case '#include <functional>
+extern std::function<void()> Kept;
+template <typename Fn> void KeepWake(Fn fn) { Kept = [fn] { fn(); }; }' '' \
+  'void F() { KeepWake([] {}); }' fail
+run_tree src/gamedata/c.h 'using CountFn = int (*)();' \
+  src/display/a.h '#include "gamedata/c.h"
+void WatchCount(CountFn count);' \
+  src/display/a.cpp 'namespace { CountFn kept; }
+void WatchCount(CountFn count) { kept = count; }' \
+  src/text/b.cpp '#include "display/a.h"
+void F() { WatchCount(nullptr); }' \
+  scripts/layer_hooks_below.txt '' fail
+# A routine handed to a call that only runs it is an argument from the caller: no hook.
+upward_case 'void ForEachWake(void (*visit)(int));' \
+  'void ForEachWake(void (*visit)(int)) { for (int i = 0; i < 3; i++) if (visit) visit(i); }' \
+  'void F() { ForEachWake(nullptr); }' pass
+upward_case 'template <typename Fn> void ForEachWake(Fn&& visit) { visit(1); }' '' \
+  'void F() { ForEachWake([](int) {}); }' pass
+upward_case 'template <typename... Args> void Emplace(Args&&... args);' '' \
+  'void F() { Emplace(1, 2); }' pass
+# A listed upward hook passes; a listed one that no longer points up fails.
+run_tree src/display/a.h 'extern void (*WakeRoutine)();' \
+  src/text/b.cpp '#include "display/a.h"
+void F() { WakeRoutine = nullptr; }' \
+  scripts/layer_hooks_upward.txt 'src/display/a.h -> WakeRoutine  # why' pass
+run_tree src/display/a.h 'extern void (*WakeRoutine)();' \
+  scripts/layer_hooks_upward.txt 'src/display/a.h -> WakeRoutine' fail
+
+# Hooks below the tier that a tier folder fills are listed with the folder that fills each.
+below_header='struct ErrorCalls { void (*show)(int) = nullptr; };
+extern ErrorCalls Calls;
+using CountFn = int (*)();
+bool InstallCountSource(CountFn fn);'
+below_source='namespace { CountFn source; }
+bool InstallCountSource(CountFn fn) { source = fn; return fn != nullptr; }'
+below_case() {  # the filling file, its text, the list, expected
+  run_tree src/gamedata/a.h "$below_header" src/gamedata/a.cpp "$below_source" \
+    "$1" "$(printf '#include "gamedata/a.h"\n%s' "$2")" scripts/layer_hooks_below.txt "$3" "$4"
+}
+below_case src/map/b.cpp 'void F() { InstallCountSource(nullptr); }' '' fail
+below_case src/map/b.cpp 'void F() { InstallCountSource(nullptr); }' 'src/gamedata/a.h -> InstallCountSource: map' pass
+below_case src/map/b.cpp 'void F() { InstallCountSource(nullptr); }' 'src/gamedata/a.h -> InstallCountSource: text' fail
+below_case src/display/b.cpp 'void F() { Calls.show = nullptr; }' '' fail
+below_case src/display/b.cpp 'void F() { Calls.show = nullptr; }' 'src/gamedata/a.h -> Calls: display  # why' pass
+# The caller of a hook below fills nothing; a listed fill that is gone fails; the app and
+# the floors below fill without a list.
+below_case src/display/b.cpp 'void F() { if (Calls.show) Calls.show(1); }' '' pass
+below_case src/display/b.cpp 'void F() {}' 'src/gamedata/a.h -> Calls: display' fail
+below_case src/app/b.cpp 'void F() { Calls.show = nullptr; InstallCountSource(nullptr); }' '' pass
+below_case src/gamedata/b.cpp 'void F() { Calls.show = nullptr; }' '' pass
+
 # The allow-list holds a back include, and a line that names no include fails.
 rm -rf "$scratch/src" "$scratch/scripts"
 mkdir -p "$scratch/src/display" "$scratch/scripts"
