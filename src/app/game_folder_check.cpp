@@ -4,6 +4,7 @@
 
 #include "foundation/folder_listing.h"
 #include "foundation/string_helpers.h"
+#include "messages/message_table.h"
 
 bool FolderHoldsGameData(const std::string& folder, std::string* missing) {
   const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
@@ -23,4 +24,14 @@ bool FolderHoldsGameData(const std::string& folder, std::string* missing) {
   }
   *missing = "no game data: neither a \"Data\" folder nor a \"Data.fenx\" archive in " + prefix;
   return false;
+}
+
+std::string GameFolderTooLongText(const std::string& folder) {
+  const std::string text = MessageF(
+      L"起動されたフォルダのパスが長すぎて起動できませんでした。\r\n起動を中断します。\r\n\r\n%s\r\n\r\n上のフォルダにゲームデータファイルを移動させて起動し直してみてください。",
+      folder.c_str());
+  std::string lines;
+  for (char c : text)
+    if (c != '\r') lines += c;
+  return lines;
 }

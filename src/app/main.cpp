@@ -39,6 +39,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!std::filesystem::is_directory(options.gameFolder, ec)) {
+    // A path the system cannot take is no game folder whatever it names.
+    if (ec == std::errc::filename_too_long) {
+      std::fprintf(stderr, "player: %s\n", GameFolderTooLongText(options.gameFolder).c_str());
+      return 1;
+    }
     std::fprintf(stderr, "player: not a folder: %s\n", options.gameFolder.c_str());
     return 2;
   }

@@ -3,15 +3,18 @@
 #include <lz4.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <unordered_map>
 #include <memory>
 #include <mutex>
+#include <random>
 
 #include "foundation/cipher.h"
 #include "foundation/error_report.h"
-#include "foundation/string_helpers.h"
+#include "foundation/format_text.h"
+#include "foundation/message_lookup.h"
 
 static const char kMagic[4] = {'F', 'E', 'N', 'X'};
 static constexpr uint32_t kVersion = 1;
@@ -38,28 +41,131 @@ uint32_t ArchiveChecksum(const uint8_t* data, size_t size) {
   return h;
 }
 
-void ArchiveIndex::BuildLookup() {
-  exact_.clear();
-  folded_.clear();
-  for (size_t i = 0; i < entries.size(); ++i) {
-    exact_.emplace(entries[i].name, static_cast<int>(i));  // the first of equal names wins
-    folded_.emplace(ToLowerAscii(entries[i].name), static_cast<int>(i));
+namespace {
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+// The key drawn once per process that every name hash starts from, so that names chosen to
+// fall into one slot cannot be made ahead of time.
+uint64_t HashKey() {
+  static const uint64_t key = [] {
+    std::random_device device;
+    return (static_cast<uint64_t>(device()) << 32) ^ device();
+  }();
+  return key;
+}
+
+// The hashes of a name as it is and without regard to ASCII case, eight bytes a step.
+struct NameHashes {
+  uint64_t exact, folded;
+};
+NameHashes HashName(std::string_view name) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  uint64_t exact = HashKey() ^ name.size(), folded = exact;
+  for (size_t at = 0; at < name.size(); at += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, std::min<size_t>(8, name.size() - at));
+    // Bytes "A" to "Z" get the 0x20 that makes them lower case; bytes from 0x80 stay.
+    const uint64_t low = word & ~kHigh;
+    const uint64_t upper = (low + (0x80 - 'A') * kOnes) & ~(low + (0x80 - 'Z' - 1) * kOnes) & ~word & kHigh;
+    exact = (exact ^ word) * kMultiplier;
+    exact ^= exact >> 29;
+    folded = (folded ^ (word | upper >> 2)) * kMultiplier;
+    folded ^= folded >> 29;
+  }
+  auto finish = [](uint64_t h) {
+    h ^= h >> 31;
+    h *= 0xD6E8FEB86659FD93ull;
+    return h ^ (h >> 32);
+  };
+  return {finish(exact), finish(folded)};
+}
+
+// A slot of a name table holds entry + 1 in its low half (0: empty) and the high half of its
+// name's hash in its high half, so that a probe reads a name only when the halves agree.
+uint64_t SlotOf(uint32_t entry, uint64_t hash) { return (hash & 0xFFFFFFFF00000000ull) | (entry + 1); }
+uint32_t EntryOfSlot(uint64_t slot) { return static_cast<uint32_t>(slot) - 1; }
+
+// The slot of `name` in an open table: the slot holding the first entry of that name, or the
+// empty slot where it would go.
+size_t FindSlot(const ArchiveIndex& index, const std::vector<uint64_t>& table, std::string_view name,
+                uint64_t hash, bool folded) {
+  const size_t mask = table.size() - 1;
+  const uint64_t tag = hash & 0xFFFFFFFF00000000ull;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const uint64_t held = table[slot];
+    if (held == 0) return slot;
+    if ((held & 0xFFFFFFFF00000000ull) != tag) continue;
+    const std::string_view other = index.Name(EntryOfSlot(held));
+    if (folded ? SameFolded(other, name) : other == name) return slot;
   }
 }
 
-int ArchiveIndex::Find(const std::string& name) const {
-  if (!exact_.empty()) {
-    auto it = exact_.find(name);
-    if (it != exact_.end()) return it->second;
-    it = folded_.find(ToLowerAscii(name));
-    return it == folded_.end() ? -1 : it->second;
+}  // namespace
+
+std::string_view ArchiveIndex::Name(size_t i) const {
+  const ArchiveEntry& e = entries[i];
+  return std::string_view(names_).substr(e.nameAt, e.nameSize);
+}
+
+// Each table has at least twice as many slots as entries, so that a probe ends soon; the
+// first of equal names takes the slot. The entries go in by groups whose slots are asked of
+// memory together: a large index's tables do not fit in the cache, and waiting for one slot
+// at a time would take most of the time.
+void ArchiveIndex::BuildLookup() {
+  size_t slots = 16;
+  while (slots < entries.size() * 2) slots *= 2;
+  exact_.assign(entries.empty() ? 0 : slots, 0);
+  folded_.assign(entries.empty() ? 0 : slots, 0);
+  constexpr size_t kGroup = 16;
+  uint64_t exactHash[kGroup], foldedHash[kGroup];
+  for (size_t first = 0; first < entries.size(); first += kGroup) {
+    const size_t count = std::min(kGroup, entries.size() - first);
+    for (size_t k = 0; k < count; ++k) {
+      const NameHashes hashes = HashName(Name(first + k));
+      exactHash[k] = hashes.exact;
+      foldedHash[k] = hashes.folded;
+      __builtin_prefetch(&exact_[exactHash[k] & (slots - 1)], 1);
+      __builtin_prefetch(&folded_[foldedHash[k] & (slots - 1)], 1);
+    }
+    for (size_t k = 0; k < count; ++k) {
+      const uint32_t i = static_cast<uint32_t>(first + k);
+      const std::string_view name = Name(i);
+      uint64_t& exact = exact_[FindSlot(*this, exact_, name, exactHash[k], false)];
+      if (exact == 0) exact = SlotOf(i, exactHash[k]);
+      uint64_t& folded = folded_[FindSlot(*this, folded_, name, foldedHash[k], true)];
+      if (folded == 0) folded = SlotOf(i, foldedHash[k]);
+    }
   }
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (entries[i].name == name) return static_cast<int>(i);
-  std::string lower = ToLowerAscii(name);
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (ToLowerAscii(entries[i].name) == lower) return static_cast<int>(i);
-  return -1;
+}
+
+int ArchiveIndex::Find(std::string_view name) const {
+  if (entries.empty()) return -1;
+  const NameHashes hashes = HashName(name);
+  uint64_t held = exact_[FindSlot(*this, exact_, name, hashes.exact, false)];
+  if (held == 0) held = folded_[FindSlot(*this, folded_, name, hashes.folded, true)];
+  return held == 0 ? -1 : static_cast<int>(EntryOfSlot(held));
+}
+
+void ArchiveIndex::Clear() {
+  fileSize = 0;
+  std::vector<ArchiveEntry>().swap(entries);
+  std::string().swap(names_);
+  std::vector<uint64_t>().swap(exact_);
+  std::vector<uint64_t>().swap(folded_);
+}
+
+size_t ArchiveIndex::HeldBytes() const {
+  return sizeof(*this) + entries.capacity() * sizeof(ArchiveEntry) + names_.capacity() +
+         (exact_.capacity() + folded_.capacity()) * sizeof(uint64_t);
 }
 
 namespace {
@@ -75,25 +181,25 @@ struct Reader {
 };
 }  // namespace
 
-// Header and index from their bytes; fileSize bounds the entries.
-static bool ParseHeaderAndIndex(const uint8_t* header, const std::vector<uint8_t>& indexBytes,
-                                uint64_t fileSize, uint32_t count, ArchiveIndex& index) {
-  std::memcpy(index.nonce, header + 8, 8);
-  index.fileSize = fileSize;
-  index.entries.clear();
-  Reader r{indexBytes.data(), indexBytes.size()};
-  if (count > indexBytes.size() / kMinEntryBytes) return false;
-  index.entries.reserve(count);
+// The entries of the index bytes; fileSize (set before) bounds where they lie.
+bool ArchiveIndex::ParseEntries(const uint8_t* indexBytes, size_t indexSize, uint32_t count) {
+  if (count > indexSize / kMinEntryBytes) return false;
+  entries.reserve(count);
+  names_.reserve(indexSize - size_t{count} * kMinEntryBytes);
+  Reader r{indexBytes, indexSize};
   for (uint32_t i = 0; i < count; ++i) {
     ArchiveEntry e;
     uint16_t n = 0;
     if (!r.Get(&n, 2) || n == 0 || n > r.size - r.pos) return false;
-    e.name.assign(reinterpret_cast<const char*>(r.p + r.pos), n);
+    const char* name = reinterpret_cast<const char*>(r.p + r.pos);
+    if (std::memchr(name, '\0', n)) return false;
+    e.nameAt = static_cast<uint32_t>(names_.size());
+    e.nameSize = n;
+    names_.append(name, n);
     r.pos += n;
     if (!r.Get(&e.flags, 4) || !r.Get(&e.offset, 8) || !r.Get(&e.storedSize, 4) ||
         !r.Get(&e.originalSize, 4) || !r.Get(&e.checksum, 4))
       return false;
-    if (e.name.find('\0') != std::string::npos) return false;
     if (e.offset > fileSize || e.storedSize > fileSize - e.offset) return false;
     if (e.originalSize > kMaxEntryBytes || (e.flags & ~(kArchiveFlagLz4 | kArchiveFlagCipher)))
       return false;
@@ -102,30 +208,46 @@ static bool ParseHeaderAndIndex(const uint8_t* header, const std::vector<uint8_t
         (e.originalSize > kMaxLz4EntryBytes ||
          e.originalSize > static_cast<uint64_t>(e.storedSize) * kMaxLz4Ratio))
       return false;
-    index.entries.push_back(std::move(e));
+    entries.push_back(e);
   }
-  return r.pos == r.size;
+  if (r.pos != r.size) return false;
+  BuildLookup();
+  return true;
 }
 
-static bool ReadHeader(const uint8_t* h, uint64_t fileSize, uint32_t& count, uint32_t& indexSize,
-                       uint32_t& indexChecksum) {
+namespace {
+
+struct ArchiveHeader {
+  uint32_t count = 0, indexSize = 0, indexChecksum = 0;
+};
+
+ArchiveIndexRead ReadHeader(const uint8_t* h, uint64_t fileSize, ArchiveHeader& header) {
   uint32_t version = 0;
-  if (std::memcmp(h, kMagic, 4) != 0) return false;
+  if (std::memcmp(h, kMagic, 4) != 0) return ArchiveIndexRead::kDamaged;
   std::memcpy(&version, h + 4, 4);
-  std::memcpy(&count, h + 16, 4);
-  std::memcpy(&indexSize, h + 20, 4);
-  std::memcpy(&indexChecksum, h + 24, 4);
-  return version == kVersion && indexSize <= fileSize - kHeaderSize;
+  std::memcpy(&header.count, h + 16, 4);
+  std::memcpy(&header.indexSize, h + 20, 4);
+  std::memcpy(&header.indexChecksum, h + 24, 4);
+  if (version != kVersion || header.indexSize > fileSize - kHeaderSize) return ArchiveIndexRead::kDamaged;
+  if (header.count > kMaxArchiveEntries || header.indexSize > kMaxArchiveIndexBytes)
+    return ArchiveIndexRead::kTooManyEntries;
+  return ArchiveIndexRead::kRead;
 }
 
-bool ParseArchive(const std::vector<uint8_t>& bytes, ArchiveIndex& index) {
-  if (bytes.size() < kHeaderSize) return false;
-  uint32_t count = 0, indexSize = 0, sum = 0;
-  if (!ReadHeader(bytes.data(), bytes.size(), count, indexSize, sum)) return false;
-  std::vector<uint8_t> indexBytes(bytes.begin() + kHeaderSize,
-                                  bytes.begin() + kHeaderSize + indexSize);
-  if (ArchiveChecksum(indexBytes.data(), indexBytes.size()) != sum) return false;
-  return ParseHeaderAndIndex(bytes.data(), indexBytes, bytes.size(), count, index);
+}  // namespace
+
+ArchiveIndexRead ParseArchive(const std::vector<uint8_t>& bytes, ArchiveIndex& index) {
+  index.Clear();
+  if (bytes.size() < kHeaderSize) return ArchiveIndexRead::kDamaged;
+  ArchiveHeader header;
+  const ArchiveIndexRead read = ReadHeader(bytes.data(), bytes.size(), header);
+  if (read != ArchiveIndexRead::kRead) return read;
+  const uint8_t* indexBytes = bytes.data() + kHeaderSize;
+  if (ArchiveChecksum(indexBytes, header.indexSize) != header.indexChecksum) return ArchiveIndexRead::kDamaged;
+  std::memcpy(index.nonce, bytes.data() + 8, 8);
+  index.fileSize = bytes.size();
+  return index.ParseEntries(indexBytes, header.indexSize, header.count) ? ArchiveIndexRead::kRead
+                                                                         : ArchiveIndexRead::kDamaged;
 }
 
 static bool DecodeEntry(const ArchiveIndex& index, size_t i, std::vector<uint8_t> stored,
@@ -164,22 +286,30 @@ bool ExtractArchiveEntry(const std::vector<uint8_t>& bytes, const ArchiveIndex& 
   return DecodeEntry(index, i, std::move(stored), out);
 }
 
-bool ReadArchiveIndexFromFile(const std::string& path, ArchiveIndex& index) {
-  if (!IsRegularFile(path)) return false;
+ArchiveIndexRead ReadArchiveIndexFromFile(const std::string& path, ArchiveIndex& index) {
+  index.Clear();
+  if (!IsRegularFile(path)) return ArchiveIndexRead::kDamaged;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) return ArchiveIndexRead::kDamaged;
   in.seekg(0, std::ios::end);
   std::streamoff size = in.tellg();
-  if (size < static_cast<std::streamoff>(kHeaderSize)) return false;
+  if (size < static_cast<std::streamoff>(kHeaderSize)) return ArchiveIndexRead::kDamaged;
   in.seekg(0);
-  uint8_t header[kHeaderSize];
-  if (!in.read(reinterpret_cast<char*>(header), kHeaderSize)) return false;
-  uint32_t count = 0, indexSize = 0, sum = 0;
-  if (!ReadHeader(header, static_cast<uint64_t>(size), count, indexSize, sum)) return false;
-  std::vector<uint8_t> indexBytes(indexSize);
-  if (indexSize && !in.read(reinterpret_cast<char*>(indexBytes.data()), indexSize)) return false;
-  if (ArchiveChecksum(indexBytes.data(), indexBytes.size()) != sum) return false;
-  return ParseHeaderAndIndex(header, indexBytes, static_cast<uint64_t>(size), count, index);
+  uint8_t headerBytes[kHeaderSize];
+  if (!in.read(reinterpret_cast<char*>(headerBytes), kHeaderSize)) return ArchiveIndexRead::kDamaged;
+  ArchiveHeader header;
+  const ArchiveIndexRead read = ReadHeader(headerBytes, static_cast<uint64_t>(size), header);
+  if (read != ArchiveIndexRead::kRead) return read;
+  // The index is read once, into a block that lives only while its entries are taken out
+  // (left uninitialised: the read fills it).
+  std::unique_ptr<uint8_t[]> indexBytes(new uint8_t[header.indexSize + 1]);
+  if (header.indexSize && !in.read(reinterpret_cast<char*>(indexBytes.get()), header.indexSize))
+    return ArchiveIndexRead::kDamaged;
+  if (ArchiveChecksum(indexBytes.get(), header.indexSize) != header.indexChecksum) return ArchiveIndexRead::kDamaged;
+  std::memcpy(index.nonce, headerBytes + 8, 8);
+  index.fileSize = static_cast<uint64_t>(size);
+  return index.ParseEntries(indexBytes.get(), header.indexSize, header.count) ? ArchiveIndexRead::kRead
+                                                                              : ArchiveIndexRead::kDamaged;
 }
 
 bool ReadArchiveEntryFromFile(const std::string& path, const ArchiveIndex& index, size_t i,
@@ -197,13 +327,17 @@ bool ReadArchiveEntryFromFile(const std::string& path, const ArchiveIndex& index
 
 std::vector<uint8_t> BuildArchive(const std::vector<ArchiveInput>& inputs,
                                   const ArchiveWriteOptions& options) {
+  // An archive the reader would refuse is not made.
+  if (inputs.size() > kMaxArchiveEntries) return {};
+  size_t indexSize = 0;
+  for (const ArchiveInput& in : inputs) indexSize += kMinEntryBytes + in.name.size();
+  if (indexSize > kMaxArchiveIndexBytes) return {};
   std::vector<ArchiveEntry> entries;
   std::vector<std::vector<uint8_t>> blobs;
   for (size_t i = 0; i < inputs.size(); ++i) {
     const ArchiveInput& in = inputs[i];
     if (in.name.empty() || in.name.size() > 0xFFFF || in.bytes.size() > kMaxEntryBytes) return {};
     ArchiveEntry e;
-    e.name = in.name;
     e.originalSize = static_cast<uint32_t>(in.bytes.size());
     e.checksum = ArchiveChecksum(in.bytes.data(), in.bytes.size());
     std::vector<uint8_t> blob = in.bytes;
@@ -230,20 +364,21 @@ std::vector<uint8_t> BuildArchive(const std::vector<ArchiveInput>& inputs,
     entries.push_back(std::move(e));
     blobs.push_back(std::move(blob));
   }
-  size_t indexSize = 0;
-  for (const auto& e : entries) indexSize += kMinEntryBytes + e.name.size();
   uint64_t offset = kHeaderSize + indexSize;
-  std::vector<uint8_t> index;
-  auto put = [&index](const void* p, size_t n) {
-    index.insert(index.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+  std::vector<uint8_t> index(indexSize);
+  size_t at = 0;
+  auto put = [&index, &at](const void* p, size_t n) {
+    std::memcpy(index.data() + at, p, n);
+    at += n;
   };
   for (size_t i = 0; i < entries.size(); ++i) {
     ArchiveEntry& e = entries[i];
     e.offset = offset;
     offset += e.storedSize;
-    uint16_t n = static_cast<uint16_t>(e.name.size());
+    const std::string& name = inputs[i].name;
+    uint16_t n = static_cast<uint16_t>(name.size());
     put(&n, 2);
-    put(e.name.data(), e.name.size());
+    put(name.data(), name.size());
     put(&e.flags, 4);
     put(&e.offset, 8);
     put(&e.storedSize, 4);
@@ -260,8 +395,10 @@ std::vector<uint8_t> BuildArchive(const std::vector<ArchiveInput>& inputs,
   std::memcpy(out.data() + 16, &count, 4);
   std::memcpy(out.data() + 20, &size, 4);
   std::memcpy(out.data() + 24, &sum, 4);
-  out.insert(out.end(), index.begin(), index.end());
-  for (const auto& b : blobs) out.insert(out.end(), b.begin(), b.end());
+  out.resize(offset);
+  if (!index.empty()) std::memcpy(out.data() + kHeaderSize, index.data(), index.size());
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!blobs[i].empty()) std::memcpy(out.data() + entries[i].offset, blobs[i].data(), blobs[i].size());
   return out;
 }
 
@@ -299,21 +436,41 @@ bool GameSegments(const std::string& relative, std::vector<std::string>& parts) 
   return true;
 }
 
-// The index of the archive file, read once and kept; null when it is absent or damaged.
+void ReportArchiveRefused(const std::string& archive, ArchiveIndexRead read) {
+  if (read == ArchiveIndexRead::kTooManyEntries) {
+    ReportError(true,
+                FormatMessageText(LookUpMessage(L"■アーカイブが大きすぎるため読み込めません（上限 %s 項目、索引 %s バイト）"),
+                                  std::to_string(kMaxArchiveEntries).c_str(),
+                                  std::to_string(kMaxArchiveIndexBytes).c_str()),
+                archive, "");
+  } else {
+    ReportError(true, LookUpMessage(L"■アーカイブが破損しているため読み込めません"), archive, "");
+  }
+}
+
+// The index of the archive file, read once and kept; null when it is absent, not a regular
+// file, refused or damaged. A refused or damaged archive is reported when it is first read.
 std::shared_ptr<const ArchiveIndex> CachedIndex(const std::string& archive) {
-  std::lock_guard<std::mutex> lock(cacheMutex);
-  auto it = cache.find(archive);
-  if (it == cache.end()) {
+  ArchiveIndexRead refused = ArchiveIndexRead::kRead;
+  {
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    auto it = cache.find(archive);
+    if (it != cache.end()) return it->second.valid ? it->second.index : nullptr;
+    // Absent archives are not cached: they may appear later. Nor is a folder or a FIFO that
+    // bears the name of one: it is not an archive at all.
     struct stat st {};
-    if (::stat(archive.c_str(), &st) != 0) return nullptr;  // absent archives are not cached: they may appear later
+    if (::stat(archive.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     CachedArchive c;
     auto read = std::make_shared<ArchiveIndex>();
-    c.valid = ReadArchiveIndexFromFile(archive, *read);
-    read->BuildLookup();
-    c.index = std::move(read);
+    refused = ReadArchiveIndexFromFile(archive, *read);
+    c.valid = refused == ArchiveIndexRead::kRead;
+    if (c.valid) c.index = std::move(read);
     it = cache.emplace(archive, std::move(c)).first;
+    if (it->second.valid) return it->second.index;
   }
-  return it->second.valid ? it->second.index : nullptr;
+  // Reported outside the lock: the report's box may read files itself.
+  ReportArchiveRefused(archive, refused);
+  return nullptr;
 }
 
 // The archive standing for parts[0..k] and the path of the rest inside it.
@@ -339,10 +496,23 @@ bool ReadArchivedFile(const std::string& relative, std::vector<uint8_t>& out) {
     if (!index) continue;
     int i = index->Find(entry);
     if (i < 0) continue;
-    return ReadArchiveEntryFromFile(archive, *index, static_cast<size_t>(i), out);
+    if (ReadArchiveEntryFromFile(archive, *index, static_cast<size_t>(i), out)) return true;
+    out.clear();
+    ReportError(true,
+                FormatMessageText(LookUpMessage(L"■アーカイブの「%s」が破損しているため読み込めません"), entry.c_str()),
+                archive, "");
+    return false;
   }
   return false;
 }
+
+namespace {
+
+bool StartsWithFolded(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameFolded(text.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
 
 std::vector<std::string> ListArchivedFiles(const std::string& folderRelativeToGameFolder) {
   std::vector<std::string> names;
@@ -354,12 +524,12 @@ std::vector<std::string> ListArchivedFiles(const std::string& folderRelativeToGa
     ArchiveAndEntry(parts, k, archive, prefix);
     std::shared_ptr<const ArchiveIndex> index = CachedIndex(archive);
     if (!index) continue;
-    if (!prefix.empty()) prefix = ToLowerAscii(prefix) + "/";
-    for (const ArchiveEntry& e : index->entries) {
-      if (e.name.size() <= prefix.size()) continue;
-      if (ToLowerAscii(e.name.substr(0, prefix.size())) != prefix) continue;
-      const std::string rest = e.name.substr(prefix.size());
-      if (rest.find('/') == std::string::npos) names.push_back(rest);
+    if (!prefix.empty()) prefix += "/";
+    for (size_t i = 0; i < index->entries.size(); ++i) {
+      const std::string_view name = index->Name(i);
+      if (name.size() <= prefix.size() || !StartsWithFolded(name, prefix)) continue;
+      const std::string_view rest = name.substr(prefix.size());
+      if (rest.find('/') == std::string_view::npos) names.emplace_back(rest);
     }
   }
   return names;

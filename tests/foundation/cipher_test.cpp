@@ -111,7 +111,7 @@ TEST(ArchiveTest, EntriesRoundTripAndNoTwoShareKeystream) {
   options.compress = false;
   std::vector<uint8_t> bytes = BuildArchive(inputs, options);
   ArchiveIndex index;
-  ASSERT_TRUE(ParseArchive(bytes, index));
+  ASSERT_EQ(ParseArchive(bytes, index), ArchiveIndexRead::kRead);
   ASSERT_EQ(index.entries.size(), 3u);
   const auto& e0 = index.entries[0];
   const auto& e1 = index.entries[1];
@@ -125,7 +125,7 @@ TEST(ArchiveTest, EntriesRoundTripAndNoTwoShareKeystream) {
 
   options.compress = true;
   bytes = BuildArchive(inputs, options);
-  ASSERT_TRUE(ParseArchive(bytes, index));
+  ASSERT_EQ(ParseArchive(bytes, index), ArchiveIndexRead::kRead);
   EXPECT_TRUE(index.entries[0].flags & kArchiveFlagLz4);
   std::vector<uint8_t> out;
   ASSERT_TRUE(ExtractArchiveEntry(bytes, index, 1, out));
@@ -133,7 +133,7 @@ TEST(ArchiveTest, EntriesRoundTripAndNoTwoShareKeystream) {
   bytes[index.entries[1].offset + 3] ^= 1;
   EXPECT_FALSE(ExtractArchiveEntry(bytes, index, 1, out));
   bytes[20] ^= 1;
-  EXPECT_FALSE(ParseArchive(bytes, index));
+  EXPECT_EQ(ParseArchive(bytes, index), ArchiveIndexRead::kDamaged);
 }
 
 // The original size an LZ4 entry claims is bounded by LZ4's largest expansion (255 times
@@ -142,7 +142,7 @@ TEST(ArchiveTest, CompressedEntriesClaimNoMoreThanLz4CanExpand) {
   const std::vector<ArchiveInput> inputs = {{"a.dat", std::vector<uint8_t>(3000, 7)}};
   const std::vector<uint8_t> built = BuildArchive(inputs, {});
   ArchiveIndex index;
-  ASSERT_TRUE(ParseArchive(built, index));
+  ASSERT_EQ(ParseArchive(built, index), ArchiveIndexRead::kRead);
   ASSERT_TRUE(index.entries[0].flags & kArchiveFlagLz4);
   const uint64_t stored = index.entries[0].storedSize;
   const size_t at = 32 + 2 + 5 + 4 + 8 + 4;  // entry 0's original size in the index
@@ -159,7 +159,7 @@ TEST(ArchiveTest, CompressedEntriesClaimNoMoreThanLz4CanExpand) {
     std::memcpy(&indexSize, bytes.data() + 20, 4);
     const uint32_t sum = ArchiveChecksum(bytes.data() + 32, indexSize);
     std::memcpy(bytes.data() + 24, &sum, 4);
-    EXPECT_EQ(ParseArchive(bytes, index), c.parses) << c.claim;
+    EXPECT_EQ(ParseArchive(bytes, index) == ArchiveIndexRead::kRead, c.parses) << c.claim;
     std::vector<uint8_t> out;
     if (c.parses) {
       EXPECT_EQ(ExtractArchiveEntry(bytes, index, 0, out), c.claim == 3000) << c.claim;
@@ -180,7 +180,7 @@ TEST(ArchiveTest, OnlyRegularFilesAreRead) {
   ArchiveIndex index;
   std::vector<uint8_t> out;
   for (const std::string& path : {fifo, (folder / "Data" / "Folder.fenx").string()}) {
-    EXPECT_FALSE(ReadArchiveIndexFromFile(path, index)) << path;
+    EXPECT_NE(ReadArchiveIndexFromFile(path, index), ArchiveIndexRead::kRead) << path;
   }
   for (const char* name : {"Data/BasicData/Game.dat", "Data/Folder/Game.dat"}) {
     EXPECT_FALSE(ReadArchivedFile(name, out)) << name;

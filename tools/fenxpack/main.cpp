@@ -41,6 +41,11 @@ static bool Pack(const fs::path& folder, const ArchiveWriteOptions& base, bool r
   for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
   for (int i = 0; i < 8; ++i) options.nonce[i] = static_cast<uint8_t>(h >> (8 * i));
   std::vector<uint8_t> bytes = BuildArchive(inputs, options);
+  if (bytes.empty()) {
+    std::cerr << "fenxpack: " << folder << " cannot be packed: more than " << kMaxArchiveEntries
+              << " files, names longer than the index allows, or a file too large\n";
+    return false;
+  }
   fs::path archive = folder;
   archive += ".fenx";
   {
@@ -53,7 +58,7 @@ static bool Pack(const fs::path& folder, const ArchiveWriteOptions& base, bool r
   }
   // Read everything back before anything is removed.
   ArchiveIndex index;
-  if (!ParseArchive(bytes, index) || index.entries.size() != inputs.size()) {
+  if (ParseArchive(bytes, index) != ArchiveIndexRead::kRead || index.entries.size() != inputs.size()) {
     std::cerr << "fenxpack: " << archive << " does not read back\n";
     return false;
   }

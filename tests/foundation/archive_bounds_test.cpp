@@ -1,0 +1,182 @@
+// Archives of many entries, the look-up by name, and the reports of refused or damaged
+// archives.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/archive.h"
+#include "foundation/format_text.h"
+#include "foundation_fixture.h"
+#include "messages/message_table.h"
+
+namespace {
+
+std::string EntryName(size_t i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "f/%07zu.dat", i);
+  return name;
+}
+
+// An archive of `count` empty entries written the way the archive writer lays them out
+// (stored, not enciphered), without the writer's own bound.
+std::string RawArchive(size_t count) {
+  // One entry's bytes, copied for each entry with its number written into the name.
+  std::string entry;
+  const std::string name = EntryName(0);
+  const uint16_t n = static_cast<uint16_t>(name.size());
+  const uint32_t emptySum = ArchiveChecksum(nullptr, 0), zero = 0;
+  const uint64_t end = 32 + count * (2 + name.size() + 4 + 8 + 4 + 4 + 4);
+  for (const auto& [p, size] : std::initializer_list<std::pair<const void*, size_t>>{
+           {&n, 2}, {name.data(), n}, {&zero, 4}, {&end, 8}, {&zero, 4}, {&zero, 4}, {&emptySum, 4}})
+    entry.append(static_cast<const char*>(p), size);
+  std::string bytes(32, '\0');
+  bytes.reserve(end);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = bytes.size();
+    bytes += entry;
+    for (size_t v = i, digit = 0; digit < 7; ++digit, v /= 10) bytes[at + 2 + 8 - digit] = static_cast<char>('0' + v % 10);
+  }
+  const uint32_t version = 1, entries = static_cast<uint32_t>(count), size = static_cast<uint32_t>(end - 32);
+  const uint32_t sum = ArchiveChecksum(reinterpret_cast<const uint8_t*>(bytes.data()) + 32, size);
+  std::memcpy(bytes.data(), "FENX", 4);
+  std::memcpy(bytes.data() + 4, &version, 4);
+  std::memcpy(bytes.data() + 16, &entries, 4);
+  std::memcpy(bytes.data() + 20, &size, 4);
+  std::memcpy(bytes.data() + 24, &sum, 4);
+  return bytes;
+}
+
+class ArchiveBoundsTest : public GameFolderTest {
+ protected:
+  // Reports reach LastErrorText without a box or a key wait.
+  void SetUp() override {
+    GameFolderTest::SetUp();
+    saved_ = ReportHooks;
+    ReportHooks.reportsDropped = [](bool) { return false; };
+    ReportHooks.gameEnding = [] { return false; };
+    ReportHooks.presentBox = [](const std::string&, const std::string&, const std::string&) {};
+    ReportHooks.waitForKey = [] {};
+    ClearArchiveCache();
+    LastErrorText.clear();
+  }
+  void TearDown() override {
+    ClearArchiveCache();
+    ReportHooks = saved_;
+    GameFolderTest::TearDown();
+  }
+  // Stored as they are: the cipher's set-up per entry would make up most of the test's time.
+  void WriteArchive(const std::string& rel, const std::vector<ArchiveInput>& inputs) const {
+    ArchiveWriteOptions plain;
+    plain.compress = false;
+    plain.encipher = false;
+    const std::vector<uint8_t> bytes = BuildArchive(inputs, plain);
+    ASSERT_FALSE(bytes.empty());
+    WriteFile(rel, std::string(bytes.begin(), bytes.end()));
+  }
+
+ private:
+  ErrorReportHooks saved_;
+};
+
+// Exact names first, then names without regard to ASCII case; the first of equal names wins.
+TEST_F(ArchiveBoundsTest, NamesAreFoundExactlyThenWithoutCase) {
+  std::vector<ArchiveInput> inputs;
+  for (const char* name : {"a.dat", "A.DAT", "b/C.txt", "a.dat", "B/c.txt", "\xE3\x81\x82.png"})
+    inputs.push_back({name, {static_cast<uint8_t>(inputs.size())}});
+  const std::vector<uint8_t> bytes = BuildArchive(inputs, {});
+  ArchiveIndex index;
+  ASSERT_EQ(ParseArchive(bytes, index), ArchiveIndexRead::kRead);
+  struct Case {
+    const char* name;
+    int entry;
+  };
+  for (const Case& c : {Case{"a.dat", 0}, Case{"A.DAT", 1}, Case{"a.DAT", 0}, Case{"b/C.txt", 2},
+                        Case{"B/c.txt", 4}, Case{"B/C.TXT", 2}, Case{"\xE3\x81\x82.png", 5}, Case{"\xE3\x81\x82.PNG", 5},
+                        Case{"b", -1}, Case{"a.da", -1}, Case{"", -1}}) {
+    EXPECT_EQ(index.Find(c.name), c.entry) << c.name;
+  }
+  ArchiveIndex none;
+  ASSERT_EQ(ParseArchive(BuildArchive({}, {}), none), ArchiveIndexRead::kRead);
+  EXPECT_EQ(none.Find("a.dat"), -1);
+}
+
+// An index is read in one pass into memory in proportion to it; an archive of one entry
+// more than the bound is refused from its header, reported with the archive's name, and the
+// writer does not make one. (bench/archive_bench.cpp times an archive at the bound.)
+TEST_F(ArchiveBoundsTest, ArchivesOfManyEntriesAreBoundedOrRefused) {
+  const auto start = std::chrono::steady_clock::now();
+  constexpr size_t kCount = 5000;
+  std::vector<ArchiveInput> inputs(kCount);
+  for (size_t i = 0; i < inputs.size(); ++i) inputs[i].name = EntryName(i);
+  inputs.back().bytes = {1, 2, 3};
+  WriteArchive("Data.fenx", inputs);
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(ReadArchivedFile("Data/" + EntryName(kCount - 1), out));
+  EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3}));
+  ASSERT_TRUE(ReadArchivedFile("Data/F/0000007.DAT", out));
+  EXPECT_TRUE(out.empty());
+  ArchiveIndex index;
+  ASSERT_EQ(ReadArchiveIndexFromFile(Path("Data.fenx"), index), ArchiveIndexRead::kRead);
+  EXPECT_LT(index.HeldBytes(), kCount * size_t{2 + 13 + 4 + 8 + 4 + 4 + 4} * 4);
+  EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
+
+  inputs.resize(kMaxArchiveEntries + 1);
+  EXPECT_TRUE(BuildArchive(inputs, {}).empty());
+  inputs.clear();
+  const std::string small = RawArchive(12);  // the same layout within the bound reads
+  ASSERT_EQ(ParseArchive(std::vector<uint8_t>(small.begin(), small.end()), index), ArchiveIndexRead::kRead);
+  EXPECT_EQ(index.Find(EntryName(11)), 11);
+  WriteFile("Big.fenx", RawArchive(kMaxArchiveEntries + 1));
+  EXPECT_EQ(ReadArchiveIndexFromFile(Path("Big.fenx"), index), ArchiveIndexRead::kTooManyEntries);
+  EXPECT_LT(index.HeldBytes(), 256u);
+  EXPECT_FALSE(ReadArchivedFile("Big/" + EntryName(0), out));
+  const std::string refusal =
+      FormatMessageText(GetMessageText(L"■アーカイブが大きすぎるため読み込めません（上限 %s 項目、索引 %s バイト）"),
+                        std::to_string(kMaxArchiveEntries).c_str(), std::to_string(kMaxArchiveIndexBytes).c_str());
+  EXPECT_EQ(LastErrorText, refusal + "\nBig.fenx\n");
+  // Refused once: the archive is not read or reported again.
+  LastErrorText.clear();
+  EXPECT_FALSE(ReadArchivedFile("Big/" + EntryName(1), out));
+  EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
+  // Loose: all of it takes a few milliseconds in an optimised build.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// A damaged entry and a damaged archive say so, with the archive's name; a name the archive
+// does not hold is no damage.
+TEST_F(ArchiveBoundsTest, DamageIsReportedAsDamage) {
+  std::vector<ArchiveInput> inputs = {{"a.dat", std::vector<uint8_t>(64, 7)}, {"b.dat", std::vector<uint8_t>(64, 8)}};
+  std::vector<uint8_t> bytes = BuildArchive(inputs, {});
+  ArchiveIndex index;
+  ASSERT_EQ(ParseArchive(bytes, index), ArchiveIndexRead::kRead);
+  bytes[index.entries[1].offset] ^= 1;
+  WriteFile("Data/Picture.fenx", std::string(bytes.begin(), bytes.end()));
+
+  std::vector<uint8_t> out;
+  EXPECT_TRUE(ReadArchivedFile("Data/Picture/a.dat", out));
+  EXPECT_FALSE(ReadArchivedFile("Data/Picture/none.dat", out));
+  EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
+  EXPECT_FALSE(ReadArchivedFile("Data/Picture/b.dat", out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(LastErrorText,
+            FormatMessageText(GetMessageText(L"■アーカイブの「%s」が破損しているため読み込めません"), "b.dat") +
+                "\nData/Picture.fenx\n");
+
+  bytes[24] ^= 1;  // the index's checksum
+  WriteFile("Data/Sound.fenx", std::string(bytes.begin(), bytes.end()));
+  LastErrorText.clear();
+  EXPECT_FALSE(ReadArchivedFile("Data/Sound/a.dat", out));
+  EXPECT_EQ(LastErrorText, std::string(GetMessageText(L"■アーカイブが破損しているため読み込めません")) +
+                               "\nData/Sound.fenx\n");
+  LastErrorText.clear();
+  EXPECT_FALSE(ReadArchivedFile("Data/Sound/b.dat", out));
+  EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
+}
+
+}  // namespace
