@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/save_sync.h"
 #include "gamedata/saved_music.h"
 #include "gamedata/system_slots.h"
 
@@ -125,6 +126,9 @@ struct Game_ScreenSound {
   void EnsureScreenGraph();
 
   // ---- The save part (screen_sound_save.cpp) --------------------------------------
+  // Reads or writes the part, each field once (foundation/save_sync.h). apply: the record
+  // read is the live game's (the mouse, the language and two system values follow it).
+  bool Sync(SaveSync& s, bool apply);
   bool WriteToSave() const;
   // False when the body ends early (the buffer's overrun flag is set; the fields read so
   // far keep their new values). apply: the record read is the live game's.

@@ -1,11 +1,12 @@
-// The screen-and-sound record's part of a save body. The writer always writes the newest
-// layout; the reader follows the format of the save being read (SaveFormatVersion) and
-// leaves a field alone when the format predates it. Every read checks the bytes left
-// first: a read past the end sets the buffer's overrun flag and the reading stops there.
-// Counts are checked against the bytes left before anything is sized by them.
+// The screen-and-sound record's part of a save body: one routine reads and writes it
+// (foundation/save_sync.h). The writer writes the newest layout; the reader follows the
+// format of the save being read and leaves a field alone when the format predates it. A
+// read past the end sets the buffer's overrun flag and the reading stops there; counts are
+// checked against the bytes left before anything is sized by them.
 #include <algorithm>
 
 #include "foundation/save_buffer.h"
+#include "foundation/save_sync.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/database.h"
 #include "gamedata/screen_sound.h"
@@ -17,25 +18,6 @@
 namespace {
 
 constexpr size_t kMaxS16TextBytes = 32766;
-
-SaveBufferState& B() { return SaveBuffer; }
-
-// ---- Writing -------------------------------------------------------------------------
-
-void WriteInts(std::initializer_list<int32_t> values) {
-  for (int32_t v : values) B().WriteInt32(v);
-}
-
-void WriteS16(const std::string& text) {
-  // Cut at a character boundary to what the two-byte count holds.
-  size_t end = std::min(text.size(), kMaxS16TextBytes);
-  while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  B().WriteInt16(static_cast<int16_t>(end + 1));
-  B().Write(text.data(), end);
-  B().WriteUInt8(0);
-}
-
-void WriteS32(const std::string& text) { B().WriteString(text); }
 
 // The number as saved: numbers from the list's last ten entries on (or any number while
 // the system database lacks the list) are written as played by file name.
@@ -50,42 +32,6 @@ T Lookup(const std::map<int32_t, T>& m, int32_t key) {
   return it == m.end() ? T{} : it->second;
 }
 
-// ---- Reading -------------------------------------------------------------------------
-
-bool Fail() {
-  B().overrun = true;
-  return false;
-}
-
-bool Ints(std::initializer_list<int32_t*> fields) {
-  for (int32_t* f : fields)
-    if (!B().ReadInt32(*f)) return false;
-  return true;
-}
-
-bool Int(int& v) {
-  int32_t x = 0;
-  if (!B().ReadInt32(x)) return false;
-  v = x;
-  return true;
-}
-
-bool Short(int32_t& v) {
-  int16_t x = 0;
-  if (!B().ReadInt16(x)) return false;
-  v = x;
-  return true;
-}
-
-bool Byte(uint8_t& v) { return B().ReadUInt8(v); }
-
-bool ByteSlot(int32_t& v) {
-  uint8_t b = 0;
-  if (!B().ReadUInt8(b)) return false;
-  v = b;
-  return true;
-}
-
 // A text in the game-data code page becomes UTF-8; upgrade brings the older code form of
 // texts before format 125 to the current one.
 std::string Converted(std::string text, bool upgrade) {
@@ -94,301 +40,313 @@ std::string Converted(std::string text, bool upgrade) {
   return text;
 }
 
-bool S16(std::string& out, bool upgrade = false) {
-  std::string text;
-  if (!B().ReadShortString(text)) return false;
-  out = Converted(std::move(text), upgrade);
-  return true;
+// A text with an int16 count, cut at a character boundary to what the count holds.
+void ShortText(SaveSync& s, std::string& text, bool upgrade = false) {
+  if (s.Writing()) {
+    size_t end = std::min(text.size(), kMaxS16TextBytes);
+    while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    std::string fitted = text.substr(0, end);
+    s.ShortText(fitted);
+    return;
+  }
+  std::string read;
+  s.ShortText(read);
+  if (s.Ok()) text = Converted(std::move(read), upgrade);
 }
 
-bool S32(std::string& out) {
-  std::string text;
-  if (!B().ReadString(text)) return false;
-  out = Converted(std::move(text), false);
-  return true;
+void Text(SaveSync& s, std::string& text) {
+  if (s.Writing()) {
+    s.Text(text);
+    return;
+  }
+  std::string read;
+  s.Text(read);
+  if (s.Ok()) text = Converted(std::move(read), false);
 }
 
-// A count whose entries take at least entryBytes each must fit in the bytes left.
-bool Count(int32_t& n, size_t entryBytes) {
-  if (!B().ReadInt32(n)) return false;
-  if (n < 0 || static_cast<uint64_t>(n) * entryBytes > B().Remaining()) return Fail();
-  return true;
-}
-
-bool ReadTone(ToneRgb& rgb) {
-  for (int16_t& c : rgb)
-    if (!B().ReadInt16(c)) return false;
-  return true;
-}
-
-bool ReadPartyGraphicTables(Game_ScreenSound& r) {
-  int32_t tables = 0;
-  if (!Count(tables, 4)) return false;
-  r.PartyGraphicTables.assign(static_cast<size_t>(tables), {});
-  const bool keyed = SaveFormatVersion >= 147;
-  for (auto& table : r.PartyGraphicTables) {
-    int32_t entries = 0;
-    if (!Count(entries, keyed ? 8 : 4)) return false;
-    for (int32_t i = 0; i < entries; ++i) {
-      int32_t key = i;
-      if (keyed && !B().ReadInt32(key)) return false;
-      std::string text;
-      if (!S32(text)) return false;
-      table[key] = std::move(text);
+// A keyed list: its count, then each entry as `entry` syncs it. A read replaces the list.
+template <typename K, typename V, typename Entry>
+void Entries(SaveSync& s, std::map<K, V>& list, size_t entryBytes, Entry entry) {
+  int32_t count = static_cast<int32_t>(list.size());
+  if (!s.Count(count, entryBytes)) return;
+  if (s.Writing()) {
+    for (auto& [key, value] : list) {
+      K k = key;
+      entry(k, value);
     }
+    return;
   }
-  return true;
+  list.clear();
+  for (int32_t i = 0; i < count && s.Ok(); ++i) {
+    K key{};
+    V value{};
+    entry(key, value);
+    if (s.Ok()) list[key] = std::move(value);
+  }
 }
 
-bool ReadBgsChannels(Game_ScreenSound& r) {
-  SystemSlots& s = r.systemSlots;
-  if (SaveFormatVersion < 147) {
-    std::string name;
-    int32_t volume = 0, frequency = 0, field3 = 0;
-    if (!S16(name) || !Ints({&volume, &frequency, &field3})) return false;
-    s.bgsFileNames[0] = name;
-    s.bgsVolumes[0] = volume;
-    r.BgsFrequencies[0] = frequency;
-    r.BgsField3[0] = field3;
-    return true;
-  }
-  int32_t count = 0;
-  if (!Count(count, 4 + 2 + 16)) return false;
-  s.bgsFileNames.clear();
-  s.bgsVolumes.clear();
-  r.BgsFrequencies.clear();
-  r.BgsField3.clear();
-  s.bgsPans.clear();
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t channel = 0, volume = 0, frequency = 0, field3 = 0, pan = 0;
-    std::string name;
-    if (!B().ReadInt32(channel) || !S16(name) || !Ints({&volume, &frequency, &field3, &pan}))
-      return false;
-    s.bgsFileNames[channel] = name;
-    s.bgsVolumes[channel] = volume;
-    r.BgsFrequencies[channel] = frequency;
-    r.BgsField3[channel] = field3;
-    s.bgsPans[channel] = pan;
-  }
-  return true;
+void Tone(SaveSync& s, ToneRgb& rgb) {
+  for (int16_t& c : rgb) s.Field(c);
 }
 
-bool ReadTextDictionary(bool apply) {
-  int32_t count = 0;
-  if (!Count(count, 8)) return false;
-  if (apply) TextDictionary.clear();
-  for (int32_t i = 0; i < count; ++i) {
-    std::string key, value;
-    if (!S32(key) || !S32(value)) return false;
-    if (apply) TextDictionary[key] = value;
-  }
-  return true;
+void Slots(SaveSync& s, SystemSlots& slots, std::initializer_list<size_t> numbers) {
+  for (size_t n : numbers) s.Field(slots.value[n]);
 }
 
-}  // namespace
+// ---- The parts of the record, in the order the save holds them -------------------------
 
-bool Game_ScreenSound::WriteToSave() const {
-  const SystemSlots& s = systemSlots;
-  const auto& v = s.value;
-  B().WriteUInt8(SpareByte1);
-  B().WriteUInt8(SpareByte2);
-  WriteInts({ElapsedSeconds, SpareInt1, SavedSoundNumber(BgmNumber, 1)});
-  B().WriteInt32(static_cast<int32_t>(s.bgsNumbers.size()));
-  for (const auto& [channel, number] : s.bgsNumbers) WriteInts({channel, SavedSoundNumber(number, 2)});
-  B().Write(&QualityFactor, 4);
-  B().WriteInt32(QualityMode);
-  WriteInts({v[0], v[1], v[2], v[3], v[4], v[17], v[18], v[19], v[7]});
-  for (const ToneRgb* rgb : {&ToneCurrent, &ToneTarget, &ToneStart})
-    for (int16_t c : *rgb) B().WriteInt16(c);
-  B().WriteInt16(ToneFramesLeft);
-  B().WriteInt16(ToneFramesTotal);
-  for (int16_t c : FlashColour) B().WriteInt16(c);
-  B().WriteInt16(FlashFramesLeft);
-  B().WriteInt16(FlashFramesTotal);
-  WriteInts({messageFontSize, v[66], v[67], v[68], v[61], v[62], v[63], v[64], v[65]});
-  B().WriteUInt8(MoveDuringEvents);
-  B().WriteInt16(playerImageNumber);
-  WriteInts({v[15], v[16]});
-  for (int n : {5, 6, 40, 41}) B().WriteInt16(static_cast<int16_t>(v[static_cast<size_t>(n)]));
-  WriteInts({v[9], v[11], v[10]});
-  B().WriteUInt8(static_cast<uint8_t>(v[14]));
-  WriteInts({ScrollMode, v[21], v[73], TransitionImageNumber, TransitionFrames});
-  B().WriteUInt8(TransitionByImage);
-  B().WriteInt32(static_cast<int32_t>(PartyGraphicNames.size()));
-  for (const std::string& name : PartyGraphicNames) WriteS32(name);
-  B().WriteInt32(static_cast<int32_t>(partyImageNumbers.size()));
-  for (int32_t value : partyImageNumbers) B().WriteInt32(value);
-  WriteInts({v[22], PanoramaFollow, FogFollow, v[59], v[60]});
-  for (size_t i = 0; i < 3; ++i) WriteInts({s.keyboardKeys[i], s.padBits[i]});
-  B().WriteInt16(static_cast<int16_t>(v[37]));
-  WriteS16(s.messageTexts[0]);
-  WriteS16(s.messageTexts[1]);
-  WriteInts({v[28], v[100], v[101], v[102]});
-  WriteS16(s.bgmFileName);
-  WriteInts({v[95], BgmFrequency, BgmField3, v[93]});
-  B().WriteInt32(static_cast<int32_t>(s.bgsNumbers.size()));
-  for (const auto& entry : s.bgsNumbers) {
-    const int32_t c = entry.first;
-    B().WriteInt32(c);
-    WriteS16(Lookup(s.bgsFileNames, c));
-    WriteInts({Lookup(s.bgsVolumes, c), Lookup(BgsFrequencies, c), Lookup(BgsField3, c),
-               Lookup(s.bgsPans, c)});
-  }
-  WriteS16(s.panoramaFileName);
-  WriteS16(s.fogFileName);
-  B().WriteUInt8(static_cast<uint8_t>(v[74]));
-  B().WriteUInt8(PartyOption);
-  WriteS16(SpareText1);
-  WriteS16(SpareText3);
-  WriteS16(SpareText2);
-  WriteInts({v[49], v[42], v[50], v[23], v[121], v[123], v[125], v[122], v[127], v[129], v[130],
-             v[131], v[132]});
-  B().WriteUInt8(static_cast<uint8_t>(v[134]));
-  B().WriteUInt8(static_cast<uint8_t>(v[135]));
-  WriteInts({DrawRowSetting, EffectMode, EffectValue1, EffectValue2});
-  for (const auto& channel : EffectChannels)
-    for (int32_t e : channel) B().WriteInt32(e);
-  WriteInts({MapEffectSetting, v[26], v[27], SavedLanguage});
-  WriteS32(SpareText4);
-  B().WriteInt32(static_cast<int32_t>(FontNames.size()));
-  for (const std::string& name : FontNames) WriteS32(name);
-  B().Write(LoadPartFlags.data(), LoadPartFlags.size());
-  B().WriteInt32(v[146]);
-  B().WriteInt32(static_cast<int32_t>(PartyGraphicTables.size()));
-  for (const auto& table : PartyGraphicTables) {
-    B().WriteInt32(static_cast<int32_t>(table.size()));
-    for (const auto& [key, text] : table) {
-      B().WriteInt32(key);
-      WriteS32(text);
-    }
-  }
-  B().WriteInt32(static_cast<int32_t>(TextDictionary.size()));
-  for (const auto& [key, value] : TextDictionary) {
-    WriteS32(key);
-    WriteS32(value);
-  }
-  WriteInts({v[99], v[140], 1, StringPostponeMode});
-  return true;
-}
-
-bool Game_ScreenSound::ReadFromSave(bool apply) {
-  SystemSlots& s = systemSlots;
-  auto& v = s.value;
-  const int f = SaveFormatVersion;
-  int32_t ignored = 0;
-  if (!Byte(SpareByte1) || !Byte(SpareByte2) || !Int(ElapsedSeconds) || !Ints({&SpareInt1, &BgmNumber}))
-    return false;
-  if (f >= 147) {
-    int32_t count = 0;
-    if (!Count(count, 8)) return false;
-    s.bgsNumbers.clear();
-    for (int32_t i = 0; i < count; ++i) {
-      int32_t channel = 0, number = 0;
-      if (!Ints({&channel, &number})) return false;
-      s.bgsNumbers[channel] = number;
-    }
+// The play clock, the music's numbers and the quality (a read keeps the running quality).
+void SyncClockAndSoundNumbers(SaveSync& s, Game_ScreenSound& r) {
+  SystemSlots& slots = r.systemSlots;
+  s.Fields(r.SpareByte1, r.SpareByte2, r.ElapsedSeconds, r.SpareInt1);
+  s.Field(r.BgmNumber, SavedSoundNumber(r.BgmNumber, 1));
+  if (s.Since(147)) {
+    Entries(s, slots.bgsNumbers, 8, [&](int32_t& channel, int32_t& number) {
+      s.Field(channel);
+      s.Field(number, SavedSoundNumber(number, 2));
+    });
   } else {
-    if (!B().ReadInt32(s.bgsNumbers[0])) return false;
+    s.Field(slots.bgsNumbers[0]);
   }
-  // The quality factor and mode of the save are dropped: the running mode stays.
-  float quality = 0;
-  if (!B().Read(&quality, 4) || !B().ReadInt32(ignored)) return false;
-  if (!Ints({&v[0], &v[1], &v[2], &v[3], &v[4], &v[17], &v[18], &v[19], &v[7]})) return false;
-  if (!ReadTone(ToneCurrent) || !ReadTone(ToneTarget) || !ReadTone(ToneStart)) return false;
-  if (!B().ReadInt16(ToneFramesLeft) || !B().ReadInt16(ToneFramesTotal)) return false;
-  if (!ReadTone(FlashColour) || !B().ReadInt16(FlashFramesLeft) || !B().ReadInt16(FlashFramesTotal))
-    return false;
-  if (!Int(messageFontSize) || !Ints({&v[66], &v[67], &v[68], &v[61], &v[62], &v[63], &v[64], &v[65]}))
-    return false;
-  if (!Byte(MoveDuringEvents) || !B().ReadInt16(playerImageNumber)) return false;
-  if (!Ints({&v[15], &v[16]})) return false;
-  for (size_t n : {5u, 6u, 40u, 41u})
-    if (!Short(v[n])) return false;
-  if (!Ints({&v[9], &v[11], &v[10]}) || !ByteSlot(v[14])) return false;
-  if (f <= 96 && !B().ReadInt32(ignored)) return false;
-  if (!B().ReadInt32(ScrollMode)) return false;
-  if (f >= 98 && !Ints({&v[21], &v[73]})) return false;
-  if (f >= 100) {
-    if (!Ints({&TransitionImageNumber, &TransitionFrames}) || !Byte(TransitionByImage)) return false;
-    int32_t count = 0;
-    if (!Count(count, 4)) return false;
-    PartyGraphicNames.assign(static_cast<size_t>(count), {});
-    for (std::string& name : PartyGraphicNames)
-      if (!S32(name)) return false;
-    if (!Count(count, 4)) return false;
-    // Five party values, whatever the count says; extra entries are read and dropped.
-    partyImageNumbers.resize(5);
-    for (int32_t i = 0; i < count; ++i) {
-      int32_t value = 0;
-      if (!B().ReadInt32(value)) return false;
-      if (i < 5) partyImageNumbers[static_cast<size_t>(i)] = value;
-    }
-    if (!Ints({&v[22], &PanoramaFollow, &FogFollow, &v[59], &v[60]})) return false;
+  s.Dropped(r.QualityFactor);
+  s.Dropped<int32_t>(r.QualityMode);
+}
+
+// Tone, flash, the message window's values and the player's picture.
+void SyncScreenAndWindows(SaveSync& s, Game_ScreenSound& r) {
+  SystemSlots& slots = r.systemSlots;
+  Slots(s, slots, {0, 1, 2, 3, 4, 17, 18, 19, 7});
+  Tone(s, r.ToneCurrent);
+  Tone(s, r.ToneTarget);
+  Tone(s, r.ToneStart);
+  s.Fields(r.ToneFramesLeft, r.ToneFramesTotal);
+  Tone(s, r.FlashColour);
+  s.Fields(r.FlashFramesLeft, r.FlashFramesTotal, r.messageFontSize);
+  Slots(s, slots, {66, 67, 68, 61, 62, 63, 64, 65});
+  s.Fields(r.MoveDuringEvents, r.playerImageNumber);
+  Slots(s, slots, {15, 16});
+  for (size_t n : {5u, 6u, 40u, 41u}) s.AsInt16(slots.value[n]);
+  Slots(s, slots, {9, 11, 10});
+  s.AsByte(slots.value[14]);
+  if (s.Before(97)) s.Dropped<int32_t>(0);
+  s.Field(r.ScrollMode);
+  if (s.Since(98)) Slots(s, slots, {21, 73});
+}
+
+// The transition, the party's pictures and the layers' parallax.
+void SyncTransitionAndParty(SaveSync& s, Game_ScreenSound& r) {
+  s.Fields(r.TransitionImageNumber, r.TransitionFrames, r.TransitionByImage);
+  int32_t count = static_cast<int32_t>(r.PartyGraphicNames.size());
+  if (!s.Count(count, 4)) return;
+  if (s.Reading()) r.PartyGraphicNames.assign(static_cast<size_t>(count), {});
+  for (std::string& name : r.PartyGraphicNames) Text(s, name);
+  count = static_cast<int32_t>(r.partyImageNumbers.size());
+  if (!s.Count(count, 4)) return;
+  // Five party values, whatever the count says; extra entries are read and dropped.
+  if (s.Reading()) r.partyImageNumbers.resize(5);
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t value = s.Writing() ? r.partyImageNumbers[static_cast<size_t>(i)] : 0;
+    s.Field(value);
+    if (s.Reading() && s.Ok() && i < 5) r.partyImageNumbers[static_cast<size_t>(i)] = value;
   }
-  if (f >= 101)
-    for (size_t i = 0; i < 3; ++i)
-      if (!Ints({&s.keyboardKeys[i], &s.padBits[i]})) return false;
-  if (f >= 102 && !Short(v[37])) return false;
-  if (f >= 103 && (!S16(s.messageTexts[0]) || !S16(s.messageTexts[1]))) return false;
-  if (f >= 104 && !B().ReadInt32(v[28])) return false;
-  if (f >= 106 && !Ints({&v[100], &v[101], &v[102]})) return false;
-  if (f >= 108 && (!S16(s.bgmFileName) || !Ints({&v[95], &BgmFrequency, &BgmField3}))) return false;
-  if (f >= 147 && !B().ReadInt32(v[93])) return false;
-  if (f >= 108 && !ReadBgsChannels(*this)) return false;
-  if (f >= 109) {
-    if (!S16(s.panoramaFileName, true) || !S16(s.fogFileName, true) || !ByteSlot(v[74])) return false;
-    if (apply) DxSetMouseVisible(v[74]);
+  s.Field(r.systemSlots.value[22]);
+  s.Fields(r.PanoramaFollow, r.FogFollow);
+  Slots(s, r.systemSlots, {59, 60});
+}
+
+// The keys, the choice texts and the window values of formats 101 to 106.
+void SyncKeysAndTexts(SaveSync& s, Game_ScreenSound& r) {
+  SystemSlots& slots = r.systemSlots;
+  if (s.Since(101))
+    for (size_t i = 0; i < 3; ++i) s.Fields(slots.keyboardKeys[i], slots.padBits[i]);
+  if (s.Since(102)) s.AsInt16(slots.value[37]);
+  if (s.Since(103)) {
+    ShortText(s, slots.messageTexts[0]);
+    ShortText(s, slots.messageTexts[1]);
   }
-  if (f >= 110 && !Byte(PartyOption)) return false;
-  if (f >= 119 && (!S16(SpareText1, true) || !S16(SpareText3, true) || !S16(SpareText2, true)))
-    return false;
+  if (s.Since(104)) s.Field(slots.value[28]);
+  if (s.Since(106)) Slots(s, slots, {100, 101, 102});
+}
+
+// The BGS channels: one before format 147, any number since.
+void SyncBgsChannels(SaveSync& s, Game_ScreenSound& r) {
+  SystemSlots& slots = r.systemSlots;
+  if (s.Before(147)) {
+    ShortText(s, slots.bgsFileNames[0]);
+    s.Fields(slots.bgsVolumes[0], r.BgsFrequencies[0], r.BgsField3[0]);
+    return;
+  }
+  int32_t count = static_cast<int32_t>(slots.bgsNumbers.size());
+  if (!s.Count(count, 4 + 2 + 16)) return;
+  std::vector<int32_t> channels;
+  for (const auto& entry : slots.bgsNumbers) channels.push_back(entry.first);
+  if (s.Reading()) {
+    channels.assign(static_cast<size_t>(count), 0);
+    slots.bgsFileNames.clear();
+    slots.bgsVolumes.clear();
+    r.BgsFrequencies.clear();
+    r.BgsField3.clear();
+    slots.bgsPans.clear();
+  }
+  for (int32_t& c : channels) {
+    std::string name = Lookup(slots.bgsFileNames, c);
+    int32_t volume = Lookup(slots.bgsVolumes, c), frequency = Lookup(r.BgsFrequencies, c),
+            field3 = Lookup(r.BgsField3, c), pan = Lookup(slots.bgsPans, c);
+    s.Field(c);
+    ShortText(s, name);
+    s.Fields(volume, frequency, field3, pan);
+    if (s.Writing() || !s.Ok()) continue;
+    slots.bgsFileNames[c] = name;
+    slots.bgsVolumes[c] = volume;
+    r.BgsFrequencies[c] = frequency;
+    r.BgsField3[c] = field3;
+    slots.bgsPans[c] = pan;
+  }
+}
+
+void SyncMusic(SaveSync& s, Game_ScreenSound& r) {
+  SystemSlots& slots = r.systemSlots;
+  ShortText(s, slots.bgmFileName);
+  s.Field(slots.value[95]);
+  s.Fields(r.BgmFrequency, r.BgmField3);
+  if (s.Since(147)) s.Field(slots.value[93]);
+  SyncBgsChannels(s, r);
+}
+
+// Panorama, fog, the mouse, the party option, spare texts and the numbered values that
+// joined one by one.
+void SyncLayersAndValues(SaveSync& s, Game_ScreenSound& r, bool apply) {
+  SystemSlots& slots = r.systemSlots;
+  if (s.Since(109)) {
+    ShortText(s, slots.panoramaFileName, true);
+    ShortText(s, slots.fogFileName, true);
+    s.AsByte(slots.value[74]);
+    if (s.Reading() && apply && s.Ok()) DxSetMouseVisible(slots.value[74]);
+  }
+  if (s.Since(110)) s.Field(r.PartyOption);
+  if (s.Since(119)) {
+    ShortText(s, r.SpareText1, true);
+    ShortText(s, r.SpareText3, true);
+    ShortText(s, r.SpareText2, true);
+  }
   const std::pair<int, size_t> since[] = {{121, 49}, {122, 42}, {124, 50}, {126, 23}, {128, 121},
                                           {129, 123}, {129, 125}, {130, 122}, {131, 127},
                                           {132, 129}, {132, 130}, {132, 131}, {132, 132}};
   for (const auto& [format, n] : since)
-    if (f >= format && !B().ReadInt32(v[n])) return false;
-  if (f >= 134 && !ByteSlot(v[134])) return false;
-  if (f >= 136 && !ByteSlot(v[135])) return false;
-  if (f >= 137) {
-    if (!Ints({&DrawRowSetting, &EffectMode, &EffectValue1, &EffectValue2})) return false;
-    for (auto& channel : EffectChannels)
-      for (int32_t& e : channel)
-        if (!B().ReadInt32(e)) return false;
-    if (EffectMode != 0) EnsureScreenGraph();
+    if (s.Since(format)) s.Field(slots.value[n]);
+  if (s.Since(134)) s.AsByte(slots.value[134]);
+  if (s.Since(136)) s.AsByte(slots.value[135]);
+}
+
+void SyncEffects(SaveSync& s, Game_ScreenSound& r) {
+  s.Fields(r.DrawRowSetting, r.EffectMode, r.EffectValue1, r.EffectValue2);
+  for (auto& channel : r.EffectChannels)
+    for (int32_t& e : channel) s.Field(e);
+  if (s.Reading() && s.Ok() && r.EffectMode != 0) r.EnsureScreenGraph();
+}
+
+void SyncLanguageAndFonts(SaveSync& s, Game_ScreenSound& r, bool apply) {
+  s.Fields(r.MapEffectSetting, r.systemSlots.value[26], r.systemSlots.value[27], r.SavedLanguage);
+  if (s.Reading() && apply && s.Ok() && r.SavedLanguage != -1) SystemLanguage = r.SavedLanguage <= 0 ? 0 : 1;
+  Text(s, r.SpareText4);
+  int32_t count = static_cast<int32_t>(r.FontNames.size());
+  if (!s.Count(count, 4)) return;
+  // Five font slots, whatever the count says.
+  for (int32_t i = 0; i < count; ++i) {
+    std::string name = s.Writing() ? r.FontNames[static_cast<size_t>(i)] : std::string();
+    Text(s, name);
+    if (s.Reading() && s.Ok() && i < 5) r.FontNames[static_cast<size_t>(i)] = std::move(name);
   }
-  if (f >= 138) {
-    if (!Ints({&MapEffectSetting, &v[26], &v[27], &SavedLanguage})) return false;
-    if (apply && SavedLanguage != -1) SystemLanguage = SavedLanguage <= 0 ? 0 : 1;
-    if (!S32(SpareText4)) return false;
-    int32_t count = 0;
-    if (!Count(count, 4)) return false;
-    // Five font slots, whatever the count says.
-    for (int32_t i = 0; i < count; ++i) {
-      std::string name;
-      if (!S32(name)) return false;
-      if (i < 5) FontNames[static_cast<size_t>(i)] = std::move(name);
-    }
-    for (size_t i = static_cast<size_t>(count); i < FontNames.size(); ++i) FontNames[i].clear();
-  }
-  if (f >= 141 && !B().Read(LoadPartFlags.data(), LoadPartFlags.size())) return false;
-  if (f >= 142 && !B().ReadInt32(v[146])) return false;
-  if (f >= 146 && !ReadPartyGraphicTables(*this)) return false;
-  if (f >= 147) {
-    if (!ReadTextDictionary(apply) || !B().ReadInt32(v[99])) return false;
-    int32_t value140 = 0;
-    if (f >= 151) {
-      if (!B().ReadInt32(value140)) return false;
-      if (apply) SystemValues.writeRecordValue(*this, 140, value140);
-    }
-    int32_t count = 0;
-    if (!B().ReadInt32(count)) return false;
-    if (count < 0) return Fail();
-    // One value follows whatever the count says; further ones were never written.
-    ExtraValues.assign(count > 0 ? 1 : 0, 0);
-    if (count >= 1) {
-      if (!B().ReadInt32(ExtraValues[0])) return false;
-      if (apply) SystemValues.writeRecordValue(*this, 150, ExtraValues[0]);
+  if (s.Reading() && s.Ok())
+    for (size_t i = static_cast<size_t>(count); i < r.FontNames.size(); ++i) r.FontNames[i].clear();
+}
+
+void SyncPartyGraphicTables(SaveSync& s, Game_ScreenSound& r) {
+  int32_t tables = static_cast<int32_t>(r.PartyGraphicTables.size());
+  if (!s.Count(tables, 4)) return;
+  if (s.Reading()) r.PartyGraphicTables.assign(static_cast<size_t>(tables), {});
+  for (auto& table : r.PartyGraphicTables) {
+    int32_t entries = static_cast<int32_t>(table.size());
+    if (!s.Count(entries, s.Since(147) ? 8 : 4)) return;
+    auto at = table.begin();
+    for (int32_t i = 0; i < entries; ++i) {
+      int32_t key = s.Writing() ? at->first : i;
+      std::string text = s.Writing() ? (at++)->second : std::string();
+      if (s.Since(147)) s.Field(key);
+      Text(s, text);
+      if (s.Reading() && s.Ok()) table[key] = std::move(text);
     }
   }
-  return true;
+}
+
+void SyncTextDictionary(SaveSync& s, bool apply) {
+  int32_t count = static_cast<int32_t>(TextDictionary.size());
+  if (!s.Count(count, 8)) return;
+  if (s.Writing()) {
+    for (const auto& entry : TextDictionary) {
+      std::string key = entry.first, value = entry.second;
+      Text(s, key);
+      Text(s, value);
+    }
+    return;
+  }
+  if (apply) TextDictionary.clear();
+  for (int32_t i = 0; i < count && s.Ok(); ++i) {
+    std::string key, value;
+    Text(s, key);
+    Text(s, value);
+    if (apply && s.Ok()) TextDictionary[key] = value;
+  }
+}
+
+// The values of the newest formats; two of them reach the game through its system values.
+void SyncNewestValues(SaveSync& s, Game_ScreenSound& r, bool apply) {
+  SystemSlots& slots = r.systemSlots;
+  SyncTextDictionary(s, apply);
+  s.Field(slots.value[99]);
+  if (s.Since(151)) {
+    int32_t value140 = slots.value[140];
+    s.Field(value140);
+    if (s.Reading() && apply && s.Ok()) SystemValues.writeRecordValue(r, 140, value140);
+  }
+  // One value follows whatever the count says; further ones were never written.
+  int32_t count = 1;
+  s.Field(count);
+  if (s.Reading() && s.Ok() && count < 0) s.Refuse();
+  if (s.Reading() && s.Ok()) r.ExtraValues.assign(count > 0 ? 1 : 0, 0);
+  if (count < 1 || !s.Ok()) return;
+  int32_t value = StringPostponeMode;
+  s.Field(value);
+  if (s.Writing() || !s.Ok()) return;
+  r.ExtraValues[0] = value;
+  if (apply) SystemValues.writeRecordValue(r, 150, value);
+}
+
+}  // namespace
+
+bool Game_ScreenSound::Sync(SaveSync& s, bool apply) {
+  SyncClockAndSoundNumbers(s, *this);
+  SyncScreenAndWindows(s, *this);
+  if (s.Since(100)) SyncTransitionAndParty(s, *this);
+  SyncKeysAndTexts(s, *this);
+  if (s.Since(108)) SyncMusic(s, *this);
+  SyncLayersAndValues(s, *this, apply);
+  if (s.Since(137)) SyncEffects(s, *this);
+  if (s.Since(138)) SyncLanguageAndFonts(s, *this, apply);
+  if (s.Since(141)) s.Bytes(LoadPartFlags.data(), LoadPartFlags.size());
+  if (s.Since(142)) s.Field(systemSlots.value[146]);
+  if (s.Since(146)) SyncPartyGraphicTables(s, *this);
+  if (s.Since(147)) SyncNewestValues(s, *this, apply);
+  return s.Ok();
+}
+
+bool Game_ScreenSound::WriteToSave() const {
+  SaveSync s = SaveSync::Writer();
+  // Writing leaves every field as it is.
+  return const_cast<Game_ScreenSound*>(this)->Sync(s, false);
+}
+
+bool Game_ScreenSound::ReadFromSave(bool apply) {
+  SaveSync s = SaveSync::Reader();
+  return Sync(s, apply);
 }

@@ -17,6 +17,8 @@
 
 #include "gamedata/records.h"
 
+class SaveSync;
+
 class CharacterSprite;
 
 // Set when a character's graphic changes; the map scene rebuilds the sprites.
@@ -208,12 +210,17 @@ struct Game_Character {
   void AdvanceAnimationCounters();
   void MoveByPixels(int dx, int dy);
 
-  // ---- Saved state (character_save.cpp), through SaveBuffer. ReadState answers false
-  // (the buffer's overrun flag set) when the data ends early or a count does not fit.
+  // ---- Saved state (character_save.cpp), through SaveBuffer. SyncState reads or writes
+  // it, each field once; ReadState answers false (the buffer's overrun flag set) when the
+  // data ends early or a count does not fit.
+  void SyncState(SaveSync& s);
   void WriteState() const;
   bool ReadState();
 
  private:
+  void SyncLayers(SaveSync& s);
+  void SyncPictureLinks(SaveSync& s);
+  void SyncRuntimeCreation(SaveSync& s);
   void StepStraight(int direction, bool turnFirst);
   void StepDiagonal(int direction, bool turnFirst);
   void FaceIfFree(int direction);

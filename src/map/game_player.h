@@ -19,6 +19,7 @@ struct Game_Player : Game_Character {
   // ---- The player's saved part (character_save.cpp): its record, the five party
   // members, lockstep and the step histories the party follows.
   bool partyLockstep = false;
+  void SyncState(SaveSync& s);
   void WriteState() const;
   bool ReadState();
   // ----
