@@ -30,7 +30,11 @@ std::vector<uint8_t> WriteCommonFile(const std::vector<CommonEvent>& events, boo
 
 // Common-event name -> number, and ".common" file name -> the number of the first common
 // event imported from it. Rebuilt (the file index emptied) when the common events are read.
+// Only named events are indexed, in list order: the later of two equal names holds it.
 #include <unordered_map>
 extern std::unordered_map<std::string, int> CommonEventNameIndex;
 extern std::unordered_map<std::string, int> CommonFileIndex;
 void RebuildCommonEventIndexes();
+// After a ".common" file's events were appended from `first` on: the file's first event
+// and the new events' names, indexed as above.
+void IndexImportedCommonEvents(const std::string& fileName, size_t first);

@@ -201,11 +201,13 @@ bool CommandCommonByName(Game_EventInterpreter& in) {
       const int count = static_cast<int>(GameCommonEvents.Size());
       const int imported = LoadCommonFile(name, count, count);
       if (imported < 0) return true;
-      CommonFileIndex[name] = count;
+      IndexImportedCommonEvents(name, static_cast<size_t>(count));
+      // The new events' self variables start afresh: the numbers 0, the texts (5 to 9) empty.
       for (int i = count; i < count + imported; ++i) {
-        CommonEventNameIndex[GameCommonEvents.events[static_cast<size_t>(i)].name] = i;
-        for (int k = 0; k < variable_id::kCommonSelfCount; ++k) ::SetVariable(CommonSelfVariableId(i, k), 0);
-        for (int k = 5; k < 10; ++k) ::SetStringVariable(CommonSelfVariableId(i, k), "");
+        for (int k = 0; k < variable_id::kCommonSelfCount; ++k) {
+          if (k >= 5 && k <= 9) ::SetStringVariable(CommonSelfVariableId(i, k), "");
+          else ::SetVariable(CommonSelfVariableId(i, k), 0);
+        }
       }
       c = count;
       PrecompileCommonEvents();
@@ -219,7 +221,7 @@ bool CommandCommonByName(Game_EventInterpreter& in) {
   }
   if (c < 0 || c >= static_cast<int>(GameCommonEvents.Size())) return true;
   // Deeper than the cap the call is refused as 210 refuses it: each level would nest
-  // another Run.
+  // another Run (see docs/departures.md).
   if (in.callDepth >= kMaxCallDepth) {
     ReportError(true, GetMessageText(L"コモン挿入：500階層以上呼び出そうとしています！処理を見直してください。"),
                 FormatProcessingLocation(false), "");

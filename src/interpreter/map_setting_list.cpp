@@ -58,6 +58,7 @@ MapSettingResult ApplyMapSettingText(const std::string& text) {
   const std::string f5 = Cut(rest, ',', true);
   const int64_t k = LeadingNumber(f1);
   if (k <= 0) return MapSettingResult::kIgnored;
+  // A larger number would size the table past any map (see docs/departures.md).
   if (k > kMaxMapSettingNumber) return MapSettingResult::kNumberTooLarge;
   const size_t p = static_cast<size_t>(k) + 1;
   if (p >= MapSettingList.size()) MapSettingList.resize(p + 1);

@@ -117,7 +117,8 @@ bool LooksOutsideTheGame(const std::string& s) {
          separator(s[5]);
 }
 
-// Every line feed not already after a carriage return becomes CR LF.
+// Every line feed not already after a carriage return becomes CR LF, so that a text read
+// back and written again keeps its line ends (see docs/departures.md).
 std::string WithCrLf(const std::string& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);

@@ -36,7 +36,8 @@ bool RunEventOwnStep(Game_Character& character, int code) {
 }
 
 // A negative target (the player or a party member) keeps the character's step, which
-// reaches them, as routes always did: the event's step names map events only.
+// reaches them, as routes always did: the event's step names map events only (see
+// docs/departures.md).
 bool StepTowardRouteTarget(Game_Character& character, bool eventRoute, bool byCharacter, int a, int b) {
   if (eventRoute && !(byCharacter && a < 0)) {
     if (Game_Event* event = OwnEvent(character)) return event->TryMoveTowardTarget(byCharacter, a, b);

@@ -65,7 +65,7 @@ bool ReadMapFileData(const std::vector<uint8_t>& bytes, MapFileData& data) {
   int32_t events = 0;
   if (!DataReadCount(events, kMinStoredMapEventBytes)) return false;
   // A map holds at most kMaxMapEvents events: more could be played but never loaded from
-  // a save again.
+  // a save again (see docs/departures.md).
   if (events > kMaxMapEvents) return DataFileBuffer.Fail();
   read.events.reserve(static_cast<size_t>(events));
   for (int32_t i = 0; i < events; ++i) {

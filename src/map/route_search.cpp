@@ -51,7 +51,7 @@ struct RouteState {
   bool found = false;
   int32_t expandedCount = 0;
   bool costMapMode = false;
-  std::vector<int32_t> costMap;  // rows × columns, each at least 0
+  std::vector<int32_t> costMap;  // rows × columns, each at least 0 (see docs/departures.md)
   int32_t maxCost = 0;
 };
 

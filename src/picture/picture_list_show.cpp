@@ -17,7 +17,8 @@ std::array<int32_t, 4> CurrentLocation() {
 }
 
 void ReportPictureLimit() {
-  // The warning about too many pictures, with the limit as its detail.
+  // The warning about too many pictures, with the limit as its detail: a show stops before
+  // the count a save can hold (see docs/departures.md).
   ReportError(true,
               GetMessageText(L"[ピクチャ表示] 10000枚以上のピクチャを同時表示しようとしています！　クラッシュの危険性があります！"),
               "32767", FormatProcessingLocation(false));

@@ -474,7 +474,8 @@ SDL_Surface* SurfaceFromBytes(const void* bytes, size_t size, int64_t maxSide, i
   if (!ReadImageHeader(bytes, size, &header)) return nullptr;
   if (header.width > maxSide || header.height > maxSide || header.width * header.height > maxPixels) return nullptr;
   // No game image is a GIF, and the library's GIF decoder frees memory it never allocated
-  // on damaged files: a GIF is sized for its report but never decoded.
+  // on damaged files: a GIF is sized for its report but never decoded (see
+  // docs/departures.md).
   if (header.format == ImageFormat::kGif) return nullptr;
   if (!ImageLibrary().Load()) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));

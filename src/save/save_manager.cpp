@@ -257,7 +257,8 @@ bool Save(int slot, const std::string& name, bool inBackground) {
   SaveSnapshot& snapshot = m.Snapshot(path.key);
   snapshot.CopyFromLive();
   // The snapshot now holds the live game, not the file: until the write succeeds, reads of
-  // the slot go to the file, so a failed save never answers the state it could not write.
+  // the slot go to the file, so a failed save never answers the state it could not write
+  // (see docs/departures.md).
   m.current[path.key] = false;
   SetLastSaveSlot(slot);
   return inBackground ? m.StartWriteFile(kSaveReportLocation, path.fullPath)

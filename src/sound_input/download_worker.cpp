@@ -297,6 +297,8 @@ void RunDownload(const DownloadJob& job) {
   SetOption(c, CURLOPT_PROTOCOLS_STR, "http,https");
   SetOption(c, CURLOPT_FOLLOWLOCATION, 0L);
   SetOption(c, CURLOPT_USERAGENT, kUserAgent);
+  // Certificates are always checked, also where a game's server has a wrong name or date
+  // (see docs/departures.md).
   SetOption(c, CURLOPT_SSL_VERIFYPEER, 1L);
   SetOption(c, CURLOPT_SSL_VERIFYHOST, 2L);
   SetOption(c, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);

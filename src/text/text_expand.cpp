@@ -255,7 +255,8 @@ class Expansion {
     return ReadDecimal([this](size_t k) { return At(k); }, i, text_->Size());
   }
 
-  // Replaces [h, end) unless the text would pass its cap; then reports once and stops.
+  // Replaces [h, end) unless the text would pass its cap; then reports once and stops (see
+  // docs/departures.md).
   // Answers whether the replacement was made.
   bool Put(size_t h, size_t end, std::string_view with) {
     const size_t size = text_->Size() - (end - h) + with.size();
