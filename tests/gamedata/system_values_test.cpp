@@ -32,6 +32,7 @@
 #include "sound_input/input.h"
 #include "sound_input/key_config.h"
 #include "sound_input/sound_manager.h"
+#include "text/glyph_cache.h"
 
 namespace {
 
@@ -44,7 +45,6 @@ class SystemValues : public ::testing::Test {
     ResetGameState();
     GameIni.WindowModeFlag = 1;
     GameDataVersion = 10000;
-    GlyphCacheClearCount = 0;
     DxSetWindowScale(1.0);
     snapshot.screenSound.Bind(&snapshotRecord);
   }
@@ -192,13 +192,16 @@ TEST_F(SystemValues, MouseCursorFlagIsPassedOnForDisplayChanges) {
   EXPECT_EQ(live.GetSystemVariable(74), 1);
 }
 
+// A clear starts the count of the handles created since afresh.
 TEST_F(SystemValues, GlyphCacheIsClearedWhenTheFontWeightChanges) {
+  GlyphCache.GlyphCacheCreated = 5;
   live.SetSystemVariable(125, 20);  // stored as 10, cleared
-  EXPECT_EQ(GlyphCacheClearCount, 1);
+  EXPECT_EQ(GlyphCache.GlyphCacheCreated, 0);
+  GlyphCache.GlyphCacheCreated = 5;
   live.SetSystemVariable(125, 10);  // the same value: kept
-  EXPECT_EQ(GlyphCacheClearCount, 1);
+  EXPECT_EQ(GlyphCache.GlyphCacheCreated, 5);
   live.SetSystemVariable(125, 20);  // the slot holds 10, not 20: cleared again
-  EXPECT_EQ(GlyphCacheClearCount, 2);
+  EXPECT_EQ(GlyphCache.GlyphCacheCreated, 0);
 }
 
 TEST_F(SystemValues, MessageWindowDefaultsFollowTheScreen) {
