@@ -110,7 +110,8 @@ function folder_of(path,    f) {
   return f
 }
 # ---- Declarations ----
-function identifiers(text, list,    n, t) {
+# The identifiers of a text, in order, into list; answers their count.
+function identifiers(text, list,    n) {
   n = 0
   while (match(text, /[A-Za-z_][A-Za-z0-9_]*/)) {
     list[++n] = substr(text, RSTART, RLENGTH); text = substr(text, RSTART + RLENGTH)
@@ -173,7 +174,7 @@ function split_params(text, list,    n, depth, i, c, start) {
   return n
 }
 # A statement of a header, ended by ";", "{" or "}", in the scope kind at the top.
-function statement(text, ender, header,    kind, m, name, tparams, t, before, open, ids, n) {
+function statement(text, ender, header,    kind, name) {
   text = trim(text)
   kind = scope_kind[depth]
   if (ender == "{") {
