@@ -110,7 +110,8 @@ function folder_of(path,    f) {
   return f
 }
 # ---- Declarations ----
-function identifiers(text, list,    n, t) {
+# The identifiers of a text, in order, into list; answers their count.
+function identifiers(text, list,    n) {
   n = 0
   while (match(text, /[A-Za-z_][A-Za-z0-9_]*/)) {
     list[++n] = substr(text, RSTART, RLENGTH); text = substr(text, RSTART + RLENGTH)
@@ -173,7 +174,7 @@ function split_params(text, list,    n, depth, i, c, start) {
   return n
 }
 # A statement of a header, ended by ";", "{" or "}", in the scope kind at the top.
-function statement(text, ender, header,    kind, m, name, tparams, t, before, open, ids, n) {
+function statement(text, ender, header,    kind, name) {
   text = trim(text)
   kind = scope_kind[depth]
   if (ender == "{") {
@@ -326,7 +327,7 @@ function keeps_routine(k,    eq, def, params, body, list, n, i, p, name, s, lhs,
     # Put into a container, or handed on to another function that keeps it.
     if (body ~ ("(push_back|emplace_back|emplace|insert|push)[ \t]*\\([^;]*(^|[^A-Za-z0-9_])" name "([^A-Za-z0-9_]|$)")) return 1
     s = body
-    while (match(s, "[A-Za-z_][A-Za-z0-9_]*[ \t]*\\([^;]*[^A-Za-z0-9_]" name "[ \t]*[,)]")) {
+    while (match(s, "[A-Za-z_][A-Za-z0-9_]*[ \t]*\\(([^;]*[^A-Za-z0-9_])?" name "[ \t]*[,)]")) {
       lhs = substr(s, RSTART, RLENGTH); s = substr(s, RSTART + RLENGTH)
       sub(/[ \t]*\(.*/, "", lhs)
       if (lhs != fn_name[k] && (lhs in setter_name)) return 1
@@ -438,7 +439,7 @@ BEGIN {
     hook_name[h] = fn_name[k]; hook_header[h] = fn_header[k]
     if (fn_owner[k] == "") hook_use[h] = "(^|[^A-Za-z0-9_])" fn_name[k] "([^A-Za-z0-9_]|$)"
     else if (fn_name[k] == fn_owner[k]) hook_use[h] = "(^|[^A-Za-z0-9_])" fn_name[k] "([^A-Za-z0-9_]|$)"
-    else hook_use[h] = "(\\.|->)[ \t]*" fn_name[k] "[ \t]*\\("
+    else hook_use[h] = "(\\.|->|::)[ \t]*" fn_name[k] "[ \t]*\\("
   }
   # Routine members of the structs: filled where a file assigns to one, through any object.
   for (s in member_count)

@@ -128,6 +128,19 @@ void WatchCount(CountFn count) { kept = count; }' \
   src/text/b.cpp '#include "display/a.h"
 void F() { WatchCount(nullptr); }' \
   scripts/layer_hooks_below.txt '' fail
+# Member functions and constructors that keep a routine are setters too.
+member_setter='struct Waker {
+  static bool Install(void (*wake)());
+  void Keep(void (*wake)());
+  void (*kept)() = nullptr;
+};
+struct WakeRegistrar { explicit WakeRegistrar(void (*wake)()) { Waker::Install(wake); } };'
+member_source='namespace { void (*stored)() = nullptr; }
+bool Waker::Install(void (*wake)()) { stored = wake; return true; }
+void Waker::Keep(void (*wake)()) { kept = wake; }'
+upward_case "$member_setter" "$member_source" 'void F() { Waker::Install(nullptr); }' fail
+upward_case "$member_setter" "$member_source" 'void F(Waker& w) { w.Keep(nullptr); }' fail
+upward_case "$member_setter" "$member_source" 'const WakeRegistrar r{nullptr};' fail
 # A routine handed to a call that only runs it is an argument from the caller: no hook.
 upward_case 'void ForEachWake(void (*visit)(int));' \
   'void ForEachWake(void (*visit)(int)) { for (int i = 0; i < 3; i++) if (visit) visit(i); }' \

@@ -16,9 +16,6 @@ struct ScreenSystemFields {
   int cursorLockOption = 0;       // nonzero when F9 may lock the cursor (69)
   int cursorLockState = 0;        // 0 or 1 (70)
   int downloadValue = 0;          // system variable 51
-  // Set by the map scene while its fog or panorama layer exists; reload the layer's image.
-  void (*reloadFog)() = nullptr;
-  void (*reloadPanorama)() = nullptr;
 };
 
 struct ScreenRecord {

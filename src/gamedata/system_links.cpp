@@ -15,7 +15,6 @@ int MainRoutineSetting = 0;
 std::string RestartParameterText;
 std::string MainRoutineText;
 int32_t BasicDataLoaderNumber = 0;
-int GlyphCacheClearCount = 0;
 
 namespace {
 // The reset history (1 after the F12 reset, 2 after the return-to-title command).
@@ -87,19 +86,6 @@ uint32_t SystemRandom(int mode, uint32_t value) { return Random(mode, value); }
 int32_t SystemTitleReturnCause() { return titleReturnCause; }
 void SetTitleReturnCause(int32_t cause) { titleReturnCause = cause; }
 
-// The text renderer registers the clear of its glyph cache (RegisterTextHooks); every
-// clear is counted.
-namespace {
-void (*g_glyphCacheClear)() = nullptr;
-}  // namespace
-
-void SetGlyphCacheClearHook(void (*clear)()) { g_glyphCacheClear = clear; }
-
-void SystemClearGlyphCache() {
-  ++GlyphCacheClearCount;
-  if (g_glyphCacheClear) g_glyphCacheClear();
-}
-
 std::string SystemDataFolderName() { return DataFolderName; }
 std::string SystemBasicDataFolderName() { return BasicDataFolderName; }
 
@@ -115,6 +101,5 @@ const GameStateRegistrar kRestartTextReset{"restart parameter text", [] { Restar
 // Why the game last returned to the title outlives that return; only a full reset clears it.
 const GameStateRegistrar kTitleReturnReset{"title return cause", [] {
   titleReturnCause = 0;
-  GlyphCacheClearCount = 0;
 }, game_state::Scope::kGameData};
 }  // namespace

@@ -1,6 +1,6 @@
 // What the system variables and strings read and change in the game data and the
 // foundation, gathered in one place: basic settings, frame counters, the random
-// numbers, the title-return cause, the glyph cache and the folder names.
+// numbers, the title-return cause and the folder names.
 #pragma once
 
 #include <cstdint>
@@ -28,14 +28,10 @@ void SetSecondStartMs(int32_t ms);
 int32_t SystemMillisecondsIntoSecond();   // into the play clock's second, 0..1999
 void SystemSetQualityMode(int mode);
 
-// Random numbers, the reset history and the glyph cache.
+// Random numbers and the reset history.
 uint32_t SystemRandom(int mode, uint32_t value);
 int32_t SystemTitleReturnCause();
 void SetTitleReturnCause(int32_t cause);
-void SystemClearGlyphCache();
-extern int GlyphCacheClearCount;            // how often the glyph cache was cleared
-// The text renderer registers its cache clear here; nothing is called while none is.
-void SetGlyphCacheClearHook(void (*clear)());
 
 // Folder names.
 std::string SystemDataFolderName();

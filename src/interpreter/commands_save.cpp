@@ -60,8 +60,9 @@ bool CommandSaveLoad(Game_EventInterpreter& in) {
     request.name = choice.name;
   }
   request.inParallelEvent = InParallelChain(in);
-  request.beforeLoad = CloseWindowsBeforeLoad;
-  if (!RunSaveLoadCommand(request)) return true;
+  if (!StartSaveLoadCommand(request)) return true;
+  CloseWindowsBeforeLoad();
+  if (!FinishLoadCommand(request)) return true;
   // The old game is gone (a load or a replay's fresh game): the root goes idle, so that
   // its chain is retired (it lives until this command returns) and no list of the old
   // game is looked at again; the reload that completes the load resets the root.

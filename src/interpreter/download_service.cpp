@@ -113,10 +113,26 @@ void Landed(DownloadState& state) {
   ReleaseWaiter(state);
 }
 
+// The text of the landing under way (DownloadState::landing) and its string variable.
+struct Landing {
+  std::unique_ptr<SlicedTextExpansion> expansion;
+  int variable = 0;
+};
+
+Landing& LandingUnderWay() {
+  static Landing landing;
+  return landing;
+}
+
 // One frame's slice of a landing under way; the download is done after the last.
 void ContinueLanding(DownloadState& state) {
-  if (!state.landing()) return;
-  state.landing = nullptr;
+  Landing& landing = LandingUnderWay();
+  const auto frameEnd = std::chrono::steady_clock::now() + kLandingTimePerFrame;
+  while (!landing.expansion->Step(kLandingWorkPerStep))
+    if (std::chrono::steady_clock::now() >= frameEnd) return;
+  SetStringVariable(landing.variable, landing.expansion->Take());
+  landing = {};
+  state.landing = false;
   Landed(state);
 }
 
@@ -192,6 +208,7 @@ bool StartDownload(const DownloadRequest& request) {
 }
 
 void PollDownload(DownloadState& state) {
+  if (!state.landing) LandingUnderWay() = {};  // released, or never begun
   if (!state.active) return;
   if (state.landing) {
     ContinueLanding(state);
@@ -222,16 +239,11 @@ void PollDownload(DownloadState& state) {
   if (request.stringVariable >= 1 && mayHoldCodes) {
     // The codes read the game's values, so they are expanded here, a slice per frame; the
     // text lands whole when the last slice is done.
-    auto expansion = std::make_shared<SlicedTextExpansion>(std::move(text), request.mapEventId,
-                                                           request.commonEventId, request.mapId,
-                                                           GetPictureFileName);
-    state.landing = [expansion, variable = request.stringVariable] {
-      const auto frameEnd = std::chrono::steady_clock::now() + kLandingTimePerFrame;
-      while (!expansion->Step(kLandingWorkPerStep))
-        if (std::chrono::steady_clock::now() >= frameEnd) return false;
-      SetStringVariable(variable, expansion->Take());
-      return true;
-    };
+    LandingUnderWay() = {std::make_unique<SlicedTextExpansion>(std::move(text), request.mapEventId,
+                                                               request.commonEventId, request.mapId,
+                                                               GetPictureFileName),
+                         request.stringVariable};
+    state.landing = true;
     ContinueLanding(state);
     return;
   }

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "display/scene_requests.h"
-#include "display/screen.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/screen_sound.h"
@@ -86,9 +85,17 @@ void MapView::Rebuild(bool keepFogParallax) {
   panorama.Reset();
   fog.Reset();
   if (!keepFogParallax) LiveScreenSound.FogFollow = 0;
-  // Writing the layer numbers (system variables 61 and 66) reloads at once.
-  Screen.sys.reloadPanorama = [] { MapSceneView().panorama.Reload(); };
-  Screen.sys.reloadFog = [] { MapSceneView().fog.Reload(); };
+  layersBuilt = true;
+}
+
+void ReloadFogLayer() {
+  MapView& view = MapSceneView();
+  if (view.layersBuilt) view.fog.Reload();
+}
+
+void ReloadPanoramaLayer() {
+  MapView& view = MapSceneView();
+  if (view.layersBuilt) view.panorama.Reload();
 }
 
 void UpdateBackgroundLayers() {
@@ -106,5 +113,6 @@ const GameStateRegistrar kMapViewReset{"map view", [] {
   view.tilemap.reset();
   view.panorama.Reset();
   view.fog.Reset();
+  view.layersBuilt = false;
 }};
 }  // namespace

@@ -15,6 +15,9 @@ struct MapView {
   BackgroundLayer panorama{false};
   BackgroundLayer fog{true};
   CharacterDrawRows drawRows;
+  // The map scene built its layers (Rebuild) since the last reset: from then on writing a
+  // layer's number (system variables 61 and 66) reloads its image at once.
+  bool layersBuilt = false;
   // Re-creates the sprites, the tile map with its images, and resets the panorama and
   // fog; the fog's parallax divisor becomes 0 unless kept (the reload after a load keeps
   // what the save holds).
@@ -28,6 +31,10 @@ extern int SceneViewX;
 extern int SceneViewY;
 
 void UpdateBackgroundLayers();
+// The image of the fog or the panorama by its number again, once the map scene has built
+// its layers; nothing before.
+void ReloadFogLayer();
+void ReloadPanoramaLayer();
 // The frame stops where it stands when a command loaded a save, a reset or reload waits
 // or the game ends: nothing else is updated or drawn.
 bool MapFrameEndedEarly();

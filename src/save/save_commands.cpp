@@ -31,7 +31,7 @@ bool CheckSaveCommandFileName(const std::string& name) {
   return false;
 }
 
-bool RunSaveLoadCommand(const SaveLoadRequest& request) {
+bool StartSaveLoadCommand(const SaveLoadRequest& request) {
   FlushSaveFileWrites();
   if (request.slot == 0 && !CheckSaveCommandFileName(request.name)) return false;
   switch (request.operation) {
@@ -47,9 +47,12 @@ bool RunSaveLoadCommand(const SaveLoadRequest& request) {
                     ProcessingLocation(false), "");
         return false;
       }
-      if (request.beforeLoad) request.beforeLoad();
-      return LoadGame(request.slot, true, request.operation == kLoadReplayOperation, request.name);
+      return true;
     default:
       return false;
   }
+}
+
+bool FinishLoadCommand(const SaveLoadRequest& request) {
+  return LoadGame(request.slot, true, request.operation == kLoadReplayOperation, request.name);
 }

@@ -20,12 +20,14 @@ struct SaveLoadRequest {
   int slot = 0;
   std::string name = kSaveSlotPrefix;  // the prefix for slots, the file name for slot 0
   bool inParallelEvent = false;        // the running event (or its caller) is parallel
-  // Runs once a load is allowed, before the file is read (the command closes its windows).
-  void (*beforeLoad)() = nullptr;
 };
 
-// Flushes queued writes first, then saves or loads. Neither load runs in a parallel event:
-// either replaces the map, whose parallel interpreters would be destroyed under the command. Answers true when a load succeeded
+// Flushes queued writes first, then saves, or checks a load. Neither load runs in a
+// parallel event: either replaces the map, whose parallel interpreters would be destroyed
+// under the command. Answers true for a load that may go on: the caller closes what the
+// load replaces under it (the command's windows), then reads it with FinishLoadCommand.
+bool StartSaveLoadCommand(const SaveLoadRequest& request);
+// The load of a request StartSaveLoadCommand let through. Answers true when it succeeded
 // (the handler then starts the transition, idles the root interpreter and ends the
 // loading interpreter's frame).
-bool RunSaveLoadCommand(const SaveLoadRequest& request);
+bool FinishLoadCommand(const SaveLoadRequest& request);

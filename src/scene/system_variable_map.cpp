@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "display/screen.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/system_links.h"
 #include "gamedata/system_slots.h"
 #include "map/game_map.h"
+#include "map/map_view.h"
 #include "scene/system_variable_families.h"
 
 namespace {
@@ -65,11 +65,11 @@ void Write(Game_ScreenSound& rec, int n, int32_t v) {
   switch (n) {
     case 61:
       s.value[61] = v;
-      if (Screen.sys.reloadFog != nullptr) Screen.sys.reloadFog();
+      ReloadFogLayer();
       return;
     case 66:
       s.value[66] = v;
-      if (Screen.sys.reloadPanorama != nullptr) Screen.sys.reloadPanorama();
+      ReloadPanoramaLayer();
       return;
     case 104:
       if (IsLive(rec)) WriteDisplayX(v);

@@ -8,6 +8,7 @@
 #include "gamedata/system_links.h"
 #include "gamedata/system_slots.h"
 #include "scene/system_variable_families.h"
+#include "text/glyph_cache.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void Write(Game_ScreenSound& rec, int n, int32_t v) {
     case 125: {
       int32_t previous = s.value[125];
       s.value[125] = Clamp(v, 1, 10);
-      if (previous != v) SystemClearGlyphCache();
+      if (previous != v) ClearGlyphCache();
       return;
     }
     case 129: case 130:

@@ -31,7 +31,7 @@ void DownloadState::Reset() {
   hasBuffer = false;
   text.clear();
   textMayHoldCodes = false;
-  landing = nullptr;
+  landing = false;
   errorMessage.clear();
   errorDetail.clear();
 }
@@ -51,7 +51,7 @@ InterpreterId ReleaseDownload() {
     state.worker.join();
     state.abort.store(false);
   }
-  state.landing = nullptr;
+  state.landing = false;
   FreeDownloadBuffer();
   state.Publish(DownloadState::kTotalBytes, -1);
   state.Publish(DownloadState::kReceivedBytes, -1);

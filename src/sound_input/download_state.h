@@ -11,7 +11,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,10 +69,10 @@ struct DownloadState {
   // SecondCounter of the last six downloads to other hosts than localhost, newest first.
   std::array<int32_t, 6> requestTimes{};
   std::thread worker;
-  // The rest of a finished download's landing while its text is expanded a slice per frame
-  // (set by the download service, run by PollDownload); answers true once the text is in its
-  // string variable. Empty otherwise. The download stays active, its result 0, until then.
-  std::function<bool()> landing;
+  // A finished download's text is being expanded a slice per frame by the download service
+  // (interpreter/download_service.h), which keeps the expansion; the download stays
+  // active, its result 0, until the text is in its string variable. A release drops it.
+  bool landing = false;
 
   int32_t Published(int index) const;
   void Publish(int index, int32_t value);

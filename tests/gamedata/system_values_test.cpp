@@ -23,6 +23,7 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "map/map_view.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
 #include "platform/dx_system.h"
@@ -31,6 +32,7 @@
 #include "sound_input/input.h"
 #include "sound_input/key_config.h"
 #include "sound_input/sound_manager.h"
+#include "text/glyph_cache.h"
 
 namespace {
 
@@ -43,7 +45,6 @@ class SystemValues : public ::testing::Test {
     ResetGameState();
     GameIni.WindowModeFlag = 1;
     GameDataVersion = 10000;
-    GlyphCacheClearCount = 0;
     DxSetWindowScale(1.0);
     snapshot.screenSound.Bind(&snapshotRecord);
   }
@@ -159,21 +160,25 @@ TEST_F(SystemValues, MillisecondsIntoTheSecondFollowTheWrittenStart) {
   ResetFrameCounters();
 }
 
-int reloads = 0;
-void CountReload() { ++reloads; }
-
+// A reload starts the layer's scroll afresh: a scroll offset left standing shows that no
+// reload ran.
 TEST_F(SystemValues, FogAndPanoramaReloadWhileTheirLayerExists) {
-  reloads = 0;
+  MapView& view = MapSceneView();
+  view.fog.scrollX8 = view.panorama.scrollX8 = 7;
   live.SetSystemVariable(61, 4);
-  EXPECT_EQ(reloads, 0);
-  Screen.sys.reloadFog = CountReload;
-  Screen.sys.reloadPanorama = CountReload;
+  live.SetSystemVariable(66, 4);
+  EXPECT_EQ(view.fog.scrollX8, 7);
+  EXPECT_EQ(view.panorama.scrollX8, 7);
+  view.layersBuilt = true;
   live.SetSystemVariable(61, 5);
+  EXPECT_EQ(view.fog.scrollX8, 0);
+  EXPECT_EQ(view.panorama.scrollX8, 7);
   live.SetSystemVariable(66, 6);
-  EXPECT_EQ(reloads, 2);
+  EXPECT_EQ(view.panorama.scrollX8, 0);
   EXPECT_EQ(live.GetSystemVariable(61), 5);
   EXPECT_EQ(live.GetSystemVariable(66), 6);
-  Screen.sys = ScreenSystemFields();
+  ResetGameState(true);
+  EXPECT_FALSE(view.layersBuilt);
 }
 
 TEST_F(SystemValues, MouseCursorFlagIsPassedOnForDisplayChanges) {
@@ -187,13 +192,16 @@ TEST_F(SystemValues, MouseCursorFlagIsPassedOnForDisplayChanges) {
   EXPECT_EQ(live.GetSystemVariable(74), 1);
 }
 
+// A clear starts the count of the handles created since afresh.
 TEST_F(SystemValues, GlyphCacheIsClearedWhenTheFontWeightChanges) {
+  GlyphCache.GlyphCacheCreated = 5;
   live.SetSystemVariable(125, 20);  // stored as 10, cleared
-  EXPECT_EQ(GlyphCacheClearCount, 1);
+  EXPECT_EQ(GlyphCache.GlyphCacheCreated, 0);
+  GlyphCache.GlyphCacheCreated = 5;
   live.SetSystemVariable(125, 10);  // the same value: kept
-  EXPECT_EQ(GlyphCacheClearCount, 1);
+  EXPECT_EQ(GlyphCache.GlyphCacheCreated, 5);
   live.SetSystemVariable(125, 20);  // the slot holds 10, not 20: cleared again
-  EXPECT_EQ(GlyphCacheClearCount, 2);
+  EXPECT_EQ(GlyphCache.GlyphCacheCreated, 0);
 }
 
 TEST_F(SystemValues, MessageWindowDefaultsFollowTheScreen) {

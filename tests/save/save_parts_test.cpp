@@ -160,7 +160,7 @@ TEST_F(SavePartsTest, TheSaveCommandKeepsTheInputEnables) {
   SaveLoadRequest save;
   save.operation = kSaveOperation;
   save.slot = 1;
-  EXPECT_FALSE(RunSaveLoadCommand(save));
+  EXPECT_FALSE(StartSaveLoadCommand(save));
 
   InputState.Reset();
   ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
