@@ -13,7 +13,7 @@ PACKAGES=(
   libopenal-dev libvorbis-dev libopusfile-dev libfluidsynth-dev timgm6mb-soundfont
   libcurl4-openssl-dev ca-certificates liblz4-dev nlohmann-json3-dev libpcre2-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libssl-dev liblua5.4-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libssl-dev liblua5.4-dev lua5.4
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/flow_steps.h"
 #include "map/event_seams.h"
 #include "map/game_character.h"
 #include "messages/message_table.h"
@@ -26,12 +27,6 @@ constexpr int kLabel = 212;
 
 int32_t CodeOf(const EventCommand& c) { return c.args.empty() ? 0 : c.args[0]; }
 bool IsLoopEnd(int32_t code) { return code == kLoopEnd || (code >= 498000 && code < 499000); }
-
-void PopLoop(Game_EventInterpreter& in) {
-  if (in.loopIndents.empty()) return;
-  in.loopIndents.pop_back();
-  in.loopCounters.pop_back();
-}
 
 void PushLoop(Game_EventInterpreter& in, int32_t indent, int32_t counter) {
   in.loopIndents.push_back(indent);
@@ -70,11 +65,10 @@ bool CommandLoopContinue(Game_EventInterpreter& in) {
 
 bool CommandLoopEnd(Game_EventInterpreter& in) {
   // A loop end met with no loop open (a jump into a body without a label edit) ends it.
-  if (in.loopCounters.empty() || in.loopCounters.back() <= 0) {
+  if (!LoopGoesRound(in.loopCounters)) {
     PopLoop(in);
     return true;
   }
-  in.loopCounters.back() -= 1;
   const int indent = in.currentCommand->indent;
   const EventCommandList* list = in.Commands();
   const int last = list ? std::min(in.line, static_cast<int>(list->size())) - 1 : -1;
@@ -163,11 +157,7 @@ bool CommandBranchCase(Game_EventInterpreter& in) {
     in.line = c.jumpTargets[1] - 1;
     return true;
   }
-  int32_t& result = in.BranchResult();
-  if (result == in.Arg(1)) {
-    result = kNoBranchResult;
-    return true;
-  }
+  if (EntersCase(in.BranchResult(), in.Arg(1))) return true;
   if (c.jumpTargets.size() >= 2 && c.jumpTargets[0] == 1) {
     in.line = c.jumpTargets[1] - 1;
     return true;
@@ -177,11 +167,7 @@ bool CommandBranchCase(Game_EventInterpreter& in) {
 }
 
 bool CommandBranchCaseOther(Game_EventInterpreter& in) {
-  int32_t& result = in.BranchResult();
-  if (result == in.Arg(1)) {
-    result = kNoBranchResult;
-    return true;
-  }
+  if (EntersCase(in.BranchResult(), in.Arg(1))) return true;
   in.SkipToNextBranchMarker();
   return true;
 }

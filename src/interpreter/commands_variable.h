@@ -13,6 +13,13 @@ int32_t VariableArithmetic(int calc, int32_t a, int32_t& b, bool wrap);
 // The value stored for target value t, result r and operands a, b; false for an
 // assignment code that stores nothing.
 bool VariableAssignment(int assign, int32_t t, int32_t r, int32_t a, int32_t b, bool wrap, int32_t& out);
+// The speed-up pass's precomputed command (the operators without a fast code), with the
+// wrap-around rules: `target` from its operands' values a and b.
+inline void PerformPrecomputedVariable(int assign, int calc, int32_t& target, int32_t a, int32_t b) {
+  const int32_t r = VariableArithmetic(calc, a, b, true);
+  int32_t out = 0;
+  if (VariableAssignment(assign, target, r, a, b, true, out)) target = out;
+}
 
 // ---- The plain form ----------------------------------------------------------------------
 // The bulk of game logic: a variable command on normal variables and literals, outside test

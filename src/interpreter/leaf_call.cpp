@@ -10,42 +10,28 @@
 #include "gamedata/variables.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/speedup.h"
-#include "interpreter/variable_math.h"
 #include "map/event_seams.h"
 
 namespace {
 
 constexpr int32_t kCommonCodeBase = 500000;
 constexpr int32_t kLastCommonCode = 599999;  // above: counted from the running common event
-constexpr int32_t kFastVariableFirst = 210000;
 // A longer callee goes through the run loop.
 constexpr size_t kLeafLines = 16;
-
-// An operand: a literal, or the integer cell it names now.
-bool DecodeOperand(int32_t handle, const int32_t*& cell, int32_t& literal) {
-  cell = nullptr;
-  literal = handle;
-  if (handle < variable_id::kLiteralBound) return true;
-  cell = ResolveCell(handle);
-  return cell != nullptr;
-}
 
 // The callee's lines before its end code, each an arithmetic form whose cells resolve (as
 // the form's handler then performs it in place and never runs the general command).
 bool DecodeLeafForms(const EventCommandList& callee, std::vector<LeafForm>& forms) {
   forms.clear();
+  forms.reserve(kLeafLines + 1);  // decoded records point into themselves: none may move
+  HotSets hot;
+  hot.Take();
   for (size_t k = 0; k < callee.size() && k <= kLeafLines; ++k) {
     const EventCommand& command = callee[k];
     if (command.args.empty()) return false;
     if (command.args[0] == kEndOfListCode) return true;
-    const uint32_t form = static_cast<uint32_t>(command.args[0] - kFastVariableFirst);
-    if (!variable_math::IsArithmeticForm(form) || command.operands.size() < 3) return false;
     LeafForm& f = forms.emplace_back();
-    f.form = static_cast<int>(form);
-    f.target = ResolveCell(command.operands[0]);
-    if (!f.target || !DecodeOperand(command.operands[1], f.left, f.leftLiteral) ||
-        !DecodeOperand(command.operands[2], f.right, f.rightLiteral))
-      return false;
+    if (!DecodeArithmeticForm(command, hot, f.form, f.cells)) return false;
   }
   return false;  // no end code within reach
 }
@@ -86,9 +72,7 @@ int PerformLeafCall(Game_EventInterpreter& in, const LeafCall& call, int count) 
   // the caller's step to its next line: none may reach the frame's limit.
   if (!LiveEventWaits().ended.empty() || count + forms + 4 >= kFrameCommandLimit) return -1;
   for (const PlainCopy& a : call.arguments) *a.to = Value(a.from, a.literal);
-  for (const LeafForm& f : call.forms)
-    variable_math::ArithmeticFormValue(f.form, *f.target, Value(f.left, f.leftLiteral), Value(f.right, f.rightLiteral),
-                                       *f.target);
+  for (const LeafForm& f : call.forms) PerformArithmeticForm(f.form, f.cells);
   if (call.returns) *call.returned.to = *call.returned.from;
   // Each copy went around the store, which uses up its one-shot map choice.
   if (!call.arguments.empty() || call.returns) LiveVariables.mapOverride = -1;

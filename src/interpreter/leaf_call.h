@@ -17,19 +17,16 @@
 #include <vector>
 
 #include "interpreter/call_values.h"
+#include "interpreter/hot_line.h"
 
 struct Game_EventInterpreter;
 struct EventCommand;
 
-// One of the callee's arithmetic forms with its cells found: an operand is its cell, or
-// the literal when the cell is null.
+// One of the callee's arithmetic forms with its cells found, decoded as the hot loop
+// decodes it (its literals lie in the record: the records never move once decoded).
 struct LeafForm {
-  int form = 0;  // the code - 210000
-  int32_t* target = nullptr;
-  const int32_t* left = nullptr;
-  const int32_t* right = nullptr;
-  int32_t leftLiteral = 0;
-  int32_t rightLiteral = 0;
+  uint32_t form = 0;  // the code - 210000
+  HotCells cells;
 };
 
 // A decoded call. Its cells hold while the variable store neither grows nor moves (the hot

@@ -1,0 +1,34 @@
+// The steps of loops and branches that every way of running a command list takes alike:
+// the flow commands' handlers, the speed-up pass's forms and the hot loop. Each rule is
+// written here once; the callers only find their jump lines their own way (a scan of the
+// list, a precomputed line, a line decoded once).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "interpreter/event_interpreter.h"
+
+// The innermost open loop closed; nothing when none is open.
+inline void PopLoop(Game_EventInterpreter& in) {
+  if (in.loopIndents.empty()) return;
+  in.loopIndents.pop_back();
+  in.loopCounters.pop_back();
+}
+
+// A loop end or a continue: true when the innermost loop goes round again (its counter is
+// taken down by one), false when no loop is open or its counter has run out (the loop
+// closes then, which the caller does with PopLoop once it knows where it goes on).
+inline bool LoopGoesRound(std::vector<int32_t>& counters) {
+  if (counters.empty() || counters.back() <= 0) return false;
+  counters.back() -= 1;
+  return true;
+}
+
+// A case marker of value `value` under the branch result `result`: true when the result
+// names it (the case is entered and the result cleared), false when the case is passed over.
+inline bool EntersCase(int32_t& result, int32_t value) {
+  if (result != value) return false;
+  result = kNoBranchResult;
+  return true;
+}
