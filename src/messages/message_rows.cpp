@@ -179,6 +179,8 @@ const MessageTableRow MessageRows[] = {
      L"* The file is too large to read (limit %s bytes)"},
     {L"■画像が大きすぎるため読み込めません（%s x %s ピクセル、上限は一辺 %s ピクセル、全体 %s ピクセル）",
      L"* The image is too large to load (%s x %s pixels; the limit is %s pixels a side and %s pixels in all)"},
+    {L"■画像ファイル「%s」が壊れているか、読み込めない形式です",
+     L"* The image file \"%s\" is damaged or in a format that cannot be read"},
     {L"■LoadGraphic error:以下のファイルが見つかりません",
      L"* LoadGraphic error: The following file was not found"},
     {L"　※このままプレイを続行すると強制終了の恐れがあります",
