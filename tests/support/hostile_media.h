@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/image_bytes.h"
+#include "image_bytes.h"  // beside this file: the benchmarks include it by its path
 
 namespace testsupport {
 
