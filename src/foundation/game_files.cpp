@@ -267,9 +267,9 @@ bool LoadGraphic(int columns, int rows, std::string fileName, int cellMode) {
       ReportError(true, LookUpMessage(L"■LoadGraphic error:動画ファイルは読み込めません"), fileName,
                   ProcessingLocation(false));
     } else {
-      ReportError(true, LookUpMessage(L"【アクセスエラー】ファイルにアクセスできませんでした。 "),
-                  LookUpMessage(L"WindowsVistaの場合「管理者として実行」でゲームを起動することで問題が解消されます。"),
-                  fileName);
+      // The file was read whole: what failed is its decoding, not the access to it.
+      ReportError(true, FormatMessageText(LookUpMessage(L"■画像ファイル「%s」が壊れているか、読み込めない形式です"), fileName.c_str()),
+                  "", ProcessingLocation(false));
     }
     return false;
   }

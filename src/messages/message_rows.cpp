@@ -185,6 +185,8 @@ const MessageTableRow MessageRows[] = {
      L"* The archive is damaged and cannot be read"},
     {L"■アーカイブの「%s」が破損しているため読み込めません",
      L"* \"%s\" in the archive is damaged and cannot be read"},
+    {L"■画像ファイル「%s」が壊れているか、読み込めない形式です",
+     L"* The image file \"%s\" is damaged or in a format that cannot be read"},
     {L"■LoadGraphic error:以下のファイルが見つかりません",
      L"* LoadGraphic error: The following file was not found"},
     {L"　※このままプレイを続行すると強制終了の恐れがあります",

@@ -1,4 +1,5 @@
 // What movie pictures ask of the kit's movies.
+#include "foundation/image_size_check.h"
 #include "picture/picture_movie.h"
 #include "platform/dx.h"
 
@@ -9,4 +10,5 @@ int PictureMoviePlay(int32_t image) { return DxPlayMovie(image); }
 int PictureMoviePause(int32_t image) { return DxPauseMovie(image); }
 int PictureMovieTime(int32_t image) { return static_cast<int>(DxGetMovieTime(image)); }
 int PictureMovieState(int32_t image) { return DxGetMovieState(image); }
-int PictureMovieOpen(std::vector<uint8_t> bytes) { return DxLoadMovie(std::move(bytes)); }
+// A movie's frames are held to the bound of a decoded image.
+int PictureMovieOpen(std::vector<uint8_t> bytes) { return DxLoadMovie(std::move(bytes), MaxDecodedImagePixels()); }

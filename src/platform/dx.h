@@ -191,7 +191,10 @@ int DxGetMaxImageSize();                                    // largest side a te
 // drawn, cut into sub-images and closed like any image. Its clock follows DxGetTickMs64.
 // A movie stops at its end (it does not loop by itself). The operations answer -1 for a
 // handle that is no image; on a still image they do nothing and answer 0.
-int DxLoadMovie(std::vector<uint8_t> bytes);   // from a file's bytes; -1 when no movie plays
+// From a file's bytes, of frames of at most maxPixels pixels (and sides within the largest
+// texture side): a movie of larger frames is refused before any frame is decoded, and a
+// larger frame later on is not decoded. -1 when no movie plays.
+int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels);
 bool DxIsMovie(int image);
 int DxPlayMovie(int image);
 int DxPauseMovie(int image);

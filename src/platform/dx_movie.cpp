@@ -12,10 +12,12 @@
 // has come are decoded and the latest one is written to the texture. A movie does not loop
 // by itself; it stops at its end, where its owner may seek it back to 0.
 #include <algorithm>
+#include <climits>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/dx.h"
 #include "platform/dx_internal.h"
@@ -132,12 +134,47 @@ int64_t SeekBytes(void* opaque, int64_t offset, int whence) {
   return to;
 }
 
-AVCodecContext* OpenDecoder(AVFormatContext* format, AVMediaType type, int* stream) {
+// A stream whose frames are known to be wider or higher than a texture's largest side, or of
+// more than maxPixels pixels (a side of 0 is not known yet).
+bool FramesTooLarge(const AVCodecParameters* p, int64_t maxPixels) {
+  if (p->codec_type != AVMEDIA_TYPE_VIDEO) return false;
+  const int side = DxGetMaxImageSize();
+  return p->width > side || p->height > side || int64_t{p->width} * p->height > maxPixels;
+}
+
+bool AnyFramesTooLarge(const AVFormatContext* format, int64_t maxPixels) {
+  for (unsigned i = 0; i < format->nb_streams; ++i)
+    if (FramesTooLarge(format->streams[i]->codecpar, maxPixels)) return true;
+  return false;
+}
+
+// Looking for the streams' details decodes their first frames: the decoders it opens refuse
+// any frame of more than maxPixels pixels before allocating it. A container that names its
+// streams only as their packets come (an MPEG program stream) has its first packets read
+// first, so that every stream is known and bounded before anything is decoded.
+bool FindStreamInfo(Movie& m, int maxPixels) {
+  if ((m.format->ctx_flags & AVFMTCTX_NOHEADER) != 0) {
+    constexpr int kPacketsRevealingStreams = 64;
+    for (int i = 0; i < kPacketsRevealingStreams && Av().av_read_frame(m.format, m.packet) >= 0; ++i)
+      Av().av_packet_unref(m.packet);
+    Av().avio_seek(m.io, 0, SEEK_SET);
+    Av().avformat_flush(m.format);
+  }
+  const unsigned streams = m.format->nb_streams;
+  std::vector<AVDictionary*> options(streams, nullptr);
+  for (AVDictionary*& o : options) Av().av_dict_set_int(&o, "max_pixels", maxPixels, 0);
+  const int found = Av().avformat_find_stream_info(m.format, options.data());
+  for (AVDictionary*& o : options) Av().av_dict_free(&o);
+  return found >= 0;
+}
+
+AVCodecContext* OpenDecoder(AVFormatContext* format, AVMediaType type, int maxPixels, int* stream) {
   const AVCodec* codec = nullptr;
   const int index = Av().av_find_best_stream(format, type, -1, -1, &codec, 0);
   if (index < 0 || codec == nullptr) return nullptr;
   AVCodecContext* context = Av().avcodec_alloc_context3(codec);
   if (context == nullptr) return nullptr;
+  context->max_pixels = maxPixels;
   if (Av().avcodec_parameters_to_context(context, format->streams[index]->codecpar) < 0 ||
       Av().avcodec_open2(context, codec, nullptr) < 0) {
     Av().avcodec_free_context(&context);
@@ -268,7 +305,7 @@ void MovieShutdown() { Movies().clear(); }
 
 }  // namespace dxi
 
-int DxLoadMovie(std::vector<uint8_t> bytes) {
+int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels) {
   auto& s = dxi::S();
   if (s.renderer == nullptr || bytes.empty()) return -1;
   // The libraries open with the first movie; without them no movie loads.
@@ -288,17 +325,23 @@ int DxLoadMovie(std::vector<uint8_t> bytes) {
   m->format->pb = m->io;
   m->format->flags |= AVFMT_FLAG_CUSTOM_IO;
   if (Av().avformat_open_input(&m->format, nullptr, nullptr, nullptr) < 0) return -1;  // frees the context
-  if (Av().avformat_find_stream_info(m->format, nullptr) < 0) return -1;
-  m->video = OpenDecoder(m->format, AVMEDIA_TYPE_VIDEO, &m->videoStream);
-  if (m->video == nullptr || m->video->width <= 0 || m->video->height <= 0) return -1;
-  m->width = m->video->width;
-  m->height = m->video->height;
-  if (m->width > DxGetMaxImageSize() || m->height > DxGetMaxImageSize()) return -1;
   m->frame = Av().av_frame_alloc();
   m->shown = Av().av_frame_alloc();
   m->audioFrame = Av().av_frame_alloc();
   m->packet = Av().av_packet_alloc();
   if (!m->frame || !m->shown || !m->audioFrame || !m->packet) return -1;
+  // The frames' size as the container gives it, before any frame is decoded; then as the
+  // decoders found it.
+  // The decoders' bound is an int.
+  const int decoderPixels = static_cast<int>(std::clamp<int64_t>(maxPixels, 0, INT_MAX));
+  if (AnyFramesTooLarge(m->format, maxPixels) || !FindStreamInfo(*m, decoderPixels) ||
+      AnyFramesTooLarge(m->format, maxPixels)) {
+    return -1;
+  }
+  m->video = OpenDecoder(m->format, AVMEDIA_TYPE_VIDEO, decoderPixels, &m->videoStream);
+  if (m->video == nullptr || m->video->width <= 0 || m->video->height <= 0) return -1;
+  m->width = m->video->width;
+  m->height = m->video->height;
 
   const AVStream* stream = m->format->streams[m->videoStream];
   const AVRational rate = Av().av_guess_frame_rate(m->format, const_cast<AVStream*>(stream), nullptr);
@@ -326,7 +369,7 @@ int DxLoadMovie(std::vector<uint8_t> bytes) {
     Av().avformat_flush(m->format);
   }
 
-  m->audio = OpenDecoder(m->format, AVMEDIA_TYPE_AUDIO, &m->audioStream);
+  m->audio = OpenDecoder(m->format, AVMEDIA_TYPE_AUDIO, decoderPixels, &m->audioStream);
   if (m->audio != nullptr) {
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     if (Av().swr_alloc_set_opts2(&m->resampler, &stereo, AV_SAMPLE_FMT_FLT, kAudioRate, &m->audio->ch_layout,

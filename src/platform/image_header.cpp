@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/dx_image_header.h"
 
 namespace dxi {
 
 namespace {
+
+// A JPEG's scans: no encoder's progression makes more than a few dozen, and all of them
+// together walk the image that many times.
+constexpr int kMostJpegScans = 64;
+constexpr int64_t kMostJpegScanPixels = int64_t{16} * 8192 * 8192;
+// A TIFF's strip or tile buffer: up to 16-bit RGBA with four extra 16-bit samples.
+constexpr int64_t kMostTiffBitsPerPixel = 128;
+constexpr int64_t kMostTiffTileSide = 1024;
 
 // The bytes of a file, read with bounds: every read past the end answers 0 and marks the
 // view short, so a truncated header is told from a real one.
@@ -25,6 +34,12 @@ class Bytes {
   uint32_t Be32(size_t at) const { return Has(at, 4) ? (Be16(at) << 16) | Be16(at + 2) : 0; }
   bool Starts(std::string_view magic, size_t at = 0) const {
     return Has(at, magic.size()) && std::memcmp(data_ + at, magic.data(), magic.size()) == 0;
+  }
+  // The first `value` at or after `at`; size() when there is none.
+  size_t Find(uint8_t value, size_t at) const {
+    if (at >= size_) return size_;
+    const void* found = std::memchr(data_ + at, value, size_ - at);
+    return found ? static_cast<size_t>(static_cast<const uint8_t*>(found) - data_) : size_;
   }
   bool Contains(std::string_view text, size_t within) const {
     const std::string_view all(reinterpret_cast<const char*>(data_), std::min(size_, within));
@@ -113,11 +128,22 @@ bool Gif(const Bytes& b, ImageHeader* out) {
   return Sized(out, ImageFormat::kGif, w, h);
 }
 
-// The first start-of-frame marker's sides; markers before it are skipped by their lengths.
+// The first start-of-frame marker's sides (markers before it are skipped by their lengths),
+// then the scans behind it are counted: a progressive decoder walks the whole image once for
+// each scan, so a file repeating a scan thousands of times costs thousands of decodes. A file
+// of more scans than encoders make, or whose scans would walk more pixels in all than
+// kMostJpegScanPixels, is not decoded.
 bool Jpeg(const Bytes& b, ImageHeader* out) {
   size_t at = 2;
+  int64_t w = 0, h = 0;
+  int scans = 0;
   while (b.Has(at, 2)) {
-    if (b.U8(at) != 0xFF) return false;
+    if (b.U8(at) != 0xFF) {
+      // Behind the frame the decoder steps over stray bytes to the next marker; so does the count.
+      if (w == 0) return false;
+      at = b.Find(0xFF, at);
+      continue;
+    }
     const uint8_t marker = b.U8(at + 1);
     if (marker == 0xFF) {  // fill byte
       ++at;
@@ -127,20 +153,56 @@ bool Jpeg(const Bytes& b, ImageHeader* out) {
       at += 2;
       continue;
     }
-    if (marker == 0xD9 || marker == 0xDA) return false;  // the end, or scan data before any frame
+    if (marker == 0xD9) break;  // the end
+    if (marker == 0xDA && w == 0) return false;  // scan data before any frame
     const uint32_t length = b.Be16(at + 2);
     if (length < 2) return false;
     const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) {
+    if (frame && w == 0) {
       if (!b.Has(at + 4, 5)) return false;
-      return Sized(out, ImageFormat::kJpeg, b.Be16(at + 7), b.Be16(at + 5));
+      h = b.Be16(at + 5);
+      w = b.Be16(at + 7);
+      if (w < 1 || h < 1) return false;
     }
     at += 2 + size_t{length};
+    if (marker == 0xDA) {
+      if (++scans > kMostJpegScans || scans * w * h > kMostJpegScanPixels) return false;
+      // The entropy-coded data runs to the next marker that is not a stuffed zero or a restart.
+      for (at = b.Find(0xFF, at); b.Has(at, 2); at = b.Find(0xFF, at + 1)) {
+        const uint8_t next = b.U8(at + 1);
+        if (next != 0 && (next < 0xD0 || next > 0xD7)) break;
+      }
+    }
   }
-  return false;
+  return w > 0 && Sized(out, ImageFormat::kJpeg, w, h);
 }
 
-// The first directory's width and length (the only directory the loader reads).
+// The fields of a TIFF directory that bound what its decoder allocates.
+struct TiffFields {
+  int64_t width = 0, length = 0;
+  int64_t bitsPerSample = 1, samplesPerPixel = 1;
+  int64_t tileWidth = 0, tileLength = 0;
+
+  // The field a tag gives; null for the other tags.
+  int64_t* Of(uint32_t tag) {
+    switch (tag) {
+      case 256: return &width;
+      case 257: return &length;
+      case 258: return &bitsPerSample;
+      case 277: return &samplesPerPixel;
+      case 322: return &tileWidth;
+      case 323: return &tileLength;
+      default: return nullptr;
+    }
+  }
+};
+
+// The first directory, the only one the decoder reads (it reads no other directory and no
+// sub-image). Each field must be named once: readers disagree on which of two entries
+// counts, so a directory naming one twice is not decoded; a side must be one SHORT or LONG.
+// What the decoder allocates besides the image is bounded too: a strip or a tile of bits per
+// sample times samples per pixel, at most kMostTiffBitsPerPixel, and a tile no larger than
+// the image (to the next multiple of 16) or kMostTiffTileSide, whichever is larger.
 bool Tiff(const Bytes& b, ImageHeader* out) {
   const bool little = b.Starts("II");
   auto u16 = [&](size_t at) { return little ? b.Le16(at) : b.Be16(at); };
@@ -149,23 +211,36 @@ bool Tiff(const Bytes& b, ImageHeader* out) {
   const size_t dir = u32(4);
   if (!b.Has(dir, 2)) return false;
   const uint32_t count = u16(dir);
-  int64_t w = 0, h = 0;
+  TiffFields fields;
+  std::vector<uint32_t> named;
   for (uint32_t i = 0; i < count; ++i) {
     const size_t entry = dir + 2 + size_t{i} * 12;
     if (!b.Has(entry, 12)) return false;
-    const uint32_t tag = u16(entry), type = u16(entry + 2);
-    if (tag != 256 && tag != 257) continue;
-    int64_t value = 0;
-    if (type == 3) {
-      value = u16(entry + 8);
-    } else if (type == 4) {
-      value = u32(entry + 8);
+    const uint32_t tag = u16(entry), type = u16(entry + 2), values = u32(entry + 4);
+    int64_t* field = fields.Of(tag);
+    if (field == nullptr) continue;
+    if (std::find(named.begin(), named.end(), tag) != named.end()) return false;
+    named.push_back(tag);
+    if (field == &fields.bitsPerSample && type == 3) {
+      // One size a sample, in the entry for up to two, else where it points: the largest counts.
+      if (values < 1 || values > 0xFFFF) return false;
+      const size_t at = values <= 2 ? entry + 8 : u32(entry + 8);
+      if (!b.Has(at, size_t{values} * 2)) return false;
+      for (uint32_t v = 0; v < values; ++v) *field = std::max<int64_t>(v == 0 ? 0 : *field, u16(at + size_t{v} * 2));
+    } else if (type == 3 && values == 1) {
+      *field = u16(entry + 8);
+    } else if (type == 4 && values == 1) {
+      *field = u32(entry + 8);
     } else {
       return false;
     }
-    (tag == 256 ? w : h) = value;
   }
-  return Sized(out, ImageFormat::kTiff, w, h);
+  if (fields.bitsPerSample * fields.samplesPerPixel > kMostTiffBitsPerPixel) return false;
+  auto tileFits = [](int64_t tile, int64_t side) {
+    return tile <= std::max<int64_t>((side + 15) / 16 * 16, kMostTiffTileSide);
+  };
+  if (!tileFits(fields.tileWidth, fields.width) || !tileFits(fields.tileLength, fields.length)) return false;
+  return Sized(out, ImageFormat::kTiff, fields.width, fields.length);
 }
 
 bool Webp(const Bytes& b, ImageHeader* out) {

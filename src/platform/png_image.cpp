@@ -21,10 +21,26 @@ struct Source {
   const uint8_t* bytes;
   size_t size;
   size_t at;
+  // Set once the rows are being read: their count, and whether libpng deinterlaces them.
+  png_uint_32 rows = 0;
+  bool interlaced = false;
+  bool rowsDone = false;
 };
+
+// After the last row libpng goes on inflating whatever image data follows, to find the
+// stream's end: gigabytes of deflated zeros may follow one pixel. Once every row is in, the
+// read that would feed it more stops the decode instead (the pixels are complete).
+bool AllRowsRead(png_structp png, const Source& source) {
+  if (source.rows == 0) return false;
+  return source.interlaced ? png_get_current_pass_number(png) >= 7 : png_get_current_row_number(png) >= source.rows;
+}
 
 void ReadSource(png_structp png, png_bytep out, size_t count) {
   auto* source = static_cast<Source*>(png_get_io_ptr(png));
+  if (AllRowsRead(png, *source)) {
+    source->rowsDone = true;
+    png_longjmp(png, 1);
+  }
   if (count > source->size - source->at) png_error(png, "truncated");
   std::memcpy(out, source->bytes + source->at, count);
   source->at += count;
@@ -34,7 +50,7 @@ void ReadSource(png_structp png, png_bytep out, size_t count) {
 void SayNothing(png_structp, png_const_charp) {}
 [[noreturn]] void Refuse(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
-// One decode: what it reads from, is allowed, and has made. libpng leaves ReadImage by
+// One decode: what it reads from, is allowed, and has made. libpng leaves ReadRows by
 // longjmp on any error; everything made on the way is recorded here and freed by the
 // caller.
 struct Decode {
@@ -46,6 +62,8 @@ struct Decode {
   png_infop info = nullptr;
   png_bytep* rows = nullptr;
   int width = 0, height = 0;
+  int type = 0;
+  bool transparentColour = false;
 };
 
 // The ARGB of each palette index, as the general loader converts it.
@@ -104,15 +122,19 @@ void ClearKeyedColour(const Decode& d, const png_color_16& key) {
 }
 
 // No object with a destructor may live in this function or the ones libpng calls back:
-// errors leave by longjmp.
-PngOutcome ReadImage(Decode* d) {
-  if (setjmp(png_jmpbuf(d->png))) return PngOutcome::kFailed;
+// errors leave by longjmp, and so does the read after the last row (rowsDone).
+PngOutcome ReadRows(Decode* d) {
+  if (setjmp(png_jmpbuf(d->png))) return d->source.rowsDone ? PngOutcome::kDecoded : PngOutcome::kFailed;
   png_set_read_fn(d->png, &d->source, ReadSource);
   png_set_user_limits(d->png, static_cast<png_uint_32>(d->limits.maxSide), static_cast<png_uint_32>(d->limits.maxSide));
+  // Only the palette and the transparency are used: text, profiles and the rest are stepped
+  // over unread (a compressed text chunk may inflate to megabytes, a thousand times over).
+  png_set_keep_unknown_chunks(d->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(d->png, d->info);
   png_uint_32 width = 0, height = 0;
-  int depth = 0, type = 0;
-  png_get_IHDR(d->png, d->info, &width, &height, &depth, &type, nullptr, nullptr, nullptr);
+  int depth = 0, interlace = 0;
+  png_get_IHDR(d->png, d->info, &width, &height, &depth, &d->type, &interlace, nullptr, nullptr);
+  const int type = d->type;
   if (width == 0 || height == 0 || width > static_cast<png_uint_32>(d->limits.maxSide) ||
       height > static_cast<png_uint_32>(d->limits.maxSide) ||
       int64_t{width} * height > d->limits.maxPixels) {
@@ -120,8 +142,8 @@ PngOutcome ReadImage(Decode* d) {
   }
   const uint64_t leastPixelBytes = uint64_t{width} * height * png_get_channels(d->png, d->info) * depth / 8;
   if (leastPixelBytes / kMaxInflateRatio > d->source.size) return PngOutcome::kFailed;
-  const bool transparentColour = png_get_valid(d->png, d->info, PNG_INFO_tRNS) != 0;
-  if (type == PNG_COLOR_TYPE_GRAY && transparentColour) return PngOutcome::kOtherLoader;
+  d->transparentColour = png_get_valid(d->png, d->info, PNG_INFO_tRNS) != 0;
+  if (type == PNG_COLOR_TYPE_GRAY && d->transparentColour) return PngOutcome::kOtherLoader;
 
   png_set_strip_16(d->png);
   png_set_packing(d->png);
@@ -144,19 +166,25 @@ PngOutcome ReadImage(Decode* d) {
   d->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
   if (!d->rows) return PngOutcome::kFailed;
   for (png_uint_32 y = 0; y < height; ++y) d->rows[y] = reinterpret_cast<png_bytep>(canvas.pixels + canvas.pitch * y);
+  d->source.interlaced = interlace != PNG_INTERLACE_NONE;
+  d->source.rows = height;
   png_read_image(d->png, d->rows);
+  return PngOutcome::kDecoded;
+}
 
-  if (type == PNG_COLOR_TYPE_PALETTE) {
+// The rows as read give the palette's indices and RGB without its transparent colour: both
+// become ARGB here.
+void FinishPixels(const Decode& d) {
+  if (d.type == PNG_COLOR_TYPE_PALETTE) {
     uint32_t colours[256];
-    PaletteColours(d->png, d->info, colours);
-    WidenIndices(*d, colours);
-  } else if (type == PNG_COLOR_TYPE_RGB && transparentColour) {
+    PaletteColours(d.png, d.info, colours);
+    WidenIndices(d, colours);
+  } else if (d.type == PNG_COLOR_TYPE_RGB && d.transparentColour) {
     png_bytep unusedAlphas = nullptr;
     int unusedCount = 0;
     png_color_16p key = nullptr;
-    if (png_get_tRNS(d->png, d->info, &unusedAlphas, &unusedCount, &key) != 0 && key) ClearKeyedColour(*d, *key);
+    if (png_get_tRNS(d.png, d.info, &unusedAlphas, &unusedCount, &key) != 0 && key) ClearKeyedColour(d, *key);
   }
-  return PngOutcome::kDecoded;
 }
 
 }  // namespace
@@ -172,7 +200,8 @@ PngOutcome DecodePng(const void* bytes, size_t size, const PngLimits& limits, Pn
   d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Refuse, SayNothing);
   if (!d.png) return PngOutcome::kFailed;
   d.info = png_create_info_struct(d.png);
-  const PngOutcome outcome = d.info ? ReadImage(&d) : PngOutcome::kFailed;
+  const PngOutcome outcome = d.info ? ReadRows(&d) : PngOutcome::kFailed;
+  if (outcome == PngOutcome::kDecoded) FinishPixels(d);
   std::free(d.rows);
   png_destroy_read_struct(&d.png, &d.info, nullptr);
   if (outcome == PngOutcome::kDecoded) {

@@ -177,7 +177,10 @@ TEST_F(ImageLoaderTest, FailuresAreReportedAndLeaveNoEntry) {
   WriteFile("Data/bad.png", "not an image");
   ScriptDecideTap();
   EXPECT_FALSE(LoadGraphic(1, 1, "bad.png", 0));
-  EXPECT_EQ(LastErrorText.rfind(GetMessageText(L"【アクセスエラー】ファイルにアクセスできませんでした。 "), 0), 0u);
+  // Read whole but not decodable: a damaged image, not a file that could not be accessed.
+  EXPECT_EQ(LastErrorText.rfind(FormatMessageText(GetMessageText(L"■画像ファイル「%s」が壊れているか、読み込めない形式です"), "bad.png"), 0),
+            0u)
+      << LastErrorText;
   WriteFile("Data/clip.ogv", "not decodable");
   ScriptDecideTap();
   EXPECT_FALSE(LoadGraphic(1, 1, "clip.ogv", 0));

@@ -13,6 +13,7 @@
 #include "foundation/image_size_check.h"
 #include "foundation_fixture.h"
 #include "messages/message_table.h"
+#include "support/hostile_media.h"
 #include "support/image_bytes.h"
 
 namespace {
@@ -148,6 +149,33 @@ TEST_F(ImageBombsTest, HugeDeclaredImagesAreRefusedBeforeDecoding) {
   }
   EXPECT_LT(PeakKiB() - before, 64 * 1024) << "a refused image was allocated";
   EXPECT_EQ(ImageCache.index.count("Picture/bomb.png"), 0u);
+}
+
+// Files whose header a decoder reads otherwise than it seems to say (a TIFF naming its sides
+// twice, 40000 then 1) or that cost a decode per copy of a scan (a JPEG of 4000 scans): not
+// decoded, reported as damaged images, with no memory spent on what they declare.
+TEST_F(ImageBombsTest, FilesTheDecoderWouldReadOtherwiseAreReportedDamaged) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"Picture/twice.tif",
+       testsupport::TiffOf(true, {{{256, 3, 1, 40000}, {256, 3, 1, 1}, {257, 3, 1, 40000}, {257, 3, 1, 1}}})},
+      {"Picture/scans.jpg", testsupport::ProgressiveJpeg(2048, 2048, 4000)},
+  };
+  const long before = PeakKiB();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(std::string("Data/") + c.name, c.bytes);
+    LastErrorText.clear();
+    EXPECT_FALSE(LoadGraphic(1, 1, c.name, 0));
+    EXPECT_EQ(LastErrorText.rfind(FormatMessageText(GetMessageText(L"■画像ファイル「%s」が壊れているか、読み込めない形式です"), c.name),
+                                  0),
+              0u)
+        << LastErrorText;
+    EXPECT_EQ(ImageCache.index.count(c.name), 0u);
+  }
+  EXPECT_LT(PeakKiB() - before, 64 * 1024) << "a refused image was allocated";
 }
 
 }  // namespace

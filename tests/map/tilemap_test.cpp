@@ -10,11 +10,13 @@
 #include "display/scene_requests.h"
 #include "display/screen_mask.h"
 #include "foundation/error_report.h"
+#include "foundation/format_text.h"
 #include "foundation/game_files.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
 #include "map/map_units.h"
 #include "map/tilemap.h"
+#include "messages/message_table.h"
 #include "map_test_support.h"
 #include "platform/dx.h"
 #include "scene/map_scene.h"
@@ -283,8 +285,9 @@ TEST(AutotileNames, FrameIntervalFromTheName) {
   for (const Case& c : cases) EXPECT_EQ(AutotileFrameTicksFromName(c.name, 20), c.ticks) << c.name;
 }
 
-// A damaged animated tile image is reported, naming the file, when the map's images load:
-// cut short after its header, cut inside its pixel data, empty, or not an image at all.
+// A damaged animated tile image is reported as damaged, naming the file, when the map's
+// images load: cut short after its header, cut inside its pixel data, empty, or not an image
+// at all.
 TEST_F(TilemapTest, DamagedAutotileImageIsReported) {
   WriteAutotile("whole.png", 2);
   std::ifstream in(folder_ / "Data" / "whole.png", std::ios::binary);
@@ -306,7 +309,12 @@ TEST_F(TilemapTest, DamagedAutotileImageIsReported) {
     GameMap.autotileImageNames[0] = "water.png";
     SeeReports();
     Fresh();
-    EXPECT_NE(LastErrorText.find("water.png"), std::string::npos) << LastErrorText;
+    // The file was read: it is reported damaged, not as a file that could not be accessed.
+    EXPECT_EQ(LastErrorText.rfind(FormatMessageText(GetMessageText(L"■画像ファイル「%s」が壊れているか、読み込めない形式です"),
+                                                    "water.png"),
+                                  0),
+              0u)
+        << LastErrorText;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/dx.h"
 #include "platform/dx_image_header.h"
 #include "platform/image_header.h"
+#include "support/hostile_media.h"
 #include "support/image_bytes.h"
 
 namespace {
@@ -57,14 +58,18 @@ Bytes Jpeg(uint32_t w, uint32_t h, bool scanFirst = false) {
 }
 
 Bytes Tiff(bool little, uint32_t w, uint32_t h) {
-  Bytes b = little ? Of(std::string("II*\0", 4)) : Of(std::string("MM\0*", 4));
-  auto u16 = [&](uint32_t v) { little ? Le16(b, v) : Be16(b, v); };
-  auto u32 = [&](uint32_t v) { little ? Le32(b, v) : Be32(b, v); };
-  u32(8);
-  u16(2);
-  u16(256), u16(3), u32(1), u16(w), u16(0);  // SHORT width
-  u16(257), u16(4), u32(1), u32(h);          // LONG length
-  u32(0);
+  return TiffOf(little, {{{256, 3, 1, w}, {257, 4, 1, h}}});  // SHORT width, LONG length
+}
+
+// A JPEG frame of w x h, then `scans` scans of a few bytes of entropy-coded data each (with a
+// stuffed zero and a restart marker, which do not end the data), then the end marker.
+Bytes JpegScans(uint32_t w, uint32_t h, int scans) {
+  Bytes b = Jpeg(w, h);
+  for (int i = 0; i < scans; ++i) {
+    b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 0x3F, 0});
+    b.insert(b.end(), {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD3, 0x56});
+  }
+  b.insert(b.end(), {0xFF, 0xD9});
   return b;
 }
 
@@ -130,6 +135,21 @@ std::vector<Case> Cases() {
       {"JPEG", Jpeg(300, 200), F::kJpeg, 300, 200},
       {"TIFF little-endian", Tiff(true, 5, 600), F::kTiff, 5, 600},
       {"TIFF big-endian", Tiff(false, 5, 600), F::kTiff, 5, 600},
+      // The decoder reads the first directory alone.
+      {"TIFF of two directories, the second larger",
+       TiffOf(true, {{{256, 3, 1, 4}, {257, 3, 1, 3}}, {{256, 4, 1, 40000}, {257, 4, 1, 40000}}}), F::kTiff, 4, 3},
+      {"TIFF of RGB, 16 bits a sample", TiffOf(true, {{{256, 3, 1, 7}, {257, 3, 1, 8}, {258, 3, 2, 16}, {277, 3, 1, 2}}}),
+       F::kTiff, 7, 8},
+      {"TIFF tiled past its sides", TiffOf(false, {{{256, 3, 1, 100}, {257, 3, 1, 5000}, {322, 3, 1, 1024}, {323, 3, 1, 5008}}}),
+       F::kTiff, 100, 5000},
+      {"JPEG of ten scans", JpegScans(2048, 2048, 10), F::kJpeg, 2048, 2048},
+      {"JPEG of stray bytes between its scans",
+       [] {
+         Bytes b = JpegScans(30, 20, 2);
+         b.insert(b.begin() + 24, {0x00, 0x01, 0x02});  // behind the frame
+         return b;
+       }(),
+       F::kJpeg, 30, 20},
       {"WebP extended", Riff("VP8X", vp8x), F::kWebp, 1000, 2000},
       {"WebP lossless", Riff("VP8L", vp8l), F::kWebp, 100, 50},
       {"WebP lossy", Riff("VP8 ", vp8), F::kWebp, 320, 240},
@@ -142,6 +162,16 @@ std::vector<Case> Cases() {
       {"PNG signature alone", Of("\x89PNG\r\n\x1A\n"), F::kUnknown, 0, 0},
       {"BMP cut in its header", [] { Bytes b = BmpHeader(5, 5); b.resize(20); return b; }(), F::kUnknown, 0, 0},
       {"JPEG scan before any frame", Jpeg(300, 200, true), F::kUnknown, 0, 0},
+      // Readers disagree on which of two sides counts: neither is taken.
+      {"TIFF naming its width twice", TiffOf(true, {{{256, 3, 1, 40000}, {256, 3, 1, 1}, {257, 3, 1, 1}}}), F::kUnknown, 0, 0},
+      {"TIFF naming its length twice", TiffOf(false, {{{256, 3, 1, 1}, {257, 4, 1, 1}, {257, 4, 1, 40000}}}), F::kUnknown, 0, 0},
+      {"TIFF side of two values", TiffOf(true, {{{256, 3, 2, 7}, {257, 3, 1, 7}}}), F::kUnknown, 0, 0},
+      {"TIFF of 1000 samples a pixel", TiffOf(true, {{{256, 3, 1, 7}, {257, 3, 1, 7}, {258, 3, 1, 16}, {277, 3, 1, 1000}}}),
+       F::kUnknown, 0, 0},
+      {"TIFF tile larger than its image", TiffOf(true, {{{256, 3, 1, 1}, {257, 3, 1, 1}, {322, 4, 1, 65536}, {323, 4, 1, 16}}}),
+       F::kUnknown, 0, 0},
+      {"JPEG of 65 scans", JpegScans(16, 16, 65), F::kUnknown, 0, 0},
+      {"JPEG of 17 full-size scans", JpegScans(8192, 8192, 17), F::kUnknown, 0, 0},
       {"ICO", Of(std::string("\0\0\1\0\1\0\0\0", 8)), F::kUnknown, 0, 0},
       {"SVG", Of("<?xml version=\"1.0\"?><svg width=\"99999\" height=\"99999\"/>"), F::kUnknown, 0, 0},
       {"BMP holding an SVG", [] { Bytes b = BmpHeader(2, 2); for (char c : std::string("<svg>")) b.push_back(c); return b; }(),

@@ -2,6 +2,9 @@
 // speed and the end; still images and bad handles.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -9,11 +12,15 @@
 #include "platform/dx.h"
 #include "platform/movie_library.h"
 #include "support/headless_kit.h"
+#include "support/hostile_media.h"
 
 using dxtest::AdvanceClock;
 using dxtest::UseManualClock;
 
 namespace {
+
+// The frames' bound the player gives movies: a decoded image's.
+constexpr int64_t kFramePixels = int64_t{8192} * 8192;
 
 // Half a second of red, then half a second of blue, at 25 frames per second.
 std::vector<uint8_t> RedThenBlue(bool withSound) {
@@ -36,13 +43,13 @@ class MovieTest : public ::testing::Test {
   void SetUp() override { UseManualClock(true, 1000); }
   void TearDown() override { UseManualClock(false); }
 
-  // The colour in the middle of the movie's texture as 0xRRGGBB.
-  static uint32_t Middle(int movie) {
+  // The colour at (x, y) of the movie's texture (by default its middle) as 0xRRGGBB.
+  static uint32_t Middle(int movie, int x = 32, int y = 24) {
     const int target = DxMakeScreen(64, 48, 1);
     DxSetRenderTarget(target);
     DxSetBlendMode(0, 255);
     DxDrawImage(0, 0, movie, 1);
-    const uint32_t c = DxGetPixel(32, 24) & 0xFFFFFF;
+    const uint32_t c = DxGetPixel(x, y) & 0xFFFFFF;
     DxSetRenderTarget(0);
     DxCloseHandle(target);
     return c;
@@ -61,13 +68,13 @@ TEST_F(MovieTest, WithoutItsLibrariesNoMovieLoads) {
   const std::string name = scaler.Soname();
   scaler.ReopenForTest("libswscale-missing.so.0");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(DxLoadMovie(bytes), -1);
-  EXPECT_EQ(DxLoadMovie(bytes), -1);
+  EXPECT_EQ(DxLoadMovie(bytes, kFramePixels), -1);
+  EXPECT_EQ(DxLoadMovie(bytes, kFramePixels), -1);
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("libswscale-missing.so.0 cannot be opened, movies off"), std::string::npos) << said;
   EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
   scaler.ReopenForTest(name);
-  const int movie = DxLoadMovie(bytes);
+  const int movie = DxLoadMovie(bytes, kFramePixels);
   EXPECT_GT(movie, 0);
   DxCloseHandle(movie);
 }
@@ -75,7 +82,7 @@ TEST_F(MovieTest, WithoutItsLibrariesNoMovieLoads) {
 TEST_F(MovieTest, FramesFollowTheClock) {
   for (bool withSound : {false, true}) {
     SCOPED_TRACE(withSound);
-    const int movie = DxLoadMovie(RedThenBlue(withSound));
+    const int movie = DxLoadMovie(RedThenBlue(withSound), kFramePixels);
     ASSERT_GT(movie, 0);
     EXPECT_TRUE(DxIsMovie(movie));
     int w = 0, h = 0;
@@ -132,8 +139,57 @@ TEST_F(MovieTest, StillImagesAndOtherHandles) {
   EXPECT_EQ(DxPlayMovie(-1), -1);
   EXPECT_EQ(DxPlayMovie(123456), -1);
   DxCloseHandle(still);
-  EXPECT_EQ(DxLoadMovie({}), -1);
-  EXPECT_EQ(DxLoadMovie(std::vector<uint8_t>(1000, 7)), -1);
+  EXPECT_EQ(DxLoadMovie({}, kFramePixels), -1);
+  EXPECT_EQ(DxLoadMovie(std::vector<uint8_t>(1000, 7), kFramePixels), -1);
+}
+
+// Frames are held to the bound a decoded image has, not only to the largest texture side:
+// frames the container says are larger are refused before any frame is decoded, and frames
+// larger than the container says are not decoded. The 12288 x 12288 frames would take a
+// second or more and 150 MB each.
+TEST_F(MovieTest, FramesPastThePixelBoundAreNotDecoded) {
+  using testsupport::JpegFrame;
+  using testsupport::MotionJpegAvi;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> avi;
+    int64_t maxPixels;
+    int shownSide;  // 0: refused
+    bool shown;     // its flat grey frames show
+  } cases[] = {
+      {"frames of 16 x 16", MotionJpegAvi(16, 16, JpegFrame(16, 16), 3), kFramePixels, 16, true},
+      {"frames of 64 x 64 past a bound of 4000 pixels", MotionJpegAvi(64, 64, JpegFrame(64, 64), 3), 4000, 0, false},
+      {"frames of 12288 x 12288", MotionJpegAvi(12288, 12288, JpegFrame(12288, 12288), 3), kFramePixels, 0, false},
+      {"frames of 12288 x 12288 said to be 16 x 16", MotionJpegAvi(16, 16, JpegFrame(12288, 12288), 3), kFramePixels, 16,
+       false},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long peakBefore = usage.ru_maxrss;
+    const auto start = std::chrono::steady_clock::now();
+    const int movie = DxLoadMovie(std::move(c.avi), c.maxPixels);
+    if (movie > 0) {
+      DxPlayMovie(movie);
+      AdvanceClock(200);
+      DxGetMovieTime(movie);
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss - peakBefore, 64 * 1024);
+    if (c.shownSide == 0) {
+      EXPECT_EQ(movie, -1);
+      continue;
+    }
+    ASSERT_GT(movie, 0);
+    int w = 0, h = 0;
+    DxGetImageSize(movie, &w, &h);
+    EXPECT_EQ(w, c.shownSide);
+    EXPECT_EQ(h, c.shownSide);
+    if (c.shown) EXPECT_TRUE(Near(Middle(movie, 8, 8), 0x808080)) << std::hex << Middle(movie, 8, 8);
+    DxCloseHandle(movie);
+  }
 }
 
 }  // namespace

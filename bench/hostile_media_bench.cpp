@@ -1,0 +1,104 @@
+// What the hostile image and movie files cost: each through the general image loader alone
+// (SDL2_image, no header check: what a decode of the file costs) and through the player's
+// loaders, side by side. Images decode in a child process, so that each figure has a peak
+// memory of its own (`peak_MiB`, the child's growth over the parent's).
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <functional>
+
+#include "../tests/support/hostile_media.h"
+#include "bench_support.h"
+#include "platform/dx.h"
+
+namespace {
+
+using namespace testsupport;
+
+long PeakKiB(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return usage.ru_maxrss;
+}
+
+// Runs `load` in a child process: its seconds, and the child's peak memory over the parent's.
+void TimeInChild(benchmark::State& state, const std::function<void()>& load) {
+  double seconds = 0, peakMiB = 0;
+  for (auto _ : state) {
+    const long parentKiB = PeakKiB(RUSAGE_SELF);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+      load();
+      _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    peakMiB = std::max(peakMiB, (usage.ru_maxrss - parentKiB) / 1024.0);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["peak_MiB"] = peakMiB;
+  state.counters["s_per_load"] = seconds / static_cast<double>(state.iterations());
+}
+
+// The files: a TIFF naming each side twice (8192 then 1), a JPEG of 2048 x 2048 in 1000
+// scans, a 1 x 1 PNG with 4 GiB of deflated zeros past its row.
+const Bytes& Fixture(int which) {
+  static const Bytes tiff = TiffOf(true, {{{256, 4, 1, 8192}, {256, 4, 1, 1}, {257, 4, 1, 8192}, {257, 4, 1, 1},
+                                          {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1}, {273, 4, 1, 8},
+                                          {277, 3, 1, 1}, {278, 4, 1, 8192}, {279, 4, 1, 4}}},
+                                   Bytes{1, 2, 3, 4});
+  static const Bytes jpeg = ProgressiveJpeg(2048, 2048, 1000);
+  static const Bytes png = PngWithTail(4096);
+  return which == 0 ? tiff : which == 1 ? jpeg : png;
+}
+
+void BM_HostileImageGeneralLoader(benchmark::State& state) {
+  const Bytes& bytes = Fixture(static_cast<int>(state.range(0)));
+  TimeInChild(state, [&bytes] {
+    SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    if (s) SDL_FreeSurface(s);
+  });
+}
+
+void BM_HostileImagePlayer(benchmark::State& state) {
+  const Bytes& bytes = Fixture(static_cast<int>(state.range(0)));
+  TimeInChild(state, [&bytes] {
+    const int soft = DxLoadSoftImage(bytes.data(), bytes.size());
+    if (soft != -1) DxDeleteSoftImage(soft);
+  });
+}
+
+// Arguments: 0 the TIFF, 1 the JPEG, 2 the PNG.
+BENCHMARK(BM_HostileImageGeneralLoader)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileImagePlayer)->DenseRange(0, 2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A Motion-JPEG AVI of three 12288 x 12288 frames (which its headers name, or say are
+// 16 x 16), loaded and its first frame shown: held to the largest texture side alone, as
+// before, and to the decoded-image bound. In the process (the renderer is the kit's), the
+// bounded runs first: `peak_MiB` is the growth of the process's peak.
+void BM_HostileMovie(benchmark::State& state) {
+  if (!benchsupport::Started(state, benchsupport::StartHeadlessKit(64, 64))) return;
+  const bool headersTell = state.range(0) == 1;
+  const int64_t maxPixels = state.range(1) == 1 ? INT_MAX : int64_t{8192} * 8192;
+  const Bytes avi = headersTell ? MotionJpegAvi(12288, 12288, JpegFrame(12288, 12288), 3)
+                                : MotionJpegAvi(16, 16, JpegFrame(12288, 12288), 3);
+  const long before = PeakKiB(RUSAGE_SELF);
+  for (auto _ : state) {
+    const int movie = DxLoadMovie(avi, maxPixels);
+    if (movie > 0) DxCloseHandle(movie);
+  }
+  state.counters["peak_MiB"] = (PeakKiB(RUSAGE_SELF) - before) / 1024.0;
+}
+
+// Arguments: whether the headers name the frames' size; whether only the side is held (before).
+BENCHMARK(BM_HostileMovie)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

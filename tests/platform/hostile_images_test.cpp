@@ -1,0 +1,91 @@
+// Image files that pass every size limit and still cost their decoder far more than their
+// size: each is refused from its header before anything is allocated for it, or decodes at
+// the cost of the size it gives, in bounded time and memory.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "kit_fixture.h"
+#include "platform/dx.h"
+#include "platform/dx_image_header.h"
+#include "support/hostile_media.h"
+
+namespace {
+
+using namespace testsupport;
+
+long PeakKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+struct ImageCase {
+  const char* name;
+  Bytes bytes;
+  int width, height;  // 0: refused
+};
+
+std::vector<ImageCase> ImageCases() {
+  const Bytes grey{10, 20, 30, 40};
+  return {
+      // Readers disagree on which of two sides counts (the decoder took the first).
+      {"TIFF naming each side twice, 40000 then 1",
+       TiffOf(true, {{{256, 3, 1, 40000}, {256, 3, 1, 1}, {257, 3, 1, 40000}, {257, 3, 1, 1}}}), 0, 0},
+      {"TIFF naming each side twice, 1 then 40000",
+       TiffOf(false, {{{256, 4, 1, 1}, {256, 4, 1, 40000}, {257, 4, 1, 1}, {257, 4, 1, 40000}}}), 0, 0},
+      // The decoder reads the first directory alone.
+      {"TIFF of a small directory, then a huge one",
+       TiffOf(true, {GreyTiffDirectory(2, 2), {{256, 4, 1, 40000}, {257, 4, 1, 40000}}}, grey), 2, 2},
+      {"TIFF of a huge directory, then a small one",
+       TiffOf(true, {GreyTiffDirectory(40000, 40000), GreyTiffDirectory(2, 2)}, grey), 0, 0},
+      // Each copy of a scan is a walk over the whole image.
+      {"JPEG of 2048 x 2048 in 4000 scans", ProgressiveJpeg(2048, 2048, 4000), 0, 0},
+      {"JPEG of 64 x 64 in 10 scans", ProgressiveJpeg(64, 64, 10), 64, 64},
+      // 4 GiB of deflated zeros behind the one row, 4 MB of file.
+      {"PNG of one pixel with 4 GiB of image data past its row", PngWithTail(4096), 1, 1},
+  };
+}
+
+// Each file through both loaders: its size or nothing, in well under a second (a decode of
+// what these files declare takes seconds to minutes) and without the peak memory growing by
+// what they declare (gigabytes).
+TEST_F(KitTest, HostileImagesAreRefusedOrCostTheirOwnSize) {
+  for (const ImageCase& c : ImageCases()) {
+    SCOPED_TRACE(c.name);
+    const long peakBefore = PeakKiB();
+    const auto start = std::chrono::steady_clock::now();
+    const int image = DxLoadImage(c.bytes.data(), c.bytes.size());
+    const int soft = DxLoadSoftImage(c.bytes.data(), c.bytes.size());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(PeakKiB() - peakBefore, 64 * 1024);
+    if (c.width == 0) {
+      EXPECT_EQ(image, -1);
+      EXPECT_EQ(soft, -1);
+      // Refused from the header: it gives no size, or one past the bounds.
+      int64_t w = 0, h = 0;
+      if (DxReadImageHeader(c.bytes.data(), c.bytes.size(), &w, &h) == 0) {
+        EXPECT_GT(std::max(w, h), DxGetMaxImageSize());
+      }
+      continue;
+    }
+    ASSERT_GT(image, 0);
+    ASSERT_GT(soft, 0);
+    int w = 0, h = 0;
+    DxGetImageSize(image, &w, &h);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+    DxGetSoftImageSize(soft, &w, &h);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+    DxCloseHandle(image);
+    DxDeleteSoftImage(soft);
+  }
+}
+
+}  // namespace
