@@ -187,6 +187,8 @@ struct PictureMoveArgs {
 // the further corners (a sized show takes its divisions as its size); a corner show takes
 // x, y as corner 1 and the further corners, and keeps zoom and angle when they hold
 // kPictureKeep; a text show reads neither divisions nor further corners.
+class SaveSync;
+
 struct PictureShowArgs {
   int32_t divisionsX = 0, divisionsY = 0;
   int32_t x = 0, y = 0;
@@ -239,7 +241,9 @@ struct Game_Picture : PictureFields {
   // The same test on the extent the last measuring left (the caller measured).
   bool HitTestMeasured(int32_t x, int32_t y) const;
 
-  // Save part (picture_save.cpp).
+  // Save part (picture_save.cpp): Sync reads or writes it, each field once; reload makes
+  // the image of a picture read into the live list again.
+  void Sync(SaveSync& s, bool reload);
   bool WriteToSave() const;
   bool ReadFromSave(bool reload);
 
@@ -289,6 +293,8 @@ struct Game_Picture : PictureFields {
                       const std::string& text, int32_t watchKind);
 
  private:
+  void SyncEffects(SaveSync& s);
+  void SyncFilters(SaveSync& s);
   void RetainOwned() const;
   void ReleaseOwnedReferences();
   std::vector<int32_t> HeldHandles() const;

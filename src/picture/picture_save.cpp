@@ -1,6 +1,7 @@
-// One picture's part of a save body. Only target values are stored; doubles go as int32
-// truncated toward zero. Every read checks the bytes left first: a read that would pass
-// the end sets the buffer's overrun flag and the picture's read stops there. A read into the
+// One picture's part of a save body, read and written by one routine
+// (foundation/save_sync.h). Only target values are stored; doubles go as int32 truncated
+// toward zero. Every read checks the bytes left first: a read that would pass the end sets
+// the buffer's overrun flag and the picture's read stops there. A read into the
 // live list makes each picture's image again: text measured, files loaded, images from XY
 // arrays built anew from the loaded arrays.
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "display/screen_mask.h"
 #include "foundation/error_report.h"
 #include "foundation/save_buffer.h"
+#include "foundation/save_sync.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/screen_sound.h"
 #include "picture/picture.h"
@@ -19,14 +21,6 @@
 namespace {
 
 constexpr size_t kMaxS16TextBytes = 32766;  // the int16 count holds the bytes and a zero
-
-int32_t ToInt32(double v) {
-  if (!(v == v)) return 0;
-  const double t = std::trunc(v);
-  if (t >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (t <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(t);
-}
 
 bool textCutReported = false;
 
@@ -42,91 +36,23 @@ std::string FitS16(const std::string& text) {
   return text.substr(0, end);
 }
 
-void WriteS16(const std::string& text) {
-  const std::string fitted = FitS16(text);
-  SaveBuffer.WriteInt16(static_cast<int16_t>(fitted.size() + 1));
-  SaveBuffer.Write(fitted.data(), fitted.size());
-  SaveBuffer.WriteUInt8(0);
-}
-
-bool ReadS16(std::string& out) {
-  std::string bytes;
-  if (!SaveBuffer.ReadShortString(bytes)) return false;
-  out = SaveTextIsUtf8 ? bytes : CodePageToUtf8KeepingEscapes(bytes, DataLocaleName());
-  return true;
-}
-
-bool Read8(bool& v) {
-  uint8_t b = 0;
-  if (!SaveBuffer.ReadUInt8(b)) return false;
-  v = b != 0;
-  return true;
-}
-
-bool ReadDoubleAsInt(double& v) {
-  int32_t i = 0;
-  if (!SaveBuffer.ReadInt32(i)) return false;
-  v = i;
-  return true;
-}
-
-bool ReadInts(std::initializer_list<int32_t*> fields) {
-  for (int32_t* f : fields)
-    if (!SaveBuffer.ReadInt32(*f)) return false;
-  return true;
-}
-
-void WriteInts(std::initializer_list<int32_t> values) {
-  for (int32_t v : values) SaveBuffer.WriteInt32(v);
+// The picture's source: its text, or its file name. A read lays the text out anew.
+void Source(SaveSync& s, Game_Picture& p) {
+  std::string source = s.Writing() ? FitS16(p.isText ? p.text.SourceText : p.sourceName) : std::string();
+  s.ShortText(source);
+  if (s.Writing() || !s.Ok()) return;
+  if (!SaveTextIsUtf8) source = CodePageToUtf8KeepingEscapes(source, DataLocaleName());
+  if (p.isText) {
+    p.text.SourceText = source;
+    p.text.LaidOutSource.clear();  // the read text is laid out and revealed anew
+  } else {
+    p.sourceName = source;
+  }
 }
 
 }  // namespace
 
 void ResetPictureSaveReports() { textCutReported = false; }
-
-bool Game_Picture::WriteToSave() const {
-  SaveBuffer.WriteInt32(id);
-  SaveBuffer.WriteUInt8(erasing);
-  SaveBuffer.WriteUInt8(erased);
-  SaveBuffer.Write(&anchor, 2);
-  SaveBuffer.WriteUInt8(isText);
-  SaveBuffer.WriteUInt8(isSized);
-  WriteS16(isText ? text.SourceText : sourceName);
-  WriteInts({ToInt32(x), ToInt32(y), divisionsX, divisionsY, pattern, opacity, blendType, framesLeft,
-             framesTotal, ToInt32(zoomX), ToInt32(zoomY), angle, colourR, colourG, colourB, colourRFrom,
-             colourGFrom, colourBFrom});
-  WriteInts({shiftColour, shiftColourFrom, shiftFramesLeft, shiftFramesTotal});
-  WriteInts({slideX, slideY, slideXFrom, slideYFrom, slideFramesLeft, slideFramesTotal});
-  WriteInts({pivotX, pivotXFrom, pivotY, pivotYFrom, pivotFramesLeft, pivotFramesTotal, pivotZoom, pivotZoomFrom});
-  SaveBuffer.WriteUInt8(scrollLinked);
-  SaveBuffer.WriteUInt8(tileEdges);
-  SaveBuffer.WriteUInt8(fourCorner);
-  for (double v : cornerX) SaveBuffer.WriteInt32(ToInt32(v));
-  for (double v : cornerY) SaveBuffer.WriteInt32(ToInt32(v));
-  WriteInts({pulseColour, pulsePeriod, pulsePhase, pulseShape});
-  WriteInts({zoomPulseX, zoomPulseY, zoomPulseCounter, zoomPulseHalfPeriod, zoomPulsePause});
-  WriteInts({patternFirst, patternLast, patternCountdown, patternInterval, patternMode, patternCurrent});
-  WriteInts({showLocation[1], showLocation[2], showLocation[3], moveLocation[1], moveLocation[2], moveLocation[3]});
-  WriteInts({shapeKind, shapeParam, shapeFilled});
-  WriteInts({localOffsetX, localOffsetXFrom, localOffsetY, localOffsetYFrom, localOffsetFramesTotal,
-             localOffsetFramesLeft});
-  WriteInts({zoomFactorX, zoomFactorXFrom, zoomFactorY, zoomFactorYFrom, zoomFactorFramesTotal,
-             zoomFactorFramesLeft});
-  WriteInts({angleShift, angleShiftFrom, angleShiftFramesTotal, angleShiftFramesLeft});
-  WriteInts({nearestSampling});
-  WriteInts({opacityShift, opacityShiftFrom, opacityShiftFramesTotal, opacityShiftFramesLeft});
-  WriteInts({moviePosition, moviePlaying, movieLoop, movieVolume, movieSpeed});
-  SaveBuffer.WriteInt32(static_cast<int32_t>(appliedFilters.size()));
-  for (const auto& filter : appliedFilters) {
-    SaveBuffer.WriteInt32(static_cast<int32_t>(filter.size()));
-    for (int32_t v : filter) SaveBuffer.WriteInt32(v);
-  }
-  WriteInts({maskUse, sourceKind});
-  WriteInts({hasCut, cutX, cutWidth, cutY, cutHeight});
-  WriteInts({drawPriority});
-  WriteInts({lineWidth});
-  return true;
-}
 
 namespace {
 
@@ -174,108 +100,91 @@ void RebuildImage(Game_Picture& p) {
 
 }  // namespace
 
-bool Game_Picture::ReadFromSave(bool reload) {
-  const int format = static_cast<int16_t>(SaveFormatVersion);
-  if (!SaveBuffer.ReadInt32(id)) return false;
-  if (!Read8(erasing) || !Read8(erased)) return false;
-  if (!SaveBuffer.Read(&anchor, 2)) return false;
-  if (!Read8(isText) || !Read8(isSized)) return false;
-  std::string source;
-  if (!ReadS16(source)) return false;
-  if (isText) {
-    text.SourceText = source;
-    text.LaidOutSource.clear();  // the read text is laid out and revealed anew
-  } else {
-    sourceName = source;
-  }
-  if (!ReadDoubleAsInt(x) || !ReadDoubleAsInt(y)) return false;
-  if (!ReadInts({&divisionsX, &divisionsY})) return false;
-  if (reload) RebuildImage(*this);
-  if (!ReadInts({&pattern, &opacity, &blendType, &framesLeft, &framesTotal})) return false;
-  if (!ReadDoubleAsInt(zoomX) || !ReadDoubleAsInt(zoomY)) return false;
-  if (!ReadInts({&angle, &colourR, &colourG, &colourB, &colourRFrom, &colourGFrom, &colourBFrom})) return false;
-  if (format >= 105) {
-    if (!ReadInts({&shiftColour, &shiftColourFrom, &shiftFramesLeft, &shiftFramesTotal})) return false;
-    if (!ReadInts({&slideX, &slideY, &slideXFrom, &slideYFrom, &slideFramesLeft, &slideFramesTotal})) return false;
-    if (!ReadInts({&pivotX, &pivotXFrom, &pivotY, &pivotYFrom, &pivotFramesLeft, &pivotFramesTotal, &pivotZoom,
-                   &pivotZoomFrom}))
-      return false;
-  }
-  if (format >= 107 && !Read8(scrollLinked)) return false;
-  if (format >= 114) {
-    if (!Read8(tileEdges) || !Read8(fourCorner)) return false;
-    for (double& v : cornerX)
-      if (!ReadDoubleAsInt(v)) return false;
-    for (double& v : cornerY)
-      if (!ReadDoubleAsInt(v)) return false;
-  }
-  if (format >= 115 && !ReadInts({&pulseColour, &pulsePeriod, &pulsePhase, &pulseShape})) return false;
-  if (format >= 116 &&
-      !ReadInts({&zoomPulseX, &zoomPulseY, &zoomPulseCounter, &zoomPulseHalfPeriod, &zoomPulsePause}))
-    return false;
-  if (format >= 117 && !ReadInts({&patternFirst, &patternLast, &patternCountdown, &patternInterval,
-                                  &patternMode, &patternCurrent}))
-    return false;
-  if (!ReadInts({&showLocation[1], &showLocation[2], &showLocation[3], &moveLocation[1], &moveLocation[2],
-                 &moveLocation[3]}))
-    return false;
-  if (format >= 118 && !ReadInts({&shapeKind, &shapeParam, &shapeFilled})) return false;
-  if (format >= 129) {
-    if (!ReadInts({&localOffsetX, &localOffsetXFrom, &localOffsetY, &localOffsetYFrom, &localOffsetFramesTotal,
-                   &localOffsetFramesLeft}))
-      return false;
-    if (!ReadInts({&zoomFactorX, &zoomFactorXFrom, &zoomFactorY, &zoomFactorYFrom, &zoomFactorFramesTotal,
-                   &zoomFactorFramesLeft}))
-      return false;
-    if (!ReadInts({&angleShift, &angleShiftFrom, &angleShiftFramesTotal, &angleShiftFramesLeft})) return false;
-    if (!ReadInts({&nearestSampling})) return false;
-    if (!ReadInts({&opacityShift, &opacityShiftFrom, &opacityShiftFramesTotal, &opacityShiftFramesLeft}))
-      return false;
-  }
-  if (format >= 135) {
-    if (!ReadInts({&moviePosition, &moviePlaying, &movieLoop, &movieVolume, &movieSpeed})) return false;
-    movieApplyPending = 1;
-  }
-  if (format >= 137) {
+// The filters applied (format 137 on), the mask, the source kind and the cut.
+void Game_Picture::SyncFilters(SaveSync& s) {
+  if (s.Reading()) {
     RestoreUnfilteredImage();
     appliedFilters.clear();
-    int32_t filterCount = 0;
-    if (!SaveBuffer.ReadInt32(filterCount)) return false;
-    // Each filter takes at least its own count: more than the bytes left is an overrun.
-    if (filterCount < 0 || static_cast<size_t>(filterCount) > SaveBuffer.Remaining() / 4) {
-      SaveBuffer.overrun = true;
-      return false;
-    }
-    for (int32_t i = 0; i < filterCount; ++i) {
-      int32_t n = 0;
-      if (!SaveBuffer.ReadInt32(n)) return false;
-      if (n < 0 || static_cast<size_t>(n) > SaveBuffer.Remaining() / 4) {
-        SaveBuffer.overrun = true;
-        return false;
-      }
-      std::vector<int32_t> filter(static_cast<size_t>(n));
-      for (int32_t& v : filter)
-        if (!SaveBuffer.ReadInt32(v)) return false;
-      if (filter.size() < 5) filter.resize(5, 0);
-      appliedFilters.push_back(filter);
-      if (imageHandle != 0 && imageHandle != -1) ApplyFilter(filter);
-    }
-    if (!ReadInts({&maskUse, &sourceKind})) return false;
-    if (!ReadInts({&hasCut, &cutX, &cutWidth, &cutY, &cutHeight})) return false;
+  }
+  // Each filter takes at least its own count: more than the bytes left is an overrun.
+  int32_t filterCount = static_cast<int32_t>(appliedFilters.size());
+  if (!s.Count(filterCount, 4)) return;
+  for (int32_t i = 0; i < filterCount; ++i) {
+    std::vector<int32_t> filter = s.Writing() ? appliedFilters[static_cast<size_t>(i)] : std::vector<int32_t>();
+    int32_t n = static_cast<int32_t>(filter.size());
+    if (!s.Count(n, 4)) return;
+    filter.resize(static_cast<size_t>(n));
+    for (int32_t& v : filter) s.Field(v);
+    if (s.Writing() || !s.Ok()) continue;
+    if (filter.size() < 5) filter.resize(5, 0);
+    appliedFilters.push_back(filter);
+    if (imageHandle != 0 && imageHandle != -1) ApplyFilter(filter);
+  }
+  s.Fields(maskUse, sourceKind, hasCut, cutX, cutWidth, cutY, cutHeight);
+  if (s.Reading() && s.Ok()) {
     if (hasCut) {
       width = widthFrom = std::min(cutWidth, width);
       height = heightFrom = std::min(cutHeight, height);
     }
     anchorFrom = anchor;
   }
-  if (format >= 143) {
-    if (!ReadInts({&drawPriority})) return false;
-    if (drawPriority != 0) {
+}
+
+// The effects that joined from format 105 to 135.
+void Game_Picture::SyncEffects(SaveSync& s) {
+  if (s.Since(105)) {
+    s.Fields(shiftColour, shiftColourFrom, shiftFramesLeft, shiftFramesTotal);
+    s.Fields(slideX, slideY, slideXFrom, slideYFrom, slideFramesLeft, slideFramesTotal);
+    s.Fields(pivotX, pivotXFrom, pivotY, pivotYFrom, pivotFramesLeft, pivotFramesTotal, pivotZoom, pivotZoomFrom);
+  }
+  if (s.Since(107)) s.Field(scrollLinked);
+  if (s.Since(114)) {
+    s.Fields(tileEdges, fourCorner);
+    for (double& v : cornerX) s.AsInt32(v);
+    for (double& v : cornerY) s.AsInt32(v);
+  }
+  if (s.Since(115)) s.Fields(pulseColour, pulsePeriod, pulsePhase, pulseShape);
+  if (s.Since(116)) s.Fields(zoomPulseX, zoomPulseY, zoomPulseCounter, zoomPulseHalfPeriod, zoomPulsePause);
+  if (s.Since(117)) s.Fields(patternFirst, patternLast, patternCountdown, patternInterval, patternMode, patternCurrent);
+  s.Fields(showLocation[1], showLocation[2], showLocation[3], moveLocation[1], moveLocation[2], moveLocation[3]);
+  if (s.Since(118)) s.Fields(shapeKind, shapeParam, shapeFilled);
+  if (s.Since(129)) {
+    s.Fields(localOffsetX, localOffsetXFrom, localOffsetY, localOffsetYFrom, localOffsetFramesTotal,
+             localOffsetFramesLeft);
+    s.Fields(zoomFactorX, zoomFactorXFrom, zoomFactorY, zoomFactorYFrom, zoomFactorFramesTotal,
+             zoomFactorFramesLeft);
+    s.Fields(angleShift, angleShiftFrom, angleShiftFramesTotal, angleShiftFramesLeft);
+    s.Field(nearestSampling);
+    s.Fields(opacityShift, opacityShiftFrom, opacityShiftFramesTotal, opacityShiftFramesLeft);
+  }
+  if (s.Since(135)) {
+    s.Fields(moviePosition, moviePlaying, movieLoop, movieVolume, movieSpeed);
+    if (s.Reading()) movieApplyPending = 1;
+  }
+}
+
+void Game_Picture::Sync(SaveSync& s, bool reload) {
+  s.Fields(id, erasing, erased, anchor, isText, isSized);
+  Source(s, *this);
+  s.AsInt32(x);
+  s.AsInt32(y);
+  s.Fields(divisionsX, divisionsY);
+  if (s.Reading() && s.Ok() && reload) RebuildImage(*this);
+  s.Fields(pattern, opacity, blendType, framesLeft, framesTotal);
+  s.AsInt32(zoomX);
+  s.AsInt32(zoomY);
+  s.Fields(angle, colourR, colourG, colourB, colourRFrom, colourGFrom, colourBFrom);
+  SyncEffects(s);
+  if (s.Since(137)) SyncFilters(s);
+  if (s.Since(143)) {
+    s.Field(drawPriority);
+    if (s.Reading() && s.Ok() && drawPriority != 0) {
       PicturePriorityUsed = true;
       PictureDrawOrderDirty = true;
     }
   }
-  if (format >= 145 && !ReadInts({&lineWidth})) return false;
+  if (s.Since(145)) s.Field(lineWidth);
+  if (s.Writing() || !s.Ok()) return;
   if ((!isText && sourceName.empty()) || sourceKind == 1 || sourceKind == 2 || sourceKind > 3) {
     MarkPictureImageUse(sourceName, 0, id);
     RestoreUnfilteredImage();
@@ -283,7 +192,19 @@ bool Game_Picture::ReadFromSave(bool reload) {
     erased = notReady = true;
     imageHandle = previousImageHandle = 0;
   }
+}
+
+bool Game_Picture::WriteToSave() const {
+  SaveSync s = SaveSync::Writer();
+  // Writing leaves every field as it is.
+  const_cast<Game_Picture*>(this)->Sync(s, false);
   return true;
+}
+
+bool Game_Picture::ReadFromSave(bool reload) {
+  SaveSync s = SaveSync::Reader();
+  Sync(s, reload);
+  return s.Ok();
 }
 
 bool Game_PictureList::ReadFromSave(bool reload) {
