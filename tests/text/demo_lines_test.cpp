@@ -105,6 +105,8 @@ TEST_F(DemoLines, EveryMessageAndChoiceFitsItsWindow) {
   LiveScreenSound.SetDefaults();
   SetupFontsForLanguage();
   LiveScreenSound.systemSlots.value[10] = 0;  // placed at once
+  // The menu's slot lists show each slot's save date: the longest date it writes.
+  for (int slot = 11; slot <= 13; ++slot) SetStringVariable(3000000 + slot, "12月31日 23時59分");
 
   const std::vector<Line> lines = ReadDemoLines();
   ASSERT_GT(lines.size(), 100u);
@@ -117,6 +119,7 @@ TEST_F(DemoLines, EveryMessageAndChoiceFitsItsWindow) {
                                          &suffix, true);
       WindowRequests.message.Text = text.empty() ? " " : text;
       LiveMessageWindow.Update();
+      ASSERT_TRUE(LiveMessageWindow.Showing) << "the message did not open";
       const TextRenderer& r = LiveMessageWindow.Renderer;
       const int left = int(r.OriginX);
       const int rightLimit = kFrameRight - (left - kFrameLeft);
@@ -131,7 +134,13 @@ TEST_F(DemoLines, EveryMessageAndChoiceFitsItsWindow) {
       WindowRequests.choice.Texts.clear();
       for (const std::string& s : line.strings)
         WindowRequests.choice.Texts += ExpandTextCodes(s, -1, -1, 0, false, GetPictureFileName) + "\n";
+      // A choice of its own: it opens in a frame where no message text was found complete,
+      // once the opening delay of the one before is over.
+      WindowRequests.message.ChoiceFollows = 0;
+      WindowRequests.message.AllShownThisFrame = 0;
+      LiveChoiceWindow.OpenDelay = 0;
       LiveChoiceWindow.Update();
+      ASSERT_TRUE(LiveChoiceWindow.Visible) << "the choice did not open";
       const ChoiceRect frame = LiveChoiceWindow.FrameRect();
       EXPECT_GE(frame.left, 0) << "the choice window leaves the screen on the left";
       EXPECT_LE(frame.right, ScreenWidth) << "the choice window leaves the screen on the right";
