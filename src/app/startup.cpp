@@ -24,6 +24,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_links.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
 #include "interpreter/download_service.h"
@@ -31,6 +32,7 @@
 #include "interpreter/speedup.h"
 #include "map/game_map.h"
 #include "map/map_units.h"
+#include "messages/message_table.h"
 #include "picture/picture_list.h"
 #include "platform/dx.h"
 #include "platform/dx_sound.h"
@@ -48,6 +50,8 @@
 namespace {
 
 PlayerOptions g_options;
+
+constexpr int kLanguageByte = 17;  // the basic settings' language of the game
 
 bool ParseFrameCount(const std::string& text, int* out) {
   int32_t v = 0;
@@ -115,6 +119,9 @@ bool StepGameData(const PlayerOptions&) {
     ScreenHeight = h;
   }
   ScreenScale = 1;
+  // The engine's own texts (reports, notices, the settings file's boxes) in the game's
+  // language.
+  SystemLanguage = EngineTextLanguage(SystemBasicByte(kLanguageByte));
   return true;
 }
 
@@ -251,6 +258,8 @@ const char* PlayerUsage() {
          "  --seed N               start the random numbers from N (1 up) instead of the clock,\n"
          "                         so that a scripted run comes out the same every time\n";
 }
+
+int EngineTextLanguage(int32_t languageByte) { return languageByte % 100 <= 1 ? 0 : 1; }
 
 std::string MakeGameFolderPath(const std::string& folder, const std::string& currentFolder) {
   namespace fs = std::filesystem;

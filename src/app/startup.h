@@ -34,6 +34,11 @@ bool ParsePlayerArguments(const std::vector<std::string>& args, const std::strin
 // The folder as an absolute, lexically normal path with one trailing "/".
 std::string MakeGameFolderPath(const std::string& folder, const std::string& currentFolder);
 
+// The language of the engine's own texts for a game's language byte (basic settings): 0
+// Japanese for a Japanese game (0 or 1 after the remainder by 100, negative bytes
+// included, as the font choice reads it), 1 English for every other.
+int EngineTextLanguage(int32_t languageByte);
+
 // One step of the start-up; a false result stops the start-up.
 struct StartupStep {
   const char* name;

@@ -730,8 +730,13 @@ int DxMessageBox(const std::string& utf8Title, const std::string& utf8Text) {
   // wait for a click no one gives): the text goes to the error stream.
   const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER");
   bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  // SDL's X11 box counts the offset of its parent window twice: over a game window at
+  // (960, 480) of a large screen it lands at about (2100, 1080), beside the window or off
+  // the screen. Without a parent it stands centred across the display, over a centred window.
+  const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+  SDL_Window* parent = x11 ? nullptr : S().window;
   if (headless || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, utf8Title.c_str(), utf8Text.c_str(),
-                                           S().window) != 0) {
+                                           parent) != 0) {
     // No display to show it on (headless runs): the text goes to the error stream.
     std::fprintf(stderr, "%s\n%s\n", utf8Title.c_str(), utf8Text.c_str());
   }

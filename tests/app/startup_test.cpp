@@ -23,6 +23,7 @@
 #include "map/game_player.h"
 #include "map/map_transfer.h"
 #include "map/map_units.h"
+#include "messages/message_table.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
 #include "support/game_state_fixture.h"
@@ -49,6 +50,16 @@ TEST(GameFolder, IsAbsoluteWithOneTrailingSlash) {
       {"ゲーム", "/home/u", "/home/u/ゲーム/"},
   };
   for (const auto& c : cases) EXPECT_EQ(MakeGameFolderPath(c.arg, c.cwd), c.want) << c.arg;
+}
+
+// A Japanese game (language byte 0 or 1, its remainder by 100, a negative byte) reports in
+// Japanese; every other language in English.
+TEST(EngineTexts, FollowTheGamesLanguage) {
+  const struct {
+    int32_t byte;
+    int language;
+  } cases[] = {{0, 0}, {1, 0}, {101, 0}, {-5, 0}, {2, 1}, {5, 1}, {7, 1}, {105, 1}, {127, 1}};
+  for (const auto& c : cases) EXPECT_EQ(EngineTextLanguage(c.byte), c.language) << c.byte;
 }
 
 TEST(PlayerArguments, ReadsFolderAndOptions) {
@@ -341,6 +352,7 @@ TEST(PlayerOnDemoGame, StartupReadsTheGameData) {
   EXPECT_EQ(GameDataVersion, 356);
   ASSERT_NE(GameBasicSettings.GameTitle, nullptr);
   EXPECT_EQ(*GameBasicSettings.GameTitle, "デモゲーム：小さな村");
+  EXPECT_EQ(SystemLanguage, 0);  // a Japanese game: the engine's texts in Japanese too
   EXPECT_GT(GameCommonEvents.Size(), 1u);
   ASSERT_GE(GameTilesets.Size(), 1u);
   EXPECT_FALSE(GameTilesets[0].name.empty());
