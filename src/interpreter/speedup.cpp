@@ -1024,7 +1024,7 @@ void DecodePlainLine(HotLine& h, const EventCommandList& list, int line) {
     h.kind = kHotLeafCall;  // decoded by DecodeLeafLine, which knows the caller
   } else if (code >= 0 && code < 103000) {
     const CommandKind kind = FindCommandRow(code).kind;
-    if (kind == CommandKind::kNoOperation || kind == CommandKind::kNotYetBuilt) h.kind = kHotNothing;
+    if (kind == CommandKind::kNoOperation || kind == CommandKind::kNoHandler) h.kind = kHotNothing;
   }
 }
 
