@@ -32,7 +32,26 @@ export LSAN_OPTIONS="use_tls=0:suppressions=$root/tests/lsan.supp:print_suppress
 # A failed entry runs once more before it counts (a run that fails twice is a fault). Scripted
 # runs start their random numbers from --seed 2, so they take the same way every time; the
 # rerun only covers what still meets the machine's timing (sound and download threads).
-ctest --test-dir "$build" --output-on-failure --repeat until-pass:2 -j"$jobs" "$@"
+# Every entry that passed only when run again is named at the end, so that an intermittent
+# fault is seen even when the run passes.
+ctest_log="$(mktemp)"
+status=0
+ctest --test-dir "$build" --output-on-failure --repeat until-pass:2 -j"$jobs" "$@" 2>&1 \
+  | tee "$ctest_log" || status=$?
+second_runs="$(awk '
+  match($0, /Test +#[0-9]+: [^ ]+ /) {
+    name = substr($0, RSTART, RLENGTH); sub(/^Test +#[0-9]+: /, "", name); sub(/ $/, "", name)
+    if ($0 ~ /\*\*\*[A-Za-z]/) failed[name] = 1
+    else if ($0 ~ / Passed /) passed[name] = 1
+  }
+  END { for (name in failed) if (name in passed) print name }' "$ctest_log" | sort)"
+rm -f "$ctest_log"
+if [ -n "$second_runs" ]; then
+  echo
+  echo "Passed only on their second run (an intermittent fault to look into):"
+  echo "$second_runs" | sed 's/^/  /'
+fi
+if [ "$status" != 0 ]; then exit "$status"; fi
 if [ -x "$root/scripts/fuzz.sh" ]; then
   if [ "$one_build" = 1 ]; then
     FUZZ_BUILD="$build" bash "$root/scripts/fuzz.sh"

@@ -23,8 +23,6 @@ bool StartAudioCapture() {
   return capturing;
 }
 
-bool AudioCaptureRunning() { return capturing; }
-
 void CaptureFrameAudio() {
   if (!capturing) return;
   constexpr int kFrames = kAudioCaptureRate / 60;

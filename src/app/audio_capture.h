@@ -8,5 +8,4 @@ constexpr int kAudioCaptureRate = 44100;
 
 bool StartAudioCapture();   // opens the loopback device; false when it cannot
 void CaptureFrameAudio();   // renders one frame's share of the mix (nothing when not capturing)
-bool AudioCaptureRunning();
 bool WriteAudioCapture(const std::string& path);  // false when the file cannot be written

@@ -387,8 +387,6 @@ bool RunStartup(const PlayerOptions& options, std::string* failedStep) {
   return true;
 }
 
-const PlayerOptions& CurrentPlayerOptions() { return g_options; }
-
 void ReturnToTitle() {
   ResetGameState(/*playOnly=*/true);
   StepVariables(g_options);

@@ -51,9 +51,6 @@ std::vector<StartupStep> StartupSteps();
 // Runs the steps; false (and the failed step's name in *failedStep) when one fails.
 bool RunStartup(const PlayerOptions& options, std::string* failedStep);
 
-// The running options (set by RunStartup).
-const PlayerOptions& CurrentPlayerOptions();
-
 // Back to the title: the play state starts afresh (SceneNumber 0, a new variable store
 // sized from the loaded databases); the game data read at start-up stays.
 void ReturnToTitle();

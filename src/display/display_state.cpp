@@ -68,12 +68,6 @@ void Display::SetScaledFullScreen(bool on, bool force) {
   ScaledFullScreenOn = 0;
 }
 
-void Display::RecreateBuffer() {
-  if (GameBuffer != -1 && KitReady()) DxCloseHandle(GameBuffer);
-  GameBuffer = -1;
-  if (ScaledFullScreenOn != 0 && KitReady()) GameBuffer = DxCreateRenderTarget(ScreenWidth, ScreenHeight, 0);
-}
-
 void Display::SelectDrawTarget(bool clear) {
   if (!KitReady()) return;
   DxSetRenderTarget(ScaledFullScreenOn != 0 && GameBuffer != -1 ? GameBuffer : -2);

@@ -23,8 +23,6 @@ struct Display {
   // already on does nothing; with force the screen mode, buffer and window size are applied
   // again, leaving the window's style, resizability and scale alone.
   void SetScaledFullScreen(bool on, bool force);
-  // The game buffer made again (the mode on) or dropped (off).
-  void RecreateBuffer();
   // The draw target for the next frame: the game buffer in the scaled mode, else the
   // back screen; clear: cleared too.
   void SelectDrawTarget(bool clear);

@@ -147,8 +147,6 @@ std::string MakeFoldersForPath(std::string path, std::string baseFolder) {
   return last == std::string::npos ? path : path.substr(last + 1);
 }
 
-std::wstring GetExeFolderW() { return Utf8ToWide(GetExeFolderU8().c_str()); }
-
 std::string GetExeFolderU8() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);

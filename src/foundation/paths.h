@@ -30,8 +30,7 @@ bool CheckPathLength(const char* utf8Path);  // true when too long (and reported
 // nothing is created. Below the game folder no folder is made through a link. The current
 // folder never changes.
 std::string MakeFoldersForPath(std::string path, std::string baseFolder);
-std::wstring GetExeFolderW();  // the executable's folder, ending with "/"
-std::string GetExeFolderU8();
+std::string GetExeFolderU8();  // the executable's folder, ending with "/"
 // kind 0 or 2: the given folder; kind 1 (beside the executable): the game folder; else empty.
 std::string GetBaseFolder(const std::string& folder, int kind);
 // Moves the contents of one folder into another (relative names are taken from the game

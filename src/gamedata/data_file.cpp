@@ -48,17 +48,8 @@ bool DataReadBytes(void* out, size_t n) {
   return true;
 }
 
-bool DataSkip(size_t n) {
-  DataFileBufferState& b = DataFileBuffer;
-  if (n > b.Remaining()) return b.Fail();
-  b.lastChunk = static_cast<int>(n);
-  b.position += static_cast<int>(n);
-  return true;
-}
-
 bool DataReadByte(uint8_t& v) { return DataReadBytes(&v, 1); }
 bool DataReadInt8(int8_t& v) { return DataReadBytes(&v, 1); }
-bool DataReadInt16(int16_t& v) { return DataReadBytes(&v, 2); }
 bool DataReadInt32(int32_t& v) { return DataReadBytes(&v, 4); }
 
 bool DataReadCount(int32_t& count, size_t bytesPerItem) {
@@ -143,10 +134,6 @@ void DataFileWriter::WriteText(const std::string& utf8) {
   size_t z = utf8.find('\0');
   std::string text = z == std::string::npos ? utf8 : utf8.substr(0, z);
   WriteRawText(Utf8ToCodePage(text.c_str(), DataLocaleName()));
-}
-
-void DataFileWriter::PatchInt32(size_t offset, int32_t v) {
-  if (offset + 4 <= bytes_.size()) std::memcpy(bytes_.data() + offset, &v, 4);
 }
 
 // ---- Whole-file reads ----------------------------------------------------------------

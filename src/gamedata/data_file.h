@@ -65,10 +65,8 @@ class DataFileStateGuard {
 // Primitive reads from DataFileBuffer. Each answers false (and marks the buffer
 // damaged) when the bytes are not there; the destination is then left unchanged.
 bool DataReadBytes(void* out, size_t n);
-bool DataSkip(size_t n);
 bool DataReadByte(uint8_t& v);
 bool DataReadInt8(int8_t& v);
-bool DataReadInt16(int16_t& v);
 bool DataReadInt32(int32_t& v);
 
 // An int32 count of items that take at least bytesPerItem stored bytes each: a
@@ -111,8 +109,6 @@ class DataFileWriter {
   std::vector<uint8_t>& Bytes() { return bytes_; }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
   size_t Size() const { return bytes_.size(); }
-  // Overwrites 4 bytes at offset (used to patch counts and sizes).
-  void PatchInt32(size_t offset, int32_t v);
 
  private:
   std::vector<uint8_t> bytes_;

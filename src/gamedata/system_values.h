@@ -11,8 +11,9 @@
 struct Game_ScreenSound;
 
 // What reading and writing the system variables and strings does. The scene registers
-// it (RegisterSceneHooks): the slots live in display's screen-and-sound record, and the
-// effects reach sound, input, the map and the window from there. Until then there is no
+// it (RegisterSceneHooks): the slots live in the screen-and-sound record
+// (gamedata/screen_sound.h), and the effects reach sound, input, the map and the window
+// from there. Until then there is no
 // record: a new store gets none, system variables read 0 and ignore writes, system
 // strings read empty and ignore writes.
 struct SystemValueHooks {

@@ -246,7 +246,7 @@ void Game_Variables::SetVariable(int32_t id, int32_t value, Database* variableDa
 }
 
 int32_t* Game_Variables::IntPointer(int32_t id, int32_t commonEventIndex) {
-  if (id > 16000000) {
+  if (id > variable_id::kCommonSelfLast) {  // past the common self variables: the databases
     if (id < kUserDbFirst) return nullptr;
     const DatabaseCell cell = DecomposeDatabaseId(id);
     if (!cell.valid) return nullptr;

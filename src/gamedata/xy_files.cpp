@@ -357,10 +357,6 @@ int StoreXYArrayCsvRowsByName(const std::string& key, XYCsvRows& rows) { return 
 int ParseXYArrayCsvByNumber(const std::string& text, int32_t key, int first, int rowLimit) {
   return Parse(text, key, first, rowLimit);
 }
-int ParseXYArrayCsvByName(const std::string& text, const std::string& key, int first,
-                          int rowLimit) {
-  return Parse(text, key, first, rowLimit);
-}
 int LoadXYArrayFileByNumber(const std::string& path, int32_t key, int first, int rowLimit) {
   return Load(path, key, first, rowLimit);
 }

@@ -17,8 +17,6 @@ int LoadXYArrayFileByName(const std::string& path, const std::string& key, int f
                           int rowLimit);
 // The parsing step over a file's text (the bytes up to the first 0 byte or the end).
 int ParseXYArrayCsvByNumber(const std::string& text, int32_t key, int firstData, int rowLimit);
-int ParseXYArrayCsvByName(const std::string& text, const std::string& key, int firstData,
-                          int rowLimit);
 // The same read in two halves: the file's rows made ready (nothing of the game touched, so
 // it may run on a worker), then stored into an array on the main thread, which only moves
 // the rows in. Loading runs both at once.

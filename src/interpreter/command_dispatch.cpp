@@ -26,7 +26,7 @@ struct Table {
   std::array<CommandRow, kEditorCodes> editor{};
   CommandRow end{nullptr, CommandKind::kEndOfList, "EndEvent"};
   CommandRow backToRunLoop{nullptr, CommandKind::kBackToRunLoop, ""};
-  CommandRow extended{nullptr, CommandKind::kNotYetBuilt, "CommandExtended"};
+  CommandRow extended{nullptr, CommandKind::kNoHandler, "CommandExtended"};
   CommandRow noOperation{};
   std::array<FastBlock, kFastLast - kFastFirst + 1> fast{};
   std::array<std::array<CommandRow, 305>, 10> fastRows{};
@@ -122,14 +122,14 @@ constexpr FastSpec kFastForms[] = {
 
 // Fills the table in place: the fast blocks point into its own row arrays.
 void BuildTable(Table& t) {
-  for (const RowSpec& r : kEditorRows) t.editor[r.code] = {nullptr, CommandKind::kNotYetBuilt, r.name};
+  for (const RowSpec& r : kEditorRows) t.editor[r.code] = {nullptr, CommandKind::kNoHandler, r.name};
   int block = 0;
   for (const FastSpec& f : kFastForms) {
     FastBlock& b = t.fast[f.first / 1000 - kFastFirst];
     b.rows = &t.fastRows[block++];
     const int base = f.first % 1000;
     b.size = base + f.count;
-    for (int i = 0; i < f.count; ++i) (*b.rows)[base + i] = {nullptr, CommandKind::kNotYetBuilt, f.name};
+    for (int i = 0; i < f.count; ++i) (*b.rows)[base + i] = {nullptr, CommandKind::kNoHandler, f.name};
   }
 }
 
@@ -179,7 +179,7 @@ bool RegisterCommandHandler(int32_t code, CommandHandler handler) {
   CommandRow* row = MutableRow(code);
   if (!row || row->kind == CommandKind::kNoOperation) return false;
   row->handler = handler;
-  if (row->kind == CommandKind::kNotYetBuilt) {
+  if (row->kind == CommandKind::kNoHandler) {
     // The kind of a row is fixed by the table: fast forms and in-place commands run in
     // place, the rest return.
     row->kind = CommandKind::kReturning;
@@ -238,7 +238,7 @@ bool Game_EventInterpreter::ExecuteCommand() {
         if (WaitsForCsvImport(*this)) return false;  // the command runs again next frame
         break;
       case CommandKind::kNoOperation:
-      case CommandKind::kNotYetBuilt:
+      case CommandKind::kNoHandler:
         break;
     }
     CommandsThisFrame += 1;

@@ -16,7 +16,7 @@ using CommandHandler = bool (*)(Game_EventInterpreter& in);
 
 enum class CommandKind : uint8_t {
   kNoOperation,  // nothing to do (labels, markers, codes no row names)
-  kNotYetBuilt,  // a command whose handler has not been written: skipped without a report
+  kNoHandler,    // a command row with no handler registered: skipped without a report
   kInPlace,      // runs inside the dispatch loop; its answer is ignored
   kReturning,    // its answer goes straight back to the run loop
   kEndOfList,    // -1: ends the event, the run loop steps on

@@ -177,6 +177,6 @@ void DecodePlainLine(HotLine& h, const EventCommandList& list, int line) {
     h.kind = kHotLeafCall;  // decoded by the hot loop, which knows the caller
   } else if (code >= 0 && code < 103000) {
     const CommandKind kind = FindCommandRow(code).kind;
-    if (kind == CommandKind::kNoOperation || kind == CommandKind::kNotYetBuilt) h.kind = kHotNothing;
+    if (kind == CommandKind::kNoOperation || kind == CommandKind::kNoHandler) h.kind = kHotNothing;
   }
 }

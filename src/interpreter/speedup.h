@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gamedata/records.h"
+#include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 
 struct Game_EventInterpreter;
@@ -49,7 +50,7 @@ inline int32_t* ResolveCell(int32_t id) {
     std::vector<int32_t>& set = sets[s];
     return n < set.size() ? set.data() + n : nullptr;
   }
-  const uint32_t self = static_cast<uint32_t>(id) - 15000000u;  // common self variables, inline
+  const uint32_t self = static_cast<uint32_t>(id) - uint32_t{variable_id::kCommonSelfFirst};  // common self variables, inline
   if (self < 1000000u) {
     const uint32_t c = self / 100u;
     const uint32_t n = self - c * 100u;

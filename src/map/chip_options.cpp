@@ -154,10 +154,6 @@ bool ApplyImageEffects(ChipFileOptions& o, const std::string& name, int columns,
   return true;
 }
 
-bool IsXYImageName(const std::string& name) {
-  return name.rfind("<XY_IMAGE/A=", 0) == 0 || name.rfind("<XYN_IMAGE/A=", 0) == 0;
-}
-
 bool ParseXYImageName(const std::string& name, XYImageName& out) {
   out = XYImageName{};
   size_t pos;

@@ -59,7 +59,6 @@ struct XYImageName {
   int32_t width = 0;               // "/XSIZE=", 0 when absent
   int32_t height = 0;              // "/YSIZE="
 };
-bool IsXYImageName(const std::string& name);
 // False for a name of neither form.
 bool ParseXYImageName(const std::string& name, XYImageName& out);
 

@@ -23,7 +23,6 @@ bool DxIsInitialized();
 void DxShutdown();                          // ends the kit; safe to call twice
 int DxPumpMessages();                       // 0 go on, nonzero once the window is closing
 int DxIsWindowClosing();                    // nonzero once the window has been asked to close
-void DxRequestClose();                      // marks the window as closing (tests, quit paths)
 int DxIsWindowActive();                     // nonzero while the window has the focus
 void DxSetRunWhileInactive(int on);
 void DxSetWindowTitle(const std::string& utf8);
@@ -205,7 +204,6 @@ int64_t DxGetMovieTime(int image);              // ms; -1 when no movie
 int DxGetMovieState(int image);                 // 1 playing, 0 stopped or paused, -1 no movie
 double DxGetMovieFrameTime(int image);          // ms per frame; -1 when no movie
 int64_t DxGetMovieFrameCount(int image);        // -1 when no movie
-void DxUpdateMovies();                          // brings every playing movie's texture up to date
 
 // ---- Fonts -----------------------------------------------------------------------
 void DxSetDefaultFontFace(const std::string& utf8Face, int charset = -1);
@@ -250,7 +248,6 @@ void DxRemoveAddedFonts();                       // every game font goes, with e
 // one byte), never more than bytesLeft; 0 only when bytesLeft is 0.
 int DxCharByteLength(const char* text, size_t bytesLeft, int codePage);
 std::string DxResolveFontFamily(const std::string& utf8Face); // the installed family used
-void DxResetFonts();
 
 // ---- Files (whole-file buffers) ---------------------------------------------------
 int DxOpenFileFromBuffer(std::vector<uint8_t> bytes);       // new file handle (>0), -1 on failure

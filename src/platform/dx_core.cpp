@@ -426,7 +426,6 @@ int DxPumpMessages() {
 }
 
 int DxIsWindowClosing() { return S().closing || StopSignalled() ? 1 : 0; }
-void DxRequestClose() { S().closing = true; }
 int DxIsWindowActive() { return S().active ? 1 : 0; }
 void DxSetRunWhileInactive(int on) { S().runWhileInactive = on != 0; }
 

@@ -955,9 +955,3 @@ int DxCharByteLength(const char* text, size_t bytesLeft, int codePage) {
 }
 
 std::string DxResolveFontFamily(const std::string& utf8Face) { return dxi::Resolve(utf8Face).family; }
-
-void DxResetFonts() {
-  DxInitFonts();
-  dxi::DefaultFont() = dxi::FontRecord{};
-  dxi::g_defaultReady = false;
-}

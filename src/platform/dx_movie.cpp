@@ -8,9 +8,9 @@
 //
 // The movie clock follows the kit's clock (DxGetTickMs64), so on the manual test clock a
 // movie is exactly where the clock says. Decoding happens on the main thread when a movie
-// is asked about (time, state) or brought up to date (DxUpdateMovies): frames whose time
-// has come are decoded and the latest one is written to the texture. A movie does not loop
-// by itself; it stops at its end, where its owner may seek it back to 0.
+// is asked about (time, state, play, pause, seek): frames whose time has come are decoded
+// and the latest one is written to the texture. A movie does not loop by itself; it stops
+// at its end, where its owner may seek it back to 0.
 #include <algorithm>
 #include <climits>
 #include <deque>
@@ -487,9 +487,4 @@ double DxGetMovieFrameTime(int image) {
 int64_t DxGetMovieFrameCount(int image) {
   Movie* m = Find(image);
   return m == nullptr ? -1 : m->frameCount;
-}
-
-void DxUpdateMovies() {
-  for (auto& [handle, movie] : Movies())
-    if (movie->playing) Sync(handle, *movie);
 }

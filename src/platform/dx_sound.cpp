@@ -568,14 +568,8 @@ int DxRenderSound(float* out, int frames) {
   return 0;
 }
 
-void DxPumpSoundStreams() {
-  std::lock_guard<std::mutex> g(Lock());
-  if (Dev().context) PumpAll();
-}
-
 void DxSetSoundStorageMode(int mode) { Dev().storageMode = mode; }
 void DxSetSoundCreationOption(int option) { Dev().creationOption = option; }
-int DxGetSoundStorageMode() { return Dev().storageMode; }
 
 int DxLoadSound(const void* bytes, size_t size) {
   std::lock_guard<std::mutex> g(Lock());

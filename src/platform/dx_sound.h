@@ -36,14 +36,11 @@ int DxSoundSourceCount();                   // sources the open device mixes; 0 
 int DxSoundEffectSendCount();               // effect sends of each voice of the open device
 // Loopback only: renders `frames` stereo frames (2 floats each) into `out`. -1 otherwise.
 int DxRenderSound(float* out, int frames);
-// Feeds every playing stream (what the streaming thread does each few milliseconds).
-void DxPumpSoundStreams();
 
 // Creation options for the next DxLoadSound: storage mode 2 streams, anything else
 // decodes whole. The creation option is kept for the callers' sake and changes nothing.
 void DxSetSoundStorageMode(int mode);
 void DxSetSoundCreationOption(int option);
-int DxGetSoundStorageMode();
 
 // A sound from a file's bytes (Ogg Vorbis, Ogg Opus or WAV, told apart by content);
 // -1 when the bytes are not a sound this kit decodes or no device is open.

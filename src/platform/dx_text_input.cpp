@@ -175,7 +175,6 @@ std::string DxGetTextInputText(int handle) {
 int DxTextInputActive() { return F().active; }
 
 void DxSetTextInputColors(const DxTextInputColors& colors) { F().colors = colors; }
-DxTextInputColors DxGetTextInputColors() { return F().colors; }
 
 int DxDrawTextInput(int x, int y, int handle) {
   const Field* field = Find(handle);

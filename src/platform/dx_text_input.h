@@ -21,7 +21,6 @@ int DxGetTextInputState(int handle);  // 0 typing, 1 confirmed, 2 cancelled; -1 
 std::string DxGetTextInputText(int handle);
 int DxTextInputActive();              // the handle that takes the keyboard, 0 none
 void DxSetTextInputColors(const DxTextInputColors& colors);
-DxTextInputColors DxGetTextInputColors();
 // The text, the composition (on its background, underlined) and the cursor at (x, y) in the
 // default font; the system's candidate window is placed below the composition.
 int DxDrawTextInput(int x, int y, int handle);

@@ -8,7 +8,6 @@
 #include "foundation/debug_text.h"
 #include "foundation/debug_window.h"
 #include "foundation/game_files.h"
-#include "foundation/game_state_reset.h"
 #include "foundation/save_buffer.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
@@ -29,8 +28,6 @@
 #include "sound_input/sound_manager.h"
 
 namespace {
-
-int g_gameFrameCounter = 0;
 
 bool EarlyEnd() { return MapFrameEndedEarly(); }
 
@@ -120,12 +117,6 @@ void DrawFrame() {
 
 }  // namespace
 
-void ReloadSceneGraphics() {
-  LoadMessageWindowSkin();
-  LoadChoiceWindowImages();
-  DxEnableMask(0);
-}
-
 void TransferMap() {
   const int target = MapTransfer.mapId;
   bool changed = false;
@@ -159,7 +150,6 @@ void UpdateMapScene() {
   if (GameMap.mapId == -1) TransferMap();
   if (TakeAskedScene() == -1) return;
   if (SceneRequests.reloadPending) ReloadBlock();
-  g_gameFrameCounter = (g_gameFrameCounter + 1) % 10000000;
   if (TilesetChanged) {
     TilesetChanged = false;
     MapView& view = MapSceneView();
@@ -245,8 +235,3 @@ void DrawMapScene() {
   view.fog.Draw();
 }
 
-int GameFrameCounter() { return g_gameFrameCounter; }
-
-namespace {
-const GameStateRegistrar kMapSceneReset{"map scene", [] { g_gameFrameCounter = 0; }};
-}  // namespace

@@ -8,6 +8,3 @@
 void UpdateMapScene();
 void DrawMapScene();
 void TransferMap();
-void ReloadSceneGraphics();
-// The game's frame counter: one per map-scene frame, wrapping to 0 at 10000000.
-int GameFrameCounter();

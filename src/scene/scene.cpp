@@ -93,8 +93,6 @@ void DispatchScene() {
 
 void CallMapSceneLoop() { RunMapSceneLoop(); }
 
-void CallReloadSceneGraphics() { ReloadSceneGraphics(); }
-
 bool EndScenePass() { return PassHooks.passEnded && PassHooks.passEnded(); }
 
 bool PaceMapSceneFrame(float qualityFactor, int measuredFps) {

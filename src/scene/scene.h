@@ -37,7 +37,6 @@ void CallMapSceneLoop();
 // Runs the map scene until SceneNumber leaves 1, the window closes, a replay ends or
 // the pass hook asks to stop.
 void RunMapSceneLoop();
-void CallReloadSceneGraphics();
 
 // The map scene's timing state, kept between runs of the loop.
 struct MapSceneTiming {

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "gamedata/interpreter_id.h"
-#include "text/window_requests.h"
 
 struct MessageRequest {
   std::string Text;                 // the expanded text; not empty until the window closes

@@ -14,8 +14,9 @@ namespace {
 using testsupport::Commands;
 using testsupport::Var;
 
-// A stand-in for the variable command while it is not built here: adds args[2] to the
-// variable args[1] (through the interpreter, so relative codes resolve).
+// A stand-in for the variable command, so that these tests count with a command of their
+// own: adds args[2] to the variable args[1] (through the interpreter, so relative codes
+// resolve).
 bool AddToVariable(Game_EventInterpreter& in) {
   in.SetVariable(in.Arg(1), in.GetVariable(in.Arg(1)) + in.Arg(2));
   return true;
@@ -247,7 +248,7 @@ TEST_F(InterpreterTest, TableRowsAndRegistration) {
   EXPECT_EQ(FindCommandRow(210).kind, CommandKind::kReturning);
   EXPECT_EQ(FindCommandRow(300000).kind, CommandKind::kNoOperation);
   EXPECT_EQ(FindCommandRow(212).kind, CommandKind::kNoOperation);
-  EXPECT_EQ(FindCommandRow(255099).kind, CommandKind::kNotYetBuilt);  // inside the block, no form
+  EXPECT_EQ(FindCommandRow(255099).kind, CommandKind::kNoHandler);  // inside the block, no form
   EXPECT_EQ(FindCommandRow(255304).kind, CommandKind::kInPlace);
   EXPECT_EQ(FindCommandRow(255305).kind, CommandKind::kNoOperation);
   EXPECT_EQ(FindCommandRow(-1).kind, CommandKind::kEndOfList);
@@ -255,13 +256,13 @@ TEST_F(InterpreterTest, TableRowsAndRegistration) {
   EXPECT_FALSE(RegisterCommandHandler(300000, AddToVariable));
 }
 
-// Every editor command has its handler: none is left to be skipped as not yet built.
+// Every editor command has its handler: none is left to be skipped for want of one.
 TEST_F(InterpreterTest, EveryEditorRowHasItsHandler) {
   for (int32_t code = 0; code < 1000; ++code) {
     const CommandRow& row = FindCommandRow(code);
-    EXPECT_NE(row.kind, CommandKind::kNotYetBuilt) << code << " " << row.name;
+    EXPECT_NE(row.kind, CommandKind::kNoHandler) << code << " " << row.name;
   }
-  EXPECT_NE(FindCommandRow(10001).kind, CommandKind::kNotYetBuilt);
+  EXPECT_NE(FindCommandRow(10001).kind, CommandKind::kNoHandler);
 }
 
 TEST_F(InterpreterTest, AutoRunOrderReservedThenMapEventThenCommonEvent) {

@@ -1,6 +1,7 @@
 // Memory prepared ahead for a thread is in place for that thread's next allocations.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -69,10 +70,20 @@ TEST(HeapWarmup, ThePreparedBlockServesTheThreadsNextLargeAllocationWithoutFault
   EXPECT_LT(faults, 64);
 }
 
-TEST(HeapWarmup, SizesOutsideTheKeptRangeDoNothing) {
+// Past the 32 MB the heap keeps, a prepared block would be handed back at once: nothing is
+// put in place, and a size no heap could give is never asked for.
+TEST(HeapWarmup, SizesOutsideTheKeptRangePutNothingInPlace) {
+  if (!SystemPutsMemoryInPlace()) GTEST_SKIP() << "this kernel cannot put memory in place ahead";
+  // Small pages only, so that a block put in place would cost one fault a page (8,193 here).
+  const int largePagesOff = prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0);
+  prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+  const long before = ThreadMinorFaults();
   PrepareThreadHeap(0);
-  PrepareThreadHeap(size_t{1} << 40);  // never allocated
-  SUCCEED();
+  PrepareThreadHeap((size_t{32} << 20) + 4096);
+  PrepareThreadHeap(size_t{1} << 40);
+  const long faults = ThreadMinorFaults() - before;
+  prctl(PR_SET_THP_DISABLE, largePagesOff == 1 ? 1 : 0, 0, 0, 0);
+  EXPECT_LT(faults, 64);
 }
 
 }  // namespace
