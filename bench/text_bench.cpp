@@ -3,6 +3,8 @@
 // a layout pass and a drawing pass, up to the glyph batch handed to the renderer.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -124,5 +126,42 @@ void BM_LongMessageLayoutPass(benchmark::State& state) {
   for (auto _ : state) r.Draw(1, 1, false, 0);
 }
 BENCHMARK(BM_LongMessageLayoutPass)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A message of one line of range(0) KB (ASCII letters and nothing else), shown whole at once
+// as the message window shows it: a layout pass when it opens, then a drawing pass each
+// frame (the glyphs are cached by a short message before). "open_frame_ms" is the layout
+// pass, "worst_frame_ms" the longest of three frames after it.
+void BM_LongLineFrames(benchmark::State& state) {
+  if (!benchsupport::Started(state, StartWorld())) return;
+  const std::string line(static_cast<size_t>(state.range(0)) << 10, 'a');
+  double open = 0, worst = 0;
+  auto ms = [](auto since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+  };
+  for (auto _ : state) {
+    TextRenderer r;
+    r.SourceText = "abc";
+    r.Instant = 1;
+    Frame(r);
+    r.SourceText = line;
+    auto start = std::chrono::steady_clock::now();
+    r.Draw(1, 1, false, 0);
+    open = std::max(open, ms(start));
+    for (int frame = 0; frame < 3; ++frame) {
+      start = std::chrono::steady_clock::now();
+      r.Draw(1, 1, true, 0);
+      DxFlushTextBatch();
+      worst = std::max(worst, ms(start));
+      DxClearDrawScreen();
+    }
+  }
+  state.counters["open_frame_ms"] = open;
+  state.counters["worst_frame_ms"] = worst;
+}
+BENCHMARK(BM_LongLineFrames)->Arg(512)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "interpreter/download_service.h"
 #include "interpreter/event_interpreter.h"
 #include "picture/picture_list.h"
+#include "sound_input/download_state.h"
 #include "sound_input/download_worker.h"
 #include "text/text_expand.h"
 
@@ -371,5 +372,94 @@ void BM_DatabaseCsvUnclosedQuote(benchmark::State& state) {
   ResetGameState();
 }
 BENCHMARK(BM_DatabaseCsvUnclosedQuote)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Files within the table limit shaped to stall a frame, read by the database CSV command
+// (range(1) = 0, into type 0 from data 0) or the XY-array file command (1, into array 5
+// from row 0) over frames as the game runs them: range(0) 0 one row of 30 M fields "1,",
+// 1 one field of 60 MB, 2 one row of 15 M quoted fields "\"a\",". "worst_frame_ms" is
+// the longest frame.
+std::string StallCsv(int64_t shape) {
+  std::string text = "\"a\",\r\n";
+  if (shape == 0) {
+    text.reserve(text.size() + 60000000);
+    for (int i = 0; i < 30000000; ++i) text += "1,";
+  } else if (shape == 1) {
+    text.append(60000000, 'x');
+  } else {
+    text.reserve(text.size() + 60000000);
+    for (int i = 0; i < 15000000; ++i) text += "\"a\",";
+  }
+  return text + "\r\n";
+}
+
+void BM_CsvStallCases(benchmark::State& state) {
+  StartGame();
+  ScratchGame game("stall");
+  game.Write("stall.csv", StallCsv(state.range(0)));
+  EventCommand command;
+  if (state.range(1) == 0) command.args = {251, 0, 0, 0, 0, 10};
+  else command.args = {256, 5, 0, 0, 0, 10};
+  command.strings = {"stall.csv"};
+  double worst = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PrepareCsvType();
+    state.ResumeTiming();
+    worst = std::max(worst, RunOverFrames(command, frames));
+  }
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  ResetGameState();
+}
+BENCHMARK(BM_CsvStallCases)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The same files read, parsed and stored whole in one frame by the database CSV command's
+// read (as a file in an archive, which no worker reads, still is).
+void BM_CsvStallCasesInOneFrame(benchmark::State& state) {
+  StartGame();
+  ScratchGame game("stall1");
+  game.Write("stall.csv", StallCsv(state.range(0)));
+  double worst = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PrepareCsvType();
+    state.ResumeTiming();
+    const double start = ThreadCpuMs();
+    benchmark::DoNotOptimize(VariableDatabase.ImportCsvGrowing("stall.csv", 0, 0, 10));
+    worst = std::max(worst, ThreadCpuMs() - start);
+  }
+  state.counters["worst_frame_ms"] = worst;
+  ResetGameState();
+}
+BENCHMARK(BM_CsvStallCasesInOneFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The text received so far read as a system string while a download runs (range(0) MB of
+// received bytes, range(1) 1 when the text is converted from the game-data code page): the
+// frame that reads it.
+void BM_DownloadedTextRead(benchmark::State& state) {
+  StartGame();
+  const bool codePage = state.range(1) == 1;
+  std::string body = SampleText(static_cast<size_t>(state.range(0)) * 1000000);
+  if (codePage) body = Utf8ToCodePage(body.c_str(), DataLocaleName());
+  {
+    std::lock_guard<std::mutex> hold(Download.receivedLock);
+    Download.received = body;
+    Download.hasBuffer = true;
+  }
+  Download.request.convertText = codePage;
+  double worst = 0;
+  for (auto _ : state) {
+    const double start = ThreadCpuMs();
+    benchmark::DoNotOptimize(GetDownloadedText());
+    worst = std::max(worst, ThreadCpuMs() - start);
+  }
+  state.counters["worst_frame_ms"] = worst;
+  ResetGameState();
+}
+BENCHMARK(BM_DownloadedTextRead)->Args({99, 0})->Args({99, 1})->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

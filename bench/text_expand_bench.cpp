@@ -60,3 +60,22 @@ void BM_ExpandThousandCodes(benchmark::State& state) {
 BENCHMARK(BM_ExpandThousandCodes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// 8 MB of codes as the message command expands them (between system strings 26 and 27,
+// the "@" line read), in the one frame the command runs: the frame's time.
+void BM_ExpandMessageOfCodes8MB(benchmark::State& state) {
+  SetUpWorld();
+  const std::string unit = ThousandCodes();
+  std::string text;
+  while (text.size() < (size_t{8} << 20)) text += unit;
+  const std::string prefix, suffix;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        ExpandTextCodes(text, 1, 0, 0, false, GetPictureFileName, true, &prefix, &suffix, true));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ExpandMessageOfCodes8MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

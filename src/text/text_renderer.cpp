@@ -1,7 +1,10 @@
 #include "text/text_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include "display/screen.h"
 #include "foundation/error_report.h"
@@ -86,6 +89,11 @@ struct TextRenderer::Pass {
   int rubySize = 0;
   int lineFactor = 2;
   bool ended = false;  // a cut code ends the pass
+  // The advances of the characters of plain runs in one font (TakePlainRun): a byte's, and
+  // a longer character's by its bytes.
+  int widthFont = -1;
+  std::array<int, 256> byteWidths{};
+  std::unordered_map<uint32_t, int> characterWidths;
   int Length(const TextRenderer& r) const { return static_cast<int>(r.WorkText.size()); }
 };
 
@@ -241,6 +249,9 @@ void TextRenderer::Draw(double scaleX, double scaleY, bool draw, double angle) {
 
   const int length = p.Length(*this);
   while (ReadPos < length && !p.ended) {
+    const PlainRun run = TakePlainRun(p, draw);
+    if (run == PlainRun::kStop) break;
+    if (run == PlainRun::kTaken) continue;
     const int pos = ReadPos;
     if (PauseFrames > 0 && pos >= PauseEndPos - 1) break;
     const int n = std::max(1, DxCharByteLength(WorkText.data() + pos, size_t(length - pos), TextFonts.TextCodePage));
@@ -271,6 +282,134 @@ void TextRenderer::Draw(double scaleX, double scaleY, bool draw, double angle) {
     Advance(p, character, pos, font);
     if (!draw) AddLineMetrics(p.tallest);
   }
+}
+
+// Where DrawCharacter culls a character on the current line with the pen where it is: off
+// the screen, with no angle (an angled text is never culled). Only the pen's x changes along
+// a run of plain characters.
+struct TextRenderer::Cull {
+  bool rowHidden = false;  // the line is above or below the screen
+  double left = 0, right = 0;
+  double shift = 0;  // alignment and origin
+  double scaleX = 1;
+  bool Hidden(int penX) const {
+    const double tx = shift + int(penX * scaleX);
+    return rowHidden || !(tx > left && tx < right);
+  }
+};
+
+TextRenderer::Cull TextRenderer::CullAtLine(const Pass& p) const {
+  Cull c;
+  const int line = LineIndex;
+  double a = 0;
+  if (line >= 0 && size_t(line) < LinePenWidths.size())
+    a = int((MaxLinePenWidth - LinePenWidths[size_t(line)]) * p.alignment * p.scaleX * 0.5);
+  const int S = p.screenScale;
+  const double ty = int((PenY - FontSize + p.tallest) * p.scaleY) + OriginY;
+  c.rowHidden = !(ty < (ScreenHeight / S) * S && ty > -(int(FontSize * p.scaleY) + 2 * p.chipSize) * S);
+  c.left = -(int(FontSize * p.scaleX) + 2 * p.chipSize) * S;
+  c.right = (ScreenWidth / S) * S;
+  c.shift = a + OriginX;
+  c.scaleX = p.scaleX;
+  return c;
+}
+
+// The characters from ReadPos on that are neither a code, a line feed nor a carriage return,
+// taken as the loop of Draw takes them (the same counts, stops, pen and line metrics) but
+// without a copy of each character or a font request: in a layout pass all of them, in a
+// drawing pass those that would not be drawn (off the screen). A long line or the lines
+// below the screen then cost little each frame. kStop: the loop of Draw stops there, as it
+// would have; kNone: the next character goes the usual way.
+TextRenderer::PlainRun TextRenderer::TakePlainRun(Pass& p, bool draw) {
+  if (BreakUnitLimit >= 1 || BreakPixelLimit >= 1) return PlainRun::kNone;
+  const int length = p.Length(*this);
+  const char* text = WorkText.data();
+  auto plain = [&](int at) {
+    const char c = text[at];
+    return c != '\x01' && c != '\n' && c != '\r';
+  };
+  if (!plain(ReadPos)) return PlainRun::kNone;
+  if (draw && p.angle != 0) return PlainRun::kNone;
+  const int kept = p.tallest;
+  p.tallest = std::max(p.tallest, FontSize);
+  const Cull cull = CullAtLine(p);
+  // A character that would be drawn goes the usual way.
+  if (draw && !cull.Hidden(PenX)) {
+    p.tallest = kept;
+    return PlainRun::kNone;
+  }
+  const int font = GlyphCache.GetFont(FontSlot, LayoutScale2 * FontSize / 2, GetFontThickness(), EdgeWidth, p.quality);
+  if (p.widthFont != font) {
+    p.widthFont = font;
+    p.byteWidths.fill(-1);
+    p.characterWidths.clear();
+  }
+  // Advance's terms that do not depend on the character's glyph (by its byte count).
+  const int steady = -LayoutScale2 * p.squeeze / 2;
+  const int tightenOne = (1 * LayoutScale2 * p.tightening) / 4, tightenTwo = (2 * LayoutScale2 * p.tightening) / 4;
+  const int scale2 = std::max(1, LayoutScale2);
+  // The loop works on copies of the pass's counters (kept in registers), put back on the way out.
+  int penX = PenX, readPos = ReadPos, hiddenBytes = HiddenBytes, drawn = p.drawn;
+  double shownCount = ShownCount;
+  const int64_t shown = int64_t(ShownCount);
+  const bool waitsForKey = KeyWaitPending != 0, paused = PauseFrames > 0;
+  const size_t line = size_t(std::max(0, LineIndex));
+  bool taken = false;
+  auto putBack = [&] {
+    PenX = penX;
+    ReadPos = readPos;
+    HiddenBytes = hiddenBytes;
+    p.drawn = drawn;
+    ShownCount = shownCount;
+  };
+  while (readPos < length && plain(readPos)) {
+    if (draw && taken && !cull.Hidden(penX)) break;
+    const int pos = readPos;
+    if (paused && pos >= PauseEndPos - 1) return putBack(), PlainRun::kStop;
+    const unsigned char lead = static_cast<unsigned char>(text[pos]);
+    const int n = lead < 0x80 ? 1 : std::max(1, DxCharByteLength(text + pos, size_t(length - pos), TextFonts.TextCodePage));
+    readPos = pos + n;
+    hiddenBytes += std::max(0, n - 2);
+    if (draw) {
+      if (p.instant) shownCount = std::max(shownCount, double(readPos - hiddenBytes));
+      else if (shown + hiddenBytes < readPos) return putBack(), PlainRun::kStop;
+    }
+    if (waitsForKey && KeyWaitPos < readPos) return putBack(), PlainRun::kStop;
+    ++drawn;
+    int* width = nullptr;
+    if (n == 1) {
+      width = &p.byteWidths[lead];
+    } else if (n <= 4) {
+      uint32_t key = 0;
+      std::memcpy(&key, text + pos, size_t(n));
+      width = &p.characterWidths.try_emplace(key, -1).first->second;
+    }
+    int measured = width ? *width : -1;
+    if (measured < 0) {
+      measured = std::max(0, DxMeasureTextWithFont(WorkText.substr(size_t(pos), size_t(n)), font));
+      if (width) *width = measured;
+    }
+    penX += measured + (EdgeWidth != 0 && lead == ' ' ? 2 : 0) + steady - (n == 1 ? tightenOne : tightenTwo);
+    if (!draw) {
+      // The line's top and height stay as the first call sets them along the run.
+      if (!taken) {
+        PenX = penX;
+        AddLineMetrics(p.tallest);
+      } else {
+        const int lineWidth = scale2 == 2 ? penX : penX * 2 / scale2;
+        if (lineWidth > LineWidths[line]) {
+          LineWidths[line] = lineWidth;
+          LinePenWidths[line] = penX;
+          MaxLineWidth = std::max(MaxLineWidth, lineWidth);
+          MaxLinePenWidth = std::max(MaxLinePenWidth, penX);
+        }
+      }
+    }
+    taken = true;
+  }
+  putBack();
+  if (!taken) p.tallest = kept;
+  return taken ? PlainRun::kTaken : PlainRun::kNone;
 }
 
 void TextRenderer::LineBreak(Pass& p) {

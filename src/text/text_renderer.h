@@ -74,6 +74,10 @@ struct TextRenderer {
   void LineBreak(Pass& p);
   void DrawCharacter(Pass& p, const std::string& character, int font, double drop, bool cull);
   void Advance(Pass& p, const std::string& character, int pos, int font);
+  enum class PlainRun { kNone, kTaken, kStop };
+  PlainRun TakePlainRun(Pass& p, bool draw);
+  struct Cull;
+  Cull CullAtLine(const Pass& p) const;
   void Ruby(Pass& p, int codePos);
   void Sound(Pass& p);
   void InlineImage(Pass& p, int code, int codePos);

@@ -1,6 +1,7 @@
 // The renderer's layout, reveal and codes, with the installed IPA fonts.
 #include "text/text_renderer.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,72 @@ TEST_F(TextRendererTest, FontSizeRules) {
     ScreenScale = c.scale;
     GameDataVersion = c.version;
     EXPECT_EQ(ClampFontSize(c.size), c.want) << c.scale << " " << c.version << " " << c.size;
+  }
+}
+
+// Runs of plain characters go through the layout pass, and through the drawing pass where
+// they are off the screen, without a font request each: the pen, the counts and the line
+// metrics come out as the character-by-character way gives them (forced here by a pixel-break
+// limit never reached), for long lines, lines below the screen, a text starting left of it,
+// codes inside the runs, multi-byte characters and a reveal that stops inside a run.
+TEST_F(TextRendererTest, PlainRunsLayOutAsCharacterByCharacter) {
+  const std::string longLine(300, 'a');
+  std::string manyLines;
+  for (int i = 0; i < 60; ++i) manyLines += "あいうabc ｱｲ\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    float originX;
+    double shown;  // -1: shown at once
+  } cases[] = {
+      {"long line", longLine + "\nxyz" + longLine, 0, -1},
+      {"codes inside the run", longLine + enc::Colour(1) + enc::Size(40) + "bb" + enc::Size(12) + longLine + "\nq", 0, -1},
+      {"lines below the screen", manyLines, 0, -1},
+      {"started left of the screen", longLine + "\n" + longLine, -900, -1},
+      {"outline and spaces", enc::Two(35, 2, true) + "a b c " + longLine + " d", 0, -1},
+      {"reveal stops in a run", longLine + "\n" + manyLines, 0, 250},
+      {"reveal stops below the screen", manyLines, 0, 400},
+  };
+  for (const Case& c : cases) {
+    TextRenderer runs, single;
+    single.BreakPixelLimit = INT32_MAX;
+    for (TextRenderer* r : {&runs, &single}) {
+      r->SourceText = c.text;
+      r->ColourTable = {DxPackColor(255, 255, 255), DxPackColor(0, 255, 0)};
+      r->ColourTableStale = 0;
+      r->OriginX = c.originX;
+      r->Instant = c.shown < 0 ? 1 : 0;
+      r->Draw(1, 1, false, 0);
+    }
+    auto same = [&](const char* pass) {
+      EXPECT_EQ(runs.PenX, single.PenX) << c.what << ", " << pass;
+      EXPECT_EQ(runs.PenY, single.PenY) << c.what << ", " << pass;
+      EXPECT_EQ(runs.ReadPos, single.ReadPos) << c.what << ", " << pass;
+      EXPECT_EQ(runs.HiddenBytes, single.HiddenBytes) << c.what << ", " << pass;
+      EXPECT_EQ(runs.ShownCount, single.ShownCount) << c.what << ", " << pass;
+      EXPECT_EQ(runs.LineWidths, single.LineWidths) << c.what << ", " << pass;
+      EXPECT_EQ(runs.LinePenWidths, single.LinePenWidths) << c.what << ", " << pass;
+      EXPECT_EQ(runs.LineTops, single.LineTops) << c.what << ", " << pass;
+      EXPECT_EQ(runs.LineHeights, single.LineHeights) << c.what << ", " << pass;
+      EXPECT_EQ(runs.MaxLineWidth, single.MaxLineWidth) << c.what << ", " << pass;
+      EXPECT_EQ(runs.MaxLinePenWidth, single.MaxLinePenWidth) << c.what << ", " << pass;
+    };
+    same("layout");
+    // The same pixels: every character on the screen drawn, none twice.
+    std::vector<uint32_t> pixels[2];
+    int lit = 0;
+    for (int k = 0; k < 2; ++k) {
+      TextRenderer& r = k == 0 ? runs : single;
+      if (c.shown >= 0) r.ShownCount = c.shown;
+      DxClearDrawScreen();
+      r.Draw(1, 1, true, 0);
+      int w = 0, h = 0;
+      ASSERT_EQ(DxReadDrawScreen(&pixels[k], &w, &h), 0);
+    }
+    for (uint32_t px : pixels[1]) lit += (px & 0xFFFFFF) != 0;
+    EXPECT_GT(lit, 1000) << c.what;
+    EXPECT_TRUE(pixels[0] == pixels[1]) << c.what;
+    same("drawing");
   }
 }
 
