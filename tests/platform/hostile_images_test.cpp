@@ -48,6 +48,7 @@ std::vector<ImageCase> ImageCases() {
       {"JPEG of 64 x 64 in 10 scans", ProgressiveJpeg(64, 64, 10), 64, 64},
       // 4 GiB of deflated zeros behind the one row, 4 MB of file.
       {"PNG of one pixel with 4 GiB of image data past its row", PngWithTail(4096), 1, 1},
+      {"interlaced PNG of one pixel with 4 GiB of image data past its row", PngWithTail(4096, true), 1, 1},
   };
 }
 

@@ -77,8 +77,8 @@ inline void PngChunk(Bytes& png, const char* type, const Bytes& data) {
 
 // A 1 x 1 PNG (RGBA, transparent black) whose image data goes on past its one row with
 // tailMiB MiB of deflated zeros (about a thousandth of that in bytes); the stream ends
-// properly after them.
-inline Bytes PngWithTail(uint32_t tailMiB) {
+// properly after them. Interlaced, the one row is the first pass's and the others are empty.
+inline Bytes PngWithTail(uint32_t tailMiB, bool interlaced = false) {
   z_stream z{};
   deflateInit(&z, 9);
   auto deflated = [&z](const Bytes& in, int flush) {
@@ -105,7 +105,7 @@ inline Bytes PngWithTail(uint32_t tailMiB) {
   Bytes png = Of("\x89PNG\r\n\x1A\n");
   Bytes ihdr;
   Be32(ihdr, 1), Be32(ihdr, 1);
-  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, static_cast<uint8_t>(interlaced ? 1 : 0)});
   PngChunk(png, "IHDR", ihdr);
   PngChunk(png, "IDAT", data);
   PngChunk(png, "IEND", {});
