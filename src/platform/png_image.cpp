@@ -14,6 +14,7 @@ namespace {
 // Deflate cannot make more than 1032 bytes out of one: a file whose declared size needs
 // more pixel data than that is truncated, and is refused before its pixels are allocated.
 constexpr uint64_t kMaxInflateRatio = 1032;
+constexpr size_t kImageDataStep = 1024;
 
 static_assert(std::endian::native == std::endian::little, "rows are written as B, G, R, A bytes");
 
@@ -126,6 +127,10 @@ void ClearKeyedColour(const Decode& d, const png_color_16& key) {
 PngOutcome ReadRows(Decode* d) {
   if (setjmp(png_jmpbuf(d->png))) return d->source.rowsDone ? PngOutcome::kDecoded : PngOutcome::kFailed;
   png_set_read_fn(d->png, &d->source, ReadSource);
+  // Image data is read in steps of this many bytes: what libpng holds when the last row is in
+  // and inflates before it asks for more (a step of deflated zeros makes a thousand times
+  // more).
+  png_set_compression_buffer_size(d->png, kImageDataStep);
   png_set_user_limits(d->png, static_cast<png_uint_32>(d->limits.maxSide), static_cast<png_uint_32>(d->limits.maxSide));
   // Only the palette and the transparency are used: text, profiles and the rest are stepped
   // over unread (a compressed text chunk may inflate to megabytes, a thousand times over).
