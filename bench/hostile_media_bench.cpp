@@ -49,7 +49,9 @@ void TimeInChild(benchmark::State& state, const std::function<void()>& load) {
 }
 
 // The files: a TIFF naming each side twice (8192 then 1), a JPEG of 2048 x 2048 in 1000
-// scans, a 1 x 1 PNG with 4 GiB of deflated zeros past its row.
+// scans, a 1 x 1 PNG with 4 GiB of deflated zeros past its row; then the costliest JPEGs the
+// scan bounds let through: 8192 x 8192 in 16 scans, 2048 x 2048 in 64; and 8192 x 8192 in
+// one scan, the decode that the first of those repeats scans of.
 const Bytes& Fixture(int which) {
   static const Bytes tiff = TiffOf(true, {{{256, 4, 1, 8192}, {256, 4, 1, 1}, {257, 4, 1, 8192}, {257, 4, 1, 1},
                                           {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1}, {273, 4, 1, 8},
@@ -57,7 +59,11 @@ const Bytes& Fixture(int which) {
                                    Bytes{1, 2, 3, 4});
   static const Bytes jpeg = ProgressiveJpeg(2048, 2048, 1000);
   static const Bytes png = PngWithTail(4096);
-  return which == 0 ? tiff : which == 1 ? jpeg : png;
+  static const Bytes largest = ProgressiveJpeg(8192, 8192, 16);
+  static const Bytes mostScans = ProgressiveJpeg(2048, 2048, 64);
+  static const Bytes largestOnce = ProgressiveJpeg(8192, 8192, 1);
+  const Bytes* all[] = {&tiff, &jpeg, &png, &largest, &mostScans, &largestOnce};
+  return *all[which];
 }
 
 void BM_HostileImageGeneralLoader(benchmark::State& state) {
@@ -76,9 +82,10 @@ void BM_HostileImagePlayer(benchmark::State& state) {
   });
 }
 
-// Arguments: 0 the TIFF, 1 the JPEG, 2 the PNG.
+// Arguments: 0 the TIFF, 1 the JPEG, 2 the PNG; 3 and 4 the JPEGs at the bounds, 5 the first
+// of them in one scan.
 BENCHMARK(BM_HostileImageGeneralLoader)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HostileImagePlayer)->DenseRange(0, 2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileImagePlayer)->DenseRange(0, 5)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A Motion-JPEG AVI of three 12288 x 12288 frames (which its headers name, or say are
 // 16 x 16), loaded and its first frame shown: held to the largest texture side alone, as
@@ -90,6 +97,13 @@ void BM_HostileMovie(benchmark::State& state) {
   const int64_t maxPixels = state.range(1) == 1 ? INT_MAX : int64_t{8192} * 8192;
   const Bytes avi = headersTell ? MotionJpegAvi(12288, 12288, JpegFrame(12288, 12288), 3)
                                 : MotionJpegAvi(16, 16, JpegFrame(12288, 12288), 3);
+  // The movie libraries open with the first movie: not timed.
+  static const bool opened = [] {
+    const int movie = DxLoadMovie(MotionJpegAvi(16, 16, JpegFrame(16, 16), 1), 256);
+    DxCloseHandle(movie);
+    return movie > 0;
+  }();
+  if (!opened) state.SkipWithError("no movie libraries");
   const long before = PeakKiB(RUSAGE_SELF);
   for (auto _ : state) {
     const int movie = DxLoadMovie(avi, maxPixels);
@@ -99,6 +113,6 @@ void BM_HostileMovie(benchmark::State& state) {
 }
 
 // Arguments: whether the headers name the frames' size; whether only the side is held (before).
-BENCHMARK(BM_HostileMovie)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileMovie)->Args({1, 0})->Args({0, 0})->Args({0, 1})->Args({1, 1})->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

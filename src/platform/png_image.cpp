@@ -14,6 +14,7 @@ namespace {
 // Deflate cannot make more than 1032 bytes out of one: a file whose declared size needs
 // more pixel data than that is truncated, and is refused before its pixels are allocated.
 constexpr uint64_t kMaxInflateRatio = 1032;
+constexpr size_t kImageDataStep = 1024;
 
 static_assert(std::endian::native == std::endian::little, "rows are written as B, G, R, A bytes");
 
@@ -121,11 +122,33 @@ void ClearKeyedColour(const Decode& d, const png_color_16& key) {
   }
 }
 
+// Whether the image data (the IDAT chunks together) is no longer than rows of this many bytes
+// can deflate to: the rows' filtered bytes (an interlaced image's seven passes add at most a
+// filter byte and a partial byte a row each), as stored blocks with their headers, and the
+// stream's own few bytes. Deflated data beyond that is data past the last row.
+bool ImageDataFitsRows(const Source& source, png_uint_32 height, size_t rowBytes) {
+  const uint64_t filtered = uint64_t{height} * (rowBytes + 1 + 14);
+  const uint64_t most = filtered + filtered / 1024 * 5 + 1024;
+  uint64_t data = 0;
+  for (size_t at = 8; source.size - at >= 12;) {
+    const uint8_t* chunk = source.bytes + at;
+    const uint32_t length = png_get_uint_32(chunk);
+    if (std::memcmp(chunk + 4, "IDAT", 4) == 0) data += length;
+    if (std::memcmp(chunk + 4, "IEND", 4) == 0 || length > source.size - at - 12) break;
+    at += size_t{length} + 12;
+  }
+  return data <= most;
+}
+
 // No object with a destructor may live in this function or the ones libpng calls back:
 // errors leave by longjmp, and so does the read after the last row (rowsDone).
 PngOutcome ReadRows(Decode* d) {
   if (setjmp(png_jmpbuf(d->png))) return d->source.rowsDone ? PngOutcome::kDecoded : PngOutcome::kFailed;
   png_set_read_fn(d->png, &d->source, ReadSource);
+  // Image data is read in steps of this many bytes: what libpng holds when the last row is in
+  // and inflates before it asks for more (a step of deflated zeros makes a thousand times
+  // more).
+  png_set_compression_buffer_size(d->png, kImageDataStep);
   png_set_user_limits(d->png, static_cast<png_uint_32>(d->limits.maxSide), static_cast<png_uint_32>(d->limits.maxSide));
   // Only the palette and the transparency are used: text, profiles and the rest are stepped
   // over unread (a compressed text chunk may inflate to megabytes, a thousand times over).
@@ -143,7 +166,12 @@ PngOutcome ReadRows(Decode* d) {
   const uint64_t leastPixelBytes = uint64_t{width} * height * png_get_channels(d->png, d->info) * depth / 8;
   if (leastPixelBytes / kMaxInflateRatio > d->source.size) return PngOutcome::kFailed;
   d->transparentColour = png_get_valid(d->png, d->info, PNG_INFO_tRNS) != 0;
-  if (type == PNG_COLOR_TYPE_GRAY && d->transparentColour) return PngOutcome::kOtherLoader;
+  if (type == PNG_COLOR_TYPE_GRAY && d->transparentColour) {
+    // The general loader inflates the image data to its end: it gets none past what the rows
+    // can deflate to.
+    return ImageDataFitsRows(d->source, height, png_get_rowbytes(d->png, d->info)) ? PngOutcome::kOtherLoader
+                                                                                   : PngOutcome::kFailed;
+  }
 
   png_set_strip_16(d->png);
   png_set_packing(d->png);

@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "kit_fixture.h"
 #include "platform/dx.h"
-#include "platform/dx_image_header.h"
 #include "support/hostile_media.h"
 
 namespace {
@@ -48,6 +46,12 @@ std::vector<ImageCase> ImageCases() {
       {"JPEG of 64 x 64 in 10 scans", ProgressiveJpeg(64, 64, 10), 64, 64},
       // 4 GiB of deflated zeros behind the one row, 4 MB of file.
       {"PNG of one pixel with 4 GiB of image data past its row", PngWithTail(4096), 1, 1},
+      {"interlaced PNG of one pixel with 4 GiB of image data past its row", PngWithTail(4096, TailedPng::kInterlacedRgba),
+       1, 1},
+      // Left to the general loader, which would inflate it all: refused.
+      {"grey PNG with a transparent grey, 4 GiB of image data past its row", PngWithTail(4096, TailedPng::kGreyKeyed), 0,
+       0},
+      {"grey PNG with a transparent grey", PngWithTail(0, TailedPng::kGreyKeyed), 1, 1},
   };
 }
 
@@ -67,11 +71,6 @@ TEST_F(KitTest, HostileImagesAreRefusedOrCostTheirOwnSize) {
     if (c.width == 0) {
       EXPECT_EQ(image, -1);
       EXPECT_EQ(soft, -1);
-      // Refused from the header: it gives no size, or one past the bounds.
-      int64_t w = 0, h = 0;
-      if (DxReadImageHeader(c.bytes.data(), c.bytes.size(), &w, &h) == 0) {
-        EXPECT_GT(std::max(w, h), DxGetMaxImageSize());
-      }
       continue;
     }
     ASSERT_GT(image, 0);

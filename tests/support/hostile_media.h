@@ -75,10 +75,14 @@ inline void PngChunk(Bytes& png, const char* type, const Bytes& data) {
   Be32(png, static_cast<uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
 }
 
-// A 1 x 1 PNG (RGBA, transparent black) whose image data goes on past its one row with
-// tailMiB MiB of deflated zeros (about a thousandth of that in bytes); the stream ends
-// properly after them.
-inline Bytes PngWithTail(uint32_t tailMiB) {
+enum class TailedPng { kRgba, kInterlacedRgba, kGreyKeyed };
+
+// A 1 x 1 PNG whose image data goes on past its one row with tailMiB MiB of deflated zeros
+// (about a thousandth of that in bytes); the stream ends properly after them. Its pixel is
+// transparent black: RGBA, RGBA interlaced (the one row is the first pass's, the others are
+// empty), or grey 0 with grey 0 as its transparent value.
+inline Bytes PngWithTail(uint32_t tailMiB, TailedPng kind = TailedPng::kRgba) {
+  const size_t rowBytes = kind == TailedPng::kGreyKeyed ? 2 : 5;
   z_stream z{};
   deflateInit(&z, 9);
   auto deflated = [&z](const Bytes& in, int flush) {
@@ -92,21 +96,24 @@ inline Bytes PngWithTail(uint32_t tailMiB) {
     return out;
   };
   // After a full flush the stream starts afresh, so every MiB of zeros deflates alike.
-  Bytes data = deflated(Bytes(5, 0), Z_FULL_FLUSH);
+  Bytes data = deflated(Bytes(rowBytes, 0), Z_FULL_FLUSH);
   const Bytes mib = deflated(Bytes(size_t{1} << 20, 0), Z_FULL_FLUSH);
   for (uint32_t i = 0; i < tailMiB; ++i) data.insert(data.end(), mib.begin(), mib.end());
   Bytes end = deflated({}, Z_FINISH);
   deflateEnd(&z);
-  // The check value of 5 + tail zero bytes: the sum stays 1, the sum of sums is the length.
+  // The check value of the row and the tail, all zeros: the sum stays 1, the sum of sums is
+  // the length.
   end.resize(end.size() - 4);
-  Be32(end, static_cast<uint32_t>((((uint64_t{tailMiB} << 20) + 5) % 65521) << 16 | 1));
+  Be32(end, static_cast<uint32_t>((((uint64_t{tailMiB} << 20) + rowBytes) % 65521) << 16 | 1));
   data.insert(data.end(), end.begin(), end.end());
 
   Bytes png = Of("\x89PNG\r\n\x1A\n");
   Bytes ihdr;
   Be32(ihdr, 1), Be32(ihdr, 1);
-  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  const uint8_t colourType = kind == TailedPng::kGreyKeyed ? 0 : 6;
+  ihdr.insert(ihdr.end(), {8, colourType, 0, 0, static_cast<uint8_t>(kind == TailedPng::kInterlacedRgba ? 1 : 0)});
   PngChunk(png, "IHDR", ihdr);
+  if (kind == TailedPng::kGreyKeyed) PngChunk(png, "tRNS", Bytes{0, 0});
   PngChunk(png, "IDAT", data);
   PngChunk(png, "IEND", {});
   return png;
