@@ -8,12 +8,10 @@
 #include "display/present.h"
 #include "display/scene_requests.h"
 #include "display/screen_mask.h"
-#include "foundation/debug_window.h"
 #include "foundation/error_report.h"
 #include "foundation/frame_counters.h"
 #include "foundation/modal_input.h"
 #include "gamedata/database.h"
-#include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
 #include "gamedata/system_values.h"
 #include "platform/dx.h"
@@ -37,12 +35,6 @@ void RegisterDisplayHooks() {
   SetModalKeysPoller([] { return PollModalScreenKeys(GameDisplay.ShownOn()); });
   // Frames are shown through the display (the scaled full screen's bars and stretch).
   SetPresentHandler([] { GameDisplay.Present(); });
-
-  SetDebugWindowScreenArea([](int* width, int* height, int* desktopWidth) {
-    *width = ScreenWidth;
-    *height = ScreenHeight;
-    *desktopWidth = DesktopWidth;
-  });
 
   FrameHooks.addElapsedSeconds = [](int seconds) {
     std::atomic_ref<int>(LiveScreenSound.ElapsedSeconds).fetch_add(seconds, std::memory_order_relaxed);

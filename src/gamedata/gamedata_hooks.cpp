@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "foundation/debug_window.h"
 #include "foundation/error_report.h"
 #include "foundation/frame_counters.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/screen_size.h"
 #include "messages/message_table.h"
 
 void RegisterGameDataHooks() {
@@ -27,4 +29,10 @@ void RegisterGameDataHooks() {
   };
   // From version 334 on the play clock stops while the window is in the background.
   FrameHooks.clockStopsInBackground = [] { return GameDataVersion >= 334; };
+  // The debug window opens beside the game screen (gamedata/screen_size.h).
+  SetDebugWindowScreenArea([](int* width, int* height, int* desktopWidth) {
+    *width = ScreenWidth;
+    *height = ScreenHeight;
+    *desktopWidth = DesktopWidth;
+  });
 }
