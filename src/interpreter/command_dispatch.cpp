@@ -213,11 +213,15 @@ bool Game_EventInterpreter::ExecuteCommand() {
     if (code >= 103000 ? IsFastFormCode(code) : HasPlainForm(code)) {
       // A run of the speed-up pass's forms and decoded general forms: performed back to
       // back without the table.
-      if (RunFastForms(*this, *list)) {
-        // A form that fell back to its general command may have ended this interpreter.
-        if (InterpreterRetired(*this)) return false;
-        if (CommandsThisFrame >= kFrameCommandLimit) return true;
-        continue;
+      switch (RunFastForms(*this, *list)) {
+        case HotRunEnd::kNotRun: break;
+        case HotRunEnd::kDispatch:
+          // A form that fell back to its general command may have ended this interpreter.
+          if (InterpreterRetired(*this)) return false;
+          if (CommandsThisFrame >= kFrameCommandLimit) return true;
+          continue;
+        case HotRunEnd::kStepOn: return true;
+        case HotRunEnd::kStop: return false;
       }
     }
     // The editor's codes straight from the table; the rest through the lookup.

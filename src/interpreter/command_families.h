@@ -14,7 +14,7 @@ void RegisterVariableCommands();   // commands_variable.cpp: the variable comman
 void RegisterVariablePlusCommands();  // commands_variable_plus*.cpp: readings of characters, the map, the game, pictures
 void RegisterDatabaseCommands();  // commands_database.cpp, commands_database_rows.cpp: database cells, CSV files, rows
 void RegisterXyArrayCommands();   // commands_xy.cpp, commands_xy_rows.cpp: XY-array cells, CSV files, rows and cells
-void RegisterFastForms();          // speedup.cpp: the fast forms of the common-event speed-up pass
+void RegisterFastForms();          // fast_forms.cpp: the fast forms of the common-event speed-up pass
 void RegisterMapCommands();    // commands_map.cpp: placing and transfers, movement during events, chip attributes, tile sets, map chips
 void RegisterPartyCommands();  // commands_party.cpp: the party's graphics, gathering, lockstep, following
 void RegisterSaveCommands();   // commands_save.cpp: save and load, single variables of save files

@@ -323,6 +323,12 @@ Game_EventInterpreter& Game_EventInterpreter::CallCommonChild(int index, int32_t
   fresh.source_ = Source::kCommonEvent;
   fresh.commonIndex_ = index;
   fresh.line = 0;
+  if (index == lastCalledCommon_ && lastCallRunNumber_ != 0) {
+    fresh.runNumber = lastCallRunNumber_;
+  } else {
+    lastCalledCommon_ = index;
+    lastCallRunNumber_ = fresh.runNumber;
+  }
   return fresh;
 }
 

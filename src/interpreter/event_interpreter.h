@@ -170,6 +170,12 @@ struct Game_EventInterpreter {
   bool retired_ = false;
   // A fresh interpreter that the next CallChild takes instead of a new one.
   std::unique_ptr<Game_EventInterpreter> spareChild_;
+  // The common event this memory last called and the run number its child ran under: a
+  // call of the same event again runs under the same number, so that the hot loop keeps
+  // the callee's decoded lines from call to call (they depend on the list alone). Kept
+  // through renewals, never copied.
+  int lastCalledCommon_ = -1;
+  uint64_t lastCallRunNumber_ = 0;
   friend void RetireInterpreter(std::unique_ptr<Game_EventInterpreter> interpreter);
   friend inline bool InterpreterRetired(const Game_EventInterpreter& interpreter);
 

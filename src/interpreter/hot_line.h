@@ -37,7 +37,8 @@ enum HotKind : uint8_t {
   kHotStringSet,            // 122 setting a text of "\v[n]" codes; else as kHotLeave
   kHotPlainDatabase,        // 250 on one integer cell in place; else as kHotLeave
   kHotPlainXyCell,          // 255 on one cell inside the array limits; else as kHotLeave
-  kHotLeafCall,             // 210 of a common event that only computes (leaf_call.h); else as kHotLeave
+  kHotLeafCall,             // 210 of a common event that only computes (leaf_call.h); else as kHotCall
+  kHotCall,                 // 210 performed with the callee's frame (call_in_place.h)
   kHotLeave,                // no decoded form: the dispatch loop runs it
 };
 

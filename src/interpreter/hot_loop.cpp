@@ -23,6 +23,7 @@
 #include "gamedata/database.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/records.h"
+#include "interpreter/call_in_place.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/fast_data_forms.h"
 #include "interpreter/flow_steps.h"
@@ -82,12 +83,12 @@ int RepeatPureBody(const HotLine* lines, uint64_t stamp, uint64_t keepStamp, int
   return rounds * perRound;
 }
 
-// A call DecodePlainLine marked: decoded into the memo's leaf calls, or left to the
-// dispatch loop.
+// A call DecodePlainLine marked: decoded into the memo's leaf calls, or performed with the
+// callee's frame (PerformCallInPlace).
 void DecodeLeafLine(HotLine& h, const Game_EventInterpreter& in, const EventCommand& c, HotMemo& m) {
   LeafCall call;
   if (!DecodeLeafCall(in, c, call)) {
-    h.kind = kHotLeave;
+    h.kind = kHotCall;
     return;
   }
   h.leafCall = static_cast<uint32_t>(m.leafCalls.size());
@@ -96,7 +97,7 @@ void DecodeLeafLine(HotLine& h, const Game_EventInterpreter& in, const EventComm
 
 }  // namespace
 
-bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
+HotRunEnd RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
   const EventCommand* const commands = list.data();
   const int size = static_cast<int>(list.size());
   HotMemo* memo = &MemoFor(in, list);
@@ -232,12 +233,28 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
         goto done;
       case kHotLeafCall: {
         const int after = RunLoopStepsOn(in) ? PerformLeafCall(in, memo->leafCalls[h.leafCall], count) : -1;
-        if (after < 0) {
-          line -= 1;  // the dispatch loop calls
-          goto done;
-        }
+        if (after < 0) goto call;  // the callee's frame runs as a child's
         count = after - 1;  // the step below counts the caller's move to its next line
         break;
+      }
+      case kHotCall:
+      call: {
+        if (SceneRequests.reloadPending) {
+          line -= 1;  // the dispatch loop ends the command before it
+          goto done;
+        }
+        const HotRunEnd end = PerformCallInPlace(in, list, line, count);
+        if (end != HotRunEnd::kDispatch) return end;
+        // The callee may have changed anything: the lines are decoded afresh, the kept ones
+        // too unless their memo still holds.
+        count = CommandsThisFrame;
+        stamp = NextHotStamp();
+        hot.Take();
+        memo = &MemoFor(in, list);
+        memo->leafCalls.clear();
+        lines = memo->lines.data();
+        line += 1;
+        continue;
       }
       default:
         if (IsArithmeticKind(h.kind)) {
@@ -255,7 +272,7 @@ bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) {
       in.currentCommand = &commands[performed];
       ProcessingLine = performed;
       CommandsThisFrame = count;
-      return true;
+      return HotRunEnd::kDispatch;
     }
     line += 1;
   }
@@ -263,11 +280,11 @@ done:
   if (count == firstCount) {
     // Nothing performed: the dispatch loop runs the first line itself.
     in.line = firstLine;
-    return false;
+    return HotRunEnd::kNotRun;
   }
   in.line = line;
   if (line >= 0 && line < size) in.currentCommand = &commands[line];
   ProcessingLine = line;
   CommandsThisFrame = count;
-  return true;
+  return HotRunEnd::kDispatch;
 }

@@ -18,7 +18,7 @@ uint64_t& CommandListEdits() {
 }
 
 
-constexpr size_t kHotMemos = 4;
+constexpr size_t kHotMemos = 8;
 
 std::array<HotMemo, kHotMemos>& HotMemos() {
   static std::array<HotMemo, kHotMemos> memos;
@@ -38,9 +38,20 @@ bool SetsWhereTheyWere(const HotMemo& m) {
   return true;
 }
 
+// The common self rows where they were, and each row a kept line points into.
+bool RowsWhereTheyWere(const HotMemo& m) {
+  const std::vector<std::vector<int32_t>>& rows = LiveVariables.commonSelfVariables;
+  if (m.selfRows != rows.data()) return false;
+  for (const HotMemo::UsedRow& used : m.usedRows)
+    if (used.row >= rows.size() || rows[used.row].data() != used.data || rows[used.row].size() != used.size)
+      return false;
+  return true;
+}
+
 bool MemoHolds(const HotMemo& m, const Game_EventInterpreter& in, const EventCommandList& list) {
   return m.run == in.runNumber && m.list == &list && m.size == list.size() && m.listEdits == CommandListEdits() &&
-         m.testPlay == TestPlayFlag && m.decodedForms == DecodedGeneralFormsOn() && SetsWhereTheyWere(m);
+         m.testPlay == TestPlayFlag && m.decodedForms == DecodedGeneralFormsOn() && SetsWhereTheyWere(m) &&
+         RowsWhereTheyWere(m);
 }
 
 // Makes `m` the memo of this run as things are now; its kept lines are stale from here on.
@@ -56,6 +67,8 @@ void RestartMemo(HotMemo& m, const Game_EventInterpreter& in, const EventCommand
   m.setStorage.resize(sets.size());
   for (size_t s = 0; s < sets.size(); ++s) m.setStorage[s] = {sets[s].data(), sets[s].size()};
   m.usedSets = 0;
+  m.selfRows = LiveVariables.commonSelfVariables.data();
+  m.usedRows.clear();
   m.keepStamp = NextHotStamp();
   if (m.lines.size() < list.size()) m.lines.resize(list.size());
 }
@@ -97,6 +110,20 @@ bool KeptPlace(const void* place, const HotLine& h, HotMemo& m) {
     const auto& [data, size] = m.setStorage[s];
     if (data && cell >= data && cell < data + size) {
       m.usedSets |= uint64_t{1} << std::min<size_t>(s, 63);
+      return true;
+    }
+  }
+  // A row of common self variables: one already marked, else found among the rows (a few
+  // rows per memo; a list pointing into more is decoded again at each entry).
+  for (const HotMemo::UsedRow& used : m.usedRows)
+    if (cell >= used.data && cell < used.data + used.size) return true;
+  constexpr size_t kMostRows = 8;
+  const std::vector<std::vector<int32_t>>& rows = LiveVariables.commonSelfVariables;
+  if (m.usedRows.size() >= kMostRows || rows.data() != m.selfRows) return false;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const int32_t* data = rows[r].data();
+    if (data && cell >= data && cell < data + rows[r].size()) {
+      m.usedRows.push_back({r, data, rows[r].size()});
       return true;
     }
   }

@@ -5,8 +5,9 @@
 // the lines are kept for the last few runs (an interpreter's run number and its list) and
 // taken again while what they were decoded under holds: no list edited in place, test play
 // and the decoded forms as they were, and each variable set a kept line points into where
-// it was and as long. A line with a place anywhere else (a common self variable, a
-// database cell) is decoded again at each entry; an XY-array line looks its array up again.
+// it was and as long, and so each row of common self variables. A line with a place
+// anywhere else (a database cell) is decoded again at each entry; an XY-array line looks
+// its array up again.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,15 @@ struct HotMemo {
   const std::vector<int32_t>* sets = nullptr;  // the variable sets as the lines were decoded
   std::vector<std::pair<const int32_t*, size_t>> setStorage;
   uint64_t usedSets = 0;  // the sets that kept lines point into, a bit each (the rest: 63)
+  // The common self variables' rows as the lines were decoded, and the rows kept lines
+  // point into (a callee's own, most often): each row's number, storage and size.
+  const std::vector<int32_t>* selfRows = nullptr;
+  struct UsedRow {
+    size_t row;
+    const int32_t* data;
+    size_t size;
+  };
+  std::vector<UsedRow> usedRows;
   uint64_t keepStamp = 0;  // lines stamped with it hold while all of the above holds
   uint64_t lastUse = 0;
   std::vector<HotLine> lines;
@@ -41,8 +51,9 @@ uint64_t NextHotStamp();
 // The memo of this run of `list`, kept or made afresh in the one used longest ago; its
 // lines hold `list.size()` records.
 HotMemo& MemoFor(const Game_EventInterpreter& in, const EventCommandList& list);
-// A decoded line that holds while its memo does: its places lie only in the variable sets
-// or in itself (the sets it points into are marked in the memo).
+// A decoded line that holds while its memo does: its places lie only in the variable sets,
+// the common self variables' rows or in itself (the sets and rows it points into are
+// marked in the memo).
 bool KeptBetweenEntries(const HotLine& h, HotMemo& m);
 
 // An XY-array line kept from an earlier entry looks its array up again: arrays may have

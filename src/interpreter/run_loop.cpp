@@ -16,6 +16,7 @@
 #include "interpreter/command_families.h"
 #include "interpreter/ended_waits.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/run_loop.h"
 #include "interpreter/speedup.h"
 #include "map/event_seams.h"
 #include "map/map_transfer.h"
@@ -103,6 +104,24 @@ bool NothingPending(const Game_EventInterpreter& in) {
          in.inputWaitCount == 0 && in.waitFrames == 0;
 }
 
+}  // namespace
+
+bool RunCalledChild(Game_EventInterpreter& in) {
+  in.child->Run();
+  if (InterpreterRetired(in)) return false;
+  if (LoadedThisFrame || SceneInEffect() <= 0) return false;
+  if (in.child && !in.child->Running()) {
+    ProcessingMapEventId = in.mapEventId;
+    ProcessingCommonEventId = in.commonEventId;
+    ProcessingLine = in.line - 1;
+    ReturnCallValue(in);
+    EndCalledChild(in);
+  }
+  return !in.child;
+}
+
+namespace {
+
 void ReportEndlessLoop() {
   const int64_t elapsed = (DxGetTickUs() - FrameClock.startUs) / 1000;
   std::string detail;
@@ -153,19 +172,7 @@ void Game_EventInterpreter::Run() {
       waitFrames = 3;
       CommandsThisFrame = 0;
     }
-    if (child) {
-      child->Run();
-      if (InterpreterRetired(*this)) return;
-      if (LoadedThisFrame || SceneInEffect() <= 0) return;
-      if (child && !child->Running()) {
-        ProcessingMapEventId = mapEventId;
-        ProcessingCommonEventId = commonEventId;
-        ProcessingLine = line - 1;
-        ReturnCallValue(*this);
-        EndCalledChild(*this);
-      }
-      if (child) return;
-    }
+    if (child && !RunCalledChild(*this)) return;
     if (textInputHandle != 0) {
       const bool cancelFlag = TextInputEscPressed();
       const bool confirmFlag = TextInputForcedEnter();

@@ -92,13 +92,19 @@ inline bool IsFastFormCode(int32_t code) {
 // performed (or where it jumped), for the loop to step on from. Stops at the frame limit,
 // at the list's end, before a command that has no decoded form and after a database or
 // XY-array form (which may report or run its general command). The general commands with
-// a decoded form (HasPlainForm) run in the same loop, by their handlers' rules. False,
-// with nothing done, when the command at `line` has no decoded form after all.
-bool RunFastForms(Game_EventInterpreter& in, const EventCommandList& list);
+// a decoded form (HasPlainForm) run in the same loop, by their handlers' rules, and so do
+// calls (210), with the run loop's steps over the callee's frame (interpreter/call_in_place.h).
+enum class HotRunEnd : uint8_t {
+  kNotRun,    // nothing done: the command at `line` has no decoded form after all
+  kDispatch,  // the dispatch loop goes on after `line`, with its checks
+  kStepOn,    // ExecuteCommand answers true now, as a returning command would
+  kStop,      // ExecuteCommand answers false now: the interpreter's frame ends at `line`
+};
+HotRunEnd RunFastForms(Game_EventInterpreter& in, const EventCommandList& list);
 // The general codes the loop above may perform itself: plain variable commands and
 // conditions, case markers and branch ends, string sets from texts of "\v[n]" codes,
-// database and XY-array commands on one integer cell, calls of common events that only
-// compute (interpreter/leaf_call.h) and loop ends (the commands that do nothing ride along
+// database and XY-array commands on one integer cell, calls (interpreter/leaf_call.h,
+// interpreter/call_in_place.h) and loop ends (the commands that do nothing ride along
 // once it runs).
 inline bool HasPlainForm(int32_t code) {
   switch (code) {

@@ -157,6 +157,38 @@ TEST_F(KeptDecodedLinesTest, WhatMovedBetweenEntriesIsFoundWhereItIsNow) {
   EXPECT_EQ(Collect(), reference);
 }
 
+// A common event's lines keep their places in its own self variables between entries;
+// its row of self variables moves, then all the rows move, and the lines find the cells
+// where they are now.
+TEST_F(KeptDecodedLinesTest, ACommonEventsOwnRowMovedBetweenEntriesIsFoundWhereItIsNow) {
+  constexpr int32_t kThisSelf = 1600000;  // the running common event's self 0
+  FreshWorld();
+  SetCommon(7, Commands()
+                   .Add({179, kPasses}, 0)
+                   .Add({121, kThisSelf + 1, kThisSelf, 0, VarFlags(1, 0)}, 1)  // self1 += self0
+                   .Add({180, 1}, 1)
+                   .Add({498}, 0)
+                   .List());
+  PrecompileCommonEvents();
+  std::vector<std::vector<int32_t>>& rows = LiveVariables.commonSelfVariables;
+  ASSERT_GT(rows.size(), 7u);
+  rows[7][0] = 3;
+  std::vector<Game_EventInterpreter> ins(1);
+  ins[0].StartCommonEvent(7, -1, -1);
+  Drive(ins, [&rows](int frame) {
+    if (frame == 0) {  // the row moves, the old one is freed
+      std::vector<int32_t> moved(rows[7]);
+      moved.resize(moved.size() + 100);
+      rows[7].swap(moved);
+      rows[7][0] = 5;
+    } else if (frame == 1) {  // every row moves
+      std::vector<std::vector<int32_t>> copy(rows);
+      rows.swap(copy);
+    }
+  });
+  EXPECT_EQ(LiveVariables.commonSelfVariables[7][1], 3 + 5 * (kPasses - 1));
+}
+
 // The speed-up pass rewrites a running common event's list in place (same place, same
 // length): the next entry reads the new commands.
 TEST_F(KeptDecodedLinesTest, AListRewrittenInPlaceIsDecodedAgain) {

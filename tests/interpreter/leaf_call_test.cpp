@@ -1,13 +1,18 @@
-// A call of a common event whose list only computes runs where the hot loop meets it; with
-// the decoded forms off the same call goes through the run loop and a child interpreter.
-// Both must leave the same cells, reports, frame counts, lines, processing place and
-// caller state, frame after frame, wherever the frame's command limit falls.
+// A call runs where the hot loop meets it: a common event whose list only computes in
+// place, any other callee as its child's frame without a return to the run loop; with the
+// decoded forms off the same call goes through the run loop and a child interpreter. Both
+// must leave the same cells, texts, arrays, reports, frame counts, lines, processing place
+// and caller state, frame after frame, wherever the frame's command limit falls, for every
+// shape of callee: conditions, loops, database and XY-array cells, string sets, calls of
+// its own, callees named by a variable, waits and debug-text lines.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "display/scene_requests.h"
+#include "gamedata/database.h"
+#include "gamedata/xy_array.h"
 #include "gamedata/processing_location.h"
 #include "interpreter/command_families.h"
 #include "map/game_map.h"
@@ -22,7 +27,11 @@ constexpr int32_t Self(int common, int n) { return 15000000 + common * 100 + n; 
 constexpr int32_t kReturn = 1 << 24;
 constexpr int kCallerCommon = 1;
 constexpr int kMapEvent = 3;
-constexpr int kCommonCount = 8;
+constexpr int kCommonCount = 16;
+constexpr int32_t kText1 = 3000001;  // string variable 1
+constexpr int kDbType = 1;
+constexpr int kXyArray = 1;
+constexpr int kRows = 7;
 
 using testsupport::Cmd;
 EventCommand Call(int32_t code, int32_t flags, IntList operands) {
@@ -63,6 +72,9 @@ struct Outcome {
   std::vector<int32_t> normals;
   std::vector<std::vector<int32_t>> selves;
   std::vector<int32_t> mapSelves;
+  std::string text;
+  std::vector<int32_t> xy;
+  std::vector<int32_t> database;
   size_t reports = 0;
   int32_t returnTarget = 0;
   int32_t returnSource = 0;
@@ -94,6 +106,10 @@ class LeafCallTest : public ScriptTest {
     ScriptTest::SetUp();
     RegisterFlowCommands();
     RegisterCallCommands();
+    RegisterStringCommands();
+    RegisterDatabaseCommands();
+    RegisterXyArrayCommands();
+    RegisterMessageCommands();
   }
   void TearDown() override {
     ValWatchList.clear();
@@ -108,6 +124,7 @@ class LeafCallTest : public ScriptTest {
   void FreshWorld() {
     SceneRequests = {};
     SceneNumber = 1;
+    GameCommonEvents.SetCount(kCommonCount);  // before the store, which gives each its self variables
     ResetVariableStore();
     LiveVariables.variableSets[0].assign(20, 0);
     ::SetVariable(N(1), 21);
@@ -132,6 +149,52 @@ class LeafCallTest : public ScriptTest {
     SetCommon(5, {Cmd({121, N(11), kThisSelf, 0, VarFlags(1, 0)}), Cmd({kEndOfListCode})});
     SetCommon(6, {Cmd({kEndOfListCode})}, 0x20, 0);
     SetCommon(7, {Cmd({121, kThisSelf + 2, kThisSelf, kThisSelf, VarFlags(0, 2)}), Cmd({kEndOfListCode})}, 0x20, 2);
+    // The shapes: 8 returns |self 0 - self 1| through a two-way condition; 9 returns
+    // 3 * self 0 + self 1 through a counted loop; 10 adds self 0 to XY[1][self 1][0] and
+    // returns database 1's cell [self 1][0] + self 0 (both report past their rows); 11 sets
+    // S1 = "HP <V1>/<V4>" and returns self 0 + self 1; 12 calls 13, which calls 2, each
+    // passing its arguments on and returning what it gets; 14 computes as 2 does, waits 0
+    // frames and shows a debug text; 15 calls the event V13 names (by variable) with its
+    // arguments.
+    SetCommon(8,
+              {Cmd({111, 1, kThisSelf, kThisSelf + 1, 1}, 0), Cmd({401, 1}, 0),
+               Cmd({121, kThisSelf + 2, kThisSelf, kThisSelf + 1, VarFlags(0, 1)}, 1), Cmd({420, 0}, 0),
+               Cmd({121, kThisSelf + 2, kThisSelf + 1, kThisSelf, VarFlags(0, 1)}, 1), Cmd({499}, 0),
+               Cmd({kEndOfListCode})},
+              0x20, 2);
+    SetCommon(9,
+              {Cmd({121, kThisSelf + 2, 0, 0, VarFlags(0, 0)}, 0), Cmd({179, 3}, 0),
+               Cmd({121, kThisSelf + 2, kThisSelf, 0, VarFlags(1, 0)}, 1), Cmd({498}, 0),
+               Cmd({121, kThisSelf + 2, kThisSelf + 1, 0, VarFlags(1, 0)}, 0), Cmd({kEndOfListCode})},
+              0x20, 2);
+    SetCommon(10,
+              {Cmd({255, kXyArray, kThisSelf + 1, 0, (3 << 8) | (1 << 4), kThisSelf}, 0),
+               Cmd({250, kDbType, kThisSelf + 1, 0, (2 << 8) | (1 << 12), kThisSelf + 2}, 0),
+               Cmd({121, kThisSelf + 2, kThisSelf, 0, VarFlags(1, 0)}, 0), Cmd({kEndOfListCode})},
+              0x20, 2);
+    SetCommon(11,
+              {Cmd({122, kText1, 0, 0}, 0, {"HP \\v[1]/\\v[4]"}),
+               Cmd({121, kThisSelf + 2, kThisSelf, kThisSelf + 1, VarFlags(0, 0)}, 0), Cmd({kEndOfListCode})},
+              0x20, 2);
+    SetCommon(12, {Cmd({210, 500013, 2 | kReturn, kThisSelf, kThisSelf + 1, kThisSelf + 2}, 0), Cmd({kEndOfListCode})},
+              0x20, 2);
+    SetCommon(13, {Cmd({210, 500002, 2 | kReturn, kThisSelf, kThisSelf + 1, kThisSelf + 2}, 0), Cmd({kEndOfListCode})},
+              0x20, 2);
+    SetCommon(14,
+              {Cmd({121, kThisSelf + 2, kThisSelf, 2, VarFlags(0, 2)}), Cmd({180, 0}),
+               Cmd({106}, 0, {"self2 \\cself[2]"}), Cmd({121, kThisSelf + 2, kThisSelf + 1, 0, VarFlags(1, 0)}),
+               Cmd({kEndOfListCode})},
+              0x20, 2);
+    SetCommon(15, {Cmd({210, N(13), 2 | kReturn, kThisSelf, kThisSelf + 1, kThisSelf + 2}, 0), Cmd({kEndOfListCode})},
+              0x20, 2);
+    ::SetVariable(N(13), 500008);
+    ::SetVariable(N(3), 4);
+    UserDatabase.SetTypeCount(kDbType + 1);
+    UserDatabase.AppendFields(kDbType, {1}, 1, {0});
+    UserDatabase.SetDataCount(kDbType, kRows);
+    for (int d = 0; d < kRows; ++d) UserDatabase.WriteInt(kDbType, d, 0, 10 * d + 1);
+    LiveXYArrays.byNumber[kXyArray] = XYArray(kRows, std::vector<int32_t>(1, 0));
+    ::SetStringVariable(kText1, "");
     testsupport::RecordedReports().clear();
     GameMap.mapId = 1;
     GameMap.refreshRequested = false;
@@ -148,6 +211,9 @@ class LeafCallTest : public ScriptTest {
       o.selves.push_back(row);
     }
     for (int k = 0; k < 10; ++k) o.mapSelves.push_back(LiveVariables.GetVariable(1000000 + kMapEvent * 10 + k));
+    o.text = LiveVariables.GetStringVariable(kText1);
+    for (const auto& row : LiveXYArrays.byNumber[kXyArray]) o.xy.insert(o.xy.end(), row.begin(), row.end());
+    for (int d = 0; d < kRows + 2; ++d) o.database.push_back(UserDatabase.ReadInt(kDbType, d, 0));
     o.reports = testsupport::RecordedReports().size();
     o.returnTarget = in.returnTarget;
     o.returnSource = in.returnSource;
@@ -228,19 +294,41 @@ INSTANTIATE_TEST_SUITE_P(
         LeafCase{"a callee named by a variable and one counted from the caller",
                  Loop(2, {Call(N(12), 2 | kReturn, {N(1), 1, N(7)}), Call(600101, 1 | kReturn, {N(1), N(8)})}), 2},
         LeafCase{"a callee that does not exist", Loop(2, {Call(500000 + kCommonCount + 40, 1, {N(1)})}), 2},
-        LeafCase{"a return target that does not exist", Loop(2, {Call(500007, 1 | kReturn, {N(1), N(99999)})}), 2}));
+        LeafCase{"a return target that does not exist", Loop(2, {Call(500007, 1 | kReturn, {N(1), N(99999)})}), 2},
+        LeafCase{"a callee with a condition, each way",
+                 Loop(3, {Call(500008, 2 | kReturn, {N(1), 3, N(7)}), Call(500008, 2 | kReturn, {N(2), N(1), N(8)}),
+                          Add(N(1), N(1), N(7))}),
+                 2},
+        LeafCase{"a callee with a counted loop", Loop(4, {Call(500009, 2 | kReturn, {N(1), 5, N(7)}), Add(N(1), N(1), 1)}), 2},
+        LeafCase{"a callee with database and XY-array cells, in range and past the rows (reports)",
+                 Loop(3, {Call(500010, 2 | kReturn, {N(1), N(3), N(7)}), Call(500010, 2 | kReturn, {N(1), 9, N(8)}),
+                          Add(N(1), N(1), 1)}),
+                 2},
+        LeafCase{"a callee setting a string with codes",
+                 Loop(3, {Call(500011, 2 | kReturn, {N(1), 2, N(7)}), Add(N(1), N(1), N(7))}), 2},
+        LeafCase{"a chain of three calls", Loop(3, {Call(500012, 2 | kReturn, {N(1), 2, N(7)}), Add(N(1), N(1), 1)}), 2},
+        LeafCase{"a callee named by a variable, and a callee calling by a variable",
+                 Loop(3, {Call(N(13), 2 | kReturn, {N(1), 2, N(7)}), Call(500015, 2 | kReturn, {2, N(1), N(8)})}), 2},
+        LeafCase{"a callee that waits 0 frames and shows a debug text",
+                 Loop(3, {Call(500014, 2 | kReturn, {N(1), 2, N(7)}), Add(N(1), N(1), 1)}), 4},
+        LeafCase{"a call of a map event that does not exist", Loop(2, {Call(kMapEvent, 0, {}), Add(N(1), N(1), 1)}), 2}));
 
 // The frame's command limit falls before, inside and after the calls: the frame stops at
 // the same line with the same count either way.
 TEST_F(LeafCallTest, TheFrameLimitFallsAlike) {
-  const EventCommandList caller =
-      Loop(3, {Call(500002, 2 | kReturn, {N(1), 3, N(7)}), Add(N(1), N(1), 1), Call(500006, 0, {})});
-  for (bool spedUp : {false, true}) {
-    for (int left = 1; left <= 30; ++left) {
-      const Outcome general = Run(caller, 3, spedUp, false, kFrameCommandLimit - left);
-      const Outcome inPlace = Run(caller, 3, spedUp, true, kFrameCommandLimit - left);
-      EXPECT_EQ(inPlace, general) << left << " commands left in the first frame, "
-                                  << (spedUp ? "as a common event" : "on a map page");
+  const EventCommandList callers[] = {
+      Loop(3, {Call(500002, 2 | kReturn, {N(1), 3, N(7)}), Add(N(1), N(1), 1), Call(500006, 0, {})}),
+      Loop(3, {Call(500008, 2 | kReturn, {N(1), 3, N(7)}), Call(500009, 2 | kReturn, {N(1), 3, N(8)}),
+               Call(500012, 2 | kReturn, {N(1), 3, N(9)}), Call(500014, 2 | kReturn, {N(1), 3, N(10)})}),
+  };
+  for (const EventCommandList& caller : callers) {
+    for (bool spedUp : {false, true}) {
+      for (int left = 1; left <= 30; ++left) {
+        const Outcome general = Run(caller, 3, spedUp, false, kFrameCommandLimit - left);
+        const Outcome inPlace = Run(caller, 3, spedUp, true, kFrameCommandLimit - left);
+        EXPECT_EQ(inPlace, general) << left << " commands left in the first frame, "
+                                    << (spedUp ? "as a common event" : "on a map page");
+      }
     }
   }
 }
