@@ -4,9 +4,11 @@
 // (all its threads) and its peak memory.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -150,6 +152,32 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToFirstFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Start-up to the first frame, the player against its anchor in one run: the bare program
+// that opens the sound device and draws a picture (arg 3 above), the first frame any game
+// with sound and an image needs. The two are run by turns; cpu_ms is the player's median,
+// anchor_cpu_ms the bare program's, ratio the median of the runs' ratios.
+void BM_StartUpAgainstSoundAndPicture(benchmark::State& state) {
+  const std::string game = (Scratch() / "game").string();
+  const std::string bmp = FlatPicture();
+  std::vector<double> player, anchor, ratio;
+  for (auto _ : state) {
+    const ProcessCost ours = RunProcess({BENCH_PLAYER, game, "--frames", "1"});
+    const ProcessCost bare = RunProcess({BENCH_BARE_WINDOW, bmp, "1", "sound"});
+    if (!ours.ok || !bare.ok) {
+      state.SkipWithError("the process failed");
+      return;
+    }
+    state.SetIterationTime(ours.wallSeconds);
+    player.push_back(1000.0 * ours.cpuSeconds);
+    anchor.push_back(1000.0 * bare.cpuSeconds);
+    ratio.push_back(bare.cpuSeconds > 0 ? ours.cpuSeconds / bare.cpuSeconds : 0);
+  }
+  state.counters["cpu_ms"] = Median(player);
+  state.counters["anchor_cpu_ms"] = Median(anchor);
+  state.counters["ratio"] = Median(ratio);
+}
+BENCHMARK(BM_StartUpAgainstSoundAndPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
 // The CPU of `extra` more presented frames in the village (the player) or of the same
 // picture drawn straight to the window (the bare program: arg 1 as fast as it can, arg 2 at
 // the player's 60 frames a second, arg 3 at 60 frames a second with the software rasteriser
@@ -191,5 +219,119 @@ void BM_PresentedVillageFrame(benchmark::State& state) {
   state.counters["cpu_ms"] = samples ? 1000.0 * perFrameCpu / samples : 0;
 }
 BENCHMARK(BM_PresentedVillageFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// An X server of its own for the full-screen frames: Xvfb with one screen of w x h, on a
+// display number it picks itself. The off-screen video driver cannot stand in: its window
+// keeps the buffer of the size it was made with, so a window grown to the monitor's size
+// draws into a 640 x 480 buffer.
+class VirtualScreen {
+ public:
+  VirtualScreen(int w, int h) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+      pid_ = 0;
+      ::close(fds[0]);
+      return;
+    }
+    // The server writes its display number once it takes connections.
+    std::string number;
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~VirtualScreen() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  VirtualScreen(const VirtualScreen&) = delete;
+  VirtualScreen& operator=(const VirtualScreen&) = delete;
+  // ":N", empty when the server did not start.
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};
+
+// The demo set to start in the scaled full screen (the settings file's window mode 0), with
+// the keys that start a new game in the village.
+const std::filesystem::path& FullScreenGame() {
+  static const std::filesystem::path game = [] {
+    const std::filesystem::path g = Scratch() / "full_screen_game";
+    std::filesystem::copy(BENCH_DEMO_GAME, g, std::filesystem::copy_options::recursive);
+    std::ofstream(g / "Game.ini") << "[DEFAULT]\nStart=0\nSoftModeFlag=0\nWindowModeFlag=0\nSEandBGM=3\n";
+    return g;
+  }();
+  return game;
+}
+
+// The village in the scaled full screen of a w x h monitor (arg 0 x arg 1, on an X server
+// of that size) against the bare program presenting the same scaled frame (the 640 x 480
+// picture stretched into the monitor between black bars, at 60 frames a second). Each
+// iteration runs both, by turns, each as a short and a long run: their difference over the
+// extra frames gives the CPU of a frame without start-up. cpu_ms is the player's median,
+// anchor_cpu_ms the bare program's, ratio the median of the iterations' ratios; fps the
+// frames the player showed a second over the extra frames (60 when it keeps up). Arg 2:
+// the software rasteriser's drawing threads for both (LP_NUM_THREADS; 0 as the player sets
+// it, 8 as the driver would choose here).
+void BM_FullScreenFrame(benchmark::State& state) {
+  const VirtualScreen screen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (screen.Display().empty()) {
+    state.SkipWithError("no Xvfb");
+    return;
+  }
+  const std::string game = FullScreenGame().string();
+  const std::string keys = (Scratch() / "village.keys").string();
+  const std::string bmp = FlatPicture();
+  const std::vector<std::string> env = {"DISPLAY=" + screen.Display(), "SDL_VIDEODRIVER=x11",
+                                        "LP_NUM_THREADS=" + std::to_string(state.range(2))};
+  constexpr int kSettle = 70;
+  constexpr int kExtra = 120;
+  std::vector<double> player, anchor, ratio, fps;
+  for (auto _ : state) {
+    const ProcessCost shortRun = RunProcess({BENCH_PLAYER, game, "--keys", keys, "--frames", std::to_string(kSettle)}, env);
+    const ProcessCost bareShort = RunProcess({BENCH_BARE_WINDOW, bmp, "1", "full"}, env);
+    const ProcessCost longRun =
+        RunProcess({BENCH_PLAYER, game, "--keys", keys, "--frames", std::to_string(kSettle + kExtra)}, env);
+    const ProcessCost bareLong = RunProcess({BENCH_BARE_WINDOW, bmp, std::to_string(1 + kExtra), "full"}, env);
+    if (!shortRun.ok || !longRun.ok || !bareShort.ok || !bareLong.ok) {
+      state.SkipWithError("the process failed");
+      return;
+    }
+    const double frameWall = (longRun.wallSeconds - shortRun.wallSeconds) / kExtra;
+    const double ours = (longRun.cpuSeconds - shortRun.cpuSeconds) / kExtra;
+    const double bare = (bareLong.cpuSeconds - bareShort.cpuSeconds) / kExtra;
+    state.SetIterationTime(frameWall);
+    player.push_back(1000.0 * ours);
+    anchor.push_back(1000.0 * bare);
+    ratio.push_back(bare > 0 ? ours / bare : 0);
+    fps.push_back(frameWall > 0 ? 1.0 / frameWall : 0);
+  }
+  state.counters["cpu_ms"] = Median(player);
+  state.counters["anchor_cpu_ms"] = Median(anchor);
+  state.counters["ratio"] = Median(ratio);
+  state.counters["fps"] = Median(fps);
+}
+BENCHMARK(BM_FullScreenFrame)
+    ->Args({1280, 1024, 0})
+    ->Args({1920, 1080, 0})
+    ->Args({1280, 1024, 8})
+    ->Args({1920, 1080, 8})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

@@ -82,23 +82,16 @@ void Display::Present() {
     return;
   }
   if (MonitorWidth == -1) DxGetDesktopInfo(&MonitorWidth, &MonitorHeight);
-  const int MW = MonitorWidth, MH = MonitorHeight;
-  const MonitorFit fit = FitGameToMonitor(ScreenWidth, ScreenHeight, MW, MH);
-  DxSetRenderTarget(-2);
+  const MonitorFit fit = FitGameToMonitor(ScreenWidth, ScreenHeight, MonitorWidth, MonitorHeight);
+  // The game buffer goes straight onto the monitor between black bars: on a software
+  // rasteriser a pass over the monitor's pixels costs more than the game's frame.
+  const int sampling = LiveScreenSound.systemSlots.value[140] == 1 ? 1 : 0;
+  // The next frame starts with the draw state a present leaves in this mode.
   DxResetDrawArea();
   DxSetDrawTint(255, 255, 255);
   DxSetBlendMode(DX_BLEND_NONE, 255);
-  const uint32_t black = DxPackColor(0, 0, 0);
-  if (fit.x1 > 0) {
-    DxDrawRect(0, 0, fit.x1, MH, black, 1);
-    DxDrawRect(MW - fit.x1, 0, MW, MH, black, 1);
-  } else if (fit.y1 > 0) {
-    DxDrawRect(0, 0, MW, fit.y1, black, 1);
-    DxDrawRect(0, MH - fit.y1, MW, MH, black, 1);
-  }
-  DxSetSampling(LiveScreenSound.systemSlots.value[140] == 1 ? 1 : 0);
-  DxDrawImageStretched(fit.x1, fit.y1, fit.x2, fit.y2, GameBuffer, 0);
-  DxPresent();
+  DxSetSampling(sampling);
+  DxPresentImage(GameBuffer, fit.x1, fit.y1, fit.x2, fit.y2, sampling);
   DxSetRenderTarget(GameBuffer);
 }
 

@@ -27,9 +27,9 @@ struct Display {
   // back screen; clear: cleared too.
   void SelectDrawTarget(bool clear);
   void SelectDrawTargetKeep() { SelectDrawTarget(false); }
-  // Shows the finished frame: in the scaled mode the game buffer is drawn onto the kit's
-  // monitor-sized screen between black bars first; then the next frame's target is
-  // selected.
+  // Shows the finished frame: in the scaled mode the game buffer is shown stretched onto
+  // the monitor between black bars (the kit's monitor-sized back screen is left as it is);
+  // then the next frame's target is selected.
   void Present();
   // How the game is shown now, for the input's mouse reading.
   ScreenOnMonitor ShownOn() const { return {ScaledFullScreenOn != 0, MonitorWidth, MonitorHeight}; }

@@ -95,6 +95,10 @@ int DxDrawEllipse(int cx, int cy, int rx, int ry, uint32_t color, int filled, in
 int DxSetDrawArea(int x1, int y1, int x2, int y2);
 void DxResetDrawArea();                     // the whole target again
 int DxPresent();                            // shows the frame drawn so far
+// Shows `image` in place of the back screen: stretched into (x1, y1)-(x2, y2) of the screen
+// (nearest pixel for sampling 0, else linear), the rest black, colour copied as it is. The
+// window is written once; the back screen keeps what it held. -1 for the back screen itself.
+int DxPresentImage(int image, int x1, int y1, int x2, int y2, int sampling);
 bool DxBackScreenInWindow();                // the window itself holds the back screen now
 
 // ---- Images (textures) ----------------------------------------------------------
@@ -317,6 +321,10 @@ void CaptureMessageBoxes(bool on);
 // Off: the back screen always stays an off-screen texture (on by default: the window holds it
 // when it shows it one to one).
 void AllowBackScreenInWindow(bool allowed);
+// On: every present keeps a copy of the window as it shows it. PresentedPixel: the colour
+// (0xRRGGBB) of window pixel (x, y) in the last kept frame; 0 outside it or with none kept.
+void KeepPresentedFrames(bool on);
+uint32_t PresentedPixel(int x, int y);
 std::vector<std::string> TakeMessageBoxes();
 void UseFakeClipboard(bool on);
 // Closes the window as the user would (the pump reports closing from then on).

@@ -890,6 +890,34 @@ void DxResetDrawArea() {
   dxi::g_clip.on = false;
 }
 
+namespace {
+// The window's pixels as each present shows them, kept while tests ask for them
+// (dxtest::KeepPresentedFrames): after the swap a window's buffer need not hold them.
+struct PresentedFrame {
+  bool kept = false;
+  int w = 0, h = 0;
+  std::vector<uint32_t> pixels;
+};
+PresentedFrame& KeptFrame() {
+  static auto* f = new PresentedFrame;
+  return *f;
+}
+
+// The window as it is about to be shown, when tests keep it.
+void KeepFrame() {
+  PresentedFrame& f = KeptFrame();
+  if (!f.kept) return;
+  auto& s = S();
+  f.w = f.h = 0;
+  if (SDL_GetRendererOutputSize(s.renderer, &f.w, &f.h) != 0 || f.w <= 0 || f.h <= 0) {
+    f.w = f.h = 0;
+    return;
+  }
+  f.pixels.assign(static_cast<size_t>(f.w) * f.h, 0);
+  if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, f.pixels.data(), f.w * 4) != 0) f.w = f.h = 0;
+}
+}  // namespace
+
 int DxPresent() {
   dxi::FlushGlyphBatch();
   auto& s = S();
@@ -898,6 +926,7 @@ int DxPresent() {
   if (s.backScreenInWindow) {
     // The window holds the frame already.
     if (current) SDL_SetRenderTarget(s.renderer, nullptr);
+    KeepFrame();
     SDL_RenderPresent(s.renderer);
     dxi::FlushWindowFrame();
     if (current) SDL_SetRenderTarget(s.renderer, current);
@@ -916,11 +945,66 @@ int DxPresent() {
   SDL_SetTextureColorMod(s.backScreen, 255, 255, 255);
   SDL_SetTextureAlphaMod(s.backScreen, 255);
   SDL_RenderCopy(s.renderer, s.backScreen, nullptr, &dst);
+  KeepFrame();
   SDL_RenderPresent(s.renderer);
   SDL_SetRenderTarget(s.renderer, current);
   dxi::AfterPresent();
   return 0;
 }
+
+int DxPresentImage(int image, int x1, int y1, int x2, int y2, int sampling) {
+  dxi::FlushGlyphBatch();
+  auto& s = S();
+  dxi::Image* img = dxi::FindImage(image);
+  if (!s.renderer || !s.backScreen || !img || x2 <= x1 || y2 <= y1) return -1;
+  SDL_Texture* tex = img->tex->texture;
+  if (tex == s.backScreen) return -1;
+  // The window is drawn over: a back screen it held goes into its texture first.
+  dxi::BackScreenToTexture();
+  SDL_Texture* current = SDL_GetRenderTarget(s.renderer);
+  SDL_SetRenderTarget(s.renderer, nullptr);
+  // The rectangle on the kit's screen, placed where DxPresent puts that screen in the window.
+  int outW = s.screenW, outH = s.screenH;
+  SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
+  const SDL_Rect fit = dxi::FitScreen(std::max(1, outW), std::max(1, outH));
+  const auto toWindowX = [&](int x) { return fit.x + static_cast<int>(int64_t{x} * fit.w / s.screenW); };
+  const auto toWindowY = [&](int y) { return fit.y + static_cast<int>(int64_t{y} * fit.h / s.screenH); };
+  const SDL_Rect dst{toWindowX(x1), toWindowY(y1), toWindowX(x2) - toWindowX(x1), toWindowY(y2) - toWindowY(y1)};
+  // Black around the image only: every pixel of the window is written once.
+  SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+  const SDL_Rect bars[4] = {{0, 0, outW, dst.y},
+                            {0, dst.y + dst.h, outW, outH - dst.y - dst.h},
+                            {0, dst.y, dst.x, dst.h},
+                            {dst.x + dst.w, dst.y, outW - dst.x - dst.w, dst.h}};
+  for (const SDL_Rect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(s.renderer, &bar);
+  dxi::SetTextureSampling(tex, sampling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  img->tex->sampling = sampling ? 1 : 0;
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  SDL_RenderCopy(s.renderer, tex, &img->cell, &dst);
+  KeepFrame();
+  SDL_RenderPresent(s.renderer);
+  SDL_SetRenderTarget(s.renderer, current);
+  dxi::ClipOff();
+  return 0;
+}
+
+namespace dxtest {
+void KeepPresentedFrames(bool on) {
+  PresentedFrame& f = KeptFrame();
+  f = PresentedFrame{};
+  f.kept = on;
+}
+
+uint32_t PresentedPixel(int x, int y) {
+  const PresentedFrame& f = KeptFrame();
+  if (x < 0 || y < 0 || x >= f.w || y >= f.h) return 0;
+  return f.pixels[static_cast<size_t>(y) * f.w + x] & 0xFFFFFFu;
+}
+}  // namespace dxtest
 
 int DxSetScreenSize(int w, int h) {
   auto& s = S();

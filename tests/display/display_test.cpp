@@ -49,15 +49,22 @@ class DisplayTest : public ::testing::Test {
   }
 };
 
+// The frames are checked as the window shows them. The monitors are smaller than the window
+// the kit was started with: the off-screen video driver's window keeps the buffer it was
+// made with, so only such sizes can be read back.
 TEST_F(DisplayTest, ScaledFullScreenShowsTheGameBetweenBlackBars) {
   struct Case {
     int mw, mh;
     MonitorFit fit;
     int barX, barY;  // a pixel in a bar
   } cases[] = {
-      {1920, 1080, {240, 0, 1680, 1080}, 100, 540},  // side bars
-      {1280, 1024, {0, 32, 1280, 992}, 640, 10},     // bands above and below
+      {480, 270, {60, 0, 420, 270}, 30, 135},  // side bars
+      {320, 256, {0, 8, 320, 248}, 160, 4},    // bands above and below
+      {320, 240, {0, 0, 320, 240}, -1, -1},    // no bars
   };
+  ScreenWidth = 160;
+  ScreenHeight = 120;
+  dxtest::KeepPresentedFrames(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mw);
     dxtest::UseFakeDesktop(true, c.mw, c.mh);
@@ -70,27 +77,45 @@ TEST_F(DisplayTest, ScaledFullScreenShowsTheGameBetweenBlackBars) {
     EXPECT_EQ(w, c.mw) << "the kit's screen takes the monitor's size";
     EXPECT_EQ(h, c.mh);
     ASSERT_EQ(DxGetImageSize(GameDisplay.GameBuffer, &w, &h), 0);
-    EXPECT_EQ(w, 640);
-    EXPECT_EQ(h, 480);
+    EXPECT_EQ(w, 160);
+    EXPECT_EQ(h, 120);
     DxGetWindowClientSize(&w, &h);
     EXPECT_EQ(w, c.mw);
     EXPECT_EQ(h, c.mh);
     EXPECT_EQ(DxGetWindowStacking(), 3);
+    EXPECT_EQ(FitGameToMonitor(160, 120, c.mw, c.mh), c.fit);
 
+    // The window first shows white all over: every pixel of it is written by the present.
+    DxSetRenderTarget(-2);
+    DxClearDrawScreen();
+    DxDrawRect(0, 0, c.mw, c.mh, DxPackColor(255, 255, 255), 1);
+    DxPresent();
     DrawGameFrame();
     GameDisplay.Present();
     EXPECT_EQ(DxGetRenderTarget(), GameDisplay.GameBuffer) << "the next frame draws into the buffer";
-    DxSetRenderTarget(-2);
-    EXPECT_EQ(Pixel(c.barX, c.barY), (Rgb{0, 0, 0})) << "bar";
-    EXPECT_EQ(Pixel(c.fit.x1 + 2, c.fit.y1 + 2), (Rgb{0, 200, 0})) << "the game's corner at the fit's corner";
-    EXPECT_EQ(Pixel((c.fit.x1 + c.fit.x2) / 2, (c.fit.y1 + c.fit.y2) / 2), (Rgb{200, 0, 0}));
-    EXPECT_EQ(Pixel(c.fit.x2 - 1, c.fit.y2 - 1), (Rgb{200, 0, 0})) << "the image reaches the fit's far edge";
+    const auto shown = [](int x, int y) { return dxtest::PresentedPixel(x, y); };
+    if (c.barX >= 0) EXPECT_EQ(shown(c.barX, c.barY), 0u) << "bar";
+    EXPECT_EQ(shown(c.fit.x1 + 2, c.fit.y1 + 2), 0x00C800u) << "the game's corner at the fit's corner";
+    EXPECT_EQ(shown((c.fit.x1 + c.fit.x2) / 2, (c.fit.y1 + c.fit.y2) / 2), 0xC80000u);
+    EXPECT_EQ(shown(c.fit.x2 - 1, c.fit.y2 - 1), 0xC80000u) << "the image reaches the fit's far edge";
     if (c.fit.x1 > 0) {
-      EXPECT_EQ(Pixel(c.fit.x1 - 1, c.fit.y1 + 2), (Rgb{0, 0, 0}));
+      EXPECT_EQ(shown(c.fit.x1 - 1, c.fit.y1 + 2), 0u);
+      EXPECT_EQ(shown(c.fit.x2, c.fit.y2 - 1), 0u);
+      EXPECT_EQ(shown(c.mw - 1, c.mh - 1), 0u);
     }
     if (c.fit.y1 > 0) {
-      EXPECT_EQ(Pixel(c.fit.x1 + 2, c.fit.y1 - 1), (Rgb{0, 0, 0}));
+      EXPECT_EQ(shown(c.fit.x1 + 2, c.fit.y1 - 1), 0u);
+      EXPECT_EQ(shown(c.fit.x2 - 1, c.fit.y2), 0u);
+      EXPECT_EQ(shown(c.mw - 1, c.mh - 1), 0u);
     }
+    // The draw state a present leaves: no draw area, no tint, the plain blend.
+    DxSetDrawArea(0, 0, 1, 1);
+    DxSetDrawTint(10, 20, 30);
+    GameDisplay.Present();
+    DxClearDrawScreen();
+    DxDrawRect(0, 0, 160, 120, DxPackColor(0, 0, 200), 1);
+    GameDisplay.Present();
+    EXPECT_EQ(shown(c.fit.x2 - 1, c.fit.y2 - 1), 0x0000C8u);
 
     // Back to the window: the game's size, the last frame kept, the buffer gone.
     GameDisplay.SetScaledFullScreen(false, false);
@@ -98,12 +123,13 @@ TEST_F(DisplayTest, ScaledFullScreenShowsTheGameBetweenBlackBars) {
     EXPECT_EQ(GameDisplay.GameBuffer, -1);
     EXPECT_EQ(WindowMaximised, 0);
     DxGetScreenSize(&w, &h);
-    EXPECT_EQ(w, 640);
-    EXPECT_EQ(h, 480);
+    EXPECT_EQ(w, 160);
+    EXPECT_EQ(h, 120);
     EXPECT_EQ(DxIsWindowResizable(), 1);
     EXPECT_EQ(DxGetWindowStacking(), 0);
-    EXPECT_EQ(Pixel(2, 2), (Rgb{0, 200, 0}));
+    EXPECT_EQ(Pixel(2, 2), (Rgb{0, 0, 200})) << "the last frame";
   }
+  dxtest::KeepPresentedFrames(false);
 }
 
 TEST_F(DisplayTest, SwitchingOnTwiceNeedsForceAndForceLeavesTheWindowStyle) {
