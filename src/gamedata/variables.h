@@ -25,6 +25,7 @@
 #include <vector>
 
 struct Game_ScreenSound;
+class SaveSync;
 class Database;
 
 // The record whose system-variable slots a store reads and writes. The binding belongs to
@@ -88,9 +89,15 @@ struct Game_Variables {
   void SetSystemVariable(int n, int32_t value);
   int32_t GetSystemVariable(int n);
 
-  // The store's save section (see gamedata/variable_save.cpp).
+  // The store's save section (variable_save.cpp): Sync reads or writes it, each field
+  // once; restoreSeed: the random seed read becomes the generator's.
+  void Sync(SaveSync& s, bool restoreSeed);
   bool WriteToSave() const;
   void ReadFromSave(bool restoreSeed);
+  bool SyncMapSelfVariables(SaveSync& s);
+  bool SyncSetsAndStrings(SaveSync& s);
+  bool SyncCommonSelf(SaveSync& s);
+  void SyncUnexpandedStrings(SaveSync& s);
 
   // Value watch: one debug line for each watched id from first to last (the value
   // given, or else read from this store), and one for a text written to a watched id.

@@ -9,6 +9,7 @@
 #include "gamedata/processing_location.h"
 #include "messages/message_table.h"
 #include "foundation/save_buffer.h"
+#include "foundation/save_sync.h"
 
 XYArrayStore LiveXYArrays;
 
@@ -96,19 +97,6 @@ int Width(const XYArray* array) {
   return static_cast<int>(std::min<size_t>(w, INT_MAX));
 }
 
-void WriteArray(const XYArray& array) {
-  const size_t rows = std::min<size_t>(array.size(), kXYSavedCountLimit);
-  SaveBuffer.WriteInt16(static_cast<int16_t>(static_cast<uint16_t>(rows)));
-  for (size_t r = 0; r < rows; ++r) {
-    const auto& row = array[r];
-    const size_t cells = std::min<size_t>(row.size(), kXYSavedCountLimit);
-    SaveBuffer.WriteInt16(static_cast<int16_t>(static_cast<uint16_t>(cells)));
-    if (cells) SaveBuffer.Write(row.data(), cells * sizeof(int32_t));
-  }
-}
-
-bool ReadUInt16(uint16_t& v) { return SaveBuffer.Read(&v, 2); }
-
 // Counts the remaining data cannot hold are damage: flag them before allocating.
 bool Fits(size_t count, size_t bytesEach) {
   if (count > SaveBuffer.Remaining() / bytesEach) {
@@ -118,17 +106,71 @@ bool Fits(size_t count, size_t bytesEach) {
   return true;
 }
 
-bool ReadArray(XYArray& array) {
-  uint16_t rows = 0;
-  if (!ReadUInt16(rows)) return false;
-  if (!Fits(rows, 2)) return false;
-  array.resize(rows);
-  for (auto& row : array) {
-    uint16_t cells = 0;
-    if (!ReadUInt16(cells)) return false;
-    if (!Fits(cells, 4)) return false;
-    row.resize(cells);
-    if (cells && !SaveBuffer.Read(row.data(), size_t{cells} * 4)) return false;
+// An array: its row count, then each row's cell count and cells, each count an uint16
+// (longer rows and lists are cut to what it holds).
+bool SyncArray(SaveSync& s, XYArray& array) {
+  uint16_t rows = static_cast<uint16_t>(std::min<size_t>(array.size(), kXYSavedCountLimit));
+  s.Field(rows);
+  if (s.Reading()) {
+    if (!s.Ok() || !Fits(rows, 2)) return false;
+    array.resize(rows);
+  }
+  for (size_t r = 0; r < rows; ++r) {
+    auto& row = array[r];
+    uint16_t cells = static_cast<uint16_t>(std::min<size_t>(row.size(), kXYSavedCountLimit));
+    s.Field(cells);
+    if (s.Reading()) {
+      if (!s.Ok() || !Fits(cells, 4)) return false;
+      row.resize(cells);
+    }
+    if (cells) s.Bytes(row.data(), size_t{cells} * 4);
+  }
+  return s.Ok();
+}
+
+// An array's name: an int32 length (with the zero) and the bytes; the name ends at the
+// first zero.
+void Name(SaveSync& s, std::string& name) {
+  if (s.Writing()) {
+    s.Text(name);
+    return;
+  }
+  int32_t length = 0;
+  s.Field(length);
+  if (!s.Ok()) return;
+  if (length < 0 || !Fits(static_cast<size_t>(length), 1)) {
+    s.Refuse();
+    return;
+  }
+  const char* p = reinterpret_cast<const char*>(SaveBuffer.data + SaveBuffer.position);
+  size_t n = 0;
+  while (n < static_cast<size_t>(length) && p[n] != '\0') ++n;
+  name.assign(p, n);
+  SaveBuffer.position += static_cast<size_t>(length);
+  SaveBuffer.lastChunk = static_cast<size_t>(length);
+}
+
+// The arrays of one kind: their count, then each key and array. A read adds them to the
+// store; a count below 1 holds none.
+template <typename Key, typename SyncKey>
+bool SyncArrays(SaveSync& s, std::unordered_map<Key, XYArray>& arrays, SyncKey syncKey) {
+  int32_t count = static_cast<int32_t>(arrays.size());
+  s.Field(count);
+  if (!s.Ok()) return false;
+  if (s.Writing()) {
+    for (auto& [key, array] : arrays) {
+      Key k = key;
+      syncKey(k);
+      SyncArray(s, array);
+    }
+    return true;
+  }
+  if (count < 1) return true;
+  if (!Fits(static_cast<size_t>(count), 6)) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    Key key{};
+    syncKey(key);
+    if (!s.Ok() || !SyncArray(s, arrays[key])) return false;
   }
   return true;
 }
@@ -156,51 +198,21 @@ void XYArrayStore::Clear() {
   byName.clear();
 }
 
+bool XYArrayStore::Sync(SaveSync& s) {
+  if (s.Before(147)) return true;
+  return SyncArrays(s, byNumber, [&](int32_t& number) { s.Field(number); }) &&
+         SyncArrays(s, byName, [&](std::string& name) { Name(s, name); });
+}
+
 void XYArrayStore::WriteToSave() const {
-  SaveBuffer.WriteInt32(static_cast<int32_t>(byNumber.size()));
-  for (const auto& [number, array] : byNumber) {
-    SaveBuffer.WriteInt32(number);
-    WriteArray(array);
-  }
-  SaveBuffer.WriteInt32(static_cast<int32_t>(byName.size()));
-  for (const auto& [name, array] : byName) {
-    SaveBuffer.WriteInt32(static_cast<int32_t>(name.size() + 1));
-    SaveBuffer.Write(name.c_str(), name.size() + 1);
-    WriteArray(array);
-  }
+  SaveSync s = SaveSync::Writer();
+  // Writing leaves every array as it is.
+  const_cast<XYArrayStore*>(this)->Sync(s);
 }
 
 bool XYArrayStore::ReadFromSave() {
-  if (SaveFormatVersion < 147) return true;
-  int32_t count = 0;
-  if (!SaveBuffer.ReadInt32(count)) return false;
-  if (count >= 1) {
-    if (!Fits(static_cast<size_t>(count), 6)) return false;
-    for (int32_t i = 0; i < count; ++i) {
-      int32_t number = 0;
-      if (!SaveBuffer.ReadInt32(number)) return false;
-      if (!ReadArray(byNumber[number])) return false;
-    }
-  }
-  if (!SaveBuffer.ReadInt32(count)) return false;
-  if (count < 1) return true;
-  if (!Fits(static_cast<size_t>(count), 6)) return false;
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t length = 0;
-    if (!SaveBuffer.ReadInt32(length)) return false;
-    if (length < 0 || !Fits(static_cast<size_t>(length), 1)) {
-      SaveBuffer.overrun = true;
-      return false;
-    }
-    const char* p = reinterpret_cast<const char*>(SaveBuffer.data + SaveBuffer.position);
-    size_t n = 0;
-    while (n < static_cast<size_t>(length) && p[n] != '\0') ++n;
-    std::string name(p, n);
-    SaveBuffer.position += static_cast<size_t>(length);
-    SaveBuffer.lastChunk = static_cast<size_t>(length);
-    if (!ReadArray(byName[name])) return false;
-  }
-  return true;
+  SaveSync s = SaveSync::Reader();
+  return Sync(s);
 }
 
 int32_t GetXYCellByNumber(int32_t key, int data, int item, bool* error) {

@@ -16,11 +16,15 @@ constexpr int kXYMaxItemNumber = 9999;
 constexpr int kXYRowLimit = 10000;   // insertions cut arrays and rows back to this
 constexpr int kXYSavedCountLimit = 65535;  // row and cell counts are 16 bits in saves
 
+class SaveSync;
+
 struct XYArrayStore {
   std::unordered_map<int32_t, XYArray> byNumber;
   std::unordered_map<std::string, XYArray> byName;
 
   void Clear();
+  // The store's part of a save (format 147 on), read or written by one routine.
+  bool Sync(SaveSync& s);
   // Writes the store into SaveBuffer (both passes).
   void WriteToSave() const;
   // Reads the section from SaveBuffer; false when the data ran out.

@@ -151,11 +151,20 @@ struct Game_Map : MapViewPart {
   void AdvanceAnimationClock();
   void UpdateLinkedObjects();
 
-  // ---- The saved state (map_save.cpp), through SaveBuffer.
+  // ---- The saved state (map_save.cpp), through SaveBuffer: SyncState reads or writes it,
+  // each field once; apply: the map read is the live game's (its file is read again and
+  // the events made at run time are made again).
+  void SyncState(SaveSync& s, bool apply);
   bool WriteState() const;
   bool ReadState(bool apply);
 
  private:
+  int32_t SavedCell(int32_t layer, int32_t x, int32_t y) const;
+  void SyncCells(SaveSync& s, int32_t w, int32_t h);
+  void SyncTiles(SaveSync& s);
+  void SyncChips(SaveSync& s);
+  void SyncEvents(SaveSync& s, bool apply);
+  void RemakeRuntimeEvents();
   int LayerCountHeld() const;  // layers in use that the map really holds
   int AttributesOf(int chip) const;  // 0 for a chip outside the list
   bool ValidChip(int chip) const;
