@@ -4,13 +4,21 @@
 // safe write to a thread of its own. Only the call is timed; the background write is
 // waited for outside the timed part, before the next iteration.
 //
+// "save_after_save" is a running game's pair: the first save of the slot in the session
+// (no snapshot of the file kept yet), then, four frames later, a save of the same file
+// while the first may still be on its way. Both calls are timed ("first_ms", "second_ms");
+// the iteration's time is the slower of the two. Each frame ends as the game's frames do,
+// settling the writes that have ended.
+//
 // Two game states: 1,000 XY arrays of 64 x 64 cells, and a variable database of one type
 // with 100 number fields and 10,000 data (1 M cells). The save folder is on /dev/shm when
 // there is one, so that the disk's flush times do not blur the program's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 #include "app/subsystem_hooks.h"
@@ -40,7 +48,7 @@ void LargeDatabase() {
     for (int field = 0; field < 100; ++field) VariableDatabase.WriteInt(0, data, field, data * 100 + field);
 }
 
-void SaveStall(benchmark::State& state, void (*makeState)(), bool inBackground) {
+std::filesystem::path StartBenchGame(void (*makeState)()) {
   RegisterSubsystemHooks();
   ResetGameState();
   const std::filesystem::path root =
@@ -50,6 +58,26 @@ void SaveStall(benchmark::State& state, void (*makeState)(), bool inBackground) 
   GameFolder = folder.string() + "/";
   *GameBasicSettings.GameTitle = "Bench";
   makeState();
+  return folder;
+}
+
+void EndBenchGame(benchmark::State& state, const std::filesystem::path& folder) {
+  std::error_code ec;
+  state.counters["file_bytes"] =
+      static_cast<double>(std::filesystem::file_size(folder / "Save/SaveData01.sav", ec));
+  std::filesystem::remove_all(folder, ec);
+  ResetGameState();
+}
+
+double TimedSave() {
+  const auto start = std::chrono::steady_clock::now();
+  const bool started = StartSaveGame(1, "Save/SaveData");
+  const auto end = std::chrono::steady_clock::now();
+  return started ? std::chrono::duration<double>(end - start).count() : -1.0;
+}
+
+void SaveStall(benchmark::State& state, void (*makeState)(), bool inBackground) {
+  const std::filesystem::path folder = StartBenchGame(makeState);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const bool started = inBackground ? StartSaveGame(1, "Save/SaveData") : SaveGame(1, "Save/SaveData");
@@ -58,11 +86,34 @@ void SaveStall(benchmark::State& state, void (*makeState)(), bool inBackground) 
     if (!started || !LiveSaveManager.SettleAllWrites())
       state.SkipWithError("the save failed");
   }
-  std::error_code ec;
-  state.counters["file_bytes"] =
-      static_cast<double>(std::filesystem::file_size(folder / "Save/SaveData01.sav", ec));
-  std::filesystem::remove_all(folder, ec);
-  ResetGameState();
+  EndBenchGame(state, folder);
+}
+
+void SaveAfterSave(benchmark::State& state, void (*makeState)()) {
+  const std::filesystem::path folder = StartBenchGame(makeState);
+  constexpr auto kFrame = std::chrono::microseconds(16667);
+  double firstTotal = 0;
+  double secondTotal = 0;
+  for (auto _ : state) {
+    LiveSaveManager.SettleAllWrites();
+    LiveSaveManager.Clear();  // the slot's first save in this session
+    const double first = TimedSave();
+    auto frameEnd = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 4; ++frame) {
+      frameEnd += kFrame;
+      std::this_thread::sleep_until(frameEnd);
+      LiveSaveManager.SettleEndedWrites();
+    }
+    const double second = TimedSave();
+    if (first < 0 || second < 0 || !LiveSaveManager.SettleAllWrites()) state.SkipWithError("the save failed");
+    state.SetIterationTime(std::max(first, second));
+    firstTotal += first;
+    secondTotal += second;
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["first_ms"] = firstTotal * 1000 / iterations;
+  state.counters["second_ms"] = secondTotal * 1000 / iterations;
+  EndBenchGame(state, folder);
 }
 
 BENCHMARK_CAPTURE(SaveStall, xy_1000x64x64_in_frame, ManyXYArrays, false)
@@ -72,6 +123,10 @@ BENCHMARK_CAPTURE(SaveStall, xy_1000x64x64_background, ManyXYArrays, true)
 BENCHMARK_CAPTURE(SaveStall, database_1M_in_frame, LargeDatabase, false)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(SaveStall, database_1M_background, LargeDatabase, true)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(SaveAfterSave, xy_1000x64x64_save_after_save, ManyXYArrays)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(SaveAfterSave, database_1M_save_after_save, LargeDatabase)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

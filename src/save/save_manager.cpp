@@ -177,9 +177,28 @@ std::unique_ptr<SaveWriteJob> PrepareWrite(SaveManager& m, int reportMode, const
 
 bool Settle(SaveManager& m, SaveWriteJob& job) {
   const AtomicWriteResult outcome = job.Wait();
+  const std::string key = LowerCased(job.fullPath);
+  // The writes of the file this one followed, oldest first: a failure is reported from
+  // where its save began; a success puts the file there, though the snapshot holds the
+  // newer save.
+  std::vector<std::unique_ptr<SaveWriteJob>> earlier;
+  for (std::unique_ptr<SaveWriteJob> previous = job.TakePrevious(); previous;) {
+    std::unique_ptr<SaveWriteJob> before = previous->TakePrevious();
+    earlier.push_back(std::move(previous));
+    previous = std::move(before);
+  }
+  for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
+    SaveWriteJob& done = **it;
+    const AtomicWriteResult earlierOutcome = done.Wait();
+    if (earlierOutcome == AtomicWriteResult::kWritten) {
+      ClearFolderListingCache();
+      m.missing[key] = false;
+    } else {
+      ReportFailedWrite(earlierOutcome, done.fullPath, done.reportMode, done.location);
+    }
+  }
   if (outcome == AtomicWriteResult::kWritten) {
     ClearFolderListingCache();  // a listing kept while the file was on its way lacks it
-    const std::string key = LowerCased(job.fullPath);
     m.current[key] = true;
     m.missing[key] = false;
     SaveSnapshot& snapshot = m.Snapshot(key);
@@ -203,10 +222,21 @@ bool SaveManager::WriteFile(int reportMode, const std::string& fullPath) {
 
 bool SaveManager::StartWriteFile(int reportMode, const std::string& fullPath) {
   const std::string key = LowerCased(fullPath);
-  SettleWrite(key);
+  // A write of the file still underway is followed, not waited for, unless it follows one
+  // itself: at most one write waits behind another, so a game saving faster than the disk
+  // takes the files holds no more than two of them.
+  auto underway = writesUnderway.find(key);
+  if (underway != writesUnderway.end() && (underway->second->Done() || underway->second->WaitingForPrevious()))
+    SettleWrite(key);
   std::unique_ptr<SaveWriteJob> job = PrepareWrite(*this, reportMode, fullPath);
   if (!job) return false;
-  job->StartInBackground();
+  std::unique_ptr<SaveWriteJob> previous;
+  underway = writesUnderway.find(key);
+  if (underway != writesUnderway.end()) {
+    previous = std::move(underway->second);
+    writesUnderway.erase(underway);
+  }
+  job->StartInBackground(std::move(previous));
   writesUnderway[key] = std::move(job);
   return true;
 }
@@ -253,7 +283,8 @@ bool Save(int slot, const std::string& name, bool inBackground) {
     return false;
   }
   SaveManager& m = LiveSaveManager;
-  m.SettleWrite(path.key);
+  // The write underway holds its own image: the snapshot may take the newer game at once.
+  if (!inBackground) m.SettleWrite(path.key);
   SaveSnapshot& snapshot = m.Snapshot(path.key);
   snapshot.CopyFromLive();
   // The snapshot now holds the live game, not the file: until the write succeeds, reads of

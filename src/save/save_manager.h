@@ -40,9 +40,10 @@ class SaveManager {
   std::unordered_map<std::string, bool> missing;  // the last open found no file
   std::string saveFilePath;                       // key of the file being read
   std::map<std::string, int> pendingSaveWrites;   // full path as built -> 1: rewrite
-  // Saves still being written on their own threads, by key. Until a key's write is settled
-  // its flags say what they said before the save; everything that looks at the key's file
-  // or flags (a load, another write of it) settles it first.
+  // Saves still being written on their own threads, by key: the newest, which holds the
+  // write it follows, if any. Until a key's writes are settled its flags say what they said
+  // before the saves; everything that looks at the key's file or flags (a load, a write of
+  // a single value) settles them first.
   std::unordered_map<std::string, std::unique_ptr<SaveWriteJob>> writesUnderway;
 
   // The snapshot of a key, made fresh when absent.
@@ -56,9 +57,10 @@ class SaveManager {
   // image is made in the frame. False, with the report, when the image cannot be made;
   // the write's own failure is reported when it is settled.
   bool StartWriteFile(int reportMode, const std::string& fullPath);
-  // Waits for the key's write underway, if any, and settles it: on success the flags and
-  // the snapshot as WriteFile sets them, on failure the report WriteFile makes, from the
-  // location the save began at. Answers the write's success (true when there was none).
+  // Waits for the key's writes underway, if any, and settles them, oldest first: on success
+  // of the newest the flags and the snapshot as WriteFile sets them, on any failure the
+  // report WriteFile makes, from the location that save began at. Answers the newest
+  // write's success (true when there was none).
   bool SettleWrite(const std::string& key);
   // Waits for and settles the writes of files a look at the game folder name touches (the
   // file itself, or a folder it lies in); the game folder walk asks before every look.
@@ -93,7 +95,8 @@ void SetSaveFreeSpaceProbe(SaveFreeSpaceFn fn);  // nullptr: the file system's a
 // while a replay plays (nothing is written then).
 bool SaveGame(int slot, const std::string& name);
 // As SaveGame, but the file is encoded and written on a thread of its own, so that a large
-// save does not hold the frame (a previous save of the same file is waited for first).
+// save does not hold the frame. A previous save of the same file still being written is not
+// waited for: the new file is written after it, on its own thread.
 // True when the write was started, and while a replay plays; a write that then fails is
 // reported, as SaveGame reports it, when it is settled: at the frame's end, at the next
 // look at the file, or before quitting.

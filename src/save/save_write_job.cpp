@@ -46,8 +46,11 @@ SaveWriteJob::~SaveWriteJob() {
 
 void SaveWriteJob::Run() {
   std::vector<uint8_t> file;
-  if (EncodeSaveFile(image_.get(), imageSize_, mode_, RandomByte, file)) {
-    image_.reset();
+  const bool encoded = EncodeSaveFile(image_.get(), imageSize_, mode_, RandomByte, file);
+  image_.reset();
+  // The encoding may run beside the previous write; the file is written after it.
+  if (previous_) previous_->Wait();
+  if (encoded) {
     const uint64_t room = freeSpace_(FolderOf(fullPath));
     outcome_ = room < file.size() ? AtomicWriteResult::kDiskFull : WriteFileAtomically(fullPath, file);
   }
@@ -56,7 +59,10 @@ void SaveWriteJob::Run() {
 
 void SaveWriteJob::RunHere() { Run(); }
 
-void SaveWriteJob::StartInBackground() { thread_ = std::thread([this] { Run(); }); }
+void SaveWriteJob::StartInBackground(std::unique_ptr<SaveWriteJob> previous) {
+  previous_ = std::move(previous);
+  thread_ = std::thread([this] { Run(); });
+}
 
 AtomicWriteResult SaveWriteJob::Wait() {
   if (thread_.joinable()) thread_.join();

@@ -3,7 +3,9 @@
 // space and written with the atomic writer, either at once or on
 // a thread of its own so that a large save does not hold the frame. The job touches only
 // its own fields while it runs; the save manager settles the outcome (flags, reports) on
-// the main thread once the job has ended.
+// the main thread once the job has ended. A save of a file whose previous write is still
+// underway follows that write on its own thread: the frame does not wait, and the newer
+// file lands last.
 #pragma once
 
 #include <atomic>
@@ -27,7 +29,13 @@ class SaveWriteJob {
   SaveWriteJob& operator=(const SaveWriteJob&) = delete;
 
   void RunHere();        // encodes and writes on the calling thread
-  void StartInBackground();
+  // Starts the thread; with a previous job of the same file, the thread waits for that
+  // job's write to end before writing, and this job holds it until it is settled.
+  void StartInBackground(std::unique_ptr<SaveWriteJob> previous = nullptr);
+  // True while the job's thread waits for (or has still to wait for) the previous write.
+  bool WaitingForPrevious() const { return previous_ && !previous_->Done(); }
+  // The job this one followed, handed over once this one has ended (null when none).
+  std::unique_ptr<SaveWriteJob> TakePrevious() { return std::move(previous_); }
   bool Done() const { return done_.load(std::memory_order_acquire); }
   // Waits until the write has ended; answers its outcome.
   AtomicWriteResult Wait();
@@ -45,6 +53,7 @@ class SaveWriteJob {
   const uint8_t mode_;
   const SaveFreeSpaceFn freeSpace_;
   AtomicWriteResult outcome_ = AtomicWriteResult::kCannotWrite;
+  std::unique_ptr<SaveWriteJob> previous_;  // waited for by this job's thread
   std::atomic<bool> done_{false};
   std::thread thread_;
 };

@@ -61,6 +61,84 @@ TEST_F(SaveBackgroundTest, LoadsAndLaterSavesOfTheFileWaitForTheWrite) {
   EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
 }
 
+// Holds every write on its thread until the test lets them go (at most a few seconds).
+std::atomic<bool> writesLetGo{false};
+std::atomic<int> heldProbeCalls{0};
+uint64_t HeldProbe(const std::string&) {
+  ++heldProbeCalls;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!writesLetGo && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return UINT64_MAX;
+}
+
+uint64_t HeldNoRoom(const std::string& folder) {
+  HeldProbe(folder);
+  return 0;
+}
+
+// A save while the previous save of its file is still being written does not wait for it;
+// the newer file lands last, and a look at the file between sees the newer save.
+TEST_F(SaveBackgroundTest, ASaveAfterASaveFollowsTheWriteUnderway) {
+  struct Case {
+    const char* name;
+    std::function<void()> look;  // after the second save, before the writes are let go
+  };
+  const std::vector<Case> cases = {
+      {"a load", [this] {
+         MakeLiveState(9);
+         ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+         ExpectLiveState(6);
+         SceneRequests.reloadPending = false;
+       }},
+      {"a single value read", [] { EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 6); }},
+      {"the writes settled as quitting does", [] { EXPECT_TRUE(LiveSaveManager.SettleAllWrites()); }},
+  };
+  SetSaveFreeSpaceProbe(HeldProbe);
+  for (const Case& c : cases) {
+    LiveSaveManager.Clear();
+    std::filesystem::remove_all(folder_ / "Save");
+    writesLetGo = false;
+    heldProbeCalls = 0;
+    MakeLiveState(5);
+    ASSERT_TRUE(StartSaveGame(1, "Save/SaveData"));
+    MakeLiveState(6);
+    ASSERT_TRUE(StartSaveGame(1, "Save/SaveData"));
+    // The second save returned while the first write is still held.
+    EXPECT_FALSE(writesLetGo) << c.name;
+    EXPECT_FALSE(Exists("Save/SaveData01.sav")) << c.name;
+    std::thread letGo([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      writesLetGo = true;
+    });
+    c.look();
+    letGo.join();
+    EXPECT_TRUE(LiveSaveManager.writesUnderway.empty()) << c.name;
+    EXPECT_EQ(heldProbeCalls, 2) << c.name;
+    LiveSaveManager.Clear();
+    MakeLiveState(7);
+    ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+    ExpectLiveState(6);
+    SceneRequests.reloadPending = false;
+  }
+  EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
+
+  // The earlier write fails: it is still reported, and the newer one lands.
+  SetSaveFreeSpaceProbe(HeldNoRoom);
+  writesLetGo = false;
+  MakeLiveState(3);
+  ASSERT_TRUE(StartSaveGame(2, "Save/SaveData"));
+  SetSaveFreeSpaceProbe(nullptr);
+  MakeLiveState(4);
+  ASSERT_TRUE(StartSaveGame(2, "Save/SaveData"));
+  writesLetGo = true;
+  EXPECT_TRUE(LiveSaveManager.SettleAllWrites());
+  EXPECT_TRUE(Reported(M(L"セーブ処理エラー：ハードディスク容量が足りませんでした"))) << LastErrorText;
+  LiveSaveManager.Clear();
+  ASSERT_TRUE(LoadGame(2, true, false, "Save/SaveData"));
+  ExpectLiveState(4);
+  SceneRequests.reloadPending = false;
+}
+
 TEST_F(SaveBackgroundTest, AFailedWriteIsReportedWhenSettledAndKeepsTheOldFile) {
   MakeLiveState(1);
   ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
