@@ -462,4 +462,40 @@ void BM_DownloadedTextRead(benchmark::State& state) {
 }
 BENCHMARK(BM_DownloadedTextRead)->Args({99, 0})->Args({99, 1})->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The same text read once a frame while it arrives, a piece of about 1 MB a frame (an odd
+// size, so that characters are cut between pieces): the worst frame that reads it.
+void BM_DownloadedTextReadWhileArriving(benchmark::State& state) {
+  StartGame();
+  const bool codePage = state.range(1) == 1;
+  std::string body = SampleText(static_cast<size_t>(state.range(0)) * 1000000);
+  if (codePage) body = Utf8ToCodePage(body.c_str(), DataLocaleName());
+  Download.request.convertText = codePage;
+  constexpr size_t kPiece = 1000003;
+  double worst = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      std::lock_guard<std::mutex> hold(Download.receivedLock);
+      Download.ClearReceived();
+      Download.hasBuffer = true;
+    }
+    state.ResumeTiming();
+    for (size_t at = 0; at < body.size(); at += kPiece) {
+      {
+        std::lock_guard<std::mutex> hold(Download.receivedLock);
+        Download.received.append(body, at, kPiece);
+      }
+      const double start = ThreadCpuMs();
+      benchmark::DoNotOptimize(GetDownloadedText());
+      worst = std::max(worst, ThreadCpuMs() - start);
+      ++frames;
+    }
+  }
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  ResetGameState();
+}
+BENCHMARK(BM_DownloadedTextReadWhileArriving)->Args({99, 0})->Args({99, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace

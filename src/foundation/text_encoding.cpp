@@ -212,16 +212,14 @@ std::string CutAtNul(std::string s) {
 
 const char kReplacementUtf8[] = "\xEF\xBF\xBD";
 
-// Code-page bytes straight to UTF-8 through iconv, in large chunks. Bytes that the code page
-// does not accept become U+FFFD; empty when the code page is unknown. The text ends at its
-// first zero byte.
-std::string ConvertCodePageToUtf8(const char* text, size_t n, int codePage) {
-  std::string out;
-  iconv_t cd = Converters.Get("UTF-8", IconvNameOfCodePage(codePage));
-  if (cd == reinterpret_cast<iconv_t>(-1)) return out;
+// Code-page bytes through cd appended to out as UTF-8. Bytes that the code page does not
+// accept become U+FFFD (the conversion state starts afresh after each). Returns how many
+// bytes at the end were left unconverted: an unfinished character, which more bytes may
+// complete.
+size_t AppendCodePageAsUtf8(iconv_t cd, const char* text, size_t n, std::string& out) {
   // Most code pages give at most three UTF-8 bytes per byte; the output grows when not.
-  out.resize(n + n / 2 + 16);
-  size_t written = 0;
+  size_t written = out.size();
+  out.resize(written + n + n / 2 + 16);
   char* in = const_cast<char*>(text);
   size_t inLeft = n;
   const auto room = [&](size_t least) {
@@ -235,21 +233,40 @@ std::string ConvertCodePageToUtf8(const char* text, size_t n, int codePage) {
     const int err = errno;
     written = out.size() - outLeft;
     if (r != static_cast<size_t>(-1) || err == E2BIG) continue;
-    // EILSEQ: a byte the code page does not accept; EINVAL: cut short at the end.
+    // EINVAL: cut short at the end.
+    if (err != EILSEQ) break;
     room(sizeof kReplacementUtf8);
     out.replace(written, 3, kReplacementUtf8, 3);
     written += 3;
-    if (err != EILSEQ) break;
     ++in;
     --inLeft;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  room(64);
+  out.resize(written);
+  return inLeft;
+}
+
+// Ends a conversion through cd: an unfinished character becomes U+FFFD, a stateful
+// encoding ends its state.
+void FinishCodePageAsUtf8(iconv_t cd, size_t unfinished, std::string& out) {
+  if (unfinished > 0) out += kReplacementUtf8;
+  size_t written = out.size();
+  out.resize(written + 64);
   char* outp = out.data() + written;
   size_t outLeft = out.size() - written;
-  iconv(cd, nullptr, nullptr, &outp, &outLeft);  // stateful encodings end their state
-  written = out.size() - outLeft;
-  out.resize(written);
+  iconv(cd, nullptr, nullptr, &outp, &outLeft);
+  out.resize(out.size() - outLeft);
+}
+
+// Code-page bytes straight to UTF-8 through iconv, in large chunks. Bytes that the code page
+// does not accept become U+FFFD; empty when the code page is unknown. The text ends at its
+// first zero byte.
+std::string ConvertCodePageToUtf8(const char* text, size_t n, int codePage) {
+  std::string out;
+  iconv_t cd = Converters.Get("UTF-8", IconvNameOfCodePage(codePage));
+  if (cd == reinterpret_cast<iconv_t>(-1)) return out;
+  const size_t unfinished = AppendCodePageAsUtf8(cd, text, n, out);
+  FinishCodePageAsUtf8(cd, unfinished, out);
   return CutAtNul(std::move(out));
 }
 
@@ -443,3 +460,30 @@ const GameStateRegistrar kDataEncodingReset{"data encoding", [] {
   DataEncodingIndex = 1;
 }, game_state::Scope::kGameData};
 }  // namespace
+
+CodePageStreamToUtf8::CodePageStreamToUtf8(int codePage)
+    : converter_(iconv_open("UTF-8", IconvNameOfCodePage(codePage).c_str())) {}
+
+CodePageStreamToUtf8::~CodePageStreamToUtf8() {
+  if (converter_ != reinterpret_cast<iconv_t>(-1)) iconv_close(static_cast<iconv_t>(converter_));
+}
+
+void CodePageStreamToUtf8::Append(const char* bytes, size_t n, std::string& out) {
+  if (converter_ == reinterpret_cast<iconv_t>(-1) || n == 0) return;
+  iconv_t cd = static_cast<iconv_t>(converter_);
+  if (unfinished_.empty()) {
+    const size_t left = AppendCodePageAsUtf8(cd, bytes, n, out);
+    unfinished_.assign(bytes + n - left, left);
+    return;
+  }
+  std::string joined = std::move(unfinished_);
+  joined.append(bytes, n);
+  const size_t left = AppendCodePageAsUtf8(cd, joined.data(), joined.size(), out);
+  unfinished_.assign(joined, joined.size() - left, left);
+}
+
+std::string CodePageStreamToUtf8::End() const {
+  if (converter_ == reinterpret_cast<iconv_t>(-1)) return std::string();
+  // The state is not ended here: more bytes may still come.
+  return unfinished_.empty() ? std::string() : std::string(kReplacementUtf8);
+}

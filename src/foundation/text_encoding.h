@@ -49,6 +49,27 @@ std::string CodePageToUtf8(const char* text, std::string localeName, int* byteLe
 // Like CodePageToUtf8, but encoded text codes (0x01, L, L-1 bytes) are copied unchanged.
 std::string CodePageToUtf8KeepingEscapes(std::string text, std::string localeName);
 
+// Code-page text that arrives in pieces, converted to UTF-8 as it comes: the pieces'
+// results put together equal the whole converted at once (CodePageToUtf8 without its stop at
+// a zero byte). A character cut between two pieces waits for the next one.
+class CodePageStreamToUtf8 {
+ public:
+  explicit CodePageStreamToUtf8(int codePage);
+  ~CodePageStreamToUtf8();
+  CodePageStreamToUtf8(const CodePageStreamToUtf8&) = delete;
+  CodePageStreamToUtf8& operator=(const CodePageStreamToUtf8&) = delete;
+
+  // Appends the converted bytes to out (nothing for an unknown code page).
+  void Append(const char* bytes, size_t n, std::string& out);
+  // What the whole would end with if no more bytes came: U+FFFD for a character left
+  // unfinished, otherwise nothing.
+  std::string End() const;
+
+ private:
+  void* converter_;         // the iconv descriptor, its state kept between pieces
+  std::string unfinished_;  // the bytes of a character cut at the last piece's end
+};
+
 // Strict whole-string conversions: they THROW std::range_error on malformed UTF-8, on an
 // overlong form or surrogate, and on a wide character outside U+0000..U+10FFFF or a
 // surrogate. Game text is outside input: engine code calls the Safe forms below, which

@@ -108,6 +108,11 @@ void ReleaseWaiter(DownloadState& state) {
 
 // The text is in its string variable: the download is done.
 void Landed(DownloadState& state) {
+  {
+    // The text read so far goes with the received bytes it was read from.
+    std::lock_guard<std::mutex> hold(state.receivedLock);
+    if (!state.hasBuffer) state.receivedText = {};
+  }
   state.active = false;
   state.Publish(DownloadState::kResult, 1);
   ReleaseWaiter(state);
@@ -181,7 +186,7 @@ bool StartDownload(const DownloadRequest& request) {
     state.text.clear();
     state.errorMessage.clear();
     state.errorDetail.clear();
-    state.received.clear();
+    state.ClearReceived();
     state.hasBuffer = false;
   }
   DownloadJob job;

@@ -25,8 +25,9 @@ void DownloadState::Publish(int index, int32_t value) {
 
 void DownloadState::Reset() {
   for (auto& v : published) v.store(0, std::memory_order_relaxed);
+  receivedText = {};
   std::lock_guard<std::mutex> hold(receivedLock);
-  received.clear();
+  ClearReceived();
   received.shrink_to_fit();
   hasBuffer = false;
   text.clear();
@@ -36,10 +37,15 @@ void DownloadState::Reset() {
   errorDetail.clear();
 }
 
+void DownloadState::ClearReceived() {
+  received.clear();
+  ++receivedRound;
+}
+
 void FreeDownloadBuffer() {
   if (Download.abort.load()) return;
   std::lock_guard<std::mutex> hold(Download.receivedLock);
-  Download.received.clear();
+  Download.ClearReceived();
   Download.received.shrink_to_fit();
   Download.hasBuffer = false;
 }
@@ -53,6 +59,7 @@ InterpreterId ReleaseDownload() {
   }
   state.landing = false;
   FreeDownloadBuffer();
+  state.receivedText = {};
   state.Publish(DownloadState::kTotalBytes, -1);
   state.Publish(DownloadState::kReceivedBytes, -1);
   state.Publish(DownloadState::kResult, -1);
@@ -78,36 +85,88 @@ void AbortDownload() {
 
 namespace {
 
-// The length of the text without an unfinished UTF-8 sequence at its end.
-size_t CompleteUtf8Length(const std::string& bytes) {
-  size_t start = bytes.size();
-  while (start > 0) {
-    --start;
-    auto c = static_cast<unsigned char>(bytes[start]);
-    if (c < 0x80 || c > 0xBF) break;
-  }
-  if (bytes.empty()) return 0;
-  auto lead = static_cast<unsigned char>(bytes[start]);
+bool IsUtf8Continuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+
+// The length of the bytes taken in without an unfinished UTF-8 sequence at their end.
+size_t CompleteUtf8Length(const ReceivedTextReading& reading) {
+  // With no lead byte at all the first byte stands alone.
+  if (!reading.hasLead) return reading.taken;
+  const unsigned char lead = reading.leadByte;
   size_t need = 1;
   if (lead >= 0xC0 && lead <= 0xDF) need = 2;
   else if (lead >= 0xE0 && lead <= 0xEF) need = 3;
   else if (lead >= 0xF0 && lead <= 0xF7) need = 4;
-  return bytes.size() - start < need ? start : bytes.size();
+  return reading.taken - reading.lastLead < need ? reading.lastLead : reading.taken;
+}
+
+// Takes in the bytes received since the last read: only they are scanned and converted.
+void TakeInReceived(ReceivedTextReading& reading, std::string fresh) {
+  if (fresh.empty()) return;
+  if (!reading.binary && fresh.find('\0') != std::string::npos) {
+    reading.binary = true;
+    reading.waiting.clear();
+    reading.text.clear();
+    reading.converter.reset();
+  }
+  for (size_t i = fresh.size(); i-- > 0;) {
+    if (IsUtf8Continuation(static_cast<unsigned char>(fresh[i]))) continue;
+    reading.lastLead = reading.taken + i;
+    reading.leadByte = static_cast<unsigned char>(fresh[i]);
+    reading.hasLead = true;
+    break;
+  }
+  reading.taken += fresh.size();
+  if (reading.binary) return;
+  // The complete length never falls back: the waiting bytes lie past the last one.
+  const size_t complete = CompleteUtf8Length(reading);
+  const size_t waitingStart = reading.taken - fresh.size() - reading.waiting.size();
+  const size_t ready = complete - waitingStart;
+  const auto use = [&](const std::string& bytes) {
+    if (reading.converter) reading.converter->Append(bytes.data(), ready, reading.text);
+    else reading.text.append(bytes, 0, ready);
+  };
+  if (reading.waiting.empty() && reading.text.empty() && !reading.converter) {
+    reading.waiting.assign(fresh, ready, std::string::npos);
+    fresh.resize(ready);
+    reading.text = std::move(fresh);
+  } else if (reading.waiting.empty()) {
+    use(fresh);
+    reading.waiting.assign(fresh, ready, std::string::npos);
+  } else {
+    reading.waiting += fresh;
+    use(reading.waiting);
+    reading.waiting.erase(0, ready);
+  }
 }
 
 }  // namespace
 
 std::string GetDownloadedText() {
-  std::string bytes;
+  ReceivedTextReading& reading = Download.receivedText;
+  const bool convertText = Download.request.convertText;
+  std::string fresh;
   {
     std::lock_guard<std::mutex> hold(Download.receivedLock);
-    if (!Download.hasBuffer) return "<<NoData>>";
-    bytes = Download.received;
+    if (!Download.hasBuffer) {
+      reading = {};
+      return "<<NoData>>";
+    }
+    const std::string locale = convertText ? DataLocaleName() : std::string();
+    if (reading.round != Download.receivedRound || reading.convertText != convertText ||
+        reading.localeName != locale || reading.taken > Download.received.size()) {
+      reading = {};
+      reading.round = Download.receivedRound;
+      reading.convertText = convertText;
+      reading.localeName = locale;
+      if (convertText)
+        reading.converter = std::make_unique<CodePageStreamToUtf8>(CodePageOfLocaleName(locale));
+    }
+    fresh.assign(Download.received, reading.taken, std::string::npos);
   }
-  if (bytes.find('\0') != std::string::npos) return "<<BinaryFile>>";
-  bytes.resize(CompleteUtf8Length(bytes));
-  if (Download.request.convertText) return CodePageToUtf8(bytes.c_str(), DataLocaleName());
-  return bytes;
+  TakeInReceived(reading, std::move(fresh));
+  if (reading.binary) return "<<BinaryFile>>";
+  if (reading.converter) return reading.text + reading.converter->End();
+  return reading.text;
 }
 
 void RemoveDownloadFolder() {

@@ -11,10 +11,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "foundation/text_encoding.h"
 #include "gamedata/interpreter_id.h"
 
 // The most bytes one download may bring; a longer answer fails.
@@ -39,6 +41,23 @@ struct DownloadRequest {
   int32_t mapId = 0;
 };
 
+// The received bytes as the main thread last read them as text (GetDownloadedText): each read
+// takes in only the bytes received since the one before.
+struct ReceivedTextReading {
+  uint32_t round = 0;          // DownloadState::receivedRound of the bytes taken in
+  bool convertText = false;    // they are in the game-data code page
+  std::string localeName;      // that code page's locale name
+  size_t taken = 0;            // bytes of DownloadState::received taken in
+  bool binary = false;         // a zero byte among them
+  // The last byte that is no UTF-8 continuation byte: where it is and its value.
+  bool hasLead = false;
+  size_t lastLead = 0;
+  unsigned char leadByte = 0;
+  std::string waiting;         // taken in, not yet in text: an unfinished UTF-8 sequence
+  std::string text;            // the text of the bytes before waiting, UTF-8
+  std::unique_ptr<CodePageStreamToUtf8> converter;  // with convertText
+};
+
 struct DownloadState {
   enum Published {
     kReceivedBytes = 0,   // bytes received so far
@@ -52,6 +71,7 @@ struct DownloadState {
 
   std::mutex receivedLock;
   std::string received;   // the bytes of the last download into memory
+  uint32_t receivedRound = 0;  // counts the times received was emptied; guarded too
   bool hasBuffer = false; // false: nothing kept ("<<NoData>>"); guarded by receivedLock
   std::string text;          // the finished answer for the string variable; guarded too
   bool textMayHoldCodes = false;  // expanding its codes could change it; guarded too
@@ -69,6 +89,7 @@ struct DownloadState {
   // SecondCounter of the last six downloads to other hosts than localhost, newest first.
   std::array<int32_t, 6> requestTimes{};
   std::thread worker;
+  ReceivedTextReading receivedText;
   // A finished download's text is being expanded a slice per frame by the download service
   // (interpreter/download_service.h), which keeps the expansion; the download stays
   // active, its result 0, until the text is in its string variable. A release drops it.
@@ -77,6 +98,8 @@ struct DownloadState {
   int32_t Published(int index) const;
   void Publish(int index, int32_t value);
   void Reset();           // all published values 0, nothing received
+  // Empties received (receivedLock held).
+  void ClearReceived();
 };
 
 extern DownloadState Download;
@@ -94,6 +117,8 @@ void AbortDownload();
 void FreeDownloadBuffer();
 // The received bytes as text: "<<BinaryFile>>" when they hold a zero byte,
 // "<<NoData>>" when none are kept; an unfinished UTF-8 sequence at the end is left out.
+// Each read takes in only the bytes received since the one before (Download.receivedText).
+// Main thread only.
 std::string GetDownloadedText();
 // Moves the contents of the data folder's "_NetDownloadData" into the data folder and
 // removes it.

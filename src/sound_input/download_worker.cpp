@@ -337,7 +337,7 @@ void RunDownload(const DownloadJob& job) {
   PublishStatus(job.status, -1);
   {
     std::lock_guard<std::mutex> hold(Download.receivedLock);
-    Download.received.clear();
+    Download.ClearReceived();
     Download.hasBuffer = true;
   }
   // The redirects are followed here: each new URL is checked before anything connects to it.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -186,6 +187,38 @@ TEST(TextEncoding, UnknownCodePageOrUnmappableGivesEmpty) {
 TEST(TextEncoding, InvalidCodePageBytesBecomeReplacementCharacter) {
   // 0x81 opens a Shift-JIS pair; 0x20 cannot end it; a lead byte at the end is cut short.
   EXPECT_EQ(CodePageToUtf8("\x81 a\x93", kJapanese), "\xEF\xBF\xBD a\xEF\xBF\xBD");
+}
+
+// Text converted as it arrives, in pieces of every small size: after each piece the
+// converted text with its end is the whole received so far converted at once, wherever a
+// double-byte character or a bad byte falls against the cuts.
+TEST(TextEncoding, CodePageStreamEqualsTheWholeAfterEachPiece) {
+  struct Case { int index; std::string bytes; };
+  const Case cases[] = {
+      {1, "a\x93\xFA\x96\x7B" "b\x81 c\xB1\x93\xFA" "d\x93"},  // 日本, a bad pair, ｱ, a cut lead
+      {2, "\xC7\xD1x\xC7\xD1\xC7"},
+      {3, "\xA4\xA4y\xA4\xA4\xA4"},
+      {4, "\xD6\xD0z\xD6"},
+      {5, "\x80\xE9q\x80"},
+  };
+  for (const Case& c : cases) {
+    const std::string locale = LanguageTable[c.index].localeName;
+    for (size_t piece = 1; piece <= 4; ++piece) {
+      CodePageStreamToUtf8 stream(CodePageOfLocaleName(locale));
+      std::string text;
+      for (size_t at = 0; at < c.bytes.size(); at += piece) {
+        const size_t n = std::min(piece, c.bytes.size() - at);
+        stream.Append(c.bytes.data() + at, n, text);
+        const std::string prefix = c.bytes.substr(0, at + n);
+        EXPECT_EQ(text + stream.End(), CodePageToUtf8(prefix.c_str(), locale))
+            << c.index << " piece " << piece << " at " << at;
+      }
+    }
+  }
+  CodePageStreamToUtf8 unknown(99999);
+  std::string text;
+  unknown.Append("abc", 3, text);
+  EXPECT_EQ(text + unknown.End(), "");
 }
 
 TEST(TextEncoding, WideToCodePageDropsByteOrderMarkOfLongerTexts) {

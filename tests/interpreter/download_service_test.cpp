@@ -335,6 +335,69 @@ TEST_F(DownloadTest, TrickledAnswerShowsItsTextSoFarWithoutASplitCharacter) {
   EXPECT_EQ(GetDownloadedText(), "<<NoData>>");
 }
 
+// The text read while bytes arrive, a read after each piece: the same as the whole received
+// so far read at once (without an unfinished UTF-8 sequence at its end, then converted when
+// the text is in the game-data code page), wherever the pieces cut the characters.
+TEST_F(DownloadTest, TextSoFarReadPieceByPieceEqualsTheWholeReadAtOnce) {
+  const auto wholeSoFar = [](std::string bytes, bool convert) -> std::string {
+    if (bytes.find('\0') != std::string::npos) return "<<BinaryFile>>";
+    size_t start = bytes.size();
+    while (start > 0 && (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80) --start;
+    if (start > 0) --start;
+    size_t need = 1;
+    if (!bytes.empty()) {
+      const auto lead = static_cast<unsigned char>(bytes[start]);
+      if (lead >= 0xC0 && lead <= 0xDF) need = 2;
+      else if (lead >= 0xE0 && lead <= 0xEF) need = 3;
+      else if (lead >= 0xF0 && lead <= 0xF7) need = 4;
+      if (bytes.size() - start < need) bytes.resize(start);
+    }
+    return convert ? CodePageToUtf8(bytes.c_str(), DataLocaleName()) : bytes;
+  };
+  struct Case { const char* name; std::string bytes; bool convert; };
+  const Case cases[] = {
+      {"utf-8", "ab\xE3\x81\x82" "cd\xF0\x9F\x98\x80\xC3\xA9" "e\xE3\x81", false},
+      {"stray continuation bytes", "\x80\x81z\xE3\x81\x82\x82\x83", false},
+      {"code page", "a\x93\xFA\x96\x7B\xB1\xB2\x81 \xE0\x9F" "b\x93", true},
+      {"a zero byte", std::string("ab\0cd", 5), false},
+  };
+  const int saved = DataEncodingIndex;
+  DataEncodingIndex = 1;
+  for (const Case& c : cases) {
+    for (size_t piece = 1; piece <= 3; ++piece) {
+      {
+        std::lock_guard<std::mutex> hold(Download.receivedLock);
+        Download.ClearReceived();
+        Download.hasBuffer = true;
+      }
+      Download.request.convertText = c.convert;
+      for (size_t at = 0; at < c.bytes.size(); at += piece) {
+        {
+          std::lock_guard<std::mutex> hold(Download.receivedLock);
+          Download.received.append(c.bytes, at, piece);
+        }
+        EXPECT_EQ(GetDownloadedText(), wholeSoFar(c.bytes.substr(0, at + piece), c.convert))
+            << c.name << " piece " << piece << " at " << at;
+      }
+    }
+  }
+  // A new download's bytes are read afresh, even when as many have come.
+  {
+    std::lock_guard<std::mutex> hold(Download.receivedLock);
+    Download.ClearReceived();
+    Download.received = "xyz";
+  }
+  Download.request.convertText = false;
+  EXPECT_EQ(GetDownloadedText(), "xyz");
+  {
+    std::lock_guard<std::mutex> hold(Download.receivedLock);
+    Download.ClearReceived();
+    Download.received = "uvw";
+  }
+  EXPECT_EQ(GetDownloadedText(), "uvw");
+  DataEncodingIndex = saved;
+}
+
 TEST_F(DownloadTest, PostSendsTheMarkedTypeOrAForm) {
   struct Case {
     const char* content;
