@@ -11,7 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   {
+    // Each input is a download of its own: the bytes come after a clear, as the worker
+    // starts every download, so the text read so far is read afresh.
     std::lock_guard<std::mutex> hold(Download.receivedLock);
+    Download.ClearReceived();
     Download.received = bytes;
     Download.hasBuffer = true;
   }
@@ -25,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bytes.find(post.body) == std::string::npos) std::abort();
   {
     std::lock_guard<std::mutex> hold(Download.receivedLock);
-    Download.received.clear();
+    Download.ClearReceived();
     Download.hasBuffer = false;
   }
   return 0;
