@@ -301,6 +301,9 @@ bool Pcx(const Bytes& b, ImageHeader* out) {
 bool ReadImageHeader(const void* bytes, size_t size, ImageHeader* out) {
   const Bytes b(bytes, size);
   if (!out || b.size() < 4) return false;
+  // A PNG is told by its signature and decoded by the PNG decoder (or a loader that tests for
+  // PNG before any format refused below), whatever its later bytes hold.
+  if (b.Starts("\x89PNG\r\n\x1A\n")) return Png(b, out);
   // Formats whose size is not read: refused, whatever else the file looks like, since the
   // general loader may test for them before the formats below.
   if (b.Starts("ftyp", 4)) return false;                                                     // AVIF
@@ -313,7 +316,6 @@ bool ReadImageHeader(const void* bytes, size_t size, ImageHeader* out) {
   if (b.Starts("GIF87a") || b.Starts("GIF89a")) return Gif(b, out);
   if (b.U8(0) == 0xFF && b.U8(1) == 0xD8) return Jpeg(b, out);
   if (b.U8(0) == 0x0A) return Pcx(b, out);
-  if (b.Starts("\x89PNG\r\n\x1A\n")) return Png(b, out);
   if (b.U8(0) == 'P' && b.U8(1) >= '1' && b.U8(1) <= '6') return Pnm(b, out);
   if (b.Starts("qoif")) return Qoi(b, out);
   if (b.Starts(std::string_view("II*\0", 4)) || b.Starts(std::string_view("MM\0*", 4))) return Tiff(b, out);

@@ -156,6 +156,9 @@ std::vector<Case> Cases() {
       {"QOI", qoi, F::kQoi, 70000, 3},
       {"PNM with a comment", Of("P6\n# made here\n 12\t34\n255\n"), F::kPnm, 12, 34},
       {"PCX", pcx, F::kPcx, 100, 50},
+      // The PNG decoder takes it by its signature, whatever later bytes hold.
+      {"PNG holding an SVG's letters", [] { Bytes b = Png(6, 4); for (char c : std::string("<svg>")) b.push_back(c); return b; }(),
+       F::kPng, 6, 4},
       // No size: refused.
       {"PNG of width 0", Png(0, 5), F::kUnknown, 0, 0},
       {"PNG without its IHDR first", pngNotIhdr, F::kUnknown, 0, 0},
