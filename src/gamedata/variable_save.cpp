@@ -1,6 +1,8 @@
 #include "gamedata/variable_save.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "foundation/text_encoding.h"
 #include "gamedata/random.h"
@@ -167,16 +169,16 @@ bool Game_Variables::SyncCommonSelf(SaveSync& s) {
   });
 }
 
-// The strings stored without expanding (format 149 on): an ID and a flag each.
+// The strings stored without expanding (format 149 on): an ID and a flag each, in ascending
+// ID order; a read takes any order.
 void Game_Variables::SyncUnexpandedStrings(SaveSync& s) {
   int32_t entries = static_cast<int32_t>(unexpandedStrings.size());
   if (!Rows(s, entries, INT32_MAX) || (s.Reading() && !Fits(entries, 5))) return;
   if (s.Writing()) {
-    for (const auto& entry : unexpandedStrings) {
-      int32_t id = entry.first;
-      uint8_t flag = entry.second;
-      s.Fields(id, flag);
-    }
+    // In ID order: the same entries save to the same bytes whatever order the map holds.
+    std::vector<std::pair<int32_t, uint8_t>> sorted(unexpandedStrings.begin(), unexpandedStrings.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (auto& [id, flag] : sorted) s.Fields(id, flag);
     return;
   }
   for (int32_t i = 0; i < entries && s.Ok(); ++i) {

@@ -150,18 +150,22 @@ void Name(SaveSync& s, std::string& name) {
   SaveBuffer.lastChunk = static_cast<size_t>(length);
 }
 
-// The arrays of one kind: their count, then each key and array. A read adds them to the
-// store; a count below 1 holds none.
+// The arrays of one kind: their count, then each key and array, in ascending key order. A
+// read takes them in any order and adds them to the store; a count below 1 holds none.
 template <typename Key, typename SyncKey>
 bool SyncArrays(SaveSync& s, std::unordered_map<Key, XYArray>& arrays, SyncKey syncKey) {
   int32_t count = static_cast<int32_t>(arrays.size());
   s.Field(count);
   if (!s.Ok()) return false;
   if (s.Writing()) {
-    for (auto& [key, array] : arrays) {
-      Key k = key;
-      syncKey(k);
-      SyncArray(s, array);
+    // In key order: a store saves to the same bytes whatever order its hash map holds.
+    std::vector<Key> keys;
+    keys.reserve(arrays.size());
+    for (const auto& entry : arrays) keys.push_back(entry.first);
+    std::sort(keys.begin(), keys.end());
+    for (Key& key : keys) {
+      syncKey(key);
+      SyncArray(s, arrays.find(key)->second);
     }
     return true;
   }

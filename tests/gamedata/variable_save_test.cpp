@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "gamedata/variable_save.h"
@@ -117,6 +119,24 @@ TEST_F(VariableSaveTest, RoundTripKeepsEverything) {
   EXPECT_EQ(loaded.commonSelfVariables, store.commonSelfVariables);
   EXPECT_EQ(loaded.commonSelfStrings, store.commonSelfStrings);
   EXPECT_EQ(loaded.unexpandedStrings, store.unexpandedStrings);
+}
+
+// The strings kept unexpanded end the section in ascending ID order, however the map was
+// filled: the same store saves to the same bytes.
+TEST_F(VariableSaveTest, UnexpandedStringsSaveInIdOrder) {
+  const std::vector<std::pair<int32_t, uint8_t>> entries = {
+      {15000109, 0}, {3000002, 1}, {7, 1}, {3000001, 0}, {-4, 1}, {1100000, 1}, {12, 0}};
+  Game_Variables store = EmptyStore(0);
+  for (const auto& [id, flag] : entries) store.unexpandedStrings[id] = flag;
+  const std::vector<uint8_t> bytes = WriteSection(store);
+
+  std::vector<std::pair<int32_t, uint8_t>> sorted = entries;
+  std::sort(sorted.begin(), sorted.end());
+  Bytes tail;
+  tail.I32(static_cast<int32_t>(sorted.size()));
+  for (const auto& [id, flag] : sorted) tail.I32(id).U8(flag);
+  ASSERT_GE(bytes.size(), tail.b.size());
+  EXPECT_TRUE(std::equal(tail.b.begin(), tail.b.end(), bytes.end() - static_cast<ptrdiff_t>(tail.b.size())));
 }
 
 TEST_F(VariableSaveTest, SnapshotsDoNotTouchTheSeed) {

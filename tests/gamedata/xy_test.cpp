@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -162,6 +163,50 @@ TEST_F(XYTest, SaveSectionRoundTrip) {
   EXPECT_EQ(LiveXYArrays.byName.at("名前"), saved.byName.at("名前"));
   EXPECT_EQ(LiveXYArrays.byName.at(""), saved.byName.at(""));
   EXPECT_TRUE(XYArrayExistsByName("other"));  // arrays the section does not name stay
+}
+
+// A section whose arrays come in any order reads whole and saves again in key order
+// (numbers ascending, names bytewise), so the same store always saves to the same bytes.
+TEST_F(XYTest, SaveSectionKeepsKeyOrderWhateverTheReadOrder) {
+  struct Section {
+    std::vector<uint8_t> b;
+    void I32(int32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i))); }
+    void Array(int32_t cell) {  // one row of one cell
+      b.insert(b.end(), {1, 0, 1, 0});
+      I32(cell);
+    }
+    void Name(const std::string& n) {
+      I32(static_cast<int32_t>(n.size() + 1));
+      b.insert(b.end(), n.begin(), n.end());
+      b.push_back(0);
+    }
+    static Section Of(const std::vector<int32_t>& numbers, const std::vector<std::string>& names) {
+      Section s;
+      s.I32(static_cast<int32_t>(numbers.size()));
+      for (int32_t n : numbers) {
+        s.I32(n);
+        s.Array(n);
+      }
+      s.I32(static_cast<int32_t>(names.size()));
+      for (const std::string& n : names) {
+        s.Name(n);
+        s.Array(static_cast<int32_t>(n.size()));
+      }
+      return s;
+    }
+  };
+  const std::vector<int32_t> numbers = {70000, -5, 12, 0, INT_MIN, 3, 99999, -1};
+  const std::vector<std::string> names = {"zeta", "b", "", "alpha", "名前", "ab", "B"};
+  std::vector<uint8_t> shuffled = Section::Of(numbers, names).b;
+  ASSERT_TRUE(ReadStore(shuffled));
+  EXPECT_EQ(LiveXYArrays.byNumber.at(-5), (XYArray{{-5}}));
+  EXPECT_EQ(LiveXYArrays.byName.at("alpha"), (XYArray{{5}}));
+
+  std::vector<int32_t> sortedNumbers = numbers;
+  std::vector<std::string> sortedNames = names;
+  std::sort(sortedNumbers.begin(), sortedNumbers.end());
+  std::sort(sortedNames.begin(), sortedNames.end());
+  EXPECT_EQ(WriteStore(), Section::Of(sortedNumbers, sortedNames).b);
 }
 
 TEST_F(XYTest, OldSaveFormatReadsNothing) {
