@@ -1,9 +1,8 @@
 // The record readers one after another over the same bytes, with the flags taken
-// from the first byte, and the save-buffer route reader.
+// from the first byte.
 #include "fuzz_common.h"
 #include "gamedata/data_file.h"
 #include "gamedata/record_readers.h"
-#include "foundation/save_buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
@@ -17,12 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: { EventCommand c; ReadEventCommand(c); break; }
     case 2: { Tileset t; ReadTileset(t); break; }
     case 3: { CommonEvent e; ReadCommonEvent(e); break; }
-    default: {
-      SaveBuffer.Attach(bytes.data(), bytes.size());
-      MoveRoute r;
-      ReadMoveRoute(r, true);
-      SaveBuffer.Reset();
-    }
+    default: { MoveRoute r; ReadMoveRoute(r); break; }
   }
   DataFileBuffer.Detach();
   return 0;

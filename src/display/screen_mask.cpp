@@ -7,6 +7,7 @@
 #include "foundation/game_state_reset.h"
 #include "foundation/paths.h"
 #include "foundation/save_buffer.h"
+#include "foundation/save_sync.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/screen_size.h"
@@ -96,35 +97,29 @@ void ScreenMaskState::ReleaseAll() {
   }
 }
 
-void ScreenMaskState::WriteToSave() const {
-  SaveBuffer.WriteInt32(static_cast<int32_t>(MaskLog.size()));
-  for (size_t i = 0; i < MaskLog.size(); ++i) {
-    SaveBuffer.WriteString(i < MaskLogNames.size() ? MaskLogNames[i] : std::string());
-    SaveBuffer.WriteInt32(MaskLog[i].x);
-    SaveBuffer.WriteInt32(MaskLog[i].y);
-    SaveBuffer.WriteInt32(MaskLog[i].mode);
-  }
-}
-
-bool ScreenMaskState::ReadFromSave(bool apply) {
-  if (SaveFormatVersion < 147) return true;
-  int32_t count = 0;
-  if (!SaveBuffer.ReadInt32(count)) return false;
-  // Each entry takes at least 17 bytes: the count is checked before the log is sized.
-  if (count < 0 || static_cast<uint64_t>(count) * 17 > SaveBuffer.Remaining()) {
-    SaveBuffer.overrun = true;
-    return false;
-  }
-  std::vector<MaskLogEntry> log(static_cast<size_t>(count));
-  std::vector<std::string> names(static_cast<size_t>(count));
-  for (size_t i = 0; i < log.size(); ++i) {
-    if (!SaveBuffer.ReadString(names[i])) return false;
-    if (!SaveTextIsUtf8) names[i] = CodePageToUtf8KeepingEscapes(names[i], DataLocaleName());
-    if (!SaveBuffer.ReadInt32(log[i].x) || !SaveBuffer.ReadInt32(log[i].y) || !SaveBuffer.ReadInt32(log[i].mode))
-      return false;
+// The log's entries: an int32 count, then per entry the image's name (an int32 count with
+// its zero; empty for a fill) and x, y and mode. A read checks the count against the bytes
+// left before the log is sized; with apply the read log is replayed into the mask.
+void ScreenMaskState::Sync(SaveSync& s, bool apply) {
+  if (s.Before(147)) return;
+  int32_t count = static_cast<int32_t>(MaskLog.size());
+  // Each entry takes at least 17 bytes.
+  if (!s.Count(count, 17)) return;
+  std::vector<MaskLogEntry> readLog(s.Reading() ? static_cast<size_t>(count) : 0);
+  std::vector<std::string> readNames(readLog.size());
+  std::vector<MaskLogEntry>& log = s.Writing() ? MaskLog : readLog;
+  for (size_t i = 0; i < log.size() && s.Ok(); ++i) {
+    std::string name = s.Writing() && i < MaskLogNames.size() ? MaskLogNames[i] : std::string();
+    s.Text(name);
+    if (s.Reading()) readNames[i] = SaveTextIsUtf8 ? std::move(name) : CodePageToUtf8KeepingEscapes(name, DataLocaleName());
+    s.Fields(log[i].x, log[i].y, log[i].mode);
   }
   // A snapshot read leaves the live mask and its log alone.
-  if (!apply) return true;
+  if (s.Writing() || !s.Ok() || !apply) return;
+  Replay(std::move(readLog), std::move(readNames));
+}
+
+void ScreenMaskState::Replay(std::vector<MaskLogEntry> log, std::vector<std::string> names) {
   MaskLoggingOn = 0;
   for (size_t i = 0; i < log.size(); ++i) {
     if (log[i].x == kFillX) {
@@ -142,7 +137,18 @@ bool ScreenMaskState::ReadFromSave(bool apply) {
   MaskLoggingOn = 1;
   MaskLog = std::move(log);
   MaskLogNames = std::move(names);
-  return true;
+}
+
+void ScreenMaskState::WriteToSave() const {
+  SaveSync s = SaveSync::Writer();
+  // Writing leaves the log as it is.
+  const_cast<ScreenMaskState*>(this)->Sync(s, false);
+}
+
+bool ScreenMaskState::ReadFromSave(bool apply) {
+  SaveSync s = SaveSync::Reader();
+  Sync(s, apply);
+  return s.Ok();
 }
 
 namespace {

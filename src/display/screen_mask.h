@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+class SaveSync;
+
 // One logged operation: a fill (x -9999, y -1, mode the value, no name) or a stamp at
 // (x, y) in screen pixels (x never below -9998) with mode 0 or 1 and the image's name.
 struct MaskLogEntry {
@@ -31,14 +33,18 @@ struct ScreenMaskState {
   void DrawImage(int x, int y, int mode, int centred, const std::string& name);
   // Closes the cached images and clears the mask.
   void ReleaseAll();
-  // The log, written after the pictures. The reader leaves a save older than format 147
-  // alone; with apply it replays the log into the mask.
+  // The log's part of a save (format 147 on; it follows the pictures), read or written by
+  // one routine. With apply a read replays the log into the mask; without, the live mask
+  // and its log stay as they are. A read of an older save reads nothing.
+  void Sync(SaveSync& s, bool apply);
   void WriteToSave() const;
-  bool ReadFromSave(bool apply);
+  bool ReadFromSave(bool apply);  // false when the data ran out or a count was refused
 
  private:
   void EnsureLayer();
   // A stamp at screen pixels, as logged.
   void Stamp(int px, int py, int mode, const std::string& name);
+  // Puts a read log into the mask, then keeps it as the log.
+  void Replay(std::vector<MaskLogEntry> log, std::vector<std::string> names);
 };
 extern ScreenMaskState ScreenMask;

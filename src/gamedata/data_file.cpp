@@ -9,7 +9,6 @@ DataFileBufferState DataFileBuffer;
 int DataTextIsUtf8 = 0;
 int CommandFormatRevision = 0;
 int TilesetFileVersion = 4;
-bool RowsThroughSaveBuffer = false;
 
 void DataFileBufferState::Attach(const uint8_t* bytes, size_t byteCount) {
   data = bytes;
@@ -166,7 +165,6 @@ const GameStateRegistrar kDataFileReset{"data file", [] {
   DataTextIsUtf8 = 0;
   CommandFormatRevision = 0;
   TilesetFileVersion = 4;
-  RowsThroughSaveBuffer = false;
   CurrentDataFolderPath = &DefaultDataFolderPath;
   ReadGameDataFile = &ReadFileFromDiskOrArchive;
 }, game_state::Scope::kGameData};

@@ -45,8 +45,6 @@ extern int DataTextIsUtf8;
 extern int CommandFormatRevision;
 // Format version of "TileSetData.dat"; 4 until a loader sets it.
 extern int TilesetFileVersion;
-// The database-row reader and writer use the SaveBuffer instead of DataFileBuffer.
-extern bool RowsThroughSaveBuffer;
 
 // Saves the buffer and puts it back at scope end, so a loader leaves no pointer
 // into its released bytes and a nested read leaves the outer position as it was.

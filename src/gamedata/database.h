@@ -63,6 +63,8 @@ struct DatabaseTypeInfo {
 };
 using DatabaseTypeInfoList = std::vector<DatabaseTypeInfo>;
 
+class SaveSync;
+
 // DatabaseKind: 0 user, 1 variable, 2 system.
 enum DatabaseKind { kUserDatabaseKind = 0, kVariableDatabaseKind = 1, kSystemDatabaseKind = 2 };
 
@@ -131,9 +133,12 @@ class Database {
   int ParseCsv(std::string_view text, int type, int first, int maximum, bool store);
 
   // ---- Save section ----------------------------------------------------------------
+  // The section (byte 111, type count, type records), read or written by one routine. A
+  // read replaces the types and fits them to the game data; with reportMissing a section
+  // without types is reported. False when the section is missing or damaged.
+  bool SyncSave(SaveSync& s, bool reportMissing);
   bool ReadFromSave(bool reportMissing);
-  // Writes the section (byte 111, type count, type records) at the SaveBuffer position,
-  // honouring its count-only flag.
+  // Writes the section at the SaveBuffer position, honouring its count-only flag.
   void WriteToSave() const;
 
   bool TypeUsable(int type) const {
@@ -143,6 +148,8 @@ class Database {
 
  private:
   void ReportMissingVariableDatabase() const;
+  // Reading the save section: the read types replace these, named from the definition file.
+  bool TakeSavedTypes(DatabaseTypeList savedTypes);
 };
 
 extern Database UserDatabase;      // "DataBase"
@@ -206,15 +213,12 @@ void RebuildDataNameIndex(int type);
 void AdjustDataNameIndex(int slot, int type, int position, int change);
 
 // ---- Stored records (layouts in docs/database-format.md) --------------------------------
-// Rows, type records and the save section go through the SaveBuffer while
-// RowsThroughSaveBuffer is set, through DataFileBuffer otherwise. Readers answer false
-// on data that runs short or counts that the bytes left cannot hold.
+// Readers of the database files over DataFileBuffer answer false on data that runs short
+// or counts that the bytes left cannot hold.
 bool ReadDatabaseRow(DatabaseRow& row, int intCount, int textCount);
-bool WriteDatabaseRow(const DatabaseRow& row, int intCount, int textCount);  // short lists: zeros, empty texts
 // rowsLeft: rows the database may still take (start at kDatabaseMaxTotalRows); each
 // record takes its rows from it and is refused when they do not fit.
 bool ReadDatabaseTypeRecord(DatabaseType& type, int32_t& rowsLeft);
-bool WriteDatabaseTypeRecord(const DatabaseType& type);
 bool ReadDatabaseTypeInfoRecord(DatabaseTypeInfo& info);
 // The whole files, as bytes (the builder tool and tests write them).
 struct DatabaseFileOptions {

@@ -102,7 +102,6 @@ bool LoadDatabaseFiles(Database& db, const std::string& basePath, const std::str
 }
 
 void LoadDatabases(bool keepVariable) {
-  RowsThroughSaveBuffer = false;
   ProjectFormatNumber = 193;
   SystemDatabase = Database();
   UserDatabase = Database();

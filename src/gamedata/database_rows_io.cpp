@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/text_encoding.h"
 #include "gamedata/data_file.h"
 #include "gamedata/database.h"
 #include "gamedata/database_internal.h"
-#include "foundation/save_buffer.h"
 
 namespace {
 
@@ -16,29 +14,17 @@ constexpr int32_t kMaxEmptyRows = 65536;
 constexpr char kDataFileMagic[4] = {'D', 'B', 'D', 'T'};
 constexpr int32_t kDataFileVersion = 1;
 
-// ---- Reading from the SaveBuffer or DataFileBuffer, by RowsThroughSaveBuffer --------
+// ---- Reading from DataFileBuffer ------------------------------------------------------
 
-bool Fail() {
-  if (RowsThroughSaveBuffer) SaveBuffer.overrun = true;
-  else DataFileBuffer.Fail();
-  return false;
-}
+bool Fail() { return DataFileBuffer.Fail(); }
 
-size_t Left() { return RowsThroughSaveBuffer ? SaveBuffer.Remaining() : DataFileBuffer.Remaining(); }
+size_t Left() { return DataFileBuffer.Remaining(); }
 
-bool ReadBytes(void* out, size_t n) {
-  return RowsThroughSaveBuffer ? SaveBuffer.Read(out, n) : DataReadBytes(out, n);
-}
+bool ReadBytes(void* out, size_t n) { return DataReadBytes(out, n); }
 
 bool ReadI32(int32_t& v) { return ReadBytes(&v, 4); }
 
-bool ReadText(std::string& out) {
-  if (!RowsThroughSaveBuffer) return DataReadText(out);
-  std::string raw;
-  if (!SaveBuffer.ReadString(raw)) return false;
-  out = SaveTextIsUtf8 ? std::move(raw) : CodePageToUtf8KeepingEscapes(raw, DataLocaleName());
-  return true;
-}
+bool ReadText(std::string& out) { return DataReadText(out); }
 
 // A stored count whose items take at least minBytes each (0: capped by kMaxEmptyRows).
 bool ReadCount(int32_t& count, size_t minBytes, int32_t cap) {
@@ -50,40 +36,27 @@ bool ReadCount(int32_t& count, size_t minBytes, int32_t cap) {
   return true;
 }
 
-// ---- Writing into the SaveBuffer or a file writer ------------------------------------
+// ---- Writing into a file writer ------------------------------------------------------
 
-struct Sink {
-  DataFileWriter* file = nullptr;  // nullptr: the SaveBuffer
-  void Bytes(const void* p, size_t n) {
-    if (file) file->WriteBytes(p, n);
-    else SaveBuffer.Write(p, n);
-  }
-  void I32(int32_t v) { Bytes(&v, 4); }
-  void Text(const std::string& utf8) {
-    if (file) file->WriteText(utf8);
-    else SaveBuffer.WriteString(utf8);
-  }
-};
-
-void WriteRow(Sink& sink, const DatabaseRow& row, int intCount, int textCount) {
+void WriteRow(DataFileWriter& w, const DatabaseRow& row, int intCount, int textCount) {
   for (int i = 0; i < intCount; ++i) {
-    sink.I32(i < static_cast<int>(row.ints.size()) ? row.ints[i] : 0);
+    w.WriteInt32(i < static_cast<int>(row.ints.size()) ? row.ints[i] : 0);
   }
   static const std::string kEmpty;
   for (int i = 0; i < textCount; ++i) {
-    sink.Text(i < static_cast<int>(row.strings.size()) ? row.strings[i] : kEmpty);
+    w.WriteText(i < static_cast<int>(row.strings.size()) ? row.strings[i] : kEmpty);
   }
 }
 
-void WriteTypeRecord(Sink& sink, const DatabaseType& type) {
+void WriteTypeRecord(DataFileWriter& w, const DatabaseType& type) {
   int ni = 0, ns = 0;
   dbdetail::CountFields(type, &ni, &ns);
-  sink.I32(static_cast<int32_t>(type.fieldCodes.size()));
-  for (int code : type.fieldCodes) sink.I32(code);
-  sink.I32(static_cast<int32_t>(type.rows.size()));
-  for (const DatabaseRow& row : type.rows) WriteRow(sink, row, ni, ns);
-  sink.I32(type.dataIdMode);
-  sink.Text(type.name);
+  w.WriteInt32(static_cast<int32_t>(type.fieldCodes.size()));
+  for (int code : type.fieldCodes) w.WriteInt32(code);
+  w.WriteInt32(static_cast<int32_t>(type.rows.size()));
+  for (const DatabaseRow& row : type.rows) WriteRow(w, row, ni, ns);
+  w.WriteInt32(type.dataIdMode);
+  w.WriteText(type.name);
 }
 
 void WriteTypeInfoRecord(DataFileWriter& w, const DatabaseTypeInfo& info) {
@@ -149,14 +122,6 @@ bool ReadDatabaseRow(DatabaseRow& row, int intCount, int textCount) {
   return true;
 }
 
-bool WriteDatabaseRow(const DatabaseRow& row, int intCount, int textCount) {
-  // Rows are written into data files by the file builders below, never here.
-  if (!RowsThroughSaveBuffer) return false;
-  Sink sink;
-  WriteRow(sink, row, std::max(intCount, 0), std::max(textCount, 0));
-  return true;
-}
-
 bool ReadDatabaseTypeRecord(DatabaseType& type, int32_t& rowsLeft) {
   int32_t fields = 0;
   if (!ReadCount(fields, 4, kDatabaseMaxFields)) return false;
@@ -188,13 +153,6 @@ bool ReadDatabaseTypeRecord(DatabaseType& type, int32_t& rowsLeft) {
   type.rows = std::move(rows);
   type.dataIdMode = mode;
   type.name = std::move(name);
-  return true;
-}
-
-bool WriteDatabaseTypeRecord(const DatabaseType& type) {
-  if (!RowsThroughSaveBuffer) return false;
-  Sink sink;
-  WriteTypeRecord(sink, type);
   return true;
 }
 
@@ -258,9 +216,7 @@ std::vector<uint8_t> BuildDatabaseDataFile(const Database& db, const DatabaseFil
   w.WriteByte(options.scrambleSeed);
   w.WriteByte(0);
   w.WriteInt32(static_cast<int32_t>(db.types.size()));
-  Sink sink;
-  sink.file = &w;
-  for (const DatabaseType& type : db.types) WriteTypeRecord(sink, type);
+  for (const DatabaseType& type : db.types) WriteTypeRecord(w, type);
   return std::move(w.Bytes());
 }
 

@@ -1,5 +1,7 @@
-// The variable database's save section: written with the snapshot, read back and fitted
-// to the layout of the game data as loaded.
+// The variable database's save section, read and written by one routine
+// (foundation/save_sync.h): the byte 111, the type count, then each type record. A read
+// is fitted to the layout of the game data as loaded.
+#include <algorithm>
 #include <vector>
 
 #include "foundation/error_report.h"
@@ -13,6 +15,7 @@
 #include "messages/message_table.h"
 #include "platform/dx.h"
 #include "foundation/save_buffer.h"
+#include "foundation/save_sync.h"
 
 namespace {
 
@@ -23,10 +26,74 @@ constexpr size_t kMinTypeRecordBytes = 16;
 void Nothing() {}
 DatabaseFailureHooks failureHooks{Nothing};
 
-struct RowsThroughSaveBufferScope {
-  RowsThroughSaveBufferScope() { RowsThroughSaveBuffer = true; }
-  ~RowsThroughSaveBufferScope() { RowsThroughSaveBuffer = false; }
-};
+// Rows of a type without value fields take no bytes; their count is capped instead.
+constexpr int32_t kMaxEmptyRows = 65536;
+
+// A text of the section, in the game-data code page when the save's texts are not UTF-8.
+void Text(SaveSync& s, std::string& text) {
+  if (s.Writing()) return s.Text(text);
+  std::string read;
+  s.Text(read);
+  if (s.Ok()) text = SaveTextIsUtf8 ? std::move(read) : CodePageToUtf8KeepingEscapes(read, DataLocaleName());
+}
+
+// A row: its int values, then its texts, as many as the type's codes name. A short row
+// saves zeros and empty texts.
+void SyncRow(SaveSync& s, DatabaseRow& row, size_t ints, size_t texts) {
+  if (s.Reading()) {
+    row.ints.assign(ints, 0);
+    row.strings.assign(texts, std::string());
+  }
+  // The int values lie in memory as the save holds them; a short row saves zeros for the
+  // rest (a read row holds them all).
+  const size_t held = std::min(row.ints.size(), ints);
+  if (held) s.Bytes(row.ints.data(), 4 * held);
+  for (size_t i = held; i < ints; ++i) s.Dropped(int32_t{0});
+  for (size_t i = 0; i < texts; ++i) {
+    std::string none;
+    Text(s, i < row.strings.size() ? row.strings[i] : none);
+  }
+}
+
+// Reading: every value field names a value inside its row.
+bool CodesFitTheRow(const IntList& codes, int ints, int texts) {
+  return std::none_of(codes.begin(), codes.end(), [&](int code) {
+    return (IsIntFieldCode(code) && code % 1000 >= ints) || (IsStringFieldCode(code) && code % 1000 >= texts);
+  });
+}
+
+// The rows of a type: their count, checked on reading against the bytes left, the cap for
+// rows that take no bytes and the rows the database may still take (rowsLeft).
+bool SyncRows(SaveSync& s, DatabaseType& type, int32_t& rowsLeft) {
+  int ints = 0, texts = 0;
+  dbdetail::CountFields(type, &ints, &texts);
+  if (s.Reading() && !CodesFitTheRow(type.fieldCodes, ints, texts)) return s.Refuse();
+  const size_t rowBytes = 4 * static_cast<size_t>(ints) + 4 * static_cast<size_t>(texts);
+  int32_t rows = static_cast<int32_t>(type.rows.size());
+  if (!s.Count(rows, rowBytes)) return false;
+  if (s.Reading()) {
+    if ((rowBytes == 0 && rows > kMaxEmptyRows) || rows > rowsLeft) return s.Refuse();
+    rowsLeft -= rows;
+    type.rows.assign(static_cast<size_t>(rows), DatabaseRow());
+  }
+  for (DatabaseRow& row : type.rows) SyncRow(s, row, static_cast<size_t>(ints), static_cast<size_t>(texts));
+  return s.Ok();
+}
+
+// A type record: the field codes, the rows, the data-ID mode and the type's name.
+bool SyncTypeRecord(SaveSync& s, DatabaseType& type, int32_t& rowsLeft) {
+  int32_t fields = static_cast<int32_t>(type.fieldCodes.size());
+  if (!s.Count(fields, 4)) return false;
+  if (s.Reading()) {
+    if (fields > kDatabaseMaxFields) return s.Refuse();
+    type.fieldCodes.assign(static_cast<size_t>(fields), 0);
+  }
+  for (int& code : type.fieldCodes) s.Field(code);
+  if (!SyncRows(s, type, rowsLeft)) return false;
+  s.Field(type.dataIdMode);
+  Text(s, type.name);
+  return s.Ok();
+}
 
 // The definition file could not be read: the message box, then the game ends through
 // the shut-down routine (queued save writes and "Game.ini" are still written there).
@@ -47,41 +114,45 @@ void SetDatabaseFailureHooks(const DatabaseFailureHooks& hooks) {
 
 void ResetDatabaseFailureHooks() { failureHooks = {Nothing}; }
 
-void Database::WriteToSave() const {
-  RowsThroughSaveBufferScope rows;
-  SaveBuffer.WriteUInt8(kSectionMarker);
-  SaveBuffer.WriteInt32(static_cast<int32_t>(types.size()));
-  for (const DatabaseType& type : types) WriteDatabaseTypeRecord(type);
-}
-
-bool Database::ReadFromSave(bool reportMissing) {
+bool Database::SyncSave(SaveSync& s, bool reportMissing) {
+  uint8_t marker = kSectionMarker;
+  s.Field(marker);  // a reader takes any byte here
   DatabaseTypeList savedTypes;
-  {
-    RowsThroughSaveBufferScope rows;
-    uint8_t marker = 0;
-    int32_t count = 0;
-    if (!SaveBuffer.ReadUInt8(marker) || !SaveBuffer.ReadInt32(count)) return false;
+  DatabaseTypeList& list = s.Writing() ? types : savedTypes;
+  int32_t count = static_cast<int32_t>(list.size());
+  s.Field(count);
+  if (!s.Ok()) return false;
+  if (s.Reading()) {
     if (reportMissing && count <= 0) {
       ReportError(true,
                   GetMessageText(L"セーブデータにDB情報が存在しません！\r\n ※「セーブデータへの書き込み」機能で新規作成されたデータにはDB情報は書き込まれません"),
                   FormatProcessingLocation(false), "");
       return false;
     }
-    if (count < 0) count = 0;
-    if (static_cast<uint64_t>(count) > SaveBuffer.Remaining() / kMinTypeRecordBytes) {
-      SaveBuffer.overrun = true;
-      return false;
-    }
+    count = std::max(count, 0);
+    if (static_cast<uint64_t>(count) > SaveBuffer.Remaining() / kMinTypeRecordBytes) return s.Refuse();
     savedTypes.resize(static_cast<size_t>(count));
-    int32_t rowsLeft = kDatabaseMaxTotalRows;
-    for (DatabaseType& type : savedTypes) {
-      if (!ReadDatabaseTypeRecord(type, rowsLeft)) {
-        SaveBuffer.overrun = true;
-        return false;
-      }
-    }
   }
+  int32_t rowsLeft = kDatabaseMaxTotalRows;
+  for (DatabaseType& type : list)
+    if (!SyncTypeRecord(s, type, rowsLeft)) return s.Refuse();
+  return s.Writing() || TakeSavedTypes(std::move(savedTypes));
+}
 
+void Database::WriteToSave() const {
+  SaveSync s = SaveSync::Writer();
+  // Writing leaves every type as it is.
+  const_cast<Database*>(this)->SyncSave(s, false);
+}
+
+bool Database::ReadFromSave(bool reportMissing) {
+  SaveSync s = SaveSync::Reader();
+  return SyncSave(s, reportMissing);
+}
+
+// The types read from a save, with the names of the definition file and the fields the
+// game data defines now.
+bool Database::TakeSavedTypes(DatabaseTypeList savedTypes) {
   const std::string projectName = BasicDataFolderName + "CDataBase.project";
   std::vector<uint8_t> project;
   if (!ReadGameFile(DataFolderPath + projectName, project, ReadKind::kDatabase)) {

@@ -5,7 +5,6 @@
 
 #include "gamedata/data_file.h"
 #include "messages/message_table.h"
-#include "foundation/save_buffer.h"
 
 static void RecordMessageBox(const std::string&, const std::string&) {}
 SystemMessageBoxFn ShowSystemMessageBox = &RecordMessageBox;
@@ -24,83 +23,37 @@ bool ReadEventPageGraphic(EventPage& page) {
          DataReadByte(page.opacity) && DataReadByte(page.blend);
 }
 
-// --- Move routes: the same layout from DataFileBuffer or the SaveBuffer -------------
-namespace {
-struct RouteSource {
-  bool save;
-  bool Read(void* out, size_t n) { return save ? SaveBuffer.Read(out, n) : DataReadBytes(out, n); }
-  bool Fits(int64_t count, size_t per) {
-    if (count < 0) return false;
-    size_t left = save ? SaveBuffer.Remaining() : DataFileBuffer.Remaining();
-    return static_cast<uint64_t>(count) <= left / (per ? per : 1);
-  }
-  bool Overrun() {
-    if (save) {
-      SaveBuffer.overrun = true;
-      return false;
-    }
-    return DataFileBuffer.Fail();
-  }
-};
-}  // namespace
+// --- Move routes --------------------------------------------------------------------
 
-static bool ReadMoveCommandFrom(MoveCommand& command, RouteSource& src) {
-  if (!src.Read(&command.code, 1)) return false;
+bool ReadMoveCommand(MoveCommand& command) {
+  if (!DataReadBytes(&command.code, 1)) return false;
   // Both counts are single bytes: the sizes are bounded by the layout itself.
   uint8_t n = 0;
-  if (!src.Read(&n, 1)) return false;
+  if (!DataReadBytes(&n, 1)) return false;
   command.intArgs.resize(n);
-  if (n && !src.Read(command.intArgs.data(), 4u * n)) return false;
+  if (n && !DataReadBytes(command.intArgs.data(), 4u * n)) return false;
   uint8_t c = 0;
-  if (!src.Read(&c, 1)) return false;
+  if (!DataReadBytes(&c, 1)) return false;
   std::string bytes(c, '\0');
-  if (c && !src.Read(bytes.data(), c)) return false;
+  if (c && !DataReadBytes(bytes.data(), c)) return false;
   size_t z = bytes.find('\0');
   command.text = z == std::string::npos ? bytes : bytes.substr(0, z);
   return true;
 }
 
-bool ReadMoveCommand(MoveCommand& command, bool fromSaveBuffer) {
-  RouteSource src{fromSaveBuffer};
-  return ReadMoveCommandFrom(command, src);
-}
-
-bool ReadMoveRoute(MoveRoute& route, bool fromSaveBuffer) {
-  RouteSource src{fromSaveBuffer};
+bool ReadMoveRoute(MoveRoute& route) {
   uint8_t o[6];
-  if (!src.Read(o, 6)) return false;
+  if (!DataReadBytes(o, 6)) return false;
   route.options = {o[3], o[0], o[1], o[2], o[4], o[5]};
   int32_t n = 0;
-  if (!src.Read(&n, 4)) return false;
+  if (!DataReadBytes(&n, 4)) return false;
   if (n > kMaxRouteCommands) return false;  // refused; the caller treats it as damage
-  if (n < 0) return src.Overrun();
-  // From a data file a count the bytes left cannot hold is damage at once; from the
-  // save buffer the commands are read until the buffer's overrun flag stops them.
-  if (!fromSaveBuffer && !src.Fits(n, kMinStoredMoveCommandBytes)) return src.Overrun();
+  // A count the bytes left cannot hold is damage at once.
+  if (n < 0 || static_cast<uint64_t>(n) > DataFileBuffer.Remaining() / kMinStoredMoveCommandBytes)
+    return DataFileBuffer.Fail();
   route.commands.assign(static_cast<size_t>(n), MoveCommand{});
-  for (auto& c : route.commands) {
-    // The save buffer flags its own overrun; a damaged data file stops the reader.
-    if (!ReadMoveCommandFrom(c, src) && !fromSaveBuffer) return false;
-    if (fromSaveBuffer && SaveBuffer.overrun) break;
-  }
-  return true;
-}
-
-bool WriteMoveRoute(const MoveRoute& route) {
-  const auto& o = route.options;
-  uint8_t stored[6] = {o[1], o[2], o[3], o[0], o[4], o[5]};
-  SaveBuffer.Write(stored, 6);
-  SaveBuffer.WriteInt32(static_cast<int32_t>(route.commands.size()));
-  for (const auto& c : route.commands) {
-    SaveBuffer.WriteUInt8(c.code);
-    size_t n = std::min<size_t>(c.intArgs.size(), 255);
-    SaveBuffer.WriteUInt8(static_cast<uint8_t>(n));
-    if (n) SaveBuffer.Write(c.intArgs.data(), 4 * n);
-    std::string text = c.text.substr(0, std::min(c.text.find('\0'), size_t{254}));
-    SaveBuffer.WriteUInt8(static_cast<uint8_t>(text.size() + 1));
-    SaveBuffer.Write(text.data(), text.size());
-    SaveBuffer.WriteUInt8(0);
-  }
+  for (auto& c : route.commands)
+    if (!ReadMoveCommand(c)) return false;
   return true;
 }
 
@@ -124,7 +77,7 @@ bool ReadEventCommand(EventCommand& command) {
     if (command.route.empty()) command.route.emplace_back();
     command.route.resize(1);
     // A refused route (too many commands) leaves the rest of the record unreadable.
-    if (!ReadMoveRoute(command.route[0], false)) return DataFileBuffer.Fail();
+    if (!ReadMoveRoute(command.route[0])) return DataFileBuffer.Fail();
   }
   if (CommandFormatRevision >= 1) {
     int x = 0;
@@ -143,7 +96,7 @@ bool ReadEventPage(EventPage& page) {
       !DataReadBytes(page.conditionLeft.data(), 16) ||
       !DataReadBytes(page.conditionRight.data(), 16))
     return false;
-  if (!ReadMoveRoute(page.route, false)) return DataFileBuffer.Fail();
+  if (!ReadMoveRoute(page.route)) return DataFileBuffer.Fail();
   int32_t count = 0;
   if (!DataReadCount(count, MinStoredEventCommandBytes())) return false;
   page.commandCount = count;

@@ -1,4 +1,4 @@
-// Record readers over DataFileBuffer (and, for routes, the SaveBuffer).
+// Record readers over DataFileBuffer.
 // Every reader answers false when the data is damaged: a read or a count that
 // passes the bytes left, a negative count, an over-long name. DataFileBuffer is then
 // marked damaged and the record keeps what was read so far.
@@ -12,9 +12,8 @@ constexpr int32_t kMaxRouteCommands = 65536;
 
 bool ReadMapHeader(MapHeader& header);
 bool ReadEventPageGraphic(EventPage& page);
-bool ReadMoveCommand(MoveCommand& command, bool fromSaveBuffer);
-bool ReadMoveRoute(MoveRoute& route, bool fromSaveBuffer);
-bool WriteMoveRoute(const MoveRoute& route);  // into the SaveBuffer
+bool ReadMoveCommand(MoveCommand& command);
+bool ReadMoveRoute(MoveRoute& route);
 bool ReadEventCommand(EventCommand& command);
 bool ReadEventPage(EventPage& page);
 bool ReadMapEventHeader(MapEventData& event);

@@ -38,12 +38,34 @@ std::string Text(SaveSync& s, const std::string& text, size_t limit = INT16_MAX)
   return t;
 }
 
+// A route command: its code, its int arguments after a one-byte count, and its text after
+// a one-byte count that includes the zero (the text ends at its first zero; at most 254
+// bytes are kept).
+void RouteCommand(SaveSync& s, MoveCommand& command) {
+  s.Field(command.code);
+  uint8_t args = static_cast<uint8_t>(std::min<size_t>(command.intArgs.size(), UINT8_MAX));
+  s.Field(args);
+  if (s.Reading()) command.intArgs.assign(args, 0);
+  for (size_t i = 0; i < args; ++i) s.Field(command.intArgs[i]);
+  std::string text = s.Writing() ? command.text.substr(0, std::min(command.text.find('\0'), size_t{254})) : std::string();
+  uint8_t length = static_cast<uint8_t>(text.size() + 1);
+  s.Field(length);
+  if (s.Reading()) text.assign(length, '\0');
+  // Written, the bytes end with the text's own terminating zero.
+  if (length) s.Bytes(text.data(), length);
+  if (s.Reading() && s.Ok()) command.text = text.substr(0, text.find('\0'));
+}
+
+// A move route: its six options (kept in the order 1, 2, 3, 0, 4, 5), then its commands
+// after their count.
 void Route(SaveSync& s, MoveRoute& route) {
-  if (s.Writing()) {
-    WriteMoveRoute(route);
-  } else if (s.Ok() && !ReadMoveRoute(route, true)) {
-    s.Refuse();
-  }
+  auto& o = route.options;
+  for (uint8_t* option : {&o[1], &o[2], &o[3], &o[0], &o[4], &o[5]}) s.Field(*option);
+  int32_t count = static_cast<int32_t>(route.commands.size());
+  if (!s.Count(count, kMinStoredMoveCommandBytes)) return;
+  if (s.Reading() && count > kMaxRouteCommands) return static_cast<void>(s.Refuse());
+  if (s.Reading()) route.commands.assign(static_cast<size_t>(count), MoveCommand{});
+  for (MoveCommand& command : route.commands) RouteCommand(s, command);
 }
 
 }  // namespace

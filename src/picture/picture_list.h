@@ -15,6 +15,9 @@
 
 #include "picture/picture.h"
 
+class SaveSync;
+struct ScreenMaskState;
+
 constexpr int32_t kNoPictureId = -2000000000;
 constexpr int32_t kMaxPictureCount = 32767;  // a save counts pictures in 16 bits
 
@@ -55,10 +58,17 @@ struct Game_PictureList {
                    int32_t value3, int32_t frames, int32_t delay);
   void CopyRange(int32_t fromId, int32_t toId, int32_t sourceId, bool erase);
 
+  // The pictures' part of a save with the screen-mask log that follows it, read or
+  // written by one routine; reload rebuilds the images and replays the log.
+  bool Sync(SaveSync& s, ScreenMaskState& mask, bool reload);
   bool ReadFromSave(bool reload);
   void WriteToSave() const;
 
  private:
+  // Reading: the list sized to the count read, bounded by the bytes left.
+  bool SizeForRead(SaveSync& s, int16_t& count);
+  // Reading: erased pictures dropped, the list sorted and indexed again.
+  void TidyAfterRead(bool reload);
   enum class ShowKind { kImage, kSized, kCorners, kText };
   void ShowRange(int32_t fromId, int32_t toId, const PictureShowRequest& request, ShowKind kind);
 };

@@ -1,5 +1,5 @@
-// One picture's part of a save body, read and written by one routine
-// (foundation/save_sync.h). Only target values are stored; doubles go as int32 truncated
+// The pictures' part of a save body, each picture and the list read and written by one
+// routine (foundation/save_sync.h). Only target values are stored; doubles go as int32 truncated
 // toward zero. Every read checks the bytes left first: a read that would pass the end sets
 // the buffer's overrun flag and the picture's read stops there. A read into the
 // live list makes each picture's image again: text measured, files loaded, images from XY
@@ -207,22 +207,34 @@ bool Game_Picture::ReadFromSave(bool reload) {
   return s.Ok();
 }
 
-bool Game_PictureList::ReadFromSave(bool reload) {
-  int16_t n = 0;
-  if (!SaveBuffer.ReadInt16(n)) return false;
-  if (n < 0) return false;
+// The pictures' section: the count (int16), each picture in list order, then the
+// screen-mask log. A read answers false only when the count cannot be read or is negative;
+// damage further on sets the overrun flag and the list keeps what was read.
+bool Game_PictureList::Sync(SaveSync& s, ScreenMaskState& mask, bool reload) {
+  int16_t count = static_cast<int16_t>(std::min<size_t>(pictures.size(), kMaxPictureCount));
+  s.Field(count);
+  if (s.Reading() && !SizeForRead(s, count)) return false;
+  for (size_t i = 0; i < static_cast<size_t>(count); ++i) pictures[i].Sync(s, reload);
+  // A read into the live game replays the log.
+  mask.Sync(s, reload);
+  if (s.Reading()) TidyAfterRead(reload);
+  return true;
+}
+
+bool Game_PictureList::SizeForRead(SaveSync& s, int16_t& count) {
+  if (!s.Ok() || count < 0) return false;
   // Even the oldest layout takes over a hundred bytes a picture: a count beyond what the
   // bytes left could hold is damage, and no more records are made than could be read.
   constexpr size_t kLeastPictureBytes = 100;
-  if (static_cast<size_t>(n) > SaveBuffer.Remaining() / kLeastPictureBytes) {
-    SaveBuffer.overrun = true;
-    n = static_cast<int16_t>(SaveBuffer.Remaining() / kLeastPictureBytes);
+  if (static_cast<size_t>(count) > SaveBuffer.Remaining() / kLeastPictureBytes) {
+    s.Refuse();
+    count = static_cast<int16_t>(SaveBuffer.Remaining() / kLeastPictureBytes);
   }
-  pictures.resize(static_cast<size_t>(n));
-  for (Game_Picture& p : pictures) p.ReadFromSave(reload);
-  // The screen-mask log follows the pictures (formats 147 on); a read into the live game
-  // replays it.
-  if (!SaveBuffer.overrun) ScreenMask.ReadFromSave(reload);
+  pictures.resize(static_cast<size_t>(count));
+  return true;
+}
+
+void Game_PictureList::TidyAfterRead(bool reload) {
   std::erase_if(pictures, [](const Game_Picture& p) { return p.erased; });
   // A damaged save may hold an ID twice or out of order: keep the list sorted and unique.
   std::stable_sort(pictures.begin(), pictures.end(),
@@ -235,24 +247,26 @@ bool Game_PictureList::ReadFromSave(bool reload) {
     PictureDrawOrderDirty = true;
     SortForDraw();
   }
-  return true;
+}
+
+bool Game_PictureList::ReadFromSave(bool reload) {
+  SaveSync s = SaveSync::Reader();
+  return Sync(s, ScreenMask, reload);
 }
 
 void Game_PictureList::WriteToSave() const {
-  SaveBuffer.WriteInt16(static_cast<int16_t>(std::min<size_t>(pictures.size(), kMaxPictureCount)));
-  size_t written = 0;
-  for (const Game_Picture& p : pictures) {
-    if (written++ >= static_cast<size_t>(kMaxPictureCount)) break;
-    p.WriteToSave();
-  }
-  ScreenMask.WriteToSave();
+  SaveSync s = SaveSync::Writer();
+  // Writing leaves the list and the mask's log as they are.
+  const_cast<Game_PictureList*>(this)->Sync(s, ScreenMask, false);
 }
 
 void WriteLivePicturesToSave() { GamePictures.WriteToSave(); }
 
 void WriteEmptyPicturesToSave() {
-  SaveBuffer.WriteInt16(0);
-  ScreenMaskState{}.WriteToSave();
+  SaveSync s = SaveSync::Writer();
+  Game_PictureList empty;
+  ScreenMaskState noMask;
+  empty.Sync(s, noMask, false);
 }
 
 void ReadPicturesFromSave(bool intoLive) {

@@ -97,7 +97,7 @@ TEST_F(ReadersTest, NamesMustFitTheirFixedSize) {
 TEST_F(ReadersTest, RouteOptionsAreStoredInTheirOwnOrderAndWrittenBackTheSame) {
   Use(Bytes().b(3).b(3).b(3).b(0).b(4).b(2).i32(0).v);
   MoveRoute r;
-  ASSERT_TRUE(ReadMoveRoute(r, false));
+  ASSERT_TRUE(ReadMoveRoute(r));
   EXPECT_EQ(r.options, (std::array<uint8_t, 6>{0, 3, 3, 3, 4, 2}));
   DataFileWriter w;
   ASSERT_TRUE(WriteMoveRoute(w, r));
@@ -110,14 +110,14 @@ TEST_F(ReadersTest, RouteCountAbove65536IsRefusedAnd65536Accepted) {
   over.b(0).b(0).b(0).b(0).b(0).b(0).i32(65537);
   Use(over.v);
   MoveRoute r;
-  EXPECT_FALSE(ReadMoveRoute(r, false));
+  EXPECT_FALSE(ReadMoveRoute(r));
   EXPECT_TRUE(r.commands.empty());
 
   Bytes ok;
   ok.b(0).b(0).b(0).b(0).b(0).b(0).i32(65536);
   for (int i = 0; i < 65536; ++i) ok.b(1).b(0).b(1).b(0);
   Use(ok.v);
-  EXPECT_TRUE(ReadMoveRoute(r, false));
+  EXPECT_TRUE(ReadMoveRoute(r));
   EXPECT_EQ(r.commands.size(), 65536u);
 }
 
@@ -140,17 +140,8 @@ TEST_F(ReadersTest, MoveCommandTextIsStoredWithItsZero) {
   EXPECT_EQ(w.Bytes(), (std::vector<uint8_t>{7, 0, 3, 'a', 'b', 0}));
   Use(w.Bytes());
   MoveCommand back;
-  ASSERT_TRUE(ReadMoveCommand(back, false));
+  ASSERT_TRUE(ReadMoveCommand(back));
   EXPECT_EQ(back, m);
-}
-
-TEST_F(ReadersTest, MoveRouteFromTheSaveBufferStopsAtItsEnd) {
-  std::vector<uint8_t> bytes = Bytes().b(0).b(0).b(0).b(0).b(0).b(0).i32(2).b(1).b(2).i32(5).v;
-  SaveBuffer.Attach(bytes.data(), bytes.size());
-  MoveRoute r;
-  ReadMoveRoute(r, true);
-  EXPECT_TRUE(SaveBuffer.overrun);
-  SaveBuffer.Reset();
 }
 
 TEST_F(ReadersTest, PageMarksItsLastCommandAsTheEnd) {

@@ -58,9 +58,7 @@ class DatabaseFilesTest : public DatabaseTest {
   bool ReadSection(Database& into, std::vector<uint8_t>& bytes, bool reportMissing) {
     SaveBuffer.Reset();
     SaveBuffer.Attach(bytes.data(), bytes.size());
-    const bool ok = into.ReadFromSave(reportMissing);
-    EXPECT_FALSE(RowsThroughSaveBuffer);
-    return ok;
+    return into.ReadFromSave(reportMissing);
   }
 };
 
@@ -311,27 +309,44 @@ TEST_F(DatabaseFilesTest, AMissingDefinitionFileEndsTheGameInOrder) {
   EXPECT_EQ(boxes[0].find(GameFolder), std::string::npos);
 }
 
-TEST_F(DatabaseFilesTest, RowsThroughTheSaveBuffer) {
-  // The writer pads short value lists; a buffer that ends inside a row overruns.
-  DatabaseRow row;
-  row.ints = {7};
-  row.strings = {};
-  std::vector<uint8_t> bytes(64);
-  SaveBuffer.Attach(bytes.data(), bytes.size());
-  RowsThroughSaveBuffer = true;
-  ASSERT_TRUE(WriteDatabaseRow(row, 3, 1));
-  const size_t written = SaveBuffer.position;
-  EXPECT_EQ(written, 3 * 4 + 4 + 1u);
-  SaveBuffer.Attach(bytes.data(), written);
-  DatabaseRow back;
-  ASSERT_TRUE(ReadDatabaseRow(back, 3, 1));
-  EXPECT_EQ(back.ints, (IntList{7, 0, 0}));
-  EXPECT_EQ(back.strings, (StringList{""}));
-  SaveBuffer.Attach(bytes.data(), written - 1);
-  EXPECT_FALSE(ReadDatabaseRow(back, 3, 1));
+// A row shorter than its type's fields saves zeros and empty texts, so the section keeps
+// its layout; a section that ends inside that row overruns.
+TEST_F(DatabaseFilesTest, AShortRowSavesZerosAndEmptyTexts) {
+  WriteGame(SampleVariableDatabase());
+  LoadDatabases(false);
+  Database db = MakeDatabase(kVariableDatabaseKind);
+  DatabaseType type;
+  type.fieldCodes = {1000, 1001, 1002, 2000};
+  type.rows.assign(1, DatabaseRow{});
+  type.rows[0].ints = {7};
+  type.dataIdMode = 2;
+  type.name = "T";
+  db.types = {type};
+  std::vector<uint8_t> bytes = SaveSection(db);
+  std::vector<uint8_t> expected = {111};
+  auto put = [&expected](int32_t v) {
+    const auto* b = reinterpret_cast<const uint8_t*>(&v);
+    expected.insert(expected.end(), b, b + 4);
+  };
+  for (int32_t v : {1, 4, 1000, 1001, 1002, 2000, 1, 7, 0, 0, 1}) put(v);
+  expected.push_back(0);  // the empty text
+  put(2);
+  put(2);
+  expected.insert(expected.end(), {'T', 0});
+  EXPECT_EQ(bytes, expected);
+
+  Database back;
+  ASSERT_TRUE(ReadSection(back, bytes, false));
+  ASSERT_FALSE(back.types.empty());  // the game data's second type is added after the read
+  ASSERT_EQ(back.types[0].rows.size(), 1u);
+  EXPECT_EQ(back.types[0].rows[0].ints, (IntList{7, 0, 0}));
+  EXPECT_EQ(back.types[0].rows[0].strings, (StringList{""}));
+  EXPECT_EQ(std::make_pair(back.types[0].dataIdMode, back.types[0].name), std::make_pair(2, std::string("T")));
+
+  std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 1 + 4 * 11);  // inside the row's text
+  Database damaged;
+  EXPECT_FALSE(ReadSection(damaged, cut, false));
   EXPECT_TRUE(SaveBuffer.overrun);
-  RowsThroughSaveBuffer = false;
-  EXPECT_FALSE(WriteDatabaseRow(row, 3, 1));  // rows go into data files through the file builders
 }
 
 TEST_F(DatabaseFilesTest, OlderSavesWithCodePageTextsAreConverted) {

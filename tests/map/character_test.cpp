@@ -721,6 +721,71 @@ TEST_F(CharacterSaveTest, AGraphicNameInTheCodePageOfOldSavesIsReadAsUtf8) {
   EXPECT_EQ(c.layerGraphics.at(0), name);
 }
 
+// A character's move route in its save record: the options in their stored order, the
+// command count, then each command's code, arguments and text (cut to 254 bytes, ending at
+// its first zero). Written and read back, the route is the same.
+TEST_F(CharacterSaveTest, MoveRoutesKeepTheirLayout) {
+  constexpr size_t kRouteAt = 34;  // after position, graphic and flags of an unnamed character
+  struct Case {
+    const char* what;
+    MoveRoute route;
+    std::vector<uint8_t> stored;
+    MoveRoute back;
+  };
+  MoveRoute options;
+  options.options = {0, 3, 3, 3, 4, 2};
+  // Routes of one command each, options all 0.
+  auto one = [](MoveCommand c, const std::string& text) {
+    MoveRoute r;
+    c.text = text;
+    r.commands = {c};
+    return r;
+  };
+  const MoveRoute command = one(Cmd(7, {5, -1}), "ab");
+  const MoveRoute longText = one(Cmd(9), std::string(300, 'x'));
+  const MoveRoute longBack = one(Cmd(9), std::string(254, 'x'));
+  const MoveRoute zeroText = one(Cmd(1), std::string("a\0b", 3));
+  const MoveRoute zeroBack = one(Cmd(1), "a");
+  std::vector<uint8_t> longStored = {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 255};
+  longStored.insert(longStored.end(), 254, 'x');
+  longStored.push_back(0);
+  const Case cases[] = {
+      {"options", options, {3, 3, 3, 0, 4, 2, 0, 0, 0, 0}, options},
+      {"arguments and text", command,
+       {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 7, 2, 5, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 3, 'a', 'b', 0}, command},
+      {"text past 254 bytes", longText, longStored, longBack},
+      {"text with a zero", zeroText, {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 'a', 0}, zeroBack},
+  };
+  for (const Case& c : cases) {
+    Game_Player p;
+    p.moveRoute = c.route;
+    std::vector<uint8_t> bytes = Write(p);
+    ASSERT_GE(bytes.size(), kRouteAt + c.stored.size()) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + kRouteAt, bytes.begin() + static_cast<long>(kRouteAt + c.stored.size())),
+              c.stored)
+        << c.what;
+    Game_Player r;
+    ASSERT_TRUE(Read(bytes, r)) << c.what;
+    EXPECT_EQ(r.moveRoute, c.back) << c.what;
+  }
+
+  // Damaged counts: more commands than the bytes hold, more than a route may have, negative.
+  for (int32_t count : {2, 65537, -1}) {
+    RecordBytes r;
+    r.I32(5).I32(6).I32(8).I32(3).U8(0).I32(-1).Text("");
+    r.I16(200).I16(1).I16(4).I16(0).U8(0).U8(1);
+    for (int i = 0; i < 6; ++i) r.U8(0);
+    r.I32(count);
+    for (int i = 0; i < 65537; ++i) r.U8(1).U8(0).U8(1).U8(0);
+    Game_Character c;
+    std::vector<uint8_t> bytes = std::move(r.bytes);
+    if (count == 2) bytes.resize(kRouteAt + 10 + 4);  // one command's bytes
+    EXPECT_FALSE(ReadCharacter(bytes, c, 152)) << count;
+    EXPECT_TRUE(SaveBuffer.overrun) << count;
+    EXPECT_LE(c.moveRoute.commands.size(), 2u) << count;
+  }
+}
+
 TEST_F(CharacterSaveTest, RoundTripAndDamagedBuffers) {
   GameDataVersion = 340;
   Game_Player p;
