@@ -586,8 +586,7 @@ class SaveGoldenTest : public SaveTest {
 
     // Pictures of every source: a file name, a sized one, four corners, a text, an image
     // from XY arrays by number and by name, and the map's and the screen's shots.
-    // One array of each kind: the stores are hash maps, whose order a read does not keep.
-    // (array 5 comes with the recognisable state below)
+    // One array of each kind (array 5 comes with the recognisable state below).
     LiveXYArrays.byName["grid"] = XYArray(2, std::vector<int32_t>(2, 255));
     ShowPicture(1, "<SAVED>", 0);
     ShowPicture(2, "<SAVED>", 1);
