@@ -45,10 +45,12 @@ class DecodedFormsTest : public ScriptTest {
     testsupport::RecordedReports().clear();
     Random(2, 12345);  // the random operator draws the same numbers every run
   }
-  Outcome Collect(Game_EventInterpreter& in, int maxFrames) {
+  // commandsBefore: what other interpreters ran earlier in each frame, so that a case meets
+  // the frame's command limit after a few thousand of its own commands.
+  Outcome Collect(Game_EventInterpreter& in, int maxFrames, int commandsBefore) {
     Outcome r;
     for (int f = 0; f < maxFrames && in.Running(); ++f) {
-      CommandsThisFrame = 0;
+      CommandsThisFrame = commandsBefore;
       in.Run();
       r.commandsPerFrame.push_back(CommandsThisFrame);
     }
@@ -58,23 +60,23 @@ class DecodedFormsTest : public ScriptTest {
   }
   // The list as map event 3's page, with the decoded forms or through the handlers alone.
   Outcome AsMapPage(const EventCommandList& list, const std::vector<std::pair<int, int32_t>>& preset, bool decoded,
-                int maxFrames) {
+                int maxFrames, int commandsBefore = 0) {
     FreshStore(preset);
     UseDecodedGeneralForms(decoded);
     Game_EventInterpreter in;
     in.Start(list, 3, -1, 3, 0);
-    Outcome r = Collect(in, maxFrames);
+    Outcome r = Collect(in, maxFrames, commandsBefore);
     UseDecodedGeneralForms(true);
     return r;
   }
   Outcome AsPrecompiledCommonEvent(const EventCommandList& list, const std::vector<std::pair<int, int32_t>>& preset,
-                               int maxFrames) {
+                               int maxFrames, int commandsBefore = 0) {
     FreshStore(preset);
     SetCommon(7, list);
     PrecompileCommonEvents();
     Game_EventInterpreter in;
     in.StartCommonEvent(7, -1, -1);
-    return Collect(in, maxFrames);
+    return Collect(in, maxFrames, commandsBefore);
   }
 };
 
@@ -86,6 +88,7 @@ struct Case {
   // The fast forms wrap where the general forms limit: the pass's run is compared only
   // when no value reaches the limits.
   bool sameAfterThePass = true;
+  int commandsBefore = 0;  // commands other interpreters ran earlier in each frame
 };
 
 std::vector<Case> Cases() {
@@ -193,13 +196,15 @@ std::vector<Case> Cases() {
   cases.push_back({"the frame's command limit",
                    Commands().Add({170}).Add({121, N(0), 1, 0, VarFlags(1, 0)}, 1).Add({103}, 1).Add({498}).List(),
                    {},
-                   1});
+                   1,
+                   true,
+                   kFrameCommandLimit - 10000});
   // Loops whose bodies only compute go round in place: the inner loop's rounds stop where
   // the frame's command limit falls, in the middle of the outer loop's second round.
   cases.push_back({"loops of plain lines across the frame's command limit",
                    Commands()
                        .Add({179, 2})
-                       .Add({179, 999999}, 1)
+                       .Add({179, 9999}, 1)
                        .Add({121, N(0), 1, 0, VarFlags(1, 0)}, 2)
                        .Add({0}, 2)
                        .Add({498}, 1)
@@ -210,7 +215,9 @@ std::vector<Case> Cases() {
                        .Add({498}, 0)
                        .List(),
                    {},
-                   3});
+                   3,
+                   true,
+                   kFrameCommandLimit - 45000});
   cases.push_back({"a loop of plain lines up to the limits",
                    Commands()
                        .Add({179, 3})
@@ -227,10 +234,10 @@ std::vector<Case> Cases() {
 TEST_F(DecodedFormsTest, MapPagesRunAsTheirHandlersRunThem) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
-    const Outcome reference = AsMapPage(c.list, c.preset, false, c.frames);
-    EXPECT_EQ(AsMapPage(c.list, c.preset, true, c.frames), reference);
+    const Outcome reference = AsMapPage(c.list, c.preset, false, c.frames, c.commandsBefore);
+    EXPECT_EQ(AsMapPage(c.list, c.preset, true, c.frames, c.commandsBefore), reference);
     if (c.sameAfterThePass) {
-      EXPECT_EQ(AsPrecompiledCommonEvent(c.list, c.preset, c.frames).normals, reference.normals);
+      EXPECT_EQ(AsPrecompiledCommonEvent(c.list, c.preset, c.frames, c.commandsBefore).normals, reference.normals);
     }
   }
 }
@@ -240,7 +247,7 @@ TEST_F(DecodedFormsTest, TestPlayRunsTheHandlers) {
   TestPlayFlag = 1;
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(AsMapPage(c.list, c.preset, true, c.frames), AsMapPage(c.list, c.preset, false, c.frames));
+    EXPECT_EQ(AsMapPage(c.list, c.preset, true, c.frames, c.commandsBefore), AsMapPage(c.list, c.preset, false, c.frames, c.commandsBefore));
   }
   TestPlayFlag = 0;
 }

@@ -97,10 +97,11 @@ class DecodedTextAndCellsTest : public ScriptTest {
     LiveXYArrays.byNumber[kXy] = XYArray(4, std::vector<int32_t>{5, 6});
     testsupport::RecordedReports().clear();
   }
-  static Outcome Collect(Game_EventInterpreter& in, int frames) {
+  // commandsBefore: what other interpreters ran earlier in each frame.
+  static Outcome Collect(Game_EventInterpreter& in, int frames, int commandsBefore = 0) {
     Outcome r;
     for (int f = 0; f < frames && in.Running(); ++f) {
-      CommandsThisFrame = 0;
+      CommandsThisFrame = commandsBefore;
       in.Run();
       r.commandsPerFrame.push_back(CommandsThisFrame);
     }
@@ -116,12 +117,12 @@ class DecodedTextAndCellsTest : public ScriptTest {
     r.reports = testsupport::RecordedReports();
     return r;
   }
-  Outcome AsMapPage(const Case& c, bool decoded, int frames = 4) {
+  Outcome AsMapPage(const Case& c, bool decoded, int frames = 4, int commandsBefore = 0) {
     FreshWorld(c);
     UseDecodedGeneralForms(decoded);
     Game_EventInterpreter in;
     in.Start(c.list, 3, -1, 3, 0);
-    Outcome r = Collect(in, frames);
+    Outcome r = Collect(in, frames, commandsBefore);
     UseDecodedGeneralForms(true);
     return r;
   }
@@ -308,7 +309,8 @@ TEST_F(DecodedTextAndCellsTest, TestPlayRunsTheHandlers) {
 }
 
 // An endless loop of string sets: the frame's command limit falls where the handler's
-// return to the run loop would put it, whichever line of the round meets it.
+// return to the run loop would put it, whichever line of the round meets it. Other
+// interpreters ran most of the frame's commands before it.
 TEST_F(DecodedTextAndCellsTest, TheFrameLimitFallsAsWithTheHandler) {
   for (int padding = 0; padding < 3; ++padding) {
     SCOPED_TRACE(padding);
@@ -317,7 +319,7 @@ TEST_F(DecodedTextAndCellsTest, TheFrameLimitFallsAsWithTheHandler) {
     for (int k = 0; k < padding; ++k) c.Add({121, N(2), 1, 0, VarFlags(1, 0)}, 1);
     c.Add({122, S(1), 0, 0}, 1, {"\\v[1]"}).Add({121, N(1), 1, 0, VarFlags(1, 0)}, 1).Add({498}, 0);
     Case run{"", c.List(), {}};
-    EXPECT_EQ(AsMapPage(run, true, 1), AsMapPage(run, false, 1));
+    EXPECT_EQ(AsMapPage(run, true, 1, kFrameCommandLimit - 10000), AsMapPage(run, false, 1, kFrameCommandLimit - 10000));
   }
 }
 

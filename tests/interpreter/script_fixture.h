@@ -24,23 +24,24 @@ class ScriptTest : public EventWorldTest {
   }
 
   // Runs the list as the interpreter's own list (general forms).
-  void RunGeneral(const EventCommandList& list, int maxFrames = 100) {
+  // commandsBefore: what other interpreters ran earlier in each frame.
+  void RunGeneral(const EventCommandList& list, int maxFrames = 100, int commandsBefore = 0) {
     Game_EventInterpreter in;
     in.ownCommands = list;
     in.Start(in.ownCommands, -1, 7, -1, -1);
-    Drive(in, maxFrames);
+    Drive(in, maxFrames, commandsBefore);
   }
   // Runs the list as common event 7 after the speed-up pass.
-  void RunPrecompiled(const EventCommandList& list, int maxFrames = 100) {
+  void RunPrecompiled(const EventCommandList& list, int maxFrames = 100, int commandsBefore = 0) {
     SetCommon(7, list);
     PrecompileCommonEvents();
     Game_EventInterpreter in;
     in.StartCommonEvent(7, -1, -1);
-    Drive(in, maxFrames);
+    Drive(in, maxFrames, commandsBefore);
   }
-  static void Drive(Game_EventInterpreter& in, int maxFrames) {
+  static void Drive(Game_EventInterpreter& in, int maxFrames, int commandsBefore = 0) {
     for (int f = 0; f < maxFrames && in.Running(); ++f) {
-      CommandsThisFrame = 0;
+      CommandsThisFrame = commandsBefore;
       in.Run();
     }
   }

@@ -262,15 +262,17 @@ TEST_F(SpeedupTest, TheClockCountsTheSameWithAndWithoutThePass) {
   EXPECT_EQ(Vars(2), general);
 }
 
-// An endless loop stops at the frame's command limit after as many commands either way.
+// An endless loop stops at the frame's command limit after as many commands either way
+// (other interpreters ran most of the frame's commands before it).
 TEST_F(SpeedupTest, AFrameOfAnEndlessLoopRunsAsManyCommandsEitherWay) {
   const EventCommandList loop =
       Commands().Add({170}).Add({121, V(0), 1, 0, VarFlags(1, 0)}, 1).Add({498}).List();
-  RunGeneral(loop, 1);
+  RunGeneral(loop, 1, kFrameCommandLimit - 10001);
   const int32_t general = Get(V(0));
-  EXPECT_GT(general, 1000000);
+  EXPECT_GT(general, 3000);
+  EXPECT_LT(general, 10001);
   ResetVariableStore();
-  RunPrecompiled(loop, 1);
+  RunPrecompiled(loop, 1, kFrameCommandLimit - 10001);
   EXPECT_EQ(Get(V(0)), general);
 }
 
