@@ -23,6 +23,10 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+// Only where AddressSanitizer can tell a freed block; the thread sanitizer has a broadcast
+// of its own in front of the C library's.
+#if PLAYER_ADDRESS_SANITIZER
+
 namespace {
 
 using Broadcast = int (*)(pthread_cond_t*);
@@ -61,20 +65,17 @@ struct FenceTail {
   unsigned count;
 };
 
-#if PLAYER_ADDRESS_SANITIZER
 // The last of a fence's threads to signal it, with the count already full.
 bool LastSignal(const pthread_cond_t* c) {
   if (__asan_region_is_poisoned(const_cast<pthread_cond_t*>(c), sizeof(FenceTail)) != nullptr) return false;
   const auto* fence = reinterpret_cast<const FenceTail*>(c);
   return fence->rank >= 1 && fence->rank <= 256 && fence->count == fence->rank;
 }
-#endif
 
 }  // namespace
 
 extern "C" int pthread_cond_broadcast(pthread_cond_t* c) {
   const Broadcast real = RealBroadcast();
-#if PLAYER_ADDRESS_SANITIZER
   if (Probe().armed.load() && OnDrawingThread() && LastSignal(c)) {
     Probe().heldBack.fetch_add(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -83,9 +84,10 @@ extern "C" int pthread_cond_broadcast(pthread_cond_t* c) {
       return 0;  // the block is freed: leave it alone
     }
   }
-#endif
   return real ? real(c) : 0;
 }
+
+#endif  // PLAYER_ADDRESS_SANITIZER
 
 namespace {
 
@@ -96,7 +98,7 @@ class RasterizerFenceKit : public KitTest {};
 TEST_F(RasterizerFenceKit, NoFenceIsFreedUnderTheThreadSignallingIt) {
 #if !PLAYER_ADDRESS_SANITIZER
   GTEST_SKIP() << "the probe asks AddressSanitizer whether a block was freed";
-#endif
+#else
   ASSERT_NE(RealBroadcast(), nullptr);
   const int picture = SolidImage(32, 32, 200, 100, 50, 255);
   const int targets[2] = {DxMakeScreen(64, 64, 0), DxMakeScreen(64, 64, 0)};
@@ -119,6 +121,7 @@ TEST_F(RasterizerFenceKit, NoFenceIsFreedUnderTheThreadSignallingIt) {
   DxCloseHandle(targets[0]);
   DxCloseHandle(targets[1]);
   DxCloseHandle(picture);
+#endif
 }
 
 }  // namespace
