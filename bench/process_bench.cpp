@@ -284,9 +284,11 @@ const std::filesystem::path& FullScreenGame() {
 // iteration runs both, by turns, each as a short and a long run: their difference over the
 // extra frames gives the CPU of a frame without start-up. cpu_ms is the player's median,
 // anchor_cpu_ms the bare program's, ratio the median of the iterations' ratios; fps the
-// frames the player showed a second over the extra frames (60 when it keeps up). Arg 2:
-// the software rasteriser's drawing threads for both (LP_NUM_THREADS; 0 as the player sets
-// it, 8 as the driver would choose here).
+// frames the player showed a second over the extra frames (60 when it keeps up),
+// anchor_fps the bare program's over the same number of frames: where both fall short of
+// 60 by the same amount, drawing the monitor-sized frame is what keeps them there, not the
+// player's pacing. Arg 2: the software rasteriser's drawing threads for both
+// (LP_NUM_THREADS; 0 as the player sets it, 8 as the driver would choose here).
 void BM_FullScreenFrame(benchmark::State& state) {
   const VirtualScreen screen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (screen.Display().empty()) {
@@ -300,7 +302,7 @@ void BM_FullScreenFrame(benchmark::State& state) {
                                         "LP_NUM_THREADS=" + std::to_string(state.range(2))};
   constexpr int kSettle = 70;
   constexpr int kExtra = 120;
-  std::vector<double> player, anchor, ratio, fps;
+  std::vector<double> player, anchor, ratio, fps, anchorFps;
   for (auto _ : state) {
     const ProcessCost shortRun = RunProcess({BENCH_PLAYER, game, "--keys", keys, "--frames", std::to_string(kSettle)}, env);
     const ProcessCost bareShort = RunProcess({BENCH_BARE_WINDOW, bmp, "1", "full"}, env);
@@ -312,6 +314,7 @@ void BM_FullScreenFrame(benchmark::State& state) {
       return;
     }
     const double frameWall = (longRun.wallSeconds - shortRun.wallSeconds) / kExtra;
+    const double bareFrameWall = (bareLong.wallSeconds - bareShort.wallSeconds) / kExtra;
     const double ours = (longRun.cpuSeconds - shortRun.cpuSeconds) / kExtra;
     const double bare = (bareLong.cpuSeconds - bareShort.cpuSeconds) / kExtra;
     state.SetIterationTime(frameWall);
@@ -319,11 +322,13 @@ void BM_FullScreenFrame(benchmark::State& state) {
     anchor.push_back(1000.0 * bare);
     ratio.push_back(bare > 0 ? ours / bare : 0);
     fps.push_back(frameWall > 0 ? 1.0 / frameWall : 0);
+    anchorFps.push_back(bareFrameWall > 0 ? 1.0 / bareFrameWall : 0);
   }
   state.counters["cpu_ms"] = Median(player);
   state.counters["anchor_cpu_ms"] = Median(anchor);
   state.counters["ratio"] = Median(ratio);
   state.counters["fps"] = Median(fps);
+  state.counters["anchor_fps"] = Median(anchorFps);
 }
 BENCHMARK(BM_FullScreenFrame)
     ->Args({1280, 1024, 0})

@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libpng-dev zlib1g-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu fonts-nanum fonts-wqy-zenhei
-  libegl1 libgles2 libgl1-mesa-dri
+  libegl1 libgles2 libgl1-mesa-dri xvfb
   libopenal-dev libvorbis-dev libopusfile-dev libfluidsynth-dev timgm6mb-soundfont
   libcurl4-openssl-dev ca-certificates liblz4-dev nlohmann-json3-dev libpcre2-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
