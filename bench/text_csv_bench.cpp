@@ -2,7 +2,7 @@
 // a 1 MB text file and replacing by a regular expression over 1 MB, the frame a downloaded
 // text lands in a string variable (1 MB and 99 MB, in UTF-8 and in the game-data code page),
 // and the database CSV command importing 10,000 rows of 9 fields, a 60 MB file and a 63 MiB
-// unclosed quote. Times are per command or per landing; "worst_frame_ms" is the longest
+// unclosed quote, from the folder and from an archive. Times are per command or per landing; "worst_frame_ms" is the longest
 // single frame of a landing or an import in CPU time (the work done in one frame, as before
 // it went in slices or to a worker, is measured beside it).
 #include <benchmark/benchmark.h>
@@ -16,7 +16,9 @@
 
 #include "app/subsystem_hooks.h"
 #include "display/scene_requests.h"
+#include "foundation/archive.h"
 #include "foundation/error_report.h"
+#include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
 #include "foundation/paths.h"
 #include "foundation/text_encoding.h"
@@ -24,6 +26,7 @@
 #include "gamedata/data_file.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/system_values.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/download_service.h"
@@ -437,9 +440,53 @@ void BM_CsvStallCasesInOneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CsvStallCasesInOneFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same files served from an archive ("Csv.fenx", compressed and enciphered, standing for
+// the folder "Csv/"): range(0) the shape, range(1) 0 the database CSV command over frames as
+// the game runs it, 1 the XY-array file command over frames, 2 the database CSV read whole in
+// one frame (as an archived file was read before it went to a worker too).
+void BM_CsvStallCasesFromArchive(benchmark::State& state) {
+  StartGame();
+  ScratchGame game("stallarc");
+  {
+    const std::string text = StallCsv(state.range(0));
+    const std::vector<uint8_t> packed = BuildArchive({{"stall.csv", std::vector<uint8_t>(text.begin(), text.end())}}, {});
+    game.Write("Csv.fenx", std::string(packed.begin(), packed.end()));
+  }
+  ClearArchiveCache();
+  SetArchiveLookup(&ReadArchivedFileResult);
+  EventCommand command;
+  if (state.range(1) == 1) command.args = {256, 5, 0, 0, 0, 10};
+  else command.args = {251, 0, 0, 0, 0, 10};
+  command.strings = {"Csv/stall.csv"};
+  double worst = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PrepareCsvType();
+    state.ResumeTiming();
+    if (state.range(1) == 2) {
+      const double start = ThreadCpuMs();
+      benchmark::DoNotOptimize(VariableDatabase.ImportCsvGrowing("Csv/stall.csv", 0, 0, 10));
+      worst = std::max(worst, ThreadCpuMs() - start);
+      ++frames;
+    } else {
+      worst = std::max(worst, RunOverFrames(command, frames));
+    }
+  }
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  SetArchiveLookup(nullptr);
+  ClearArchiveCache();
+  ResetGameState();
+}
+BENCHMARK(BM_CsvStallCasesFromArchive)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // The text received so far read as a system string while a download runs (range(0) MB of
 // received bytes, range(1) 1 when the text is converted from the game-data code page): the
-// frame that reads it.
+// frame that reads it, the system string's copy of the text included.
 void BM_DownloadedTextRead(benchmark::State& state) {
   StartGame();
   const bool codePage = state.range(1) == 1;
@@ -454,7 +501,7 @@ void BM_DownloadedTextRead(benchmark::State& state) {
   double worst = 0;
   for (auto _ : state) {
     const double start = ThreadCpuMs();
-    benchmark::DoNotOptimize(GetDownloadedText());
+    benchmark::DoNotOptimize(GetSystemString(22));
     worst = std::max(worst, ThreadCpuMs() - start);
   }
   state.counters["worst_frame_ms"] = worst;
@@ -463,7 +510,9 @@ void BM_DownloadedTextRead(benchmark::State& state) {
 BENCHMARK(BM_DownloadedTextRead)->Args({99, 0})->Args({99, 1})->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The same text read once a frame while it arrives, a piece of about 1 MB a frame (an odd
-// size, so that characters are cut between pieces): the worst frame that reads it.
+// size, so that characters are cut between pieces): the worst frame that reads it, as the
+// system string (range(2) = 1, a copy of the whole text made each read) or as the download's
+// own text (0, what the read itself costs).
 void BM_DownloadedTextReadWhileArriving(benchmark::State& state) {
   StartGame();
   const bool codePage = state.range(1) == 1;
@@ -487,7 +536,8 @@ void BM_DownloadedTextReadWhileArriving(benchmark::State& state) {
         Download.received.append(body, at, kPiece);
       }
       const double start = ThreadCpuMs();
-      benchmark::DoNotOptimize(GetDownloadedText());
+      if (state.range(2) == 1) benchmark::DoNotOptimize(GetSystemString(22));
+      else benchmark::DoNotOptimize(GetDownloadedText().size());
       worst = std::max(worst, ThreadCpuMs() - start);
       ++frames;
     }
@@ -496,6 +546,9 @@ void BM_DownloadedTextReadWhileArriving(benchmark::State& state) {
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
   ResetGameState();
 }
-BENCHMARK(BM_DownloadedTextReadWhileArriving)->Args({99, 0})->Args({99, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DownloadedTextReadWhileArriving)
+    ->ArgsProduct({{99}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

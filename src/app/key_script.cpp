@@ -182,6 +182,7 @@ bool LoadKeyScript(const std::string& path, std::vector<KeyScriptLine>* lines, s
       return false;
     case BoundedReadResult::kMissing:
     case BoundedReadResult::kFailed:
+    case BoundedReadResult::kDamaged:
       break;
   }
   *error = "cannot read " + path;

@@ -484,7 +484,7 @@ void ArchiveAndEntry(const std::vector<std::string>& parts, size_t k, std::strin
 
 }  // namespace
 
-bool ReadArchivedFile(const std::string& relative, std::vector<uint8_t>& out) {
+bool FindArchivedFile(const std::string& relative, ArchivedFileAt& at) {
   std::vector<std::string> parts;
   if (!GameSegments(relative, parts)) return false;
   if (parts.size() < 2 || GameFolder.empty()) return false;
@@ -494,16 +494,37 @@ bool ReadArchivedFile(const std::string& relative, std::vector<uint8_t>& out) {
     ArchiveAndEntry(parts, k, archive, entry);
     std::shared_ptr<const ArchiveIndex> index = CachedIndex(archive);
     if (!index) continue;
-    int i = index->Find(entry);
+    const int i = index->Find(entry);
     if (i < 0) continue;
-    if (ReadArchiveEntryFromFile(archive, *index, static_cast<size_t>(i), out)) return true;
-    out.clear();
-    ReportError(true,
-                FormatMessageText(LookUpMessage(L"■アーカイブの「%s」が破損しているため読み込めません"), entry.c_str()),
-                archive, "");
-    return false;
+    at.archive = std::move(archive);
+    at.index = std::move(index);
+    at.entry = static_cast<size_t>(i);
+    return true;
   }
   return false;
+}
+
+bool ReadArchivedFileAt(const ArchivedFileAt& at, std::vector<uint8_t>& out) {
+  return at.index && ReadArchiveEntryFromFile(at.archive, *at.index, at.entry, out);
+}
+
+void ReportDamagedArchiveEntry(const ArchivedFileAt& at) {
+  const std::string entry(at.index->Name(at.entry));
+  ReportError(true, FormatMessageText(LookUpMessage(L"■アーカイブの「%s」が破損しているため読み込めません"), entry.c_str()),
+              at.archive, "");
+}
+
+BoundedReadResult ReadArchivedFileResult(const std::string& relative, std::vector<uint8_t>& out) {
+  ArchivedFileAt at;
+  if (!FindArchivedFile(relative, at)) return BoundedReadResult::kMissing;
+  if (ReadArchivedFileAt(at, out)) return BoundedReadResult::kRead;
+  out.clear();
+  ReportDamagedArchiveEntry(at);
+  return BoundedReadResult::kDamaged;
+}
+
+bool ReadArchivedFile(const std::string& relative, std::vector<uint8_t>& out) {
+  return ReadArchivedFileResult(relative, out) == BoundedReadResult::kRead;
 }
 
 namespace {

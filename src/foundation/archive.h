@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "foundation/read_limits.h"
 
 constexpr uint32_t kArchiveFlagLz4 = 1;
 constexpr uint32_t kArchiveFlagCipher = 2;
@@ -89,9 +92,29 @@ std::vector<uint8_t> BuildArchive(const std::vector<ArchiveInput>& inputs,
 // path relative to the game folder ("Data/BasicData/Game.dat"); tries every archive
 // that could hold it ("Data/BasicData.fenx", then "Data.fenx") under GameFolder. An
 // archive refused for its size or its damage, and an entry found but damaged, are
-// reported with the archive's name (the archive once, until the cache is cleared); the
-// answer is false then, as for a file that is nowhere.
+// reported with the archive's name (the archive once, until the cache is cleared). kRead,
+// kMissing when no archive holds it (a refused or damaged archive holds nothing), or
+// kDamaged when one holds it but its entry cannot be read whole.
+BoundedReadResult ReadArchivedFileResult(const std::string& pathRelativeToGameFolder, std::vector<uint8_t>& out);
+// The same read, true only when the file was read.
 bool ReadArchivedFile(const std::string& pathRelativeToGameFolder, std::vector<uint8_t>& out);
+
+// An archived file found on one thread to be read on another: the archive, its index (kept
+// alive here) and the entry's number.
+struct ArchivedFileAt {
+  std::string archive;
+  std::shared_ptr<const ArchiveIndex> index;
+  size_t entry = 0;
+  // The bytes the entry holds once read, as its index claims them.
+  uint32_t Size() const { return index->entries[entry].originalSize; }
+};
+// Finds the entry ReadArchivedFileResult would read, reading nothing of it; a refused or
+// damaged archive is reported as that read reports it. Main thread.
+bool FindArchivedFile(const std::string& pathRelativeToGameFolder, ArchivedFileAt& at);
+// Reads an entry so found, on any thread; false when it is damaged (nothing reported).
+bool ReadArchivedFileAt(const ArchivedFileAt& at, std::vector<uint8_t>& out);
+// The report of an entry so found that is damaged, as ReadArchivedFileResult makes it.
+void ReportDamagedArchiveEntry(const ArchivedFileAt& at);
 // The names of the archived files directly inside a folder (relative to the game folder,
 // "Data/Icon/"), from every archive that could hold them; duplicates are possible.
 std::vector<std::string> ListArchivedFiles(const std::string& folderRelativeToGameFolder);

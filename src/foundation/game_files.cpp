@@ -75,7 +75,8 @@ BoundedReadResult LoadGameFileBytes(const std::string& fullPath, uint64_t maxByt
   }
   if (!archiveLookup) return BoundedReadResult::kMissing;
   std::vector<uint8_t> archived;
-  if (!archiveLookup(relative, archived)) return BoundedReadResult::kMissing;
+  const BoundedReadResult found = archiveLookup(relative, archived);
+  if (found != BoundedReadResult::kRead) return found;
   // An archive entry is bounded by the archive's own limit; the kind's limit holds as well.
   if (archived.size() > maxBytes) return BoundedReadResult::kTooLarge;
   out.swap(archived);
@@ -253,8 +254,10 @@ bool LoadGraphic(int columns, int rows, std::string fileName, int cellMode) {
     return false;
   }
   std::vector<uint8_t> bytes;
-  if (!ReadGameFile(fullPath, bytes, ReadKind::kImage)) {
-    ReportMissingGraphic(fileName);
+  if (const BoundedReadResult read = ReadGameFileResult(fullPath, bytes, ReadKind::kImage);
+      read != BoundedReadResult::kRead) {
+    // A damaged archive entry has been reported as such: it is there, not missing.
+    if (read != BoundedReadResult::kDamaged) ReportMissingGraphic(fileName);
     return false;
   }
   bool tooLarge = false;
@@ -309,8 +312,9 @@ int LoadDivGraphic(int columns, int rows, std::vector<int>* cells, bool quiet, s
     return -1;
   }
   std::vector<uint8_t> bytes;
-  if (!ReadGameFile(fullPath, bytes, ReadKind::kImage)) {
-    if (!quiet) {
+  if (const BoundedReadResult read = ReadGameFileResult(fullPath, bytes, ReadKind::kImage);
+      read != BoundedReadResult::kRead) {
+    if (!quiet && read != BoundedReadResult::kDamaged) {
       ReportError(true,
                   FormatMessageText(LookUpMessage(L"■ファイル %s (分割 %d,%d)が見つかりません\n"), fullPath.c_str(),
                                     columns, rows),

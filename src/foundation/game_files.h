@@ -41,8 +41,9 @@ BoundedReadResult ReadGameFileResult(const std::string& fullPath, std::vector<ui
 bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out);
 
 // The archive seam: serves a file out of the ".fenx" archives by its path relative to the
-// game folder ("Data/Picture/a.png", always "/"). Registered by the archive reader.
-using ArchiveLookupFn = bool (*)(const std::string& pathRelativeToGameFolder, std::vector<uint8_t>& out);
+// game folder ("Data/Picture/a.png", always "/"): kRead, kMissing, or kDamaged once it has
+// reported the damage. Registered by the archive reader.
+using ArchiveLookupFn = BoundedReadResult (*)(const std::string& pathRelativeToGameFolder, std::vector<uint8_t>& out);
 void SetArchiveLookup(ArchiveLookupFn fn);
 // The archives' side of a folder listing: the names of the archived files directly inside a
 // folder given relative to the game folder. Registered beside the lookup.

@@ -120,7 +120,8 @@ WalkOutcome FromRead(BoundedReadResult result) {
     case BoundedReadResult::kMissing: return WalkOutcome::kMissing;
     case BoundedReadResult::kNotRegular: return WalkOutcome::kNotRegular;
     case BoundedReadResult::kTooLarge: return WalkOutcome::kTooLarge;
-    case BoundedReadResult::kFailed: break;
+    case BoundedReadResult::kFailed:
+    case BoundedReadResult::kDamaged: break;
   }
   return WalkOutcome::kFailed;
 }

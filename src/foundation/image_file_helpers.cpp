@@ -48,10 +48,12 @@ void ReportNotFound(const std::string& name) {
 // tooLarge: the header gives a size past the bounds (reported); nothing was decoded.
 enum class Lookup { ok, invalidName, notFound, tooLarge };
 
-// The file's bytes by its name (already past the path rules); a missing file is reported.
+// The file's bytes by its name (already past the path rules); a missing file is reported
+// (a damaged archive entry by the read itself).
 Lookup FileBytes(const std::string& name, const std::string& relative, std::vector<uint8_t>& bytes) {
-  if (!ReadGameFile(GameFolder + relative, bytes, ReadKind::kImage)) {
-    ReportNotFound(name);
+  if (const BoundedReadResult read = ReadGameFileResult(GameFolder + relative, bytes, ReadKind::kImage);
+      read != BoundedReadResult::kRead) {
+    if (read != BoundedReadResult::kDamaged) ReportNotFound(name);
     return Lookup::notFound;
   }
   return Lookup::ok;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/jpeg_memory_cap.h"
 #include "platform/read_log.h"
 
 namespace {
@@ -28,7 +29,8 @@ const std::vector<ReadLimitRow> kRows = {
     {ReadKind::kSave, "save", 512 * kMiB},
     {ReadKind::kSettings, "settings", 1 * kMiB},
     {ReadKind::kKeyScript, "key script", 16 * kMiB},
-    {ReadKind::kDecodedImage, "decoded image", 256 * kMiB},
+    // The JPEG decoder's own buffers are held to the same budget.
+    {ReadKind::kDecodedImage, "decoded image", kMostJpegDecoderBytes},
     {ReadKind::kGameFile, "game file", 1 * kGiB},
 };
 

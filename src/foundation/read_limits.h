@@ -42,6 +42,7 @@ enum class BoundedReadResult {
   kNotRegular,  // a folder, FIFO, device or socket; or a symbolic link when links are refused
   kTooLarge,    // larger than the kind's limit; nothing was read
   kFailed,      // the file could not be opened or read
+  kDamaged,     // an archive holds it, but its entry cannot be read whole (reported)
 };
 
 enum class LinkRule { kFollow, kRefuse };

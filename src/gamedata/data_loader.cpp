@@ -39,7 +39,7 @@ void RegisterGameDataArchives() {
   // The open routine serves files missing from the folder out of the archives, and the
   // game-data loaders read through the open routine (folder, case rules, archives).
   ClearArchiveCache();
-  SetArchiveLookup(&ReadArchivedFile);
+  SetArchiveLookup(&ReadArchivedFileResult);
   SetArchiveListing(&ListArchivedFiles);
   ReadGameDataFile = &ReadGameFile;
   CurrentDataFolderPath = &GameDataFolderPath;

@@ -52,12 +52,16 @@ bool LoadDatabaseFiles(Database& db, const std::string& basePath, const std::str
   std::vector<uint8_t> dataBytes, projectBytes;
   db.types.clear();
   db.typeInfos.clear();
-  if (!ReadGameFile(DataFolderPath + dataName, dataBytes, ReadKind::kDatabase)) {
-    ShowMissing(DataFolderName + dataName);
+  // A damaged archive entry has been reported by the read: it is not missing.
+  if (const BoundedReadResult read = ReadGameFileResult(DataFolderPath + dataName, dataBytes, ReadKind::kDatabase);
+      read != BoundedReadResult::kRead) {
+    if (read != BoundedReadResult::kDamaged) ShowMissing(DataFolderName + dataName);
     return false;
   }
-  if (!ReadGameFile(DataFolderPath + projectName, projectBytes, ReadKind::kDatabase)) {
-    ShowMissing(DataFolderName + projectName);
+  if (const BoundedReadResult read =
+          ReadGameFileResult(DataFolderPath + projectName, projectBytes, ReadKind::kDatabase);
+      read != BoundedReadResult::kRead) {
+    if (read != BoundedReadResult::kDamaged) ShowMissing(DataFolderName + projectName);
     return false;
   }
 

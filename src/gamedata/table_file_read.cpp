@@ -29,7 +29,8 @@ void ReportMissingTableFile(const std::string& shownName) {
 bool ReadTableFile(const std::string& shownName, const std::string& path, std::vector<uint8_t>& bytes) {
   switch (ReadGameFileResult(path, bytes, ReadKind::kTable)) {
     case BoundedReadResult::kRead: return true;
-    case BoundedReadResult::kTooLarge: return false;  // reported by the read
+    case BoundedReadResult::kTooLarge:
+    case BoundedReadResult::kDamaged: return false;  // reported by the read
     case BoundedReadResult::kNotRegular:
       ReportReadError(L"データファイル %s は通常のファイルではありません", shownName);
       return false;
@@ -45,18 +46,32 @@ OpenedTableFile::~OpenedTableFile() { Close(); }
 void OpenedTableFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  archived_ = {};
 }
 
 bool OpenedTableFile::Open(const std::string& path, uint64_t minBytes) {
   Close();
   std::string relative;
   if (!GamePathRelative(path, relative) || relative.empty()) return false;
+  const uint64_t maxBytes = ReadLimitOf(ReadKind::kTable).maxBytes;
   int fd = -1;
   uint64_t size = 0;
-  if (OpenGameFolderFile(relative, ReadLimitOf(ReadKind::kTable).maxBytes, fd, size) != WalkOutcome::kDone)
-    return false;
-  fd_ = fd;
-  size_ = size;
+  switch (OpenGameFolderFile(relative, maxBytes, fd, size)) {
+    case WalkOutcome::kDone:
+      fd_ = fd;
+      size_ = size;
+      break;
+    case WalkOutcome::kMissing:
+      // Not in the folder: an archive may hold it. An entry over the limit is left to the
+      // read at once, which reports it.
+      if (!FindArchivedFile(relative, archived_) || archived_.Size() > maxBytes) {
+        archived_ = {};
+        return false;
+      }
+      size_ = archived_.Size();
+      break;
+    default: return false;
+  }
   if (size_ < minBytes) {
     Close();
     return false;
@@ -66,7 +81,17 @@ bool OpenedTableFile::Open(const std::string& path, uint64_t minBytes) {
   return true;
 }
 
+bool OpenedTableFile::ReadArchived(const std::atomic<bool>* stop, std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> read;
+  const bool whole = !(stop && stop->load(std::memory_order_relaxed)) && ReadArchivedFileAt(archived_, read);
+  Close();
+  if (!whole) return false;
+  bytes.swap(read);
+  return true;
+}
+
 bool OpenedTableFile::ReadAll(const std::atomic<bool>* stop, std::vector<uint8_t>& bytes) {
+  if (archived_.index) return ReadArchived(stop, bytes);
   constexpr size_t kSlice = size_t{1} << 20;
   const uint64_t maxBytes = ReadLimitOf(ReadKind::kTable).maxBytes;
   std::vector<uint8_t> read(static_cast<size_t>(size_));

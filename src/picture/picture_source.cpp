@@ -64,24 +64,31 @@ std::string Expanded(const std::string& name) {
   return DecodeTextCodes(ExpandTextCodes(name, at.mapEventId, at.commonEventId, LiveMapView.mapId, false, GetPictureFileName));
 }
 
-// Whether a file is there, found by reading it; its bytes are kept in `bytes`.
-bool FileExists(const std::string& name, std::vector<uint8_t>& bytes) {
-  return ReadGameFileAsOpened(DataFolderPath + name, bytes);
+// Whether a file is there, found by reading it; its bytes are kept in `bytes`. kDamaged: an
+// archive holds it damaged (reported).
+BoundedReadResult FileExists(const std::string& name, std::vector<uint8_t>& bytes) {
+  return ReadGameFileResult(DataFolderPath + name, bytes);
 }
 
 // Finds the file of a name, trying its expanded form when the name itself is missing. The
 // name becomes the form that was found and `bytes` its contents, so that the loader does not
-// read it again. False after a report (refused or missing).
+// read it again. False after a report (refused, missing or damaged).
 bool FindFile(std::string& name, std::vector<uint8_t>& bytes) {
   const bool allowed = IsPathInsideGameFolder(name);
-  if (allowed && FileExists(name, bytes)) return true;
+  if (allowed) {
+    const BoundedReadResult read = FileExists(name, bytes);
+    if (read == BoundedReadResult::kRead) return true;
+    if (read == BoundedReadResult::kDamaged) return false;
+  }
   std::string expanded = Expanded(name);
   if (expanded != name) {
     if (RefusedByPathRule(expanded)) return false;
-    if (FileExists(expanded, bytes)) {
+    const BoundedReadResult read = FileExists(expanded, bytes);
+    if (read == BoundedReadResult::kRead) {
       name = std::move(expanded);
       return true;
     }
+    if (read == BoundedReadResult::kDamaged) return false;
   } else if (RefusedByPathRule(name)) {
     return false;
   }

@@ -15,8 +15,9 @@ struct DxInitOptions {
   std::string title = "player";
   bool hidden = false;      // create the window hidden (tests)
 };
-// SDL's video starts and the software rasteriser's thread count is chosen
-// (software_rasterizer.h): before other threads run. DxInit does it when not done; 0 or -1.
+// SDL's video starts, the software rasteriser's thread count is chosen
+// (software_rasterizer.h) and the JPEG decoder's memory capped (jpeg_memory_cap.h): before
+// other threads run. DxInit does it when not done; 0 or -1.
 int DxPrepareVideo();
 int DxInit(const DxInitOptions& options);   // 0 on success, -1 on failure
 bool DxIsInitialized();

@@ -20,6 +20,7 @@
 #include "platform/dx_display.h"
 #include "platform/dx_system.h"
 #include "platform/dx_internal.h"
+#include "platform/jpeg_memory_cap.h"
 #include "platform/software_rasterizer.h"
 #include "platform/stop_signals.h"
 
@@ -261,6 +262,7 @@ int DxPrepareVideo() {
     return -1;
   }
   ChooseSoftwareRasterizerThreads();
+  CapJpegDecoderMemory(kMostJpegDecoderBytes);
   s.videoPrepared = true;
   return 0;
 }

@@ -106,6 +106,7 @@ void TakeInReceived(ReceivedTextReading& reading, std::string fresh) {
     reading.binary = true;
     reading.waiting.clear();
     reading.text.clear();
+    reading.endBytes = 0;
     reading.converter.reset();
   }
   for (size_t i = fresh.size(); i-- > 0;) {
@@ -117,6 +118,8 @@ void TakeInReceived(ReceivedTextReading& reading, std::string fresh) {
   }
   reading.taken += fresh.size();
   if (reading.binary) return;
+  reading.text.resize(reading.text.size() - reading.endBytes);
+  reading.endBytes = 0;
   // The complete length never falls back: the waiting bytes lie past the last one.
   const size_t complete = CompleteUtf8Length(reading);
   const size_t waitingStart = reading.taken - fresh.size() - reading.waiting.size();
@@ -137,11 +140,18 @@ void TakeInReceived(ReceivedTextReading& reading, std::string fresh) {
     use(reading.waiting);
     reading.waiting.erase(0, ready);
   }
+  if (reading.converter) {
+    const std::string end = reading.converter->End();
+    reading.text += end;
+    reading.endBytes = end.size();
+  }
 }
 
 }  // namespace
 
-std::string GetDownloadedText() {
+const std::string& GetDownloadedText() {
+  static const std::string kNoData = "<<NoData>>";
+  static const std::string kBinaryFile = "<<BinaryFile>>";
   ReceivedTextReading& reading = Download.receivedText;
   const bool convertText = Download.request.convertText;
   std::string fresh;
@@ -149,7 +159,7 @@ std::string GetDownloadedText() {
     std::lock_guard<std::mutex> hold(Download.receivedLock);
     if (!Download.hasBuffer) {
       reading = {};
-      return "<<NoData>>";
+      return kNoData;
     }
     const std::string locale = convertText ? DataLocaleName() : std::string();
     if (reading.round != Download.receivedRound || reading.convertText != convertText ||
@@ -164,9 +174,7 @@ std::string GetDownloadedText() {
     fresh.assign(Download.received, reading.taken, std::string::npos);
   }
   TakeInReceived(reading, std::move(fresh));
-  if (reading.binary) return "<<BinaryFile>>";
-  if (reading.converter) return reading.text + reading.converter->End();
-  return reading.text;
+  return reading.binary ? kBinaryFile : reading.text;
 }
 
 void RemoveDownloadFolder() {

@@ -42,7 +42,8 @@ struct DownloadRequest {
 };
 
 // The received bytes as the main thread last read them as text (GetDownloadedText): each read
-// takes in only the bytes received since the one before.
+// takes in only the bytes received since the one before, and the text is kept whole in one
+// place, handed out as it stands.
 struct ReceivedTextReading {
   uint32_t round = 0;          // DownloadState::receivedRound of the bytes taken in
   bool convertText = false;    // they are in the game-data code page
@@ -54,7 +55,11 @@ struct ReceivedTextReading {
   size_t lastLead = 0;
   unsigned char leadByte = 0;
   std::string waiting;         // taken in, not yet in text: an unfinished UTF-8 sequence
-  std::string text;            // the text of the bytes before waiting, UTF-8
+  // The text of the bytes before waiting, UTF-8; with convertText it ends in the stand-in
+  // for a character the converter holds unfinished (the last endBytes bytes), which the next
+  // read takes off before it converts more.
+  std::string text;
+  size_t endBytes = 0;
   std::unique_ptr<CodePageStreamToUtf8> converter;  // with convertText
 };
 
@@ -117,9 +122,10 @@ void AbortDownload();
 void FreeDownloadBuffer();
 // The received bytes as text: "<<BinaryFile>>" when they hold a zero byte,
 // "<<NoData>>" when none are kept; an unfinished UTF-8 sequence at the end is left out.
-// Each read takes in only the bytes received since the one before (Download.receivedText).
+// Each read takes in only the bytes received since the one before (Download.receivedText);
+// the answer is the kept text itself, valid until the next read or the download's release.
 // Main thread only.
-std::string GetDownloadedText();
+const std::string& GetDownloadedText();
 // Moves the contents of the data folder's "_NetDownloadData" into the data folder and
 // removes it.
 void RemoveDownloadFolder();

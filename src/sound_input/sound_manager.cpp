@@ -80,10 +80,11 @@ int32_t SaturatingDecimal(const char* p, const char* end) {
   return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-// Reads a whole sound file within the sounds' size limit; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
-  if (CheckPathLength(path.c_str())) return false;
-  return ReadGameFile(path, *bytes, ReadKind::kSound);
+// Reads a whole sound file within the sounds' size limit; kDamaged when an archive holds it
+// damaged (reported by the read).
+BoundedReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
+  if (CheckPathLength(path.c_str())) return BoundedReadResult::kFailed;
+  return ReadGameFileResult(path, *bytes, ReadKind::kSound);
 }
 
 void SetKitOptions(int kind) {
@@ -201,7 +202,9 @@ bool SoundManager::Load(int kind, int number) {
   }
   std::string path = DataFolderPath + name;
   std::vector<uint8_t> bytes;
-  if (name.empty() || !ReadWholeFile(path, &bytes)) {
+  if (const BoundedReadResult read = name.empty() ? BoundedReadResult::kMissing : ReadWholeFile(path, &bytes);
+      read != BoundedReadResult::kRead) {
+    if (read == BoundedReadResult::kDamaged) return false;
     std::string detail = name.empty()
         ? MessageF(L"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d のファイル名を読み込もうとしましたが空欄です。ファイル名を設定してください。", type, number)
         : MessageF(L"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません", type, number, path.c_str());
@@ -342,7 +345,7 @@ void SoundManager::ScanSoundLists() {
       continue;
     }
     std::vector<uint8_t> bytes;
-    if (ReadWholeFile(DataFolderPath + name, &bytes)) {
+    if (ReadWholeFile(DataFolderPath + name, &bytes) == BoundedReadResult::kRead) {
       if (MidiAvailable) AddMidi(i + 1, bytes, name);
       midiFlags[size_t(i)] = 1;
     } else if (!name.empty()) {
@@ -487,8 +490,8 @@ void SoundManager::LoadFile(int kind, int number, int channel, const std::string
                 FormatProcessingLocation(true));
   }
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(DataFolderPath + name, &bytes)) {
-    if (!name.empty())
+  if (const BoundedReadResult read = ReadWholeFile(DataFolderPath + name, &bytes); read != BoundedReadResult::kRead) {
+    if (!name.empty() && read != BoundedReadResult::kDamaged)
       ReportError(true, LoadError(), MessageF(L"ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が見つかりません\n", path.c_str()), "");
     return;
   }

@@ -11,8 +11,13 @@
 #include <vector>
 
 #include "foundation/archive.h"
+#include "foundation/error_report.h"
 #include "foundation/format_text.h"
+#include "foundation/game_files.h"
+#include "foundation/image_file_helpers.h"
 #include "foundation_fixture.h"
+#include "gamedata/database.h"
+#include "gamedata/table_file_read.h"
 #include "messages/message_table.h"
 
 namespace {
@@ -177,6 +182,65 @@ TEST_F(ArchiveBoundsTest, DamageIsReportedAsDamage) {
   LastErrorText.clear();
   EXPECT_FALSE(ReadArchivedFile("Data/Sound/b.dat", out));
   EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
+}
+
+// The readers that report a missing file of their own say nothing more of a damaged archive
+// entry than the archive's report of the damage; a file that is nowhere still gets theirs.
+TEST_F(ArchiveBoundsTest, ReadersReportADamagedEntryOnlyAsDamage) {
+  std::vector<ArchiveInput> inputs = {{"x.png", std::vector<uint8_t>(64, 7)}, {"x.dat", std::vector<uint8_t>(64, 8)},
+                                      {"x.project", std::vector<uint8_t>(64, 9)}};
+  ArchiveWriteOptions plain;
+  plain.compress = false;
+  plain.encipher = false;
+  std::vector<uint8_t> bytes = BuildArchive(inputs, plain);
+  ArchiveIndex index;
+  ASSERT_EQ(ParseArchive(bytes, index), ArchiveIndexRead::kRead);
+  for (const ArchiveEntry& e : index.entries) bytes[e.offset] ^= 1;
+  WriteFile("Data/Picture.fenx", std::string(bytes.begin(), bytes.end()));
+  SetArchiveLookup(&ReadArchivedFileResult);
+
+  struct Reader {
+    const char* name;
+    const char* entry;  // the damaged entry it reads
+    void (*read)(const std::string& stem);  // reads "Data/Picture/<stem>.<extension>"
+  };
+  const Reader readers[] = {
+      {"image cache", "x.png", [](const std::string& stem) { LoadGraphic(1, 1, "Picture/" + stem + ".png", 0); }},
+      {"divided image", "x.png",
+       [](const std::string& stem) { LoadDivGraphic(1, 1, nullptr, false, "Picture/" + stem + ".png"); }},
+      {"image size", "x.png", [](const std::string& stem) { GetImageFileSize("Picture/" + stem + ".png"); }},
+      {"table file", "x.png",
+       [](const std::string& stem) {
+         std::vector<uint8_t> read;
+         ReadTableFile(stem, "Data/Picture/" + stem + ".png", read);
+       }},
+      {"database files", "x.dat",
+       [](const std::string& stem) {
+         Database db;
+         LoadDatabaseFiles(db, "Picture/" + stem, "");
+       }},
+  };
+  const auto damage = [](const char* entry) {
+    return FormatMessageText(GetMessageText(L"■アーカイブの「%s」が破損しているため読み込めません"), entry);
+  };
+  for (const Reader& r : readers) {
+    SCOPED_TRACE(r.name);
+    ClearImageFileCacheForTest();
+    std::vector<CapturedReport> reports;
+    CaptureReportsOfThisThread(&reports);
+    r.read("x");
+    CaptureReportsOfThisThread(nullptr);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].message, damage(r.entry));
+
+    reports.clear();
+    CaptureReportsOfThisThread(&reports);
+    r.read("none");
+    CaptureReportsOfThisThread(nullptr);
+    ASSERT_FALSE(reports.empty());
+    for (const CapturedReport& report : reports) EXPECT_NE(report.message, damage(r.entry));
+  }
+  SetArchiveLookup(nullptr);
 }
 
 }  // namespace

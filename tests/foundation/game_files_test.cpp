@@ -44,11 +44,11 @@ TEST_F(GameFilesTest, NamesLeavingTheGameFolderAreNotOpened) {
 }
 
 std::vector<std::string> archiveAsked;
-bool FakeArchive(const std::string& path, std::vector<uint8_t>& out) {
+BoundedReadResult FakeArchive(const std::string& path, std::vector<uint8_t>& out) {
   archiveAsked.push_back(path);
-  if (path != "Data/BasicData/Game.dat") return false;
+  if (path != "Data/BasicData/Game.dat") return BoundedReadResult::kMissing;
   out = {'a', 'r', 'c'};
-  return true;
+  return BoundedReadResult::kRead;
 }
 
 TEST_F(GameFilesTest, FilesMissingFromTheFolderComeFromTheArchive) {

@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/archive.h"
+#include "foundation/format_text.h"
+#include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/data_file.h"
@@ -102,8 +105,12 @@ class CsvImportWaitTest : public ScriptTest {
     SystemLanguage = 0;
     RegisterDatabaseCommands();
     RegisterXyArrayCommands();
+    ClearArchiveCache();
+    SetArchiveLookup(&ReadArchivedFileResult);
   }
   void TearDown() override {
+    SetArchiveLookup(nullptr);
+    ClearArchiveCache();
     SystemLanguage = savedLanguage_;
     ScriptTest::TearDown();
   }
@@ -127,6 +134,7 @@ class CsvImportWaitTest : public ScriptTest {
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(GameFolder + name, std::ios::binary) << bytes;
   }
+
 
   // Runs the command on an interpreter of its own frame after frame until its list ends;
   // answers the frames it took.
@@ -168,8 +176,8 @@ class CsvImportWaitTest : public ScriptTest {
   int savedLanguage_ = 0;
 };
 
-// Each read through the command (a large file waits over frames while its rows are parsed on
-// a worker) against the same read done whole at once.
+// Each read through the command (a large file, of the folder or of an archive, waits over
+// frames while its rows are parsed on a worker) against the same read done whole at once.
 TEST_F(CsvImportWaitTest, ReadsOverFramesMatchTheReadsDoneAtOnce) {
   std::filesystem::create_directory(GameFolder + "folder.csv");
   // A folder linked from inside the game folder to one outside it, holding a large file.
@@ -178,6 +186,26 @@ TEST_F(CsvImportWaitTest, ReadsOverFramesMatchTheReadsDoneAtOnce) {
   std::ofstream(outside / "big.csv", std::ios::binary) << DatabaseCsv(3000, 600, "x", true);
   std::filesystem::create_directory_symlink(outside, GameFolder + "linked");
   const std::string shiftJis = Utf8ToCodePage(DatabaseCsv(3000, 600, "かな", false).c_str(), DataLocaleName());
+  const auto bytesOf = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+  // Large and small files in "packed.fenx", standing for the folder "packed/" (stored as they
+  // are, so that one flipped byte damages "damaged.csv").
+  const std::vector<ArchiveInput> packed = {
+      {"db.csv", bytesOf(DatabaseCsv(3000, 600, "x,\"\"y", true))},
+      {"small.csv", bytesOf(DatabaseCsv(20, 10, "x", true))},
+      {"Sub/Case.csv", bytesOf(XYCsv(2000, 120))},
+      {"damaged.csv", bytesOf(XYCsv(2000, 120))},
+  };
+  {
+    ArchiveWriteOptions plain;
+    plain.compress = false;
+    plain.encipher = false;
+    std::vector<uint8_t> bytes = BuildArchive(packed, plain);
+    ArchiveIndex index;
+    ASSERT_EQ(ParseArchive(bytes, index), ArchiveIndexRead::kRead);
+    bytes[index.entries[static_cast<size_t>(index.Find("damaged.csv"))].offset + 100] ^= 1;
+    Write("packed.fenx", std::string(bytes.begin(), bytes.end()));
+    ClearArchiveCache();
+  }
   struct Case {
     const char* name;
     std::string bytes;  // empty: the file is not written
@@ -214,6 +242,18 @@ TEST_F(CsvImportWaitTest, ReadsOverFramesMatchTheReadsDoneAtOnce) {
        [] { LoadXYArrayFileByNumber("folder.csv", kArray, 0, 10); }, false},
       {"XY CSV, missing file", "", XYRead("none.csv", 0, 10),
        [] { LoadXYArrayFileByNumber("none.csv", kArray, 0, 10); }, false},
+      {"database CSV from an archive", "", DatabaseRead("packed/db.csv", 0, 5000),
+       [] { VariableDatabase.ImportCsvGrowing("packed/db.csv", kType, 0, 5000); }, true},
+      {"database CSV, small file from an archive", "", DatabaseRead("packed/small.csv", 0, 50),
+       [] { VariableDatabase.ImportCsvGrowing("packed/small.csv", kType, 0, 50); }, false},
+      {"database CSV, damaged archive entry", "", DatabaseRead("packed/damaged.csv", 0, 10),
+       [] { VariableDatabase.ImportCsvGrowing("packed/damaged.csv", kType, 0, 10); }, true},
+      {"database CSV, missing from the archive", "", DatabaseRead("packed/none.csv", 0, 10),
+       [] { VariableDatabase.ImportCsvGrowing("packed/none.csv", kType, 0, 10); }, false},
+      {"XY CSV from an archive, the name in another case", "", XYRead("packed/sub/case.CSV", 0, 5000),
+       [] { LoadXYArrayFileByNumber("packed/sub/case.CSV", kArray, 0, 5000); }, true},
+      {"XY CSV, damaged archive entry", "", XYRead("packed/damaged.csv", 0, 10),
+       [] { LoadXYArrayFileByNumber("packed/damaged.csv", kArray, 0, 10); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,9 +274,22 @@ TEST_F(CsvImportWaitTest, ReadsOverFramesMatchTheReadsDoneAtOnce) {
     c.atOnce();
     const Outcome atOnce = Observe();
     EXPECT_TRUE(overFrames == atOnce);
-    // A file that is not written (missing, a folder, behind a link) is reported.
-    if (c.bytes.empty()) {
+    // A file that is not written (missing, a folder, behind a link) is reported; so is a
+    // damaged archive entry, once, as damaged.
+    const std::string name = c.name;
+    const bool damaged = name.find("damaged") != std::string::npos;
+    const bool packedWhole = name.find("from an archive") != std::string::npos;
+    if (c.bytes.empty() && !packedWhole) {
       EXPECT_FALSE(overFrames.reports.empty());
+    }
+    if (damaged) {
+      ASSERT_EQ(overFrames.reports.size(), 1u);
+      EXPECT_NE(overFrames.reports[0].find(FormatMessageText(
+                    GetMessageText(L"■アーカイブの「%s」が破損しているため読み込めません"), "damaged.csv")),
+                std::string::npos)
+          << overFrames.reports[0];
+    } else if (packedWhole) {
+      EXPECT_TRUE(overFrames.reports.empty());
     }
     EXPECT_EQ(overFrames.count, atOnce.count);
     EXPECT_EQ(overFrames.dataNames, atOnce.dataNames);

@@ -376,8 +376,10 @@ TEST_F(DownloadTest, TextSoFarReadPieceByPieceEqualsTheWholeReadAtOnce) {
           std::lock_guard<std::mutex> hold(Download.receivedLock);
           Download.received.append(c.bytes, at, piece);
         }
-        EXPECT_EQ(GetDownloadedText(), wholeSoFar(c.bytes.substr(0, at + piece), c.convert))
-            << c.name << " piece " << piece << " at " << at;
+        const std::string whole = wholeSoFar(c.bytes.substr(0, at + piece), c.convert);
+        EXPECT_EQ(GetDownloadedText(), whole) << c.name << " piece " << piece << " at " << at;
+        // Read again with nothing new: the same text, its unfinished end neither lost nor doubled.
+        EXPECT_EQ(GetDownloadedText(), whole) << c.name << " piece " << piece << " at " << at;
       }
     }
   }

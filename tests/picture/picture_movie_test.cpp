@@ -96,7 +96,7 @@ TEST_F(PictureMovieTest, MovieInAnArchivePlays) {
       .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
   ClearArchiveCache();
   ClearFolderListingCache();
-  SetArchiveLookup(&ReadArchivedFile);
+  SetArchiveLookup(&ReadArchivedFileResult);
   Game_Picture& p = Show(1, "Movie/packed_loop.mpg", ShowArgs(1, 1));
   EXPECT_FALSE(p.erased);
   EXPECT_EQ(p.isMovie, 1);

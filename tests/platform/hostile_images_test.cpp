@@ -10,6 +10,7 @@
 
 #include "kit_fixture.h"
 #include "platform/dx.h"
+#include "platform/jpeg_memory_cap.h"
 #include "support/hostile_media.h"
 
 namespace {
@@ -85,6 +86,30 @@ TEST_F(KitTest, HostileImagesAreRefusedOrCostTheirOwnSize) {
     DxCloseHandle(image);
     DxDeleteSoftImage(soft);
   }
+}
+
+// A JPEG whose decoder would hold more than the cap is refused before it is decoded, whatever
+// its size says; one within the cap, and a baseline file of any size (it keeps no
+// whole-image buffer), decode. Here the cap is 1 MiB: the progressive file of 1024 x 1024
+// asks 2 MiB for its coefficients.
+TEST_F(KitTest, JpegDecodersAreHeldToTheirMemoryCap) {
+  CapJpegDecoderMemory(1 << 20);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    bool decodes;
+  } cases[] = {
+      {"progressive, 1024 x 1024", ProgressiveJpeg(1024, 1024, 1), false},
+      {"progressive, 256 x 256", ProgressiveJpeg(256, 256, 1), true},
+      {"baseline, 1024 x 1024", JpegFrame(1024, 1024), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int image = DxLoadImage(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(image > 0, c.decodes);
+    if (image > 0) DxCloseHandle(image);
+  }
+  CapJpegDecoderMemory(kMostJpegDecoderBytes);
 }
 
 }  // namespace

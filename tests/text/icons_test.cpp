@@ -187,7 +187,7 @@ TEST_F(IconsTest, PackedGamesIconsAndFontsComeOutOfTheArchive) {
       .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
   ClearArchiveCache();
   ClearFolderListingCache();
-  SetArchiveLookup(&ReadArchivedFile);
+  SetArchiveLookup(&ReadArchivedFileResult);
   SetArchiveListing(&ListArchivedFiles);
 
   LoadIconList();
