@@ -147,7 +147,7 @@ TEST_F(WindowsTest, PageArrowCycleIsFiveFramesAFrame) {
   LiveMessageWindow.LoadSkin();
   ASSERT_TRUE(LiveMessageWindow.Skin.Loaded);
   EXPECT_EQ(LiveMessageWindow.Skin.Frames, 4);
-  for (int i = 0; i < 20; ++i) LiveMessageWindow.Update();
+  for (int i = 0; i < 20; ++i) LiveMessageWindow.Update(GetPictureFileName);
   EXPECT_EQ(LiveMessageWindow.ArrowCounter, 0);
   // More frames than pixel rows: as many frames as rows.
   WindowImages("arrow.png", 1000, "", "", 1);
