@@ -132,13 +132,17 @@ BENCHMARK(BM_LongMessageLayoutPass)->Unit(benchmark::kMillisecond);
 namespace {
 
 // A message of one line of range(0) KB (ASCII letters and nothing else), shown whole at once
-// as the message window shows it: a layout pass when it opens, then a drawing pass each
-// frame (the glyphs are cached by a short message before). "open_frame_ms" is the layout
-// pass, "worst_frame_ms" the longest of three frames after it.
+// as the message window shows it: its layout when it opens, then a drawing pass each frame
+// (the glyphs are cached by a short message before). "whole_layout_ms" is the layout in one
+// pass, as the window did it in the frame that took the text; "worst_layout_frame_ms" the
+// longest of the frames that lay the text out as the window does now (64 KB steps while 20 ms
+// of the frame last), "layout_frames" their number; "worst_frame_ms" the longest of three
+// drawing frames after it.
 void BM_LongLineFrames(benchmark::State& state) {
   if (!benchsupport::Started(state, StartWorld())) return;
   const std::string line(static_cast<size_t>(state.range(0)) << 10, 'a');
-  double open = 0, worst = 0;
+  double whole = 0, open = 0, worst = 0;
+  int layoutFrames = 0;
   auto ms = [](auto since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
   };
@@ -150,7 +154,18 @@ void BM_LongLineFrames(benchmark::State& state) {
     r.SourceText = line;
     auto start = std::chrono::steady_clock::now();
     r.Draw(1, 1, false, 0);
-    open = std::max(open, ms(start));
+    whole = std::max(whole, ms(start));
+    r.LaidOutSource.clear();
+    layoutFrames = 0;
+    bool done = false;
+    while (!done) {
+      start = std::chrono::steady_clock::now();
+      const auto frameEnd = start + std::chrono::milliseconds(20);
+      while (!(done = r.LayOut(size_t{64} << 10)) && std::chrono::steady_clock::now() < frameEnd) {
+      }
+      open = std::max(open, ms(start));
+      ++layoutFrames;
+    }
     for (int frame = 0; frame < 3; ++frame) {
       start = std::chrono::steady_clock::now();
       r.Draw(1, 1, true, 0);
@@ -159,7 +174,9 @@ void BM_LongLineFrames(benchmark::State& state) {
       DxClearDrawScreen();
     }
   }
-  state.counters["open_frame_ms"] = open;
+  state.counters["whole_layout_ms"] = whole;
+  state.counters["worst_layout_frame_ms"] = open;
+  state.counters["layout_frames"] = layoutFrames;
   state.counters["worst_frame_ms"] = worst;
 }
 BENCHMARK(BM_LongLineFrames)->Arg(512)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,6 +1,8 @@
 // Expanding message texts: a typical message, and a text of a thousand codes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "app/subsystem_hooks.h"
@@ -8,7 +10,9 @@
 #include "foundation/game_state_reset.h"
 #include "gamedata/variables.h"
 #include "picture/picture_list.h"
+#include "text/message_expansion.h"
 #include "text/text_expand.h"
+#include "text/window_requests.h"
 
 namespace {
 
@@ -77,5 +81,40 @@ void BM_ExpandMessageOfCodes8MB(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ExpandMessageOfCodes8MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+namespace {
+
+// The same 8 MB of codes as the message command hands them to the window now: the command
+// does the first share, the window one share a frame until the text is whole.
+// "worst_frame_ms" is the longest frame's expansion, "frames" their number.
+void BM_ExpandMessageOfCodes8MBInFrames(benchmark::State& state) {
+  SetUpWorld();
+  const std::string unit = ThousandCodes();
+  std::string text;
+  while (text.size() < (size_t{8} << 20)) text += unit;
+  double worst = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    MessageRequest rq;
+    worst = 0;
+    frames = 0;
+    auto start = std::chrono::steady_clock::now();
+    StartMessageExpansion(rq, text, 1, 0, 0, GetPictureFileName);
+    for (;;) {
+      worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      ++frames;
+      if (!rq.Expanding) break;
+      start = std::chrono::steady_clock::now();
+      ContinueMessageExpansion(rq, GetPictureFileName);
+    }
+    benchmark::DoNotOptimize(rq.Text);
+  }
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["frames"] = frames;
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ExpandMessageOfCodes8MBInFrames)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
 #include "map/map_units.h"
+#include "picture/picture_list.h"
 #include "platform/dx.h"
 #include "text/choice_window.h"
 #include "text/font_settings.h"
@@ -103,7 +104,7 @@ void OpenWindows() {
   WindowRequests.choice.Count = 10;
   for (int i = 0; i < 20; ++i) {
     LiveChoiceWindow.Update();
-    LiveMessageWindow.Update();
+    LiveMessageWindow.Update(GetPictureFileName);
   }
 }
 
@@ -125,7 +126,7 @@ void BM_WindowsFrame(benchmark::State& state) {
   }
   for (auto _ : state) {
     LiveChoiceWindow.Update();
-    LiveMessageWindow.Update();
+    LiveMessageWindow.Update(GetPictureFileName);
     DxClearDrawScreen();
     LiveMessageWindow.Draw();
     LiveChoiceWindow.Draw();

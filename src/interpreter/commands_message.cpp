@@ -8,10 +8,8 @@
 #include "foundation/debug_text.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
-#include "foundation/function_key_options.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_codes.h"
-#include "foundation/text_encoding.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/screen_sound.h"
@@ -24,7 +22,7 @@
 #include "picture/picture_list.h"
 #include "picture/picture_watch.h"
 #include "platform/dx.h"
-#include "sound_input/game_ini_settings.h"
+#include "text/message_expansion.h"
 #include "text/message_window.h"
 #include "text/text_codes.h"
 #include "text/text_expand.h"
@@ -44,13 +42,9 @@ std::string ExpandForWindow(const Game_EventInterpreter& in, const std::string& 
   return t;
 }
 
-bool WindowsBusy() { return !WindowRequests.message.Text.empty() || !WindowRequests.choice.Texts.empty(); }
-
-void ShowMessageText(Game_EventInterpreter& in, const std::string& text) {
-  in.waitMessage = true;
-  WindowRequests.message.WaitingInterpreter = in.Id();
-  WindowRequests.message.WaitMode = 1;
-  WindowRequests.message.Text = text;
+bool WindowsBusy() {
+  const MessageRequest& mq = WindowRequests.message;
+  return !mq.Text.empty() || mq.Expanding || !WindowRequests.choice.Texts.empty();
 }
 
 // Fills the choice request from a choice command. False when every choice text is empty:
@@ -90,17 +84,16 @@ bool CommandMessage(Game_EventInterpreter& in) {
   if (WindowsBusy()) return false;
   // A message is put between system strings 26 and 27, and its leading "@" line sets
   // system variable 0.
-  const std::string prefix = LiveScreenSound.systemSlots.messageTexts[0];
-  const std::string suffix = LiveScreenSound.systemSlots.messageTexts[1];
-  std::string text = ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName, true,
-                                     &prefix, &suffix, true);
-  if (RawTextMode()) text = DecodeTextCodes(text);
-  ShowMessageText(in, text.empty() ? std::string(" ") : text);
+  // A long text's codes go on being expanded in the frames after (message_expansion.h).
+  std::string text = in.StringArg(0);
+  TakeAtLine(text);
+  text = WrapText(text, &LiveScreenSound.systemSlots.messageTexts[0], &LiveScreenSound.systemSlots.messageTexts[1]);
+  in.waitMessage = true;
   MessageRequest& mq = WindowRequests.message;
-  mq.LastText = text;
+  mq.WaitingInterpreter = in.Id();
+  mq.WaitMode = 1;
+  StartMessageExpansion(mq, std::move(text), in.mapEventId, in.commonEventId, in.mapId, GetPictureFileName);
   mq.OpenDelay = LiveScreenSound.systemSlots.value[10];
-  if (GameIni.MainTextToClipBoard >= 1 && FunctionKeySettings.ClipBoardUse >= 1)
-    DxSetClipboardText(Utf8ToWide(StripEscapes(text).c_str()));
   mq.CloseRequested = 0;
   const EventCommand* next = in.CommandAt(in.line + 1);
   if (next && !next->args.empty() && next->args[0] == kChoiceCode) {

@@ -133,7 +133,7 @@ Landing& LandingUnderWay() {
 void ContinueLanding(DownloadState& state) {
   Landing& landing = LandingUnderWay();
   const auto frameEnd = std::chrono::steady_clock::now() + kLandingTimePerFrame;
-  while (!landing.expansion->Step(kLandingWorkPerStep))
+  while (!landing.expansion->Step(kLandingWorkPerStep, GetPictureFileName))
     if (std::chrono::steady_clock::now() >= frameEnd) return;
   SetStringVariable(landing.variable, landing.expansion->Take());
   landing = {};
@@ -245,8 +245,7 @@ void PollDownload(DownloadState& state) {
     // The codes read the game's values, so they are expanded here, a slice per frame; the
     // text lands whole when the last slice is done.
     LandingUnderWay() = {std::make_unique<SlicedTextExpansion>(std::move(text), request.mapEventId,
-                                                               request.commonEventId, request.mapId,
-                                                               GetPictureFileName),
+                                                               request.commonEventId, request.mapId),
                          request.stringVariable};
     state.landing = true;
     ContinueLanding(state);

@@ -13,6 +13,7 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/music_restore.h"
+#include "picture/picture_list.h"
 #include "scene/function_keys.h"
 #include "scene/info_overlay.h"
 #include "scene/map_scene_pictures.h"
@@ -41,7 +42,7 @@ void CloseChoiceWindow() {
 
 void UpdateMessageWindow() {
   Note("UpdateMessageWindow");
-  LiveMessageWindow.Update();
+  LiveMessageWindow.Update(GetPictureFileName);
 }
 
 void UpdateChoiceWindow() {

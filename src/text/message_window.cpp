@@ -1,6 +1,7 @@
 #include "text/message_window.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
@@ -15,6 +16,7 @@
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
+#include "text/message_expansion.h"
 #include "text/window_requests.h"
 
 MessageWindow LiveMessageWindow;
@@ -35,6 +37,18 @@ int32_t WindowImageFrames(int data) {
 namespace {
 
 constexpr double kMostShown = 50000000.0;
+// A text's layout is done in steps of this many bytes while its share of the frame lasts; the
+// window opens once it is whole. A message of a few thousand characters is laid out in the
+// frame that takes it.
+constexpr size_t kLayoutBytesPerStep = size_t{64} << 10;
+constexpr std::chrono::milliseconds kLayoutTimePerFrame{20};
+
+// Goes on with the renderer's layout for a share of the frame.
+void LayOutForAFrame(TextRenderer& r) {
+  const auto frameEnd = std::chrono::steady_clock::now() + kLayoutTimePerFrame;
+  while (!r.LayOut(kLayoutBytesPerStep))
+    if (std::chrono::steady_clock::now() >= frameEnd) return;
+}
 
 int32_t Sys(int n) { return LiveScreenSound.systemSlots.value[size_t(n)]; }
 
@@ -79,11 +93,17 @@ void MessageWindow::PlaceText() {
   Placed = 1;
 }
 
-void MessageWindow::Update() {
+void MessageWindow::Update(PictureSourceReader pictureSource) {
   MessageRequest& rq = WindowRequests.message;
   rq.AllShownThisFrame = 0;
   rq.MessageShowing = Showing ? 1 : 0;
   ArrowCounter = (ArrowCounter + 1) % (std::max(1, Skin.Frames) * 5);
+  // A long text's layout goes on before anything of it is revealed or counted down: the
+  // frame that finishes it stands for the frame that took the text.
+  if (Showing && Renderer.LayingOut()) {
+    LayOutForAFrame(Renderer);
+    return;
+  }
   if (OpenDelay > 0) {
     if (--OpenDelay == 0) PlaceText();
     return;
@@ -116,6 +136,7 @@ void MessageWindow::Update() {
     if (rq.CloseWithChoice) Close();
     return;
   }
+  ContinueMessageExpansion(rq, pictureSource);
   if (!rq.Text.empty()) {
     Showing = 1;
     rq.WindowOpen = 1;
@@ -123,7 +144,7 @@ void MessageWindow::Update() {
     r.LaidOutSource.clear();
     r.SourceText = rq.Text;
     OpenDelay = GameDataVersion >= 315 ? rq.OpenDelay : Sys(10);
-    r.Draw(1.0, 1.0, false, 0.0);
+    LayOutForAFrame(r);
     PlaceText();
     return;
   }
@@ -142,6 +163,7 @@ void MessageWindow::Close() {
     LiveEventWaits().EndMessageWait(rq.WaitingInterpreter);
   rq.CloseRequested = 0;
   rq.Text.clear();
+  rq.Expanding.reset();
   rq.WaitMode = -1;
   rq.WaitingInterpreter = {};
   rq.WindowOpen = 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "text/text_expand.h"
 #include "text/text_renderer.h"
 
 // The page-arrow strip. It follows the game data, so a fresh play state keeps it.
@@ -36,7 +37,8 @@ struct MessageWindow {
   // (Re)loads the page-arrow strip from the system database (type 10, data 0).
   void LoadSkin();
   void ReleaseSkin();
-  void Update();
+  // pictureSource: what "\pic[" codes insert, for a message text still being expanded.
+  void Update(PictureSourceReader pictureSource);
   void Draw();
   // Ends the message and lets the waiting interpreter (if it still exists) go on.
   void Close();

@@ -236,9 +236,13 @@ class Expansion {
     return text;
   }
 
-  // For passes run a slice at a time (SlicedExpansion): the pass text the codes are
-  // replaced in, one code as a pass treats it, and whether the cap stopped the insertions.
-  void Attach(PassText* text) { text_ = text; }
+  // For passes run a slice at a time (SlicedTextExpansion): the pass text the codes are
+  // replaced in with the slice's picture reader, one code as a pass treats it, and whether
+  // the cap stopped the insertions.
+  void Attach(PassText* text, PictureSourceReader pictureSource) {
+    text_ = text;
+    pictureSource_ = pictureSource;
+  }
   bool PassCode(int id, size_t h) {
     // After the cap the codes left stay as written.
     if (capped_) {
@@ -607,27 +611,34 @@ bool ExpandPlainVariableCodes(const std::string& text, std::string& out) {
 
 }  // namespace
 
+void TakeAtLine(std::string& text) {
+  if (text.empty() || text[0] != '@') return;
+  const size_t r = text.find('\n');
+  if (r == std::string::npos) {
+    text.clear();
+    return;
+  }
+  int32_t value = 0;
+  if (r - 1 > 9) {
+    ReportError(true, Message(L"＠後に数字だけでなく、文字が入っている可能性があります"), "", "");
+  } else {
+    value = ReadDecimal(text.substr(1, r - 1));
+  }
+  SetVariable(kSystemVariableBase, value);
+  text.erase(0, r + 1);
+}
+
+std::string WrapText(const std::string& text, const std::string* prefix, const std::string* suffix) {
+  return (prefix ? *prefix : std::string()) + text + (suffix ? *suffix : std::string());
+}
+
 std::string ExpandTextCodes(std::string text, int mapEventId, int commonEventId, int mapId,
                             bool insertionOnly, PictureSourceReader pictureSource, bool wrap,
                             const std::string* prefix, const std::string* suffix, bool atLine) {
+  if (atLine) TakeAtLine(text);
+  if (wrap) text = WrapText(text, prefix, suffix);
   // A text without anything the passes act on comes back as it is.
-  if (!wrap && !(atLine && !text.empty() && text[0] == '@') && !MayHoldTextCodes(text)) return text;
-  if (atLine && !text.empty() && text[0] == '@') {
-    const size_t r = text.find('\n');
-    if (r == std::string::npos) {
-      text.clear();
-    } else {
-      int32_t value = 0;
-      if (r - 1 > 9) {
-        ReportError(true, Message(L"＠後に数字だけでなく、文字が入っている可能性があります"), "", "");
-      } else {
-        value = ReadDecimal(text.substr(1, r - 1));
-      }
-      SetVariable(kSystemVariableBase, value);
-      text.erase(0, r + 1);
-    }
-  }
-  if (wrap) text = (prefix ? *prefix : std::string()) + text + (suffix ? *suffix : std::string());
+  if (!MayHoldTextCodes(text)) return text;
   std::erase(text, '\r');
   if (GetVariable(kSystemVariableBase + kRawTextSystemVariable) != 0) return text;
   if (std::string plain; ExpandPlainVariableCodes(text, plain)) return plain;
@@ -667,7 +678,7 @@ std::string ExpandBracketedCodes(const std::string& text, int mapEventId, int co
 
 // ---- The same expansion, a slice at a time --------------------------------------------------
 //
-// The steps of ExpandTextCodes for a text without wrap and "@" line, each able to stop after
+// The steps of ExpandTextCodes after the "@" line and the wrap, each able to stop after
 // a given amount of work and go on from there: the carriage returns removed, system variable
 // 150 read, the short text's one walk tried, then pass after pass (the scan, the codes from
 // the last to the first, the text put back together), then the backslashes made literal.
@@ -687,10 +698,10 @@ size_t Until(size_t at, size_t room) { return room > SIZE_MAX - at ? SIZE_MAX : 
 struct SlicedTextExpansion::Work {
   enum class Stage { kCarriageReturns, kPlain, kScan, kReplace, kTake, kLiteral, kDone };
 
-  Work(std::string source, int mapEventId, int commonEventId, int mapId, PictureSourceReader pictureSource)
-      : text(std::move(source)), expansion(mapEventId, commonEventId, mapId, false, pictureSource) {}
+  Work(std::string source, int mapEventId, int commonEventId, int mapId)
+      : text(std::move(source)), expansion(mapEventId, commonEventId, mapId, false, nullptr) {}
 
-  bool Step(size_t budget);
+  bool Step(size_t budget, PictureSourceReader pictureSource);
 
   Stage stage = Stage::kCarriageReturns;
   std::string text;         // the text between the passes
@@ -707,7 +718,7 @@ struct SlicedTextExpansion::Work {
   std::string literal;      // the literal stage's text so far
 };
 
-bool SlicedTextExpansion::Work::Step(size_t budget) {
+bool SlicedTextExpansion::Work::Step(size_t budget, PictureSourceReader pictureSource) {
   size_t spent = 0;
   while (stage != Stage::kDone && spent < budget) {
     const size_t room = budget - spent;
@@ -758,7 +769,7 @@ bool SlicedTextExpansion::Work::Step(size_t budget) {
         break;
       }
       case Stage::kReplace: {
-        expansion.Attach(&*pass);
+        expansion.Attach(&*pass, pictureSource);
         while (codesLeft > 0 && spent < budget) {
           --codesLeft;
           const size_t before = pass->Size() - pass->Cut();
@@ -769,7 +780,7 @@ bool SlicedTextExpansion::Work::Step(size_t budget) {
           const size_t after = pass->Size() - pass->Cut();
           spent += (after > before ? after - before : 0) + kCodeWork;
         }
-        expansion.Attach(nullptr);
+        expansion.Attach(nullptr, nullptr);
         if (codesLeft == 0) stage = Stage::kTake;
         break;
       }
@@ -807,13 +818,14 @@ bool SlicedTextExpansion::Work::Step(size_t budget) {
   return stage == Stage::kDone;
 }
 
-SlicedTextExpansion::SlicedTextExpansion(std::string text, int mapEventId, int commonEventId, int mapId,
-                                         PictureSourceReader pictureSource)
-    : work_(std::make_unique<Work>(std::move(text), mapEventId, commonEventId, mapId, pictureSource)) {}
+SlicedTextExpansion::SlicedTextExpansion(std::string text, int mapEventId, int commonEventId, int mapId)
+    : work_(std::make_unique<Work>(std::move(text), mapEventId, commonEventId, mapId)) {}
 SlicedTextExpansion::~SlicedTextExpansion() = default;
 SlicedTextExpansion::SlicedTextExpansion(SlicedTextExpansion&&) noexcept = default;
 SlicedTextExpansion& SlicedTextExpansion::operator=(SlicedTextExpansion&&) noexcept = default;
 
-bool SlicedTextExpansion::Step(size_t budget) { return work_->Step(budget); }
+bool SlicedTextExpansion::Step(size_t budget, PictureSourceReader pictureSource) {
+  return work_->Step(budget, pictureSource);
+}
 
 std::string SlicedTextExpansion::Take() { return std::move(work_->text); }

@@ -19,9 +19,9 @@ using PictureSourceReader = std::string (*)(int32_t id);
 // The expanded text. mapEventId and commonEventId name the running events for the self
 // variables; mapId is the map whose self variables "\self[" and "\selfALL" read. With
 // insertionOnly drawing codes, "\\" and "\pic[" stay as written (pictureSource is not
-// asked then). With wrap the text is put between prefix and suffix first; with atLine a
-// first line "@" digits sets system variable 0 and goes. While system variable 150 is not 0
-// only carriage returns are removed.
+// asked then). With atLine the text's "@" line is taken first (TakeAtLine); with wrap it is
+// then put between prefix and suffix (WrapText). While system variable 150 is not 0 only
+// carriage returns are removed.
 std::string ExpandTextCodes(std::string text, int mapEventId, int commonEventId, int mapId,
                             bool insertionOnly, PictureSourceReader pictureSource, bool wrap = false,
                             const std::string* prefix = nullptr, const std::string* suffix = nullptr,
@@ -34,21 +34,29 @@ std::string ExpandBracketedCodes(const std::string& text, int mapEventId, int co
                                  const std::string* prefix = nullptr,
                                  const std::string* suffix = nullptr, bool atLine = false);
 
-// ExpandTextCodes (drawing codes encoded, no wrap, no "@" line) a slice at a time, for a text
-// too long to expand within one frame. Each Step does about `budget` bytes of work and keeps
-// its place: the pass, the position in it, the text built so far and the cap. Stepped to the
-// end with no value changed between the steps, it gives what ExpandTextCodes gives, with the
-// same reports in the same order.
+// A first line "@" digits (a line feed ends it) sets system variable 0 to the number and
+// goes; an "@" line without a line feed takes the whole text. More than nine characters
+// after the "@" are reported and set 0.
+void TakeAtLine(std::string& text);
+// The text between prefix and suffix (a null one is empty).
+std::string WrapText(const std::string& text, const std::string* prefix, const std::string* suffix);
+
+// ExpandTextCodes (drawing codes encoded) a slice at a time, for a text too long to expand
+// within one frame; the "@" line and the wrap are the caller's, done before (TakeAtLine,
+// WrapText). Each Step does about `budget` bytes of work and keeps its place: the pass, the
+// position in it, the text built so far and the cap. Stepped to the end with no value
+// changed between the steps, it gives what ExpandTextCodes gives, with the same reports in
+// the same order.
 class SlicedTextExpansion {
  public:
-  SlicedTextExpansion(std::string text, int mapEventId, int commonEventId, int mapId,
-                      PictureSourceReader pictureSource);
+  SlicedTextExpansion(std::string text, int mapEventId, int commonEventId, int mapId);
   ~SlicedTextExpansion();
   SlicedTextExpansion(SlicedTextExpansion&&) noexcept;
   SlicedTextExpansion& operator=(SlicedTextExpansion&&) noexcept;
 
-  // Goes on for about `budget` bytes of work (at least a little); true once the text is whole.
-  bool Step(size_t budget);
+  // Goes on for about `budget` bytes of work (at least a little), asking pictureSource for
+  // the "\pic[" codes it meets; true once the text is whole.
+  bool Step(size_t budget, PictureSourceReader pictureSource);
   // The expanded text, once Step answered true.
   std::string Take();
 

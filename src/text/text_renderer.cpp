@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -205,10 +206,42 @@ void TextRenderer::ReportOnce(int pos, int kind, const std::string& message, con
   ReportError(true, message, detail, location);
 }
 
+TextRenderer::CarriedPass::CarriedPass() = default;
+TextRenderer::CarriedPass::~CarriedPass() = default;
+TextRenderer::CarriedPass::CarriedPass(const CarriedPass& other)
+    : pass(other.pass ? std::make_unique<Pass>(*other.pass) : nullptr) {}
+TextRenderer::CarriedPass& TextRenderer::CarriedPass::operator=(const CarriedPass& other) {
+  if (this != &other) pass = other.pass ? std::make_unique<Pass>(*other.pass) : nullptr;
+  return *this;
+}
+
 void TextRenderer::Draw(double scaleX, double scaleY, bool draw, double angle) {
   if (SourceText.empty()) return;
+  if (draw && LayingOut()) return;
+  PendingLayout.pass.reset();
   if (SourceText != LaidOutSource || WorkText.empty()) Reset();
   Pass p;
+  BeginPass(p, scaleX, scaleY, draw, angle);
+  RunPass(p, INT_MAX);
+}
+
+bool TextRenderer::LayOut(size_t bytes) {
+  if (SourceText.empty()) {
+    PendingLayout.pass.reset();
+    return true;
+  }
+  if (!LayingOut()) {
+    if (SourceText != LaidOutSource || WorkText.empty()) Reset();
+    PendingLayout.pass = std::make_unique<Pass>();
+    BeginPass(*PendingLayout.pass, 1.0, 1.0, false, 0.0);
+  }
+  const int stopAt = ReadPos + int(std::min<size_t>(std::max<size_t>(bytes, 1), size_t(INT_MAX - ReadPos)));
+  if (RunPass(*PendingLayout.pass, stopAt)) return false;
+  PendingLayout.pass.reset();
+  return true;
+}
+
+void TextRenderer::BeginPass(Pass& p, double scaleX, double scaleY, bool draw, double angle) {
   p.draw = draw;
   p.version = GameDataVersion;
   p.textScale = TextFonts.TextScale == 200 ? 200 : 100;
@@ -246,10 +279,14 @@ void TextRenderer::Draw(double scaleX, double scaleY, bool draw, double angle) {
   p.tightening = SystemBasicByte(10);
   p.shadow = SystemValue(21);
   p.rubySize = RubySize;
+}
 
+bool TextRenderer::RunPass(Pass& p, int stopAt) {
+  const bool draw = p.draw;
   const int length = p.Length(*this);
   while (ReadPos < length && !p.ended) {
-    const PlainRun run = TakePlainRun(p, draw);
+    if (ReadPos >= stopAt) return true;
+    const PlainRun run = TakePlainRun(p, draw, stopAt);
     if (run == PlainRun::kStop) break;
     if (run == PlainRun::kTaken) continue;
     const int pos = ReadPos;
@@ -282,6 +319,7 @@ void TextRenderer::Draw(double scaleX, double scaleY, bool draw, double angle) {
     Advance(p, character, pos, font);
     if (!draw) AddLineMetrics(p.tallest);
   }
+  return false;
 }
 
 // Where DrawCharacter culls a character on the current line with the pen where it is: off
@@ -320,7 +358,7 @@ TextRenderer::Cull TextRenderer::CullAtLine(const Pass& p) const {
 // drawing pass those that would not be drawn (off the screen). A long line or the lines
 // below the screen then cost little each frame. kStop: the loop of Draw stops there, as it
 // would have; kNone: the next character goes the usual way.
-TextRenderer::PlainRun TextRenderer::TakePlainRun(Pass& p, bool draw) {
+TextRenderer::PlainRun TextRenderer::TakePlainRun(Pass& p, bool draw, int stopAt) {
   if (BreakUnitLimit >= 1 || BreakPixelLimit >= 1) return PlainRun::kNone;
   const int length = p.Length(*this);
   const char* text = WorkText.data();
@@ -362,7 +400,7 @@ TextRenderer::PlainRun TextRenderer::TakePlainRun(Pass& p, bool draw) {
     p.drawn = drawn;
     ShownCount = shownCount;
   };
-  while (readPos < length && plain(readPos)) {
+  while (readPos < length && readPos < stopAt && plain(readPos)) {
     if (draw && taken && !cull.Hidden(penX)) break;
     const int pos = readPos;
     if (paused && pos >= PauseEndPos - 1) return putBack(), PlainRun::kStop;

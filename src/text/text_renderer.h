@@ -7,13 +7,17 @@
 // the lines, a drawing pass also draws the characters the reveal has reached.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 struct TextRenderer {
+  struct Pass;  // the state of one pass (text_renderer.cpp)
+
   std::string WorkText;       // the text being laid out and drawn (a copy taken at reset)
   std::string SourceText;     // the text the owner sets
   std::string LaidOutSource;  // SourceText at the last reset; an owner clears it to force one
@@ -60,22 +64,42 @@ struct TextRenderer {
   void CopyAssign(const TextRenderer& other) { *this = other; }
 
   void Reset();
-  // One pass: layout only (draw = false) or layout and drawing; angle in radians.
+  // One pass: layout only (draw = false) or layout and drawing; angle in radians. While a
+  // layout of the same text is under way (LayOut) a drawing pass draws nothing; any other
+  // pass ends that layout.
   void Draw(double scaleX, double scaleY, bool draw, double angle);
+  // The layout pass at scale 1, angle 0 a share at a time, for a text too long to lay out
+  // within one frame: goes on for about `bytes` bytes of the text (at least one character)
+  // and answers whether the pass is done. Carried to the end with nothing changed between
+  // the calls, it leaves what Draw(1, 1, false, 0) leaves. A changed text starts afresh.
+  bool LayOut(size_t bytes);
+  // A layout of the current text is under way.
+  bool LayingOut() const { return PendingLayout.pass && SourceText == LaidOutSource; }
   // A layout pass at scale 1, angle 0: the widest line and the bottom of the lowest line.
   void MeasureLines(int& width, int& height);
   void AddLineMetrics(int lineHeight);
   uint32_t GetColour(int index) const;
 
-  struct Pass;  // the state of one pass (text_renderer.cpp)
-
  private:
+  // The layout pass carried from one LayOut to the next; a copy of the renderer copies it.
+  struct CarriedPass {
+    std::unique_ptr<Pass> pass;
+    CarriedPass();
+    ~CarriedPass();
+    CarriedPass(const CarriedPass& other);
+    CarriedPass& operator=(const CarriedPass& other);
+  };
+  CarriedPass PendingLayout;
+
+  void BeginPass(Pass& p, double scaleX, double scaleY, bool draw, double angle);
+  // Runs the pass on from ReadPos; true when it stopped at stopAt with text left.
+  bool RunPass(Pass& p, int stopAt);
   bool ApplyCode(Pass& p, std::string& character);
   void LineBreak(Pass& p);
   void DrawCharacter(Pass& p, const std::string& character, int font, double drop, bool cull);
   void Advance(Pass& p, const std::string& character, int pos, int font);
   enum class PlainRun { kNone, kTaken, kStop };
-  PlainRun TakePlainRun(Pass& p, bool draw);
+  PlainRun TakePlainRun(Pass& p, bool draw, int stopAt);
   struct Cull;
   Cull CullAtLine(const Pass& p) const;
   void Ruby(Pass& p, int codePos);

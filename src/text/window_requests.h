@@ -8,12 +8,17 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "gamedata/interpreter_id.h"
+#include "text/text_expand.h"
 
 struct MessageRequest {
   std::string Text;                 // the expanded text; not empty until the window closes
+  // The text's codes still being expanded, a share of a frame at a time (message_expansion.h);
+  // Text is set once they are done.
+  std::optional<SlicedTextExpansion> Expanding;
   int32_t WaitMode = -1;            // 1 while an interpreter waits for this message
   InterpreterId WaitingInterpreter; // whose message wait the close clears
   int32_t OpenDelay = 0;            // system variable 10 when the message command ran

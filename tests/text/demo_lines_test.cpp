@@ -118,7 +118,7 @@ TEST_F(DemoLines, EveryMessageAndChoiceFitsItsWindow) {
       std::string text = ExpandTextCodes(line.strings.at(0), -1, -1, 0, false, GetPictureFileName, true, &prefix,
                                          &suffix, true);
       WindowRequests.message.Text = text.empty() ? " " : text;
-      LiveMessageWindow.Update();
+      LiveMessageWindow.Update(GetPictureFileName);
       ASSERT_TRUE(LiveMessageWindow.Showing) << "the message did not open";
       const TextRenderer& r = LiveMessageWindow.Renderer;
       const int left = int(r.OriginX);

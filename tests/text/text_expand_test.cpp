@@ -218,9 +218,9 @@ TEST_F(TextExpandTest, SlicedExpansionGivesTheOneShotText) {
       // Another report between the runs, so the reporter never damps theirs as repeats.
       ReportError(true, "run " + std::to_string(budget), "", "");
       Reports.clear();
-      SlicedTextExpansion sliced(c.text, 5, 0, 2, GetPictureFileName);
+      SlicedTextExpansion sliced(c.text, 5, 0, 2);
       size_t steps = 1;
-      while (!sliced.Step(budget)) ++steps;
+      while (!sliced.Step(budget, GetPictureFileName)) ++steps;
       EXPECT_EQ(sliced.Take(), expected);
       std::vector<std::string> reports;
       for (const texttest::Report& r : Reports) reports.push_back(r.message + "|" + r.detail + "|" + r.location);
@@ -230,6 +230,55 @@ TEST_F(TextExpandTest, SlicedExpansionGivesTheOneShotText) {
       } else if (c.text.size() > budget * 4) {
         EXPECT_GT(steps, 4u);
       }
+    }
+  }
+}
+
+// A message's text as the message command expands it (the "@" line, then the wrap, then the
+// codes) gives the same text, system variable 0 and reports in one call as in the message's
+// steps with the codes a slice at a time: codes split between the wrap and the text, nested
+// codes, an "@" line too long and one that takes the whole text (the cap: the test above).
+TEST_F(TextExpandTest, MessageStepsWithSlicedCodesGiveTheOneCallText) {
+  SetVariable(2000001, 5);
+  SetVariable(2000005, 42);
+  SetStringVariable(3000001, "\\v[\\v[1]]<\\c[3]>");
+  struct Case {
+    std::string text, prefix, suffix;
+  };
+  const Case cases[] = {
+      {"@12\nHello \\v[1]", "\\c[2]", "\\c[0]"},
+      {"@7\r\nA\\v[\\v[1]]\\s[1]", "", ""},
+      {"@1234567890\nX\\f[30]Y", "[", "]"},
+      {"@12", "\\v[1]", "!"},
+      {"1]-\\v[", "\\v[", "5]"},            // the wrap's codes close in the text and after it
+      {"a@1\n\\s[9", "", "\\E<R>"},          // no bracket before the end
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix + "|" + c.text.substr(0, 40) + "|" + c.suffix);
+    ReportError(true, "one call", "", "");
+    Reports.clear();
+    SetVariable(9000000, -1);
+    const std::string expected =
+        ExpandTextCodes(c.text, 5, 0, 2, false, GetPictureFileName, true, &c.prefix, &c.suffix, true);
+    const int32_t expectedVariable0 = GetVariable(9000000);
+    std::vector<std::string> expectedReports;
+    for (const texttest::Report& r : Reports) expectedReports.push_back(r.message + "|" + r.detail);
+    for (size_t budget : {size_t{1}, size_t{9}, SIZE_MAX}) {
+      SCOPED_TRACE(budget);
+      ReportError(true, "steps " + std::to_string(budget), "", "");
+      Reports.clear();
+      SetVariable(9000000, -1);
+      std::string text = c.text;
+      TakeAtLine(text);
+      SlicedTextExpansion sliced(WrapText(text, &c.prefix, &c.suffix), 5, 0, 2);
+      while (!sliced.Step(budget, GetPictureFileName)) {
+      }
+      EXPECT_EQ(sliced.Take(), expected);
+      EXPECT_EQ(GetVariable(9000000), expectedVariable0);
+      std::vector<std::string> reports;
+      for (const texttest::Report& r : Reports) reports.push_back(r.message + "|" + r.detail);
+      EXPECT_EQ(reports, expectedReports);
     }
   }
 }

@@ -1,6 +1,7 @@
 // The renderer's layout, reveal and codes, with the installed IPA fonts.
 #include "text/text_renderer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -457,6 +458,100 @@ TEST_F(TextRendererTest, PlainRunsLayOutAsCharacterByCharacter) {
     EXPECT_TRUE(pixels[0] == pixels[1]) << c.what;
     same("drawing");
   }
+}
+
+// The layout pass carried over calls of LayOut, with shares from one byte to the whole text,
+// leaves what one pass leaves (the lines' metrics, the counters, the pixels drawn after it):
+// shares ending inside a run, a multi-byte character, a code and its arguments, a ruby.
+TEST_F(TextRendererTest, LayoutInSharesLeavesWhatOnePassLeaves) {
+  const std::string longLine(300, 'a');
+  const std::string moveRight = enc::Two(24, 5030, true);  // the pen 30 to the right
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"lines", longLine + "\nxyz\n\nあいうｱｲ" + longLine},
+      {"codes", "ab" + enc::Colour(1) + enc::Size(40) + "big" + enc::Size(12) + moveRight + "x\n" + longLine},
+      {"centred", enc::Plain(20) + "short\n" + longLine + "\nmid"},
+      {"ruby", "前" + enc::Ruby() + "漢字,かんじ]後\n" + longLine},
+      {"cut code at the end", longLine + "\x01\x06"},
+  };
+  for (const Case& c : cases) {
+    TextRenderer single;
+    single.SourceText = c.text;
+    single.ColourTable = {DxPackColor(255, 255, 255), DxPackColor(0, 255, 0)};
+    single.ColourTableStale = 0;
+    single.Draw(1, 1, false, 0);
+    std::vector<uint32_t> expectedPixels;
+    {
+      TextRenderer drawn = single;
+      drawn.ShownCount = 1000000;
+      DxClearDrawScreen();
+      drawn.Draw(1, 1, true, 0);
+      int w = 0, h = 0;
+      ASSERT_EQ(DxReadDrawScreen(&expectedPixels, &w, &h), 0);
+    }
+    for (size_t share : {size_t{1}, size_t{2}, size_t{7}, size_t{100}, SIZE_MAX}) {
+      SCOPED_TRACE(std::string(c.what) + ", share " + std::to_string(share));
+      TextRenderer r;
+      r.SourceText = c.text;
+      r.ColourTable = single.ColourTable;
+      r.ColourTableStale = 0;
+      size_t calls = 1;
+      while (!r.LayOut(share)) {
+        ++calls;
+        ASSERT_TRUE(r.LayingOut());
+      }
+      EXPECT_FALSE(r.LayingOut());
+      if (share == SIZE_MAX) EXPECT_EQ(calls, 1u);
+      else EXPECT_GE(calls, c.text.size() / share / 2);
+      EXPECT_EQ(r.PenX, single.PenX);
+      EXPECT_EQ(r.PenY, single.PenY);
+      EXPECT_EQ(r.ReadPos, single.ReadPos);
+      EXPECT_EQ(r.HiddenBytes, single.HiddenBytes);
+      EXPECT_EQ(r.LineWidths, single.LineWidths);
+      EXPECT_EQ(r.LinePenWidths, single.LinePenWidths);
+      EXPECT_EQ(r.LineTops, single.LineTops);
+      EXPECT_EQ(r.LineHeights, single.LineHeights);
+      EXPECT_EQ(r.MaxLineWidth, single.MaxLineWidth);
+      EXPECT_EQ(r.MaxLinePenWidth, single.MaxLinePenWidth);
+      r.ShownCount = 1000000;
+      DxClearDrawScreen();
+      r.Draw(1, 1, true, 0);
+      std::vector<uint32_t> pixels;
+      int w = 0, h = 0;
+      ASSERT_EQ(DxReadDrawScreen(&pixels, &w, &h), 0);
+      EXPECT_TRUE(pixels == expectedPixels);
+    }
+  }
+}
+
+// While a layout is under way nothing of its text is drawn; a new text starts the layout
+// afresh, and a whole pass asked for in between ends the carried one.
+TEST_F(TextRendererTest, LayoutUnderWayDrawsNothingAndEndsWithItsText) {
+  TextRenderer r;
+  r.SourceText = std::string(2000, 'a');
+  r.ShownCount = 1000000;
+  ASSERT_FALSE(r.LayOut(100));
+  DxClearDrawScreen();
+  r.Draw(1, 1, true, 0);
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_EQ(DxReadDrawScreen(&pixels, &w, &h), 0);
+  EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) == 0; }));
+  EXPECT_TRUE(r.LayingOut());
+
+  r.SourceText = "b";
+  EXPECT_FALSE(r.LayingOut());
+  EXPECT_TRUE(r.LayOut(100));
+  EXPECT_EQ(r.ReadPos, 1);
+  EXPECT_EQ(r.LineWidths.size(), 1u);
+
+  r.SourceText = std::string(2000, 'c');
+  ASSERT_FALSE(r.LayOut(100));
+  r.Draw(1, 1, false, 0);
+  EXPECT_FALSE(r.LayingOut());
+  EXPECT_EQ(r.ReadPos, 2000);
 }
 
 }  // namespace

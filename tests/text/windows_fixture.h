@@ -14,6 +14,7 @@
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
 #include "interpreter/ended_waits.h"
+#include "picture/picture_list.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
 #include "support/event_world.h"
@@ -80,7 +81,7 @@ class WindowsTest : public EventWorldTest {
     Apply(k);
     RunEventFrame();
     LiveChoiceWindow.Update();
-    LiveMessageWindow.Update();
+    LiveMessageWindow.Update(GetPictureFileName);
     TakeEndedWaits();  // as the interpreters' next run takes them: the tests look before it
     DxClearDrawScreen();
     LiveMessageWindow.Draw();

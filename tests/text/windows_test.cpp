@@ -1,6 +1,8 @@
 // The message and choice windows driven by the event world: the commands fill the
 // requests, scripted input answers, the branch results and the waits show the outcome.
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "picture/picture_watch.h"
 #include "gamedata/event_waits.h"
@@ -141,13 +143,78 @@ TEST_F(WindowsTest, MessageTextIsWrappedAndItsAtLineSetsSystemVariableZero) {
   EXPECT_EQ(LiveVariables.GetSystemVariable(0), 12);
 }
 
+// Messages of 8 MB: one line of 8 MB, and 8 MB of codes over many lines. Each opens (its
+// codes expanded and its layout done over the frames it takes), shows the rows a short
+// message of its beginning shows, and finishes: the line shown whole and closed by a key, the
+// codes' text closed by another event's close command; the event goes on to its next message.
+TEST_F(WindowsTest, MessagesOfEightMegabytesOpenShowTheirFirstRowsAndFinish) {
+  constexpr size_t kEightMegabytes = size_t{8} << 20;
+  const std::string row = "\\v[1]:\\c[2]\\v[2]\\c[0]|\n";
+  std::string codes, firstRows;
+  while (codes.size() + row.size() <= kEightMegabytes) codes += row;
+  for (int i = 0; i < 40; ++i) firstRows += row;
+  struct Case {
+    const char* what;
+    std::string text, beginning;
+    bool revealWhole;
+  };
+  const Case cases[] = {
+      {"one line", std::string(kEightMegabytes, 'w'), std::string(200, 'w'), true},
+      {"codes", codes, firstRows, false},
+  };
+  // Runs the message and the one after it; the screen once its first characters show.
+  auto shown = [&](const std::string& text, bool finish, bool revealWhole) {
+    Restart();
+    Sys(9) = 3000;
+    SetVariable(2000001, 5);
+    SetVariable(2000002, -7);
+    Commands c;
+    Message(c, text);
+    Message(c, "next");
+    RunRoot(c.List());
+    // Text drawn white on the black screen.
+    LiveMessageWindow.Renderer.ColourTable = {DxPackColor(255, 255, 255), DxPackColor(0, 255, 0)};
+    LiveMessageWindow.Renderer.ColourTableStale = 0;
+    int frames = 0;
+    do {
+      Frame();
+    } while ((!LiveMessageWindow.Showing || LiveMessageWindow.Renderer.LayingOut()) && ++frames < 100000);
+    EXPECT_EQ(LiveMessageWindow.Showing, 1);
+    Idle(3);  // the first characters revealed
+    std::vector<uint32_t> firstFrames;
+    int w = 0, h = 0;
+    EXPECT_EQ(DxReadDrawScreen(&firstFrames, &w, &h), 0);
+    if (finish && revealWhole) {
+      LiveMessageWindow.Renderer.Speed = 3e9;
+      Idle(2);
+      EXPECT_EQ(LiveMessageWindow.AllShown, 1);
+      Frame(kDecide);
+    } else if (finish) {
+      RunOther({105});
+      Frame();
+    }
+    if (finish) {
+      EXPECT_EQ(LiveMessageWindow.Showing, 0);
+      Frame();
+      EXPECT_EQ(WindowRequests.message.Text, "next");
+    }
+    return firstFrames;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint32_t> expected = shown(c.beginning, false, false);
+    EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }), 100);
+    EXPECT_TRUE(shown(c.text, true, c.revealWhole) == expected);
+  }
+}
+
 TEST_F(WindowsTest, PageArrowCycleIsFiveFramesAFrame) {
   WritePng("arrow.png", 8, 16, [](int, int y) { return y < 4 ? 0xFF0000u : 0x0000FFu; });
   WindowImages("arrow.png", 4, "", "", 1);
   LiveMessageWindow.LoadSkin();
   ASSERT_TRUE(LiveMessageWindow.Skin.Loaded);
   EXPECT_EQ(LiveMessageWindow.Skin.Frames, 4);
-  for (int i = 0; i < 20; ++i) LiveMessageWindow.Update();
+  for (int i = 0; i < 20; ++i) LiveMessageWindow.Update(GetPictureFileName);
   EXPECT_EQ(LiveMessageWindow.ArrowCounter, 0);
   // More frames than pixel rows: as many frames as rows.
   WindowImages("arrow.png", 1000, "", "", 1);
