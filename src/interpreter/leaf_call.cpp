@@ -19,21 +19,86 @@ constexpr int32_t kLastCommonCode = 599999;  // above: counted from the running 
 // A longer callee goes through the run loop.
 constexpr size_t kLeafLines = 16;
 
-// The callee's lines before its end code, each an arithmetic form whose cells resolve (as
-// the form's handler then performs it in place and never runs the general command).
-bool DecodeLeafForms(const EventCommandList& callee, std::vector<LeafForm>& forms) {
-  forms.clear();
-  forms.reserve(kLeafLines + 1);  // decoded records point into themselves: none may move
+// Whether a decoded line of the callee at `line` only computes cells or branches forward.
+bool LeafLine(const HotLine& h, int line) {
+  if (IsArithmeticKind(h.kind)) return true;
+  switch (h.kind) {
+    case kHotConditionFirst + 0:
+    case kHotConditionFirst + 1:
+    case kHotConditionFirst + 2:
+    case kHotConditionFirst + 3:
+    case kHotConditionFirst + 4:
+    case kHotConditionFirst + 5:
+    case kHotConditionFirst + 6: return h.next >= line && h.other >= line;
+    case kHotElse: return h.other >= line;
+    case kHotJump: return h.next >= line;
+    case kHotPlainCondition:
+    case kHotPlainBranchEnd:
+    case kHotPlainVariable:
+    case kHotPrecomputedVariable:
+    case kHotNothing: return true;
+    default: return false;
+  }
+}
+
+// The callee's lines before its end code, its list's last line, each decoded as the hot
+// loop decodes it and one of LeafLine's (so that its handler, run by the child, would
+// perform it in place too and never run the general command).
+bool DecodeLeafLines(const EventCommandList& callee, LeafCall& out) {
+  out.lines.clear();
+  out.straight = true;
+  if (callee.empty() || callee.size() > kLeafLines + 1 || callee.back().args.empty() ||
+      callee.back().args[0] != kEndOfListCode)
+    return false;
+  const int last = static_cast<int>(callee.size()) - 1;
+  out.lines.resize(static_cast<size_t>(last));  // decoded lines point into themselves: none may move
   HotSets hot;
   hot.Take();
-  for (size_t k = 0; k < callee.size() && k <= kLeafLines; ++k) {
-    const EventCommand& command = callee[k];
-    if (command.args.empty()) return false;
-    if (command.args[0] == kEndOfListCode) return true;
-    LeafForm& f = forms.emplace_back();
-    if (!DecodeArithmeticForm(command, hot, f.form, f.cells)) return false;
+  for (int k = 0; k < last; ++k) {
+    HotLine& h = out.lines[static_cast<size_t>(k)];
+    DecodeHotLine(h, callee[static_cast<size_t>(k)], hot);
+    if (h.kind == kHotLeave) DecodePlainLine(h, callee, k);
+    if (!LeafLine(h, k)) return false;
+    if (!IsArithmeticKind(h.kind)) out.straight = false;
   }
-  return false;  // no end code within reach
+  return true;
+}
+
+// The callee's lines from its first, each step the hot loop's; answers the lines
+// performed. A line past the last is the end code, or past it: either ends the list.
+int PerformLeafLines(LeafCall& call) {
+  const HotLine* const lines = call.lines.data();
+  const int last = static_cast<int>(call.lines.size());
+  if (call.straight) {
+    for (int k = 0; k < last; ++k) PerformArithmeticForm(lines[k].kind, lines[k].cells);
+    return last;
+  }
+  BranchResults& results = call.branchResults;
+  int performed = 0;
+  for (int line = 0; line < last; ++line, ++performed) {
+    const HotLine& h = lines[line];
+    switch (h.kind) {
+      case kHotConditionFirst + 0:
+      case kHotConditionFirst + 1:
+      case kHotConditionFirst + 2:
+      case kHotConditionFirst + 3:
+      case kHotConditionFirst + 4:
+      case kHotConditionFirst + 5:
+      case kHotConditionFirst + 6: line = ComparisonStep(h, results); break;
+      case kHotElse: line = CaseMarkerStep(h, results, line); break;
+      case kHotJump: line = h.next; break;
+      case kHotPlainCondition: BranchSlot(h, results) = PerformPlainCondition(h.condition); break;
+      case kHotPlainBranchEnd: BranchSlot(h, results) = kNoBranchResult; break;
+      case kHotPlainVariable: PerformPlainVariable(h.plain); break;
+      case kHotPrecomputedVariable:
+        PerformPrecomputedVariable(h.next, h.other, *h.cells.target, *h.cells.left, *h.cells.right);
+        break;
+      case kHotNothing: break;
+      default: PerformArithmeticForm(h.kind, h.cells); break;  // LeafLine let only these through
+    }
+  }
+  results.Clear();  // as the child's renewal leaves them
+  return performed;
 }
 
 inline int32_t Value(const int32_t* cell, int32_t literal) { return cell ? *cell : literal; }
@@ -45,8 +110,19 @@ int32_t Arg(const IntList& args, size_t i) { return i < args.size() ? args[i] : 
 
 bool DecodeLeafCall(const Game_EventInterpreter& in, const EventCommand& call, LeafCall& out) {
   const IntList& args = call.args;
-  if (args.size() < 3 || args[1] < kCommonCodeBase || args[1] > kLastCommonCode) return false;
-  const int c = args[1] - kCommonCodeBase;
+  if (args.size() < 3) return false;
+  // A callee named by a normal variable: the event it names now, performed while it names
+  // the same one.
+  out.namedBy = nullptr;
+  out.code = args[1];
+  if (static_cast<uint32_t>(args[1] - variable_id::kVariableSetFirst) < 1000000u) {
+    HotSets hot;
+    hot.Take();
+    if (!(out.namedBy = hot.Cell(args[1]))) return false;
+    out.code = *out.namedBy;
+  }
+  if (out.code < kCommonCodeBase || out.code > kLastCommonCode) return false;
+  const int c = out.code - kCommonCodeBase;
   if (c >= static_cast<int>(GameCommonEvents.Size()) || in.callDepth >= kMaxCallDepth) return false;
   const CommonEvent& callee = GameCommonEvents.events[static_cast<size_t>(c)];
   const int32_t flags = args[2];
@@ -63,16 +139,20 @@ bool DecodeLeafCall(const Game_EventInterpreter& in, const EventCommand& call, L
         !PlainReturnCopy(in, target, CommonSelfVariableId(c, callee.returnVariable), out.returned))
       return false;
   }
-  return DecodeLeafForms(callee.commands, out.forms);
+  // The variable's read may leave the map choice set for a copy to use up: with no copy
+  // the call goes the general way.
+  if (out.namedBy && out.arguments.empty() && !out.returns) return false;
+  return DecodeLeafLines(callee.commands, out);
 }
 
-int PerformLeafCall(Game_EventInterpreter& in, const LeafCall& call, int count) {
-  const int forms = static_cast<int>(call.forms.size());
-  // The caller's next pass, the child's pass, its forms, its pass over its ended list and
-  // the caller's step to its next line: none may reach the frame's limit.
-  if (!LiveEventWaits().ended.empty() || count + forms + 4 >= kFrameCommandLimit) return -1;
+int PerformLeafCall(Game_EventInterpreter& in, LeafCall& call, int count) {
+  // The caller's next pass, the child's pass, its lines (each at most once), its pass over
+  // its ended list and the caller's step to its next line: none may reach the frame's limit.
+  if (!LiveEventWaits().ended.empty() || count + static_cast<int>(call.lines.size()) + 4 >= kFrameCommandLimit ||
+      (call.namedBy && *call.namedBy != call.code))
+    return -1;
   for (const PlainCopy& a : call.arguments) *a.to = Value(a.from, a.literal);
-  for (const LeafForm& f : call.forms) PerformArithmeticForm(f.form, f.cells);
+  const int performed = PerformLeafLines(call);
   if (call.returns) *call.returned.to = *call.returned.from;
   // Each copy went around the store, which uses up its one-shot map choice.
   if (!call.arguments.empty() || call.returns) LiveVariables.mapOverride = -1;
@@ -82,5 +162,5 @@ int PerformLeafCall(Game_EventInterpreter& in, const LeafCall& call, int count) 
   // this pass may have had one done); the processing place they leave is the caller's, as
   // it is now.
   RequestMapRefresh();
-  return count + forms + 3;
+  return count + performed + 3;
 }
