@@ -1,8 +1,8 @@
 // A call of a common event whose list only computes cells and branches forward
 // (arithmetic forms, plain variable commands, conditions, case markers, branch ends, jumps
-// ahead, commands that do nothing) before its end code, performed where the hot loop meets
-// it. The event is named by its number, or by a normal variable that still names the event
-// it named when the call was decoded.
+// ahead, commands that do nothing, calls by number of such events, a few deep) before its
+// end code, performed where the hot loop meets it. The event is named by its number, or by
+// a normal variable that still names the event it named when the call was decoded.
 //
 // Through the run loop such a call costs a return to the loop, a pass of the caller, a
 // whole Run of a child and a new entry into the hot loop, for a callee that only computes
@@ -36,7 +36,9 @@ struct LeafCall {
   int32_t code = 0;                  // the callee's event code
   std::vector<PlainCopy> arguments;
   std::vector<HotLine> lines;  // the callee's lines before its end code
+  std::vector<LeafCall> calls; // the callee's own calls, by their lines' leafCall
   bool straight = true;        // arithmetic forms alone: performed one after the other
+  int mostLines = 0;           // the most the callee's lines count (none runs twice)
   bool returns = false;
   PlainCopy returned;
   // The callee's branch results, all clear between calls as a fresh child's are.
@@ -46,7 +48,8 @@ struct LeafCall {
 // Decodes the call (210) `call` of the interpreter: false when it is not one of these (a
 // map event, a relative code, a variable naming something else or read without a copy
 // after it, text arguments, values that need the general functions, a callee at the depth
-// cap or with any other command, or a jump back, before its end code).
+// cap or with any other command, a jump back, or a call nested too deep or by a variable,
+// before its end code).
 bool DecodeLeafCall(const Game_EventInterpreter& in, const EventCommand& call, LeafCall& out);
 // Performs a decoded call of `in` whose frame count so far is `count` (the caller's own
 // checks must hold): answers the count once the caller steps on to its next line, or -1,

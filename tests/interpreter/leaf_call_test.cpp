@@ -344,7 +344,7 @@ TEST_F(LeafCallTest, TheFrameLimitFallsAlike) {
       Loop(3, {Call(500008, 2 | kReturn, {N(1), 3, N(7)}), Call(500009, 2 | kReturn, {N(1), 3, N(8)}),
                Call(500012, 2 | kReturn, {N(1), 3, N(9)}), Call(500014, 2 | kReturn, {N(1), 3, N(10)})}),
       Loop(4, {Call(500016, 2 | kReturn, {N(1), 3, N(7)}), Call(N(13), 2 | kReturn, {N(2), N(1), N(8)}),
-               Add(N(1), N(1), 11)}),
+               Add(N(1), N(1), 11), Call(500012, 2 | kReturn, {N(1), 3, N(9)})}),
   };
   for (const EventCommandList& caller : callers) {
     for (bool spedUp : {false, true}) {
