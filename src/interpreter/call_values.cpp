@@ -11,7 +11,7 @@ namespace {
 // The integer cell an operand of `in` names when it is a variable or a common self
 // variable that exists; null for anything else (literals, texts, map self variables,
 // databases, system and character values), which the general functions handle.
-int32_t* PlainCell(const Game_EventInterpreter& in, int32_t code) {
+int32_t* PlainCell(CallerIds in, int32_t code) {
   code = ResolveThisCommonSelfId(code, in.commonEventId);
   const uint32_t normal = static_cast<uint32_t>(code) - static_cast<uint32_t>(variable_id::kVariableSetFirst);
   const uint32_t self = static_cast<uint32_t>(code) - static_cast<uint32_t>(variable_id::kCommonSelfFirst);
@@ -28,12 +28,14 @@ void ConsumeMapOverride() { LiveVariables.mapOverride = -1; }
 
 }  // namespace
 
+CallerIds IdsOf(const Game_EventInterpreter& caller) { return {caller.mapEventId, caller.commonEventId}; }
+
 void PassNumberArguments(Game_EventInterpreter& caller, const int32_t* operands, int count, int32_t selfBase) {
   const bool unwatched = WritesUnwatched();
   for (int i = 0; i < count; ++i) {
     const int32_t operand = operands[i];
     int32_t* to = unwatched ? ResolveCell(selfBase + i) : nullptr;
-    const int32_t* from = !to || operand < variable_id::kLiteralBound ? nullptr : PlainCell(caller, operand);
+    const int32_t* from = !to || operand < variable_id::kLiteralBound ? nullptr : PlainCell(IdsOf(caller), operand);
     if (to && (from || operand < variable_id::kLiteralBound)) {
       ConsumeMapOverride();
       *to = from ? *from : operand;
@@ -43,7 +45,7 @@ void PassNumberArguments(Game_EventInterpreter& caller, const int32_t* operands,
   }
 }
 
-bool ResolveReturnTarget(const Game_EventInterpreter& caller, int32_t v, int32_t& target) {
+bool ResolveReturnTarget(CallerIds caller, int32_t v, int32_t& target) {
   if (IsThisCommonSelfId(v)) {
     target = ResolveThisCommonSelfId(v, caller.commonEventId);
   } else if (IsThisMapSelfId(v)) {
@@ -55,8 +57,7 @@ bool ResolveReturnTarget(const Game_EventInterpreter& caller, int32_t v, int32_t
   return true;
 }
 
-bool PlainArgumentCopies(const Game_EventInterpreter& caller, const int32_t* operands, int count, int32_t selfBase,
-                         PlainCopy* copies) {
+bool PlainArgumentCopies(CallerIds caller, const int32_t* operands, int count, int32_t selfBase, PlainCopy* copies) {
   if (!WritesUnwatched()) return false;
   for (int i = 0; i < count; ++i) {
     PlainCopy& copy = copies[i];
@@ -69,7 +70,7 @@ bool PlainArgumentCopies(const Game_EventInterpreter& caller, const int32_t* ope
   return true;
 }
 
-bool PlainReturnCopy(const Game_EventInterpreter& caller, int32_t target, int32_t source, PlainCopy& copy) {
+bool PlainReturnCopy(CallerIds caller, int32_t target, int32_t source, PlainCopy& copy) {
   const int kind = source % 100;
   if ((kind >= 5 && kind <= 9) || !WritesUnwatched()) return false;
   copy.from = ResolveCell(source);
@@ -84,7 +85,7 @@ void ReturnCallValue(Game_EventInterpreter& caller) {
     caller.SetString(caller.returnTarget, caller.GetString(caller.returnSource));
   } else {
     const int32_t* from = WritesUnwatched() ? ResolveCell(caller.returnSource) : nullptr;
-    int32_t* to = from ? PlainCell(caller, caller.returnTarget) : nullptr;
+    int32_t* to = from ? PlainCell(IdsOf(caller), caller.returnTarget) : nullptr;
     if (to) {
       ConsumeMapOverride();
       *to = *from;

@@ -9,6 +9,14 @@
 
 struct Game_EventInterpreter;
 
+// The events a caller runs for, which its relative operands name: its map event (-1 none)
+// and its common event (-1 none).
+struct CallerIds {
+  int32_t mapEventId = -1;
+  int32_t commonEventId = -1;
+};
+CallerIds IdsOf(const Game_EventInterpreter& caller);
+
 // Self variables `selfBase` + i of the callee = the caller's operands[i], i below `count`.
 void PassNumberArguments(Game_EventInterpreter& caller, const int32_t* operands, int count, int32_t selfBase);
 // The caller's return binding carried out and cleared (nothing when none is bound).
@@ -17,7 +25,7 @@ void ReturnCallValue(Game_EventInterpreter& caller);
 // The variable a call's return value goes to, from the call's operand `v` (the caller's
 // relative self variables and event information made the caller's own). False when `v` is
 // the running map event's self variable and the caller runs for no map event.
-bool ResolveReturnTarget(const Game_EventInterpreter& caller, int32_t v, int32_t& target);
+bool ResolveReturnTarget(CallerIds caller, int32_t v, int32_t& target);
 // A copy that goes straight between cells: `*to` = `*from`, or `literal` when `from` is null.
 struct PlainCopy {
   int32_t* to = nullptr;
@@ -26,7 +34,6 @@ struct PlainCopy {
 };
 // The copies PassNumberArguments would make cell to cell, into `copies` (room for `count`);
 // false when any operand would go through the general functions (with their reports).
-bool PlainArgumentCopies(const Game_EventInterpreter& caller, const int32_t* operands, int count, int32_t selfBase,
-                         PlainCopy* copies);
+bool PlainArgumentCopies(CallerIds caller, const int32_t* operands, int count, int32_t selfBase, PlainCopy* copies);
 // The same of ReturnCallValue for a binding of `target` to the integer cell `source`.
-bool PlainReturnCopy(const Game_EventInterpreter& caller, int32_t target, int32_t source, PlainCopy& copy);
+bool PlainReturnCopy(CallerIds caller, int32_t target, int32_t source, PlainCopy& copy);

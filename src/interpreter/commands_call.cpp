@@ -133,7 +133,7 @@ void CallCommonEvent(Game_EventInterpreter& in, int c) {
   }
   const int32_t v = in.Arg(3 + static_cast<size_t>(n + m));
   int32_t target = 0;
-  if (!ResolveReturnTarget(in, v, target)) {
+  if (!ResolveReturnTarget(IdsOf(in), v, target)) {
     ReportError(true,
                 FormatMessageText(GetMessageText(L"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"), v),
                 FormatProcessingLocation(false), "");

@@ -13,6 +13,7 @@
 #include "interpreter/commands_variable.h"
 #include "interpreter/database_cells.h"
 #include "interpreter/fast_data_forms.h"
+#include "interpreter/flow_steps.h"
 #include "interpreter/speedup.h"
 #include "interpreter/string_set_form.h"
 #include "interpreter/variable_math.h"
@@ -96,6 +97,25 @@ struct HotLine {
   DatabaseCellForm database; // a database command's cell form
   uint32_t leafCall = 0;     // a leaf call's place in its memo's leafCalls
 };
+
+// The branch steps of a decoded line, taken alike by the hot loop and a leaf call's callee
+// (interpreter/leaf_call.h) on the branch results of the list's run. A step that moves
+// answers the line the run goes on after: the run then steps one line on.
+
+// The result slot of the line's indent.
+inline int32_t& BranchSlot(const HotLine& h, BranchResults& results) {
+  return results[static_cast<size_t>(h.indent % kBranchLevels)];
+}
+// A one-comparison condition (kHotConditionFirst to + 6): the slot cleared, on to the line
+// of its outcome.
+inline int ComparisonStep(const HotLine& h, BranchResults& results) {
+  BranchSlot(h, results) = kNoBranchResult;
+  return NumberConditionHolds(h.kind - kHotConditionFirst, *h.cells.left, *h.cells.right) ? h.next : h.other;
+}
+// A case marker (kHotElse) at `line`: into its case when the slot names it, else past it.
+inline int CaseMarkerStep(const HotLine& h, BranchResults& results, int line) {
+  return EntersCase(BranchSlot(h, results), h.cells.leftLiteral) ? line : h.other;
+}
 
 // The line of a form the speed-up pass wrote (kHotLeave for a general command).
 void DecodeHotLine(HotLine& h, const EventCommand& c, const HotSets& hot);

@@ -132,8 +132,7 @@ HotRunEnd RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) 
       case kHotConditionFirst + 4:
       case kHotConditionFirst + 5:
       case kHotConditionFirst + 6:
-        in.branchResults[static_cast<size_t>(h.indent % kBranchLevels)] = kNoBranchResult;
-        line = NumberConditionHolds(h.kind - kHotConditionFirst, *h.cells.left, *h.cells.right) ? h.next : h.other;
+        line = ComparisonStep(h, in.branchResults);
         break;
       case kHotLoopEnd:
         if (LoopGoesRound(in.loopCounters)) {
@@ -156,10 +155,7 @@ HotRunEnd RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) 
           PopLoop(in);
         }
         break;
-      case kHotElse:
-        if (!EntersCase(in.branchResults[static_cast<size_t>(h.indent % kBranchLevels)], h.cells.leftLiteral))
-          line = h.other;
-        break;
+      case kHotElse: line = CaseMarkerStep(h, in.branchResults, line); break;
       case kHotDatabase:
         // One integer written or read, nothing grown or reported: the decoded lines hold.
         if (PerformDatabaseCellForm(commands[line]) == CellFormOutcome::kDone) break;
@@ -208,10 +204,8 @@ HotRunEnd RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) 
       case kHotPrecomputedVariable:
         PerformPrecomputedVariable(h.next, h.other, *h.cells.target, *h.cells.left, *h.cells.right);
         break;
-      case kHotPlainCondition:
-        in.branchResults[static_cast<size_t>(h.indent % kBranchLevels)] = PerformPlainCondition(h.condition);
-        break;
-      case kHotPlainBranchEnd: in.branchResults[static_cast<size_t>(h.indent % kBranchLevels)] = kNoBranchResult; break;
+      case kHotPlainCondition: BranchSlot(h, in.branchResults) = PerformPlainCondition(h.condition); break;
+      case kHotPlainBranchEnd: BranchSlot(h, in.branchResults) = kNoBranchResult; break;
       case kHotStringSet:
         if (RunLoopStepsOn(in) && PerformStringSetForm(h.stringSet)) break;
         line -= 1;  // the general command runs it

@@ -18,22 +18,108 @@ constexpr int32_t kCommonCodeBase = 500000;
 constexpr int32_t kLastCommonCode = 599999;  // above: counted from the running common event
 // A longer callee goes through the run loop.
 constexpr size_t kLeafLines = 16;
+// Calls nested deeper in a callee go through the run loop (a callee calling itself would
+// be decoded again at every level).
+constexpr int kLeafNesting = 3;
 
-// The callee's lines before its end code, each an arithmetic form whose cells resolve (as
-// the form's handler then performs it in place and never runs the general command).
-bool DecodeLeafForms(const EventCommandList& callee, std::vector<LeafForm>& forms) {
-  forms.clear();
-  forms.reserve(kLeafLines + 1);  // decoded records point into themselves: none may move
+bool DecodeCallOf(CallerIds caller, int callDepth, const EventCommand& call, int nesting, LeafCall& out);
+
+// Whether a decoded line of the callee at `line` only computes cells or branches forward.
+bool LeafLine(const HotLine& h, int line) {
+  if (IsArithmeticKind(h.kind)) return true;
+  switch (h.kind) {
+    case kHotConditionFirst + 0:
+    case kHotConditionFirst + 1:
+    case kHotConditionFirst + 2:
+    case kHotConditionFirst + 3:
+    case kHotConditionFirst + 4:
+    case kHotConditionFirst + 5:
+    case kHotConditionFirst + 6: return h.next >= line && h.other >= line;
+    case kHotElse: return h.other >= line;
+    case kHotJump: return h.next >= line;
+    case kHotPlainCondition:
+    case kHotPlainBranchEnd:
+    case kHotPlainVariable:
+    case kHotPrecomputedVariable:
+    case kHotNothing:
+    case kHotLeafCall: return true;  // a call the decoder made a leaf call of its own
+    default: return false;
+  }
+}
+
+// The callee's lines before its end code, its list's last line, each decoded as the hot
+// loop decodes it and one of LeafLine's (so that its handler, run by the child, would
+// perform it in place too and never run the general command).
+bool DecodeLeafLines(const EventCommandList& callee, CallerIds self, int callDepth, int nesting, LeafCall& out) {
+  out.lines.clear();
+  out.calls.clear();
+  out.straight = true;
+  out.mostLines = 0;
+  if (callee.empty() || callee.size() > kLeafLines + 1 || callee.back().args.empty() ||
+      callee.back().args[0] != kEndOfListCode)
+    return false;
+  const int last = static_cast<int>(callee.size()) - 1;
+  out.lines.resize(static_cast<size_t>(last));  // decoded lines point into themselves: none may move
   HotSets hot;
   hot.Take();
-  for (size_t k = 0; k < callee.size() && k <= kLeafLines; ++k) {
-    const EventCommand& command = callee[k];
-    if (command.args.empty()) return false;
-    if (command.args[0] == kEndOfListCode) return true;
-    LeafForm& f = forms.emplace_back();
-    if (!DecodeArithmeticForm(command, hot, f.form, f.cells)) return false;
+  for (int k = 0; k < last; ++k) {
+    HotLine& h = out.lines[static_cast<size_t>(k)];
+    const EventCommand& command = callee[static_cast<size_t>(k)];
+    DecodeHotLine(h, command, hot);
+    if (h.kind == kHotLeave) DecodePlainLine(h, callee, k);
+    if (!LeafLine(h, k)) return false;
+    if (!IsArithmeticKind(h.kind)) out.straight = false;
+    out.mostLines += 1;
+    if (h.kind != kHotLeafCall) continue;
+    // A call of the callee's own: a leaf call by number, counted as the callee's hot loop
+    // counts it (its lines and three passes for the line).
+    if (nesting >= kLeafNesting) return false;
+    h.leafCall = static_cast<uint32_t>(out.calls.size());
+    LeafCall& inner = out.calls.emplace_back();
+    if (!DecodeCallOf(self, callDepth, command, nesting + 1, inner) || inner.namedBy) return false;
+    out.mostLines += inner.mostLines + 2;
   }
-  return false;  // no end code within reach
+  return true;
+}
+
+// The callee's lines from its first, each step the hot loop's; answers the lines
+// performed. A line past the last is the end code, or past it: either ends the list.
+int PerformCallBody(LeafCall& call);
+
+int PerformLeafLines(LeafCall& call) {
+  const HotLine* const lines = call.lines.data();
+  const int last = static_cast<int>(call.lines.size());
+  if (call.straight) {
+    for (int k = 0; k < last; ++k) PerformArithmeticForm(lines[k].kind, lines[k].cells);
+    return last;
+  }
+  BranchResults& results = call.branchResults;
+  int performed = 0;
+  for (int line = 0; line < last; ++line, ++performed) {
+    const HotLine& h = lines[line];
+    switch (h.kind) {
+      case kHotConditionFirst + 0:
+      case kHotConditionFirst + 1:
+      case kHotConditionFirst + 2:
+      case kHotConditionFirst + 3:
+      case kHotConditionFirst + 4:
+      case kHotConditionFirst + 5:
+      case kHotConditionFirst + 6: line = ComparisonStep(h, results); break;
+      case kHotElse: line = CaseMarkerStep(h, results, line); break;
+      case kHotJump: line = h.next; break;
+      case kHotPlainCondition: BranchSlot(h, results) = PerformPlainCondition(h.condition); break;
+      case kHotPlainBranchEnd: BranchSlot(h, results) = kNoBranchResult; break;
+      case kHotPlainVariable: PerformPlainVariable(h.plain); break;
+      case kHotPrecomputedVariable:
+        PerformPrecomputedVariable(h.next, h.other, *h.cells.target, *h.cells.left, *h.cells.right);
+        break;
+      case kHotNothing: break;
+      case kHotLeafCall: performed += PerformCallBody(call.calls[h.leafCall]) + 2; break;
+      default: PerformArithmeticForm(h.kind, h.cells); break;  // LeafLine let only these through
+    }
+  }
+  results.Clear();  // as the child's renewal leaves them
+  return performed;
 }
 
 inline int32_t Value(const int32_t* cell, int32_t literal) { return cell ? *cell : literal; }
@@ -41,13 +127,24 @@ inline int32_t Value(const int32_t* cell, int32_t literal) { return cell ? *cell
 // An argument of the command; 0 for one a short command lacks.
 int32_t Arg(const IntList& args, size_t i) { return i < args.size() ? args[i] : 0; }
 
-}  // namespace
-
-bool DecodeLeafCall(const Game_EventInterpreter& in, const EventCommand& call, LeafCall& out) {
+// The call `call` made by a caller running for `caller` at depth `callDepth`, its calls
+// nested `nesting` deep.
+bool DecodeCallOf(CallerIds caller, int callDepth, const EventCommand& call, int nesting, LeafCall& out) {
   const IntList& args = call.args;
-  if (args.size() < 3 || args[1] < kCommonCodeBase || args[1] > kLastCommonCode) return false;
-  const int c = args[1] - kCommonCodeBase;
-  if (c >= static_cast<int>(GameCommonEvents.Size()) || in.callDepth >= kMaxCallDepth) return false;
+  if (args.size() < 3) return false;
+  // A callee named by a normal variable: the event it names now, performed while it names
+  // the same one.
+  out.namedBy = nullptr;
+  out.code = args[1];
+  if (static_cast<uint32_t>(args[1] - variable_id::kVariableSetFirst) < 1000000u) {
+    HotSets hot;
+    hot.Take();
+    if (!(out.namedBy = hot.Cell(args[1]))) return false;
+    out.code = *out.namedBy;
+  }
+  if (out.code < kCommonCodeBase || out.code > kLastCommonCode) return false;
+  const int c = out.code - kCommonCodeBase;
+  if (c >= static_cast<int>(GameCommonEvents.Size()) || callDepth >= kMaxCallDepth) return false;
   const CommonEvent& callee = GameCommonEvents.events[static_cast<size_t>(c)];
   const int32_t flags = args[2];
   const int n = flags & 0x0F;
@@ -55,32 +152,49 @@ bool DecodeLeafCall(const Game_EventInterpreter& in, const EventCommand& call, L
   std::array<int32_t, 16> numbers{};
   for (int i = 0; i < n; ++i) numbers[static_cast<size_t>(i)] = Arg(args, 3 + static_cast<size_t>(i));
   out.arguments.resize(static_cast<size_t>(n));
-  if (!PlainArgumentCopies(in, numbers.data(), n, CommonSelfVariableId(c, 0), out.arguments.data())) return false;
+  if (!PlainArgumentCopies(caller, numbers.data(), n, CommonSelfVariableId(c, 0), out.arguments.data())) return false;
   out.returns = (flags & (1 << 24)) && callee.returnVariable != -1;
   if (out.returns) {
     int32_t target = 0;
-    if (!ResolveReturnTarget(in, Arg(args, 3 + static_cast<size_t>(n)), target) ||
-        !PlainReturnCopy(in, target, CommonSelfVariableId(c, callee.returnVariable), out.returned))
+    if (!ResolveReturnTarget(caller, Arg(args, 3 + static_cast<size_t>(n)), target) ||
+        !PlainReturnCopy(caller, target, CommonSelfVariableId(c, callee.returnVariable), out.returned))
       return false;
   }
-  return DecodeLeafForms(callee.commands, out.forms);
+  // The variable's read may leave the map choice set for a copy to use up: with no copy
+  // the call goes the general way.
+  if (out.namedBy && out.arguments.empty() && !out.returns) return false;
+  // The callee runs for the caller's map event and for its own common event.
+  return DecodeLeafLines(callee.commands, {caller.mapEventId, c}, callDepth + 1, nesting, out);
 }
 
-int PerformLeafCall(Game_EventInterpreter& in, const LeafCall& call, int count) {
-  const int forms = static_cast<int>(call.forms.size());
-  // The caller's next pass, the child's pass, its forms, its pass over its ended list and
-  // the caller's step to its next line: none may reach the frame's limit.
-  if (!LiveEventWaits().ended.empty() || count + forms + 4 >= kFrameCommandLimit) return -1;
+// The copies in, the callee's lines and the copy out: answers the lines performed.
+int PerformCallBody(LeafCall& call) {
   for (const PlainCopy& a : call.arguments) *a.to = Value(a.from, a.literal);
-  for (const LeafForm& f : call.forms) PerformArithmeticForm(f.form, f.cells);
+  const int performed = PerformLeafLines(call);
   if (call.returns) *call.returned.to = *call.returned.from;
   // Each copy went around the store, which uses up its one-shot map choice.
   if (!call.arguments.empty() || call.returns) LiveVariables.mapOverride = -1;
+  return performed;
+}
+
+}  // namespace
+
+bool DecodeLeafCall(const Game_EventInterpreter& in, const EventCommand& call, LeafCall& out) {
+  return DecodeCallOf(IdsOf(in), in.callDepth, call, 0, out);
+}
+
+int PerformLeafCall(Game_EventInterpreter& in, LeafCall& call, int count) {
+  // The caller's next pass, the child's pass, its lines (each at most once), its pass over
+  // its ended list and the caller's step to its next line: none may reach the frame's limit.
+  if (!LiveEventWaits().ended.empty() || count + call.mostLines + 4 >= kFrameCommandLimit ||
+      (call.namedBy && *call.namedBy != call.code))
+    return -1;
+  const int performed = PerformCallBody(call);
   if (!call.returns) in.returnTarget = 0;  // a call without a return value unbinds (the source stays)
   else in.returnTarget = in.returnSource = 0;
   // The passes the run loop would make ask for a map refresh (a command before the call in
   // this pass may have had one done); the processing place they leave is the caller's, as
   // it is now.
   RequestMapRefresh();
-  return count + forms + 3;
+  return count + performed + 3;
 }

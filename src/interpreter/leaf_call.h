@@ -1,16 +1,21 @@
-// A call of a common event whose list is nothing but arithmetic forms and its end code,
-// performed where the hot loop meets it.
+// A call of a common event whose list only computes cells and branches forward
+// (arithmetic forms, plain variable commands, conditions, case markers, branch ends, jumps
+// ahead, commands that do nothing, calls by number of such events, a few deep) before its
+// end code, performed where the hot loop meets it. The event is named by its number, or by
+// a normal variable that still names the event it named when the call was decoded.
 //
 // Through the run loop such a call costs a return to the loop, a pass of the caller, a
 // whole Run of a child and a new entry into the hot loop, for a callee that only computes
 // a few cells. In place it is what those steps amount to when nothing stops them: the
-// arguments copied cell to cell, the callee's forms performed on its cells, the return
-// value copied back, the frame's count raised by what the passes and the forms count, and
-// the processing place and the map refresh request left as the run loop leaves them. The
-// hot loop makes sure nothing would stop them: the caller's own checks hold before the call
-// (RunLoopStepsOn), no ended wait is left for the child's Run to take, and the frame's
-// command budget has room for the whole call. No child is made: the caller's spare child
-// stays as it is, which nothing can tell apart.
+// arguments copied cell to cell, the callee's lines performed on its cells with the steps
+// the hot loop takes (interpreter/hot_line.h) on branch results of the call's own, the
+// return value copied back, the frame's count raised by what the passes and the lines
+// count, and the processing place and the map refresh request left as the run loop leaves
+// them. The hot loop makes sure nothing would stop them: the caller's own checks hold
+// before the call (RunLoopStepsOn), no ended wait is left for the child's Run to take, and
+// the frame's command budget has room for every line of the callee (no line jumps back, so
+// none runs twice). No child is made: the caller's spare child stays as it is, which
+// nothing can tell apart.
 #pragma once
 
 #include <cstdint>
@@ -22,29 +27,32 @@
 struct Game_EventInterpreter;
 struct EventCommand;
 
-// One of the callee's arithmetic forms with its cells found, decoded as the hot loop
-// decodes it (its literals lie in the record: the records never move once decoded).
-struct LeafForm {
-  uint32_t form = 0;  // the code - 210000
-  HotCells cells;
-};
-
 // A decoded call. Its cells hold while the variable store neither grows nor moves (the hot
 // loop decodes its lines again after anything that may do so) and the callee's list stays
-// as it is (lists change only through general commands, after which the same holds).
+// as it is (lists change only through general commands, after which the same holds). The
+// decoded lines point into themselves: the vector never grows once decoded.
 struct LeafCall {
+  const int32_t* namedBy = nullptr;  // the variable naming the callee, or null for a number
+  int32_t code = 0;                  // the callee's event code
   std::vector<PlainCopy> arguments;
-  std::vector<LeafForm> forms;
+  std::vector<HotLine> lines;  // the callee's lines before its end code
+  std::vector<LeafCall> calls; // the callee's own calls, by their lines' leafCall
+  bool straight = true;        // arithmetic forms alone: performed one after the other
+  int mostLines = 0;           // the most the callee's lines count (none runs twice)
   bool returns = false;
   PlainCopy returned;
+  // The callee's branch results, all clear between calls as a fresh child's are.
+  BranchResults branchResults;
 };
 
 // Decodes the call (210) `call` of the interpreter: false when it is not one of these (a
-// map event, a relative or variable code, text arguments, values that need the general
-// functions, a callee at the depth cap or with any command but arithmetic forms before its
-// end code).
+// map event, a relative code, a variable naming something else or read without a copy
+// after it, text arguments, values that need the general functions, a callee at the depth
+// cap or with any other command, a jump back, or a call nested too deep or by a variable,
+// before its end code).
 bool DecodeLeafCall(const Game_EventInterpreter& in, const EventCommand& call, LeafCall& out);
 // Performs a decoded call of `in` whose frame count so far is `count` (the caller's own
 // checks must hold): answers the count once the caller steps on to its next line, or -1,
-// with nothing done, when an ended wait waits to be taken or the frame's budget is short.
-int PerformLeafCall(Game_EventInterpreter& in, const LeafCall& call, int count);
+// with nothing done, when an ended wait waits to be taken, the frame's budget is short or
+// the variable naming the callee names another event now.
+int PerformLeafCall(Game_EventInterpreter& in, LeafCall& call, int count);

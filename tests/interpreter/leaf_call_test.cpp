@@ -27,7 +27,7 @@ constexpr int32_t Self(int common, int n) { return 15000000 + common * 100 + n; 
 constexpr int32_t kReturn = 1 << 24;
 constexpr int kCallerCommon = 1;
 constexpr int kMapEvent = 3;
-constexpr int kCommonCount = 16;
+constexpr int kCommonCount = 18;
 constexpr int32_t kText1 = 3000001;  // string variable 1
 constexpr int kDbType = 1;
 constexpr int kXyArray = 1;
@@ -187,6 +187,19 @@ class LeafCallTest : public ScriptTest {
               0x20, 2);
     SetCommon(15, {Cmd({210, N(13), 2 | kReturn, kThisSelf, kThisSelf + 1, kThisSelf + 2}, 0), Cmd({kEndOfListCode})},
               0x20, 2);
+    // 16 returns self 0 + 1 when V1 > 30, self 0 * 2 when V2 < 0, else self 1: one
+    // condition of two comparisons on normal variables, a case for each and one for neither.
+    SetCommon(16,
+              {Cmd({111, 2, N(1), 30, 0x10 | 2, N(2), 0, 0x10 | 5}, 0), Cmd({401, 1}, 0),
+               Cmd({121, kThisSelf + 2, kThisSelf, 1, VarFlags(0, 0)}, 1), Cmd({401, 2}, 0),
+               Cmd({121, kThisSelf + 2, kThisSelf, 2, VarFlags(0, 2)}, 1), Cmd({402}, 0),
+               Cmd({121, kThisSelf + 2, kThisSelf + 1, 0, VarFlags(1, 0)}, 1), Cmd({499}, 0), Cmd({kEndOfListCode})},
+              0x20, 2);
+    // 17 computes as 2 does around a debug-text line.
+    SetCommon(17,
+              {Cmd({121, kThisSelf + 2, kThisSelf, 2, VarFlags(0, 2)}), Cmd({106}, 0, {"self2 \\cself[2]"}),
+               Cmd({121, kThisSelf + 2, kThisSelf + 1, 0, VarFlags(1, 0)}), Cmd({kEndOfListCode})},
+              0x20, 2);
     ::SetVariable(N(13), 500008);
     ::SetVariable(N(3), 4);
     UserDatabase.SetTypeCount(kDbType + 1);
@@ -311,6 +324,16 @@ INSTANTIATE_TEST_SUITE_P(
                  Loop(3, {Call(N(13), 2 | kReturn, {N(1), 2, N(7)}), Call(500015, 2 | kReturn, {2, N(1), N(8)})}), 2},
         LeafCase{"a callee that waits 0 frames and shows a debug text",
                  Loop(3, {Call(500014, 2 | kReturn, {N(1), 2, N(7)}), Add(N(1), N(1), 1)}), 4},
+        LeafCase{"a callee branching on two comparisons, each case met",
+                 Loop(12, {Call(500016, 2 | kReturn, {N(1), 5, N(7)}), Add(N(1), N(1), 3), Add(N(2), N(2), 1)}), 2},
+        LeafCase{"a callee named by a variable that names another event every other call",
+                 Loop(6, {Cmd({121, N(14), N(1), 2, VarFlags(0, 4)}, 1), Cmd({121, N(14), N(14), 6, VarFlags(0, 2)}, 1),
+                          Cmd({121, N(14), N(14), 500002, VarFlags(0, 0)}, 1), Call(N(14), 2 | kReturn, {N(1), 2, N(7)}),
+                          Add(N(1), N(1), 1)}),
+                 2},
+        LeafCase{"a callee named by a variable with nothing copied in or out, and with a return alone",
+                 Loop(3, {Call(N(12), 0, {}), Call(N(13), 0 | kReturn, {N(9)}), Add(N(1), N(1), 1)}), 2},
+        LeafCase{"a callee with a debug-text line", Loop(3, {Call(500017, 2 | kReturn, {N(1), 2, N(7)}), Add(N(1), N(1), 1)}), 2},
         LeafCase{"a call of a map event that does not exist", Loop(2, {Call(kMapEvent, 0, {}), Add(N(1), N(1), 1)}), 2}));
 
 // The frame's command limit falls before, inside and after the calls: the frame stops at
@@ -320,6 +343,8 @@ TEST_F(LeafCallTest, TheFrameLimitFallsAlike) {
       Loop(3, {Call(500002, 2 | kReturn, {N(1), 3, N(7)}), Add(N(1), N(1), 1), Call(500006, 0, {})}),
       Loop(3, {Call(500008, 2 | kReturn, {N(1), 3, N(7)}), Call(500009, 2 | kReturn, {N(1), 3, N(8)}),
                Call(500012, 2 | kReturn, {N(1), 3, N(9)}), Call(500014, 2 | kReturn, {N(1), 3, N(10)})}),
+      Loop(4, {Call(500016, 2 | kReturn, {N(1), 3, N(7)}), Call(N(13), 2 | kReturn, {N(2), N(1), N(8)}),
+               Add(N(1), N(1), 11), Call(500012, 2 | kReturn, {N(1), 3, N(9)})}),
   };
   for (const EventCommandList& caller : callers) {
     for (bool spedUp : {false, true}) {
