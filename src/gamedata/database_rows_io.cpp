@@ -66,9 +66,10 @@ struct Sink {
 };
 
 void WriteRow(Sink& sink, const DatabaseRow& row, int intCount, int textCount) {
-  for (int i = 0; i < intCount; ++i) {
-    sink.I32(i < static_cast<int>(row.ints.size()) ? row.ints[i] : 0);
-  }
+  // The values the row holds go in one block; fields past them are written as 0.
+  const int held = std::min(intCount, static_cast<int>(row.ints.size()));
+  if (held > 0) sink.Bytes(row.ints.data(), sizeof(int32_t) * static_cast<size_t>(held));
+  for (int i = held; i < intCount; ++i) sink.I32(0);
   static const std::string kEmpty;
   for (int i = 0; i < textCount; ++i) {
     sink.Text(i < static_cast<int>(row.strings.size()) ? row.strings[i] : kEmpty);
