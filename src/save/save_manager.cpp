@@ -241,18 +241,22 @@ bool SaveManager::StartWriteFile(int reportMode, const std::string& fullPath) {
   return StartWriteImage(reportMode, fullPath, ImageOf(SnapshotEntry(LowerCased(fullPath))));
 }
 
-bool SaveManager::StartWriteImage(int reportMode, const std::string& fullPath, SaveImage image) {
-  const std::string key = LowerCased(fullPath);
+void SaveManager::SettleWriteNotToFollow(const std::string& key) {
   // A write of the file still underway is followed, not waited for, unless it follows one
   // itself: at most one write waits behind another, so a game saving faster than the disk
   // takes the files holds no more than two of them.
   auto underway = writesUnderway.find(key);
   if (underway != writesUnderway.end() && (underway->second->Done() || underway->second->WaitingForPrevious()))
     SettleWrite(key);
+}
+
+bool SaveManager::StartWriteImage(int reportMode, const std::string& fullPath, SaveImage image) {
+  const std::string key = LowerCased(fullPath);
+  SettleWriteNotToFollow(key);
   std::unique_ptr<SaveWriteJob> job = PrepareWrite(*this, reportMode, fullPath, std::move(image));
   if (!job) return false;
   std::unique_ptr<SaveWriteJob> previous;
-  underway = writesUnderway.find(key);
+  auto underway = writesUnderway.find(key);
   if (underway != writesUnderway.end()) {
     previous = std::move(underway->second);
     writesUnderway.erase(underway);
@@ -305,7 +309,10 @@ bool Save(int slot, const std::string& name, bool inBackground) {
   }
   SaveManager& m = LiveSaveManager;
   // The write underway holds its own image: the snapshot may take the newer game at once.
-  if (!inBackground) m.SettleWrite(path.key);
+  // A write that is settled here is settled before the snapshot and its flags take the newer
+  // save, so that its success never marks the newer save as written.
+  if (inBackground) m.SettleWriteNotToFollow(path.key);
+  else m.SettleWrite(path.key);
   // One image of the live game serves both the file and the snapshot, which reads its parts
   // from it only when they are asked for; no second copy of the game is made in the frame.
   SaveImage image = SerializeImage(WriteLiveBody);

@@ -72,6 +72,9 @@ class SaveManager {
   // Waits for and settles the writes of files a look at the game folder name touches (the
   // file itself, or a folder it lies in); the game folder walk asks before every look.
   void SettleWritesTouching(const std::string& relativeName);
+  // Settles the key's write underway when a new write may not follow it: it has ended, or
+  // it follows another write itself (waiting for it then).
+  void SettleWriteNotToFollow(const std::string& key);
   // Settles the writes that have ended, waiting for none.
   void SettleEndedWrites();
   // Waits for every write underway and settles it (before quitting); true when all

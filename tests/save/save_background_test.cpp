@@ -176,6 +176,24 @@ TEST_F(SaveBackgroundTest, AFailedWriteIsReportedWhenSettledAndKeepsTheOldFile) 
   SceneRequests.reloadPending = false;
 }
 
+// A write that has ended but is not settled yet when the next save of its file begins is
+// settled first: its success does not mark the newer save as the file's, so when the newer
+// write fails a read of the file answers the older save.
+TEST_F(SaveBackgroundTest, AnEndedWriteDoesNotVouchForTheNextSave) {
+  SavePath path;
+  ASSERT_TRUE(BuildSavePath(1, "Save/SaveData", path));
+  MakeLiveState(5);
+  ASSERT_TRUE(StartSaveGame(1, "Save/SaveData"));
+  while (!LiveSaveManager.writesUnderway.at(path.key)->Done()) std::this_thread::yield();
+  SetSaveFreeSpaceProbe(NoRoom);
+  MakeLiveState(6);
+  ASSERT_TRUE(StartSaveGame(1, "Save/SaveData"));
+  EXPECT_FALSE(LiveSaveManager.SettleAllWrites());
+  EXPECT_TRUE(Reported(M(L"セーブ処理エラー：ハードディスク容量が足りませんでした"))) << LastErrorText;
+  SetSaveFreeSpaceProbe(nullptr);
+  EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 5);
+}
+
 // Saves of images large enough that their room is kept for the next ones, back to back in
 // both forms: every slot's snapshot, read back from its save's image after the live game
 // moved on, and every file hold that slot's own last save.
