@@ -6,7 +6,8 @@
 //
 // "save_after_save" is a running game's pair: the first save of the slot in the session
 // (no snapshot of the file kept yet), then, four frames later, a save of the same file
-// while the first may still be on its way. Both calls are timed ("first_ms", "second_ms");
+// while the first may still be on its way. Both calls are timed ("first_ms", "second_ms",
+// and the frame thread's processor time in them, "first_cpu_ms", "second_cpu_ms");
 // the iteration's time is the slower of the two. Each frame ends as the game's frames do,
 // settling the writes that have ended.
 //
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 #include "app/subsystem_hooks.h"
@@ -69,10 +71,20 @@ void EndBenchGame(benchmark::State& state, const std::filesystem::path& folder) 
   ResetGameState();
 }
 
-double TimedSave() {
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The save's wall time, and the processor time the frame's thread spent in it (cpu): on a
+// busy machine the wall time also holds the time the thread waited for a core.
+double TimedSave(double& cpu) {
+  const double cpuStart = ThreadCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   const bool started = StartSaveGame(1, "Save/SaveData");
   const auto end = std::chrono::steady_clock::now();
+  cpu = ThreadCpuSeconds() - cpuStart;
   return started ? std::chrono::duration<double>(end - start).count() : -1.0;
 }
 
@@ -94,25 +106,33 @@ void SaveAfterSave(benchmark::State& state, void (*makeState)()) {
   constexpr auto kFrame = std::chrono::microseconds(16667);
   double firstTotal = 0;
   double secondTotal = 0;
+  double firstCpuTotal = 0;
+  double secondCpuTotal = 0;
   for (auto _ : state) {
     LiveSaveManager.SettleAllWrites();
     LiveSaveManager.Clear();  // the slot's first save in this session
-    const double first = TimedSave();
+    double firstCpu = 0;
+    double secondCpu = 0;
+    const double first = TimedSave(firstCpu);
     auto frameEnd = std::chrono::steady_clock::now();
     for (int frame = 0; frame < 4; ++frame) {
       frameEnd += kFrame;
       std::this_thread::sleep_until(frameEnd);
       LiveSaveManager.SettleEndedWrites();
     }
-    const double second = TimedSave();
+    const double second = TimedSave(secondCpu);
     if (first < 0 || second < 0 || !LiveSaveManager.SettleAllWrites()) state.SkipWithError("the save failed");
     state.SetIterationTime(std::max(first, second));
     firstTotal += first;
     secondTotal += second;
+    firstCpuTotal += firstCpu;
+    secondCpuTotal += secondCpu;
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["first_ms"] = firstTotal * 1000 / iterations;
   state.counters["second_ms"] = secondTotal * 1000 / iterations;
+  state.counters["first_cpu_ms"] = firstCpuTotal * 1000 / iterations;
+  state.counters["second_cpu_ms"] = secondCpuTotal * 1000 / iterations;
   EndBenchGame(state, folder);
 }
 

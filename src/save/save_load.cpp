@@ -59,7 +59,7 @@ SaveParseResult ParseDecoded(DecodedSave& decoded, SaveSnapshot& scratch, std::s
 // result then.
 bool AnswerFromCache(const SavePath& path, bool& answer) {
   SaveManager& m = LiveSaveManager;
-  SaveSnapshot& snapshot = m.Snapshot(path.key);
+  SaveSnapshot& snapshot = m.SnapshotEntry(path.key);
   if (m.IsCurrent(path.key)) {
     if (snapshot.checkStamp == SecondStartMs || SaveFileTime(path.fullPath) == snapshot.fileTime) {
       snapshot.checkStamp = SecondStartMs;
@@ -119,7 +119,7 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
   // never followed.
   if (ReadBoundedFile(path.fullPath, ReadKind::kSave, file, LinkRule::kRefuse) != BoundedReadResult::kRead) {
     m.missing[path.key] = true;
-    SaveSnapshot& snapshot = m.Snapshot(path.key);
+    SaveSnapshot& snapshot = m.SnapshotEntry(path.key);
     snapshot.ResetParts();
     snapshot.hasData = false;
     snapshot.fileTime = SaveFileTime(path.fullPath);
@@ -144,8 +144,8 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
     case SaveParseResult::kAnotherGame:
     case SaveParseResult::kNewer: {
       const bool newer = result == SaveParseResult::kNewer;
-      m.Snapshot(path.key).ResetParts();
-      m.Snapshot(path.key).hasData = false;
+      m.SnapshotEntry(path.key).ResetParts();
+      m.SnapshotEntry(path.key).hasData = false;
       const std::string renamed = RenameSaveAside(path.fullPath, ".anotherGame");
       ReportForeign(renamed.empty() ? path.fullPath : renamed,
                     newer ? std::string(LookUpMessage(
@@ -183,14 +183,14 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
   scratch->hasData = true;
   scratch->fileTime = fileTime;
   scratch->checkStamp = SecondStartMs;
-  m.Snapshot(path.key) = *scratch;
+  m.SnapshotEntry(path.key) = *scratch;
   m.current[path.key] = true;
   if (replayOnly) {
     ResetLiveGameForReplay();
     AskScene(0);
     ReplayPlaying = true;
     ReplayEnded = false;
-    LiveReplay = m.Snapshot(path.key).replay;
+    LiveReplay = m.SnapshotEntry(path.key).replay;
   }
   return true;
 }

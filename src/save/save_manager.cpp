@@ -46,9 +46,11 @@ std::string LowerCased(std::string text) {
   return text;
 }
 
-// The measured and written image of a snapshot: marker, header, body, marker.
-// The buffer is not cleared first: the second pass writes every byte of it.
-bool SerializeImage(const SaveSnapshot& snapshot, std::unique_ptr<uint8_t[]>& image, size_t& size) {
+// The measured and written image of a body: marker, header, body, marker. The buffer is
+// not cleared first: the second pass writes every byte of it. An empty image when the
+// two passes differ or the image is too large.
+template <typename WriteBodyFn>
+SaveImage SerializeImage(WriteBodyFn writeBody) {
   const std::string title = GameBasicSettings.GameTitle ? *GameBasicSettings.GameTitle : std::string();
   SaveBufferScope scope;
   auto pass = [&] {
@@ -56,19 +58,19 @@ bool SerializeImage(const SaveSnapshot& snapshot, std::unique_ptr<uint8_t[]>& im
     SaveBuffer.position = 0;
     SaveBuffer.WriteUInt8(kSaveImageMarker);
     WriteSaveHeader(title);
-    snapshot.Write();
+    writeBody();
     SaveBuffer.WriteUInt8(kSaveImageMarker);
   };
   SaveBuffer.countOnly = true;
   pass();
   const size_t measured = SaveBuffer.position;
-  if (measured > kSaveImageLimit) return false;
-  image = std::make_unique_for_overwrite<uint8_t[]>(measured);
-  size = measured;
+  if (measured > kSaveImageLimit) return SaveImage{};
+  std::shared_ptr<uint8_t[]> bytes = NewSaveImageBytes(measured);
   SaveBuffer.countOnly = false;
-  SaveBuffer.Attach(image.get(), size);
+  SaveBuffer.Attach(bytes.get(), measured);
   pass();
-  return !SaveBuffer.overrun && SaveBuffer.position == measured;
+  if (SaveBuffer.overrun || SaveBuffer.position != measured) return SaveImage{};
+  return SaveImage{std::move(bytes), measured};
 }
 
 const GameStateRegistrar kSaveManagerReset{"save manager", [] {
@@ -105,6 +107,12 @@ void StartSaveManager() {
 }
 
 SaveSnapshot& SaveManager::Snapshot(const std::string& key) {
+  SaveSnapshot& snapshot = SnapshotEntry(key);
+  snapshot.ReadPendingImage();
+  return snapshot;
+}
+
+SaveSnapshot& SaveManager::SnapshotEntry(const std::string& key) {
   std::unique_ptr<SaveSnapshot>& slot = snapshotCache[key];
   if (!slot) slot = std::make_unique<SaveSnapshot>();
   return *slot;
@@ -157,22 +165,26 @@ void ReportFailedWrite(AtomicWriteResult outcome, const std::string& fullPath, i
   }
 }
 
-// A job for the key's snapshot; null (with the report made) when its image cannot be made.
-std::unique_ptr<SaveWriteJob> PrepareWrite(SaveManager& m, int reportMode, const std::string& fullPath) {
-  SaveSnapshot& snapshot = m.Snapshot(LowerCased(fullPath));
+// A job for an image of the path's file; null (with the report made) when the image could
+// not be made.
+std::unique_ptr<SaveWriteJob> PrepareWrite(SaveManager& m, int reportMode, const std::string& fullPath,
+                                           SaveImage image) {
   // The folder is made in the frame: the game may put files beside the save at once.
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(fullPath).parent_path(), ec);
-  std::unique_ptr<uint8_t[]> image;
-  size_t size = 0;
-  const bool made = SerializeImage(snapshot, image, size);
   m.pendingSaveWrites[fullPath] = 0;
-  if (!made) {
+  if (!image) {
     ReportFailedWrite(AtomicWriteResult::kCannotWrite, fullPath, reportMode, ReportLocation(reportMode));
     return nullptr;
   }
-  return std::make_unique<SaveWriteJob>(fullPath, std::move(image), size, SaveModeForSetting(SaveEncodingSetting),
+  return std::make_unique<SaveWriteJob>(fullPath, std::move(image), SaveModeForSetting(SaveEncodingSetting),
                                         CurrentFreeSpaceProbe(), reportMode, ReportLocation(reportMode));
+}
+
+// The image of a snapshot: the one it still holds, or its parts serialised.
+SaveImage ImageOf(const SaveSnapshot& snapshot) {
+  if (snapshot.PendingImage()) return snapshot.PendingImage();
+  return SerializeImage([&] { snapshot.Write(); });
 }
 
 bool Settle(SaveManager& m, SaveWriteJob& job) {
@@ -201,7 +213,7 @@ bool Settle(SaveManager& m, SaveWriteJob& job) {
     ClearFolderListingCache();  // a listing kept while the file was on its way lacks it
     m.current[key] = true;
     m.missing[key] = false;
-    SaveSnapshot& snapshot = m.Snapshot(key);
+    SaveSnapshot& snapshot = m.SnapshotEntry(key);
     snapshot.hasData = true;
     snapshot.fileTime = SaveFileTime(job.fullPath);
     return true;
@@ -213,25 +225,38 @@ bool Settle(SaveManager& m, SaveWriteJob& job) {
 }  // namespace
 
 bool SaveManager::WriteFile(int reportMode, const std::string& fullPath) {
-  SettleWrite(LowerCased(fullPath));
-  std::unique_ptr<SaveWriteJob> job = PrepareWrite(*this, reportMode, fullPath);
+  const std::string key = LowerCased(fullPath);
+  SettleWrite(key);
+  return WriteImage(reportMode, fullPath, ImageOf(SnapshotEntry(key)));
+}
+
+bool SaveManager::WriteImage(int reportMode, const std::string& fullPath, SaveImage image) {
+  std::unique_ptr<SaveWriteJob> job = PrepareWrite(*this, reportMode, fullPath, std::move(image));
   if (!job) return false;
   job->RunHere();
   return Settle(*this, *job);
 }
 
 bool SaveManager::StartWriteFile(int reportMode, const std::string& fullPath) {
-  const std::string key = LowerCased(fullPath);
+  return StartWriteImage(reportMode, fullPath, ImageOf(SnapshotEntry(LowerCased(fullPath))));
+}
+
+void SaveManager::SettleWriteNotToFollow(const std::string& key) {
   // A write of the file still underway is followed, not waited for, unless it follows one
   // itself: at most one write waits behind another, so a game saving faster than the disk
   // takes the files holds no more than two of them.
   auto underway = writesUnderway.find(key);
   if (underway != writesUnderway.end() && (underway->second->Done() || underway->second->WaitingForPrevious()))
     SettleWrite(key);
-  std::unique_ptr<SaveWriteJob> job = PrepareWrite(*this, reportMode, fullPath);
+}
+
+bool SaveManager::StartWriteImage(int reportMode, const std::string& fullPath, SaveImage image) {
+  const std::string key = LowerCased(fullPath);
+  SettleWriteNotToFollow(key);
+  std::unique_ptr<SaveWriteJob> job = PrepareWrite(*this, reportMode, fullPath, std::move(image));
   if (!job) return false;
   std::unique_ptr<SaveWriteJob> previous;
-  underway = writesUnderway.find(key);
+  auto underway = writesUnderway.find(key);
   if (underway != writesUnderway.end()) {
     previous = std::move(underway->second);
     writesUnderway.erase(underway);
@@ -284,16 +309,27 @@ bool Save(int slot, const std::string& name, bool inBackground) {
   }
   SaveManager& m = LiveSaveManager;
   // The write underway holds its own image: the snapshot may take the newer game at once.
-  if (!inBackground) m.SettleWrite(path.key);
-  SaveSnapshot& snapshot = m.Snapshot(path.key);
-  snapshot.CopyFromLive();
+  // A write that is settled here is settled before the snapshot and its flags take the newer
+  // save, so that its success never marks the newer save as written.
+  if (inBackground) m.SettleWriteNotToFollow(path.key);
+  else m.SettleWrite(path.key);
+  // One image of the live game serves both the file and the snapshot, which reads its parts
+  // from it only when they are asked for; no second copy of the game is made in the frame.
+  SaveImage image = SerializeImage(WriteLiveBody);
+  SaveSnapshot& snapshot = m.SnapshotEntry(path.key);
+  if (image) {
+    snapshot.TakeImage(image);
+
+  } else {
+    snapshot.CopyFromLive();  // the snapshot keeps the state it was to write
+  }
   // The snapshot now holds the live game, not the file: until the write succeeds, reads of
   // the slot go to the file, so a failed save never answers the state it could not write
   // (see docs/departures.md).
   m.current[path.key] = false;
   SetLastSaveSlot(slot);
-  return inBackground ? m.StartWriteFile(kSaveReportLocation, path.fullPath)
-                      : m.WriteFile(kSaveReportLocation, path.fullPath);
+  return inBackground ? m.StartWriteImage(kSaveReportLocation, path.fullPath, std::move(image))
+                      : m.WriteImage(kSaveReportLocation, path.fullPath, std::move(image));
 }
 
 }  // namespace

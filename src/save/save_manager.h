@@ -46,8 +46,11 @@ class SaveManager {
   // a single value) settles them first.
   std::unordered_map<std::string, std::unique_ptr<SaveWriteJob>> writesUnderway;
 
-  // The snapshot of a key, made fresh when absent.
+  // The snapshot of a key, made fresh when absent, its parts read from a save's image
+  // first when they still are to be.
   SaveSnapshot& Snapshot(const std::string& key);
+  // The same without reading the parts: for the flags, times and stamps of the entry.
+  SaveSnapshot& SnapshotEntry(const std::string& key);
   bool IsCurrent(const std::string& key) const;
   // Writes the snapshot of the path's key to the file. The old file stays whole
   // until the new one is complete: the bytes go to a temporary file beside it, which is
@@ -57,6 +60,10 @@ class SaveManager {
   // image is made in the frame. False, with the report, when the image cannot be made;
   // the write's own failure is reported when it is settled.
   bool StartWriteFile(int reportMode, const std::string& fullPath);
+  // WriteFile and StartWriteFile for an image already made (empty: it could not be made,
+  // reported as a write that failed).
+  bool WriteImage(int reportMode, const std::string& fullPath, SaveImage image);
+  bool StartWriteImage(int reportMode, const std::string& fullPath, SaveImage image);
   // Waits for the key's writes underway, if any, and settles them, oldest first: on success
   // of the newest the flags and the snapshot as WriteFile sets them, on any failure the
   // report WriteFile makes, from the location that save began at. Answers the newest
@@ -65,6 +72,9 @@ class SaveManager {
   // Waits for and settles the writes of files a look at the game folder name touches (the
   // file itself, or a folder it lies in); the game folder walk asks before every look.
   void SettleWritesTouching(const std::string& relativeName);
+  // Settles the key's write underway when a new write may not follow it: it has ended, or
+  // it follows another write itself (waiting for it then).
+  void SettleWriteNotToFollow(const std::string& key);
   // Settles the writes that have ended, waiting for none.
   void SettleEndedWrites();
   // Waits for every write underway and settles it (before quitting); true when all

@@ -4,6 +4,7 @@
 #include "foundation/text_encoding.h"
 #include "picture/picture_list.h"
 #include "save/save_buffer_scope.h"
+#include "save/save_file_format.h"
 
 namespace {
 
@@ -35,6 +36,21 @@ std::vector<uint8_t> TakePictureSection() {
   return std::vector<uint8_t>(SaveBuffer.data + start, SaveBuffer.data + SaveBuffer.position);
 }
 
+// The body, in the order the file keeps it; the pictures come as their writer gives them.
+template <typename WritePictures>
+void WriteBody(const XYArrayStore& xyArrays, const Game_Map& map, const Game_ScreenSound& screenSound,
+               const Game_Variables& variables, const Game_Player& player, WritePictures writePictures,
+               const Database& variableDatabase) {
+  xyArrays.WriteToSave();
+  map.WriteState();
+  screenSound.WriteToSave();
+  variables.WriteToSave();
+  player.WriteState();
+  writePictures();
+  variableDatabase.WriteToSave();  // byte 111, the type count, the types
+  SaveBuffer.WriteUInt8(0);        // no replay
+}
+
 }  // namespace
 
 SaveSnapshot::SaveSnapshot() : pictureSection(EmptyPictureSection()) { Bind(); }
@@ -43,7 +59,7 @@ SaveSnapshot::SaveSnapshot(const SaveSnapshot& other)
     : map(other.map), screenSound(other.screenSound), variables(other.variables),
       player(other.player), pictureSection(other.pictureSection),
       variableDatabase(other.variableDatabase), xyArrays(other.xyArrays), replay(other.replay),
-      hasData(other.hasData), fileTime(other.fileTime), checkStamp(other.checkStamp) {
+      hasData(other.hasData), fileTime(other.fileTime), checkStamp(other.checkStamp), image_(other.image_) {
   Bind();
 }
 
@@ -60,11 +76,13 @@ SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
   hasData = other.hasData;
   fileTime = other.fileTime;
   checkStamp = other.checkStamp;
+  image_ = other.image_;
   Bind();
   return *this;
 }
 
 void SaveSnapshot::ResetParts() {
+  image_ = SaveImage{};
   map = Game_Map{};
   screenSound = Game_ScreenSound{};
   variables = Game_Variables{};
@@ -76,6 +94,7 @@ void SaveSnapshot::ResetParts() {
 }
 
 void SaveSnapshot::CopyFromLive() {
+  image_ = SaveImage{};
   variables = LiveVariables;
   screenSound = LiveScreenSound;
   map = GameMap;
@@ -87,18 +106,45 @@ void SaveSnapshot::CopyFromLive() {
   Bind();
 }
 
+void SaveSnapshot::TakeImage(SaveImage image) { image_ = std::move(image); }
+
+void SaveSnapshot::ReadPendingImage() {
+  if (!image_) return;
+  const SaveImage image = std::move(image_);
+  image_ = SaveImage{};
+  Replay kept = std::move(replay);
+  bool whole = false;
+  {
+    SaveBufferScope scope;
+    // Read only: the buffer is never written through while a read is attached.
+    SaveBuffer.Attach(const_cast<uint8_t*>(image.bytes.get()), image.size);
+    SaveTextIsUtf8 = 1;
+    uint8_t marker = 0;
+    std::string title;
+    int16_t version = 0;
+    if (SaveBuffer.ReadUInt8(marker) && marker == kSaveImageMarker && ReadSaveHeader(title, version)) {
+      Read();
+      whole = !SaveBuffer.overrun && SaveBuffer.ReadUInt8(marker) && marker == kSaveImageMarker;
+    }
+  }
+  // An image that does not read back whole leaves fresh parts, never half of them.
+  if (!whole) ResetParts();
+  replay = std::move(kept);
+  Bind();
+}
+
 void SaveSnapshot::Write() const {
-  xyArrays.WriteToSave();
-  map.WriteState();
-  screenSound.WriteToSave();
-  variables.WriteToSave();
-  player.WriteState();
-  SaveBuffer.Write(pictureSection.data(), pictureSection.size());
-  variableDatabase.WriteToSave();  // byte 111, the type count, the types
-  SaveBuffer.WriteUInt8(0);        // no replay
+  WriteBody(xyArrays, map, screenSound, variables, player,
+            [this] { SaveBuffer.Write(pictureSection.data(), pictureSection.size()); }, variableDatabase);
+}
+
+void WriteLiveBody() {
+  WriteBody(LiveXYArrays, GameMap, LiveScreenSound, LiveVariables, GamePlayer, WriteLivePicturesToSave,
+            VariableDatabase);
 }
 
 void SaveSnapshot::Read() {
+  image_ = SaveImage{};
   map = Game_Map{};
   if (!xyArrays.ReadFromSave()) SaveBuffer.overrun = true;
   if (SaveBuffer.overrun) return;

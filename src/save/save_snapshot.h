@@ -1,6 +1,7 @@
 // A complete copy of the game state that one save file holds. The save manager keeps one
-// per file it has touched; saving copies the live game into it, loading reads a file
-// into it.
+// per file it has touched; loading reads a file into it. Saving leaves it the image that
+// was made of the live game instead of a second copy of the game: the parts are read
+// from that image the first time they are needed (ReadPendingImage).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "save/save_image.h"
 
 struct SaveSnapshot {
   Game_Map map;
@@ -39,6 +41,12 @@ struct SaveSnapshot {
   void ResetParts();
   // Copies the live game in (everything but the replay).
   void CopyFromLive();
+  // Takes the image of a save as what the parts hold; the replay stays.
+  void TakeImage(SaveImage image);
+  // The image the parts are still to be read from (empty when none).
+  const SaveImage& PendingImage() const { return image_; }
+  // Reads the pending image, if any, into the parts.
+  void ReadPendingImage();
 
   // Writes the body (the parts after the header) into the SaveBuffer, both passes.
   void Write() const;
@@ -48,7 +56,12 @@ struct SaveSnapshot {
 
  private:
   void Bind() { variables.screenSound.Bind(&screenSound); }
+
+  SaveImage image_;  // when set, what the parts hold, not yet read into them
 };
+
+// Writes the live game's body into the SaveBuffer, as Write writes a snapshot's.
+void WriteLiveBody();
 
 // The header: i16 length of the title + 1, the title and its zero, i16 format version.
 void WriteSaveHeader(const std::string& title);

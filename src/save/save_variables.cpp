@@ -33,8 +33,7 @@ SaveSnapshot* PrepareWrite(int slot, const std::string& name, SavePath& path) {
   const bool wasCurrent = m.IsCurrent(path.key);
   LoadGame(slot, false, false, name);
   const bool isCurrent = m.IsCurrent(path.key);
-  SaveSnapshot& snapshot = m.Snapshot(path.key);
-  if (!isCurrent) snapshot = SaveSnapshot{};
+  if (!isCurrent) m.SnapshotEntry(path.key) = SaveSnapshot{};
   if (!wasCurrent || !isCurrent) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path.fullPath).parent_path(), ec);

@@ -29,14 +29,13 @@ std::string RelativeName(const std::string& fullPath) {
 
 }  // namespace
 
-SaveWriteJob::SaveWriteJob(std::string fullPathIn, std::unique_ptr<uint8_t[]> image, size_t imageSize, uint8_t mode,
-                           SaveFreeSpaceFn freeSpace, int reportModeIn, std::string locationIn)
+SaveWriteJob::SaveWriteJob(std::string fullPathIn, SaveImage image, uint8_t mode, SaveFreeSpaceFn freeSpace,
+                           int reportModeIn, std::string locationIn)
     : fullPath(std::move(fullPathIn)),
       relativeName(RelativeName(fullPath)),
       reportMode(reportModeIn),
       location(std::move(locationIn)),
       image_(std::move(image)),
-      imageSize_(imageSize),
       mode_(mode),
       freeSpace_(freeSpace) {}
 
@@ -46,8 +45,8 @@ SaveWriteJob::~SaveWriteJob() {
 
 void SaveWriteJob::Run() {
   std::vector<uint8_t> file;
-  const bool encoded = EncodeSaveFile(image_.get(), imageSize_, mode_, RandomByte, file);
-  image_.reset();
+  const bool encoded = EncodeSaveFile(image_.bytes.get(), image_.size, mode_, RandomByte, file);
+  image_ = SaveImage{};
   // The encoding may run beside the previous write; the file is written after it.
   if (previous_) previous_->Wait();
   if (encoded) {

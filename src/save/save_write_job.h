@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "foundation/atomic_file.h"
+#include "save/save_image.h"
 
 using SaveFreeSpaceFn = uint64_t (*)(const std::string& folder);
 
 class SaveWriteJob {
  public:
-  SaveWriteJob(std::string fullPath, std::unique_ptr<uint8_t[]> image, size_t imageSize, uint8_t mode, SaveFreeSpaceFn freeSpace,
-               int reportMode, std::string location);
+  SaveWriteJob(std::string fullPath, SaveImage image, uint8_t mode, SaveFreeSpaceFn freeSpace, int reportMode,
+               std::string location);
   ~SaveWriteJob();  // waits for the thread
   SaveWriteJob(const SaveWriteJob&) = delete;
   SaveWriteJob& operator=(const SaveWriteJob&) = delete;
@@ -48,8 +49,7 @@ class SaveWriteJob {
  private:
   void Run();
 
-  std::unique_ptr<uint8_t[]> image_;
-  size_t imageSize_;
+  SaveImage image_;  // dropped once encoded
   const uint8_t mode_;
   const SaveFreeSpaceFn freeSpace_;
   AtomicWriteResult outcome_ = AtomicWriteResult::kCannotWrite;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <functional>
+#include <map>
 
 #include "foundation/game_files.h"
 #include "foundation/game_folder_walk.h"
@@ -173,6 +174,62 @@ TEST_F(SaveBackgroundTest, AFailedWriteIsReportedWhenSettledAndKeepsTheOldFile) 
   ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
   ExpectLiveState(1);
   SceneRequests.reloadPending = false;
+}
+
+// A write that has ended but is not settled yet when the next save of its file begins is
+// settled first: its success does not mark the newer save as the file's, so when the newer
+// write fails a read of the file answers the older save.
+TEST_F(SaveBackgroundTest, AnEndedWriteDoesNotVouchForTheNextSave) {
+  SavePath path;
+  ASSERT_TRUE(BuildSavePath(1, "Save/SaveData", path));
+  MakeLiveState(5);
+  ASSERT_TRUE(StartSaveGame(1, "Save/SaveData"));
+  while (!LiveSaveManager.writesUnderway.at(path.key)->Done()) std::this_thread::yield();
+  SetSaveFreeSpaceProbe(NoRoom);
+  MakeLiveState(6);
+  ASSERT_TRUE(StartSaveGame(1, "Save/SaveData"));
+  EXPECT_FALSE(LiveSaveManager.SettleAllWrites());
+  EXPECT_TRUE(Reported(M(L"セーブ処理エラー：ハードディスク容量が足りませんでした"))) << LastErrorText;
+  SetSaveFreeSpaceProbe(nullptr);
+  EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 5);
+}
+
+// Saves of images large enough that their room is kept for the next ones, back to back in
+// both forms: every slot's snapshot, read back from its save's image after the live game
+// moved on, and every file hold that slot's own last save.
+TEST_F(SaveBackgroundTest, LargeSavesBackToBackEachKeepTheirOwnSave) {
+  LiveXYArrays.byNumber[900].assign(600, std::vector<int32_t>(512, 0));  // over 1 MB saved
+  struct Save {
+    int slot;
+    int32_t value;
+    bool inBackground;
+  };
+  const std::vector<Save> saves = {{1, 11, true}, {2, 12, true}, {1, 13, true}, {3, 14, false},
+                                   {2, 15, true}, {1, 16, false}, {3, 17, true}};
+  auto makeState = [this](int32_t value) {
+    MakeLiveState(value);
+    SetXYCellByNumber(900, 599, 511, value, 0);
+  };
+  std::map<int, int32_t> last;
+  for (const Save& save : saves) {
+    makeState(save.value);
+    ASSERT_TRUE(save.inBackground ? StartSaveGame(save.slot, "Save/SaveData") : SaveGame(save.slot, "Save/SaveData"));
+    last[save.slot] = save.value;
+    makeState(save.value + 100);
+  }
+  for (const auto& [slot, value] : last) {
+    EXPECT_EQ(ReadSaveVariable(slot, kVar + 3, "Save/SaveData"), value) << slot;
+    EXPECT_EQ(ReadSaveString(slot, kString + 2, "Save/SaveData"), "text " + std::to_string(value)) << slot;
+  }
+  for (const auto& [slot, value] : last) {
+    LiveSaveManager.Clear();
+    makeState(0);
+    ASSERT_TRUE(LoadGame(slot, true, false, "Save/SaveData")) << slot;
+    ExpectLiveState(value);
+    EXPECT_EQ(GetXYCellByNumber(900, 599, 511), value) << slot;
+    SceneRequests.reloadPending = false;
+  }
+  EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
 }
 
 // Every look at the game folder that reaches the file being written, or a folder it lies

@@ -1,0 +1,20 @@
+// The uncompressed image of a save (marker, header, body, marker) as it is made in the
+// frame. The write job encodes it on its own thread while the cached snapshot keeps it
+// to read its parts from when they are first needed; neither changes the bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+struct SaveImage {
+  std::shared_ptr<const uint8_t[]> bytes;
+  size_t size = 0;
+
+  explicit operator bool() const { return bytes != nullptr; }
+};
+
+// Room for an image of `size` bytes, its contents unset. The room of a large image that
+// is no longer held is kept for the next one (two of them at most): a save after a save
+// writes into pages that are already there instead of faulting in fresh ones.
+std::shared_ptr<uint8_t[]> NewSaveImageBytes(size_t size);
