@@ -6,7 +6,8 @@
 // every saved field but none of the kit handles (captures, ScreenGraph): those belong to
 // the record that made them, so a copy starts with -1 and destroying a copy never
 // touches the live captures. The record's drawing (the tone, the flash, the captures) is
-// the display's (display/screen_sound_effects.h); its save part is screen_sound_save.cpp.
+// the display's (display/screen_sound_effects.h); its pieces of a save are in
+// screen_sound_save.h, composed with the other owners' pieces in save/screen_sound_part.h.
 #pragma once
 
 #include <array>
@@ -16,7 +17,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/save_sync.h"
 #include "gamedata/saved_music.h"
 #include "gamedata/system_slots.h"
 
@@ -124,15 +124,6 @@ struct Game_ScreenSound {
 
   // The screen-sized draw target of the map effects, made once when the kit runs.
   void EnsureScreenGraph();
-
-  // ---- The save part (screen_sound_save.cpp) --------------------------------------
-  // Reads or writes the part, each field once (foundation/save_sync.h). apply: the record
-  // read is the live game's (the mouse, the language and two system values follow it).
-  bool Sync(SaveSync& s, bool apply);
-  bool WriteToSave() const;
-  // False when the body ends early (the buffer's overrun flag is set; the fields read so
-  // far keep their new values). apply: the record read is the live game's.
-  bool ReadFromSave(bool apply);
 };
 extern Game_ScreenSound LiveScreenSound;
 

@@ -17,6 +17,7 @@
 #include "picture/picture_list.h"
 #include "save/save_buffer_scope.h"
 #include "save/save_snapshot.h"
+#include "save/screen_sound_part.h"
 #include "sound_input/input_enable_copy.h"
 #include "sound_input/sound_manager.h"
 #include "text/font_settings.h"
@@ -79,7 +80,7 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   ReadSaveHeader(title, version);
   LiveXYArrays.ReadFromSave();
   if (!GameMap.ReadState(true)) SaveBuffer.overrun = true;
-  LiveScreenSound.ReadFromSave(true);
+  ReadScreenSoundPart(LiveScreenSoundGroups(), true);
   TakeSavedMusic(LiveScreenSound);  // the reload plays it again
   LiveVariables.ReadFromSave(true);
   LiveVariables.screenSound.Bind(&LiveScreenSound);

@@ -66,7 +66,7 @@ SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
 
 void SaveSnapshot::ResetParts() {
   map = Game_Map{};
-  screenSound = Game_ScreenSound{};
+  screenSound = ScreenSoundCopy{};
   variables = Game_Variables{};
   player = Game_Player{};
   pictureSection = EmptyPictureSection();
@@ -77,7 +77,7 @@ void SaveSnapshot::ResetParts() {
 
 void SaveSnapshot::CopyFromLive() {
   variables = LiveVariables;
-  screenSound = LiveScreenSound;
+  screenSound.CopyFromLive();
   map = GameMap;
   player = GamePlayer;
   pictureSection = CaptureLivePictureSection();
@@ -90,7 +90,7 @@ void SaveSnapshot::CopyFromLive() {
 void SaveSnapshot::Write() const {
   xyArrays.WriteToSave();
   map.WriteState();
-  screenSound.WriteToSave();
+  screenSound.Write();
   variables.WriteToSave();
   player.WriteState();
   SaveBuffer.Write(pictureSection.data(), pictureSection.size());
@@ -105,7 +105,7 @@ void SaveSnapshot::Read() {
   // Every failure of the map's reader is damage, whether or not it ran past the end.
   if (!map.ReadState(false)) SaveBuffer.overrun = true;
   if (SaveBuffer.overrun) return;
-  screenSound.ReadFromSave(false);
+  ReadScreenSoundPart(screenSound.Groups(), false);
   if (SaveBuffer.overrun) return;
   variables.ReadFromSave(false);
   Bind();
