@@ -1,5 +1,4 @@
-// The screen-and-sound record's defaults, its kit handles and its reset; the operands'
-// clamps of the screen commands.
+// The screen-and-sound record's defaults, its kit handles and its reset.
 #include "gamedata/screen_sound.h"
 
 #include <algorithm>
@@ -58,11 +57,6 @@ void Game_ScreenSound::EnsureScreenGraph() {
   if (captures.ScreenGraph == -1 && DxIsInitialized())
     captures.ScreenGraph = DxCreateRenderTarget(ScreenWidth, ScreenHeight, 0);
 }
-
-int16_t ClampTone(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -255, 255)); }
-int16_t ClampFlash(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, 0, 510)); }
-int16_t ClampFrames(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, 0, 32766)); }
-int32_t ClampTransition(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, 65535)); }
 
 namespace {
 const GameStateRegistrar kScreenAndSoundReset{"screen and sound", [] {

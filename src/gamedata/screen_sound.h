@@ -1,6 +1,9 @@
-// The game-wide screen-and-sound state saved with every snapshot: the music and ambient sounds that play, the screen tone and flash, the screen
-// transition chosen by the events, panorama and fog, the key configuration, window
-// layout values, font names and the system-value slots (gamedata/system_slots.h).
+// The game-wide screen-and-sound state that every subsystem shares, saved with every
+// snapshot: the system-value slots (gamedata/system_slots.h) that the system variables
+// read and write by number, the play clock, the party's pictures, panorama and fog, the
+// map effects, the language, and the values that no one subsystem owns. The groups that
+// one subsystem owns live with it (the tone, the flash and the chosen transition with the
+// display's screen record).
 //
 // The live record is LiveScreenSound; every save snapshot holds a copy. A copy carries
 // every saved field but none of the kit handles (captures, ScreenGraph): those belong to
@@ -19,9 +22,6 @@
 
 #include "gamedata/saved_music.h"
 #include "gamedata/system_slots.h"
-
-// An RGB triple of the tone or the flash.
-using ToneRgb = std::array<int16_t, 3>;
 
 // The kit handles of the two screen captures and the screen-sized draw target. Never
 // saved, never copied: a copy or an assignment leaves the target's own handles as they
@@ -61,21 +61,6 @@ struct Game_ScreenSound {
   int32_t BgmField3 = 0;       // the sound list entry's field 3
   std::map<int32_t, int32_t> BgsFrequencies;  // per BGS channel
   std::map<int32_t, int32_t> BgsField3;       // per BGS channel
-
-  // ---- Screen tone and flash ---------------------------------------------------------
-  ToneRgb ToneCurrent{};   // each -255..255: below 0 darkens, above 0 lightens
-  ToneRgb ToneTarget{};
-  ToneRgb ToneStart{};
-  int16_t ToneFramesLeft = -1;   // -1: no tone change runs
-  int16_t ToneFramesTotal = -1;
-  ToneRgb FlashColour{};   // each 0..255
-  int16_t FlashFramesLeft = -1;  // 0 or less: no flash
-  int16_t FlashFramesTotal = -1;
-
-  // ---- Screen transition chosen by the events ----------------------------------------
-  int32_t TransitionImageNumber = -1;  // -1 a plain fade, else the image's list number
-  int32_t TransitionFrames = 20;
-  uint8_t TransitionByImage = 0;
 
   // ---- Other saved state -------------------------------------------------------------
   int messageFontSize = 18;
@@ -129,9 +114,3 @@ extern Game_ScreenSound LiveScreenSound;
 
 // Texts the start-up fills; saved with the screen-and-sound record.
 extern std::unordered_map<std::string, std::string> TextDictionary;
-
-// Clamps for the operands of the screen commands.
-int16_t ClampTone(int64_t v);        // -255..255
-int16_t ClampFlash(int64_t v);       // 0..510
-int16_t ClampFrames(int64_t v);      // 0..32766
-int32_t ClampTransition(int64_t v);  // 0..65535

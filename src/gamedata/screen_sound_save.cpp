@@ -95,10 +95,6 @@ void Entries(SaveSync& s, std::map<K, V>& list, size_t entryBytes, Entry entry) 
   }
 }
 
-void Tone(SaveSync& s, ToneRgb& rgb) {
-  for (int16_t& c : rgb) s.Field(c);
-}
-
 void Slots(SaveSync& s, SystemSlots& slots, std::initializer_list<size_t> numbers) {
   for (size_t n : numbers) s.Field(slots.value[n]);
 }
@@ -193,15 +189,6 @@ void SyncQuality(SaveSync& s, Game_ScreenSound& r) {
 
 void SyncWindowLayout(SaveSync& s, SystemSlots& slots) { Slots(s, slots, {0, 1, 2, 3, 4, 17, 18, 19, 7}); }
 
-void SyncToneAndFlash(SaveSync& s, Game_ScreenSound& r) {
-  Tone(s, r.ToneCurrent);
-  Tone(s, r.ToneTarget);
-  Tone(s, r.ToneStart);
-  s.Fields(r.ToneFramesLeft, r.ToneFramesTotal);
-  Tone(s, r.FlashColour);
-  s.Fields(r.FlashFramesLeft, r.FlashFramesTotal);
-}
-
 void SyncWindowsAndLayers(SaveSync& s, Game_ScreenSound& r) {
   SystemSlots& slots = r.systemSlots;
   s.Field(r.messageFontSize);
@@ -214,10 +201,6 @@ void SyncWindowsAndLayers(SaveSync& s, Game_ScreenSound& r) {
   if (s.Before(97)) s.Dropped<int32_t>(0);
   s.Field(r.ScrollMode);
   if (s.Since(98)) Slots(s, slots, {21, 73});
-}
-
-void SyncTransitionChoice(SaveSync& s, Game_ScreenSound& r) {
-  s.Fields(r.TransitionImageNumber, r.TransitionFrames, r.TransitionByImage);
 }
 
 void SyncPartyAndParallax(SaveSync& s, Game_ScreenSound& r) {

@@ -43,8 +43,6 @@ void SyncEffects(SaveSync& s, Game_ScreenSound& r);
 void SyncLanguage(SaveSync& s, Game_ScreenSound& r, bool apply);
 // The groups that move to their owners.
 void SyncSoundNumbers(SaveSync& s, Game_ScreenSound& r);
-void SyncToneAndFlash(SaveSync& s, Game_ScreenSound& r);
-void SyncTransitionChoice(SaveSync& s, Game_ScreenSound& r);
 void SyncMusic(SaveSync& s, Game_ScreenSound& r);
 void SyncFontNames(SaveSync& s, Game_ScreenSound& r);
 void SyncInputEnables(SaveSync& s, Game_ScreenSound& r);

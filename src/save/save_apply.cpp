@@ -32,6 +32,8 @@ void FreshLiveObjects() {
   SetupFontsForLanguage();
   ReloadTextResources();
   LiveScreenSound = Game_ScreenSound{};
+  Screen.tone = ScreenTone{};
+  Screen.chosenTransition = TransitionChoice{};
   // A fresh map: the event runner ends the old map's interpreters when it next looks.
   GameMap = Game_Map{};
   LiveVariables = Game_Variables{};  // the live store keeps its binding
@@ -96,8 +98,7 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   SetQualityMode(LiveScreenSound.QualityMode);
   // The screen's buffers again, and the transition the saved game had chosen.
   Screen.CreateBuffers();
-  Screen.SetTransition(LiveScreenSound.TransitionImageNumber, LiveScreenSound.TransitionFrames,
-                       LiveScreenSound.TransitionByImage != 0);
+  Screen.RestoreChosenTransition();
   // The saved game's font overrides, slot by slot.
   const auto savedFontNames = LiveScreenSound.FontNames;
   for (size_t slot = 0; slot < savedFontNames.size(); ++slot) SetFontName(static_cast<int>(slot), savedFontNames[slot]);

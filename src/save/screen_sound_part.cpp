@@ -2,9 +2,13 @@
 
 #include "gamedata/screen_sound_save.h"
 
-ScreenSoundGroups LiveScreenSoundGroups() { return {LiveScreenSound}; }
+ScreenSoundGroups LiveScreenSoundGroups() { return {LiveScreenSound, Screen.tone, Screen.chosenTransition}; }
 
-void ScreenSoundCopy::CopyFromLive() { shared = LiveScreenSound; }
+void ScreenSoundCopy::CopyFromLive() {
+  shared = LiveScreenSound;
+  tone = Screen.tone;
+  transition = Screen.chosenTransition;
+}
 
 void ScreenSoundCopy::Write() const {
   // Writing leaves every field as it is.
@@ -17,10 +21,10 @@ bool SyncScreenSoundPart(SaveSync& s, const ScreenSoundGroups& groups, bool appl
   SyncSoundNumbers(s, r);
   SyncQuality(s, r);
   SyncWindowLayout(s, r.systemSlots);
-  SyncToneAndFlash(s, r);
+  groups.tone.Sync(s);
   SyncWindowsAndLayers(s, r);
   if (s.Since(100)) {
-    SyncTransitionChoice(s, r);
+    groups.transition.Sync(s);
     SyncPartyAndParallax(s, r);
   }
   SyncKeysAndTexts(s, r);

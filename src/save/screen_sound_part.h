@@ -4,12 +4,15 @@
 // is those routines called in the order the save holds the fields.
 #pragma once
 
+#include "display/screen.h"
 #include "foundation/save_sync.h"
 #include "gamedata/screen_sound.h"
 
 // The groups one part reads or writes: the live game's or a snapshot's copies.
 struct ScreenSoundGroups {
   Game_ScreenSound& shared;
+  ScreenTone& tone;
+  TransitionChoice& transition;
 };
 
 // The groups of the live game.
@@ -18,8 +21,10 @@ ScreenSoundGroups LiveScreenSoundGroups();
 // A copy of every group, as a save snapshot holds it.
 struct ScreenSoundCopy {
   Game_ScreenSound shared;
+  ScreenTone tone;
+  TransitionChoice transition;
 
-  ScreenSoundGroups Groups() { return {shared}; }
+  ScreenSoundGroups Groups() { return {shared, tone, transition}; }
   // Copies the live groups in.
   void CopyFromLive();
   // Writes the part from the copies (either pass).

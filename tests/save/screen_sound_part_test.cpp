@@ -160,12 +160,10 @@ TEST_F(ScreenSoundTest, EverySavedFieldComesBackAndUnsavedOnesStay) {
   rec.shared.systemSlots.bgsFileNames[5] = "wind.ogg";
   rec.shared.systemSlots.bgsPans[5] = -40;
   rec.shared.BgsField3[5] = 777;
-  rec.shared.ToneCurrent = {-100, 50, 0};
-  rec.shared.ToneFramesLeft = 4;
-  rec.shared.FlashColour = {255, 128, 0};
-  rec.shared.TransitionImageNumber = 11;
-  rec.shared.TransitionFrames = 45;
-  rec.shared.TransitionByImage = 1;
+  rec.tone.ToneCurrent = {-100, 50, 0};
+  rec.tone.ToneFramesLeft = 4;
+  rec.tone.FlashColour = {255, 128, 0};
+  rec.transition = {11, 45, 1};
   rec.shared.PartyGraphicNames = {"a", "b"};
   rec.shared.PartyGraphicTables = {{{3, "three"}, {-1, "minus"}}, {}};
   rec.shared.partyImageNumbers = {1, 2, 3, 4, 5};
@@ -203,10 +201,10 @@ TEST_F(ScreenSoundTest, OlderFormatsReadWhatTheyHold) {
     EXPECT_EQ(SaveBuffer.position, bytes.size());
     EXPECT_EQ(rec.shared.ScrollMode, 3);
     EXPECT_EQ(rec.shared.systemSlots.value[21], 0);
-    EXPECT_EQ(rec.shared.ToneCurrent, (ToneRgb{-100, 50, 0}));
-    EXPECT_EQ(rec.shared.FlashFramesTotal, 31);
+    EXPECT_EQ(rec.tone.ToneCurrent, (ToneRgb{-100, 50, 0}));
+    EXPECT_EQ(rec.tone.FlashFramesTotal, 31);
     EXPECT_EQ(rec.shared.systemSlots.bgsNumbers.at(0), 4);
-    EXPECT_EQ(rec.shared.TransitionFrames, 20) << "not in this format";
+    EXPECT_EQ(rec.transition.frames, 20) << "not in this format";
   }
   {  // 97: neither those bytes nor values 21 and 73
     std::vector<uint8_t> bytes = OldBody(97).bytes;
