@@ -21,10 +21,7 @@ ScreenCaptureHandles::~ScreenCaptureHandles() {
   if (ScreenCaptureSoftImage != -1) DxDeleteSoftImage(ScreenCaptureSoftImage);
 }
 
-Game_ScreenSound::Game_ScreenSound() {
-  LoadPartFlags.fill(1);
-  SetDefaults();
-}
+Game_ScreenSound::Game_ScreenSound() { SetDefaults(); }
 
 void Game_ScreenSound::SetDefaults() {
   const int s = std::max(ScreenScale, 1);
@@ -49,7 +46,6 @@ void Game_ScreenSound::SetDefaults() {
   SavedLanguage = -1;
   SpareText4.clear();
   for (std::string& name : FontNames) name.clear();
-  LoadPartFlags.fill(1);
   v.value[146] = 1;
 }
 

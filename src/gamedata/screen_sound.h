@@ -3,12 +3,12 @@
 // read and write by number, the play clock, the party's pictures, panorama and fog, the
 // map effects, the language, and the values that no one subsystem owns. The groups that
 // one subsystem owns live with it (the tone, the flash and the chosen transition with the
-// display's screen record).
+// display's screen record, the input switches kept with the game with the input record).
 //
 // The live record is LiveScreenSound; every save snapshot holds a copy. A copy carries
 // every saved field but none of the kit handles (captures, ScreenGraph): those belong to
 // the record that made them, so a copy starts with -1 and destroying a copy never
-// touches the live captures. The record's drawing (the tone, the flash, the captures) is
+// touches the live captures. The record's drawing (the effect timers, the captures) is
 // the display's (display/screen_sound_effects.h); its pieces of a save are in
 // screen_sound_save.h, composed with the other owners' pieces in save/screen_sound_part.h.
 #pragma once
@@ -87,12 +87,7 @@ struct Game_ScreenSound {
   std::array<std::array<int32_t, 12>, 2> EffectChannels{};  // channel 0 entries 4, 5, 10, 11 are timers
   int32_t MapEffectSetting = 0;
   int32_t SavedLanguage = -1;  // the language to restore on load; -1 none
-  std::array<uint8_t, 272> LoadPartFlags;  // the input enables kept with the game (14 + 256 + 2)
   std::vector<int32_t> ExtraValues;
-  // A decide or cancel key held through a key-input wait answers again at each repeat pulse
-  // (no system value sets them yet: off).
-  uint8_t DecideKeyRepeats = 0;
-  uint8_t CancelKeyRepeats = 0;
   std::array<std::string, 5> FontNames;     // font-name overrides of slots 0..4 (4: keyboard input)
   std::array<int32_t, 5> FontSlotValues{};  // 1 set, 0 cleared, -1 name missing on older game data
   std::string DefaultFontName;              // the keyboard input's font

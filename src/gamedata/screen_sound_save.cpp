@@ -293,8 +293,6 @@ void SyncFontNames(SaveSync& s, Game_ScreenSound& r) {
     for (size_t i = static_cast<size_t>(count); i < r.FontNames.size(); ++i) r.FontNames[i].clear();
 }
 
-void SyncInputEnables(SaveSync& s, Game_ScreenSound& r) { s.Bytes(r.LoadPartFlags.data(), r.LoadPartFlags.size()); }
-
 void SyncPadKind(SaveSync& s, Game_ScreenSound& r) { s.Field(r.systemSlots.value[146]); }
 
 void SyncPartyGraphicTables(SaveSync& s, Game_ScreenSound& r) {

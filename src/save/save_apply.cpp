@@ -18,6 +18,7 @@
 #include "save/save_buffer_scope.h"
 #include "save/save_snapshot.h"
 #include "save/screen_sound_part.h"
+#include "sound_input/input.h"
 #include "sound_input/input_enable_copy.h"
 #include "sound_input/sound_manager.h"
 #include "text/font_settings.h"
@@ -34,6 +35,7 @@ void FreshLiveObjects() {
   LiveScreenSound = Game_ScreenSound{};
   Screen.tone = ScreenTone{};
   Screen.chosenTransition = TransitionChoice{};
+  InputState.keptEnables = AllInputEnables();
   // A fresh map: the event runner ends the old map's interpreters when it next looks.
   GameMap = Game_Map{};
   LiveVariables = Game_Variables{};  // the live store keeps its binding
@@ -94,7 +96,7 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   VariableDatabase.ReadFromSave(true);
   LiveReplay.Load();
 
-  ApplyInputEnables(LiveScreenSound.LoadPartFlags);
+  ApplyInputEnables(InputState.keptEnables);
   SetQualityMode(LiveScreenSound.QualityMode);
   // The screen's buffers again, and the transition the saved game had chosen.
   Screen.CreateBuffers();

@@ -1,13 +1,17 @@
 #include "save/screen_sound_part.h"
 
 #include "gamedata/screen_sound_save.h"
+#include "sound_input/input.h"
 
-ScreenSoundGroups LiveScreenSoundGroups() { return {LiveScreenSound, Screen.tone, Screen.chosenTransition}; }
+ScreenSoundGroups LiveScreenSoundGroups() {
+  return {LiveScreenSound, Screen.tone, Screen.chosenTransition, InputState.keptEnables};
+}
 
 void ScreenSoundCopy::CopyFromLive() {
   shared = LiveScreenSound;
   tone = Screen.tone;
   transition = Screen.chosenTransition;
+  inputEnables = InputState.keptEnables;
 }
 
 void ScreenSoundCopy::Write() const {
@@ -35,7 +39,7 @@ bool SyncScreenSoundPart(SaveSync& s, const ScreenSoundGroups& groups, bool appl
     SyncLanguage(s, r, apply);
     SyncFontNames(s, r);
   }
-  if (s.Since(141)) SyncInputEnables(s, r);
+  if (s.Since(141)) SyncInputEnables(s, groups.inputEnables);
   if (s.Since(142)) SyncPadKind(s, r);
   if (s.Since(146)) SyncPartyGraphicTables(s, r);
   if (s.Since(147)) SyncNewestValues(s, r, apply);

@@ -7,12 +7,14 @@
 #include "display/screen.h"
 #include "foundation/save_sync.h"
 #include "gamedata/screen_sound.h"
+#include "sound_input/input_enable_copy.h"
 
 // The groups one part reads or writes: the live game's or a snapshot's copies.
 struct ScreenSoundGroups {
   Game_ScreenSound& shared;
   ScreenTone& tone;
   TransitionChoice& transition;
+  InputEnableCopy& inputEnables;
 };
 
 // The groups of the live game.
@@ -23,8 +25,9 @@ struct ScreenSoundCopy {
   Game_ScreenSound shared;
   ScreenTone tone;
   TransitionChoice transition;
+  InputEnableCopy inputEnables = AllInputEnables();
 
-  ScreenSoundGroups Groups() { return {shared, tone, transition}; }
+  ScreenSoundGroups Groups() { return {shared, tone, transition, inputEnables}; }
   // Copies the live groups in.
   void CopyFromLive();
   // Writes the part from the copies (either pass).

@@ -21,6 +21,7 @@
 #include "save/save_buffer_scope.h"
 #include "save/save_file_format.h"
 #include "save/save_snapshot.h"
+#include "sound_input/input.h"
 #include "save_fixture.h"
 #include "support/headless_kit.h"
 
@@ -646,7 +647,7 @@ class SaveGoldenTest : public SaveTest {
     r.SpareText1 = "one";
     r.DrawRowSetting = 1;
     r.FontNames[1] = "Serif";
-    r.LoadPartFlags[3] = 0;
+    InputState.keptEnables[3] = 0;
     for (size_t n : {0u, 1u, 9u, 15u, 21u, 22u, 28u, 37u, 42u, 49u, 59u, 66u, 73u, 93u, 99u, 121u, 127u, 131u})
       r.systemSlots.value[n] = static_cast<int32_t>(n) + 1000;
     TextDictionary["greeting"] = "hello";

@@ -172,7 +172,7 @@ TEST_F(ScreenSoundTest, EverySavedFieldComesBackAndUnsavedOnesStay) {
   rec.shared.EffectChannels[1][11] = 99;
   rec.shared.SavedLanguage = 1;
   rec.shared.FontNames[4] = "Sans";
-  rec.shared.LoadPartFlags[271] = 0;
+  rec.inputEnables[271] = 0;
   rec.shared.systemSlots.value[131] = -777;
   rec.shared.systemSlots.keyboardKeys[2] = 150;
   rec.shared.captures.ScreenGraph = 42;  // a live handle: never saved
@@ -234,8 +234,8 @@ TEST_F(ScreenSoundTest, OlderFormatsReadWhatTheyHold) {
     EXPECT_EQ(rec.shared.SpareText3, "t3");
     EXPECT_EQ(s.value[132], -5);
     EXPECT_EQ(rec.shared.EffectChannels[1][11], 23);
-    EXPECT_EQ(rec.shared.LoadPartFlags[1], 1);
-    EXPECT_EQ(rec.shared.LoadPartFlags[0], 0);
+    EXPECT_EQ(rec.inputEnables[1], 1);
+    EXPECT_EQ(rec.inputEnables[0], 0);
   }
 }
 
