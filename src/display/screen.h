@@ -1,11 +1,14 @@
-// The runtime screen record: the screen transitions and the two screen buffers, the
-// values the system variables reach, the old-text flags. The screen's size and scale are
+// The runtime screen record: the screen transitions and the two screen buffers, the tone
+// and the flash, the values the system variables reach, the old-text flags. The screen's size and scale are
 // in gamedata/screen_size.h, presenting a frame in display/present.h, the modal screens'
 // share in display/modal_screen.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "display/screen_tone.h"
+#include "foundation/save_sync.h"
 
 // Fields of the screen record that system values read and write.
 struct ScreenSystemFields {
@@ -17,6 +20,20 @@ struct ScreenSystemFields {
   int cursorLockState = 0;        // 0 or 1 (70)
   int downloadValue = 0;          // system variable 51
 };
+
+// The transition the events chose (the transition command), kept with the saved game: an
+// applying load chooses it again.
+struct TransitionChoice {
+  int32_t imageNumber = -1;  // -1 a plain fade, else the rule image's list number
+  int32_t frames = 20;
+  uint8_t byImage = 0;       // the flag given with the choice
+
+  // Reads or writes the choice in a save body.
+  void Sync(SaveSync& s);
+};
+
+// The transition command's frame operand: 0..65535.
+int32_t ClampTransition(int64_t v);
 
 struct ScreenRecord {
   ScreenSystemFields sys;       // values that the system variables and strings reach
@@ -45,6 +62,8 @@ struct ScreenRecord {
   int32_t FrozenScreenImage = 0;       // the screen kept while the screen is frozen
   int32_t MouseClipOption = 1;         // confine the mouse to the window (0 or 1)
   int32_t MouseClipAllowed = 0;        // the window state allows it (the function keys set it)
+  TransitionChoice chosenTransition;   // saved with the game
+  ScreenTone tone;                     // the tone and the flash, saved with the game
 
   // (Re)creates the two screen-sized buffers, at a whole multiple of the pixel scale.
   void CreateBuffers();
@@ -54,6 +73,10 @@ struct ScreenRecord {
   // -2 loads the chosen path again (after a load; nothing else changes), another negative
   // number a plain fade. Answers 1 when a rule image was asked for and loaded, else 0.
   int SetTransition(int imageNumber, int frames, bool flag);
+  // The transition command: records the choice, then sets it.
+  void ChooseTransition(int imageNumber, int frames, bool flag);
+  // After an applying load: the saved choice set again (its rule image loaded anew).
+  void RestoreChosenTransition();
   // Keeps the screen drawn so far as the old screen (the prepare command).
   void PrepareTransition();
   // Starts the chosen transition from the kept screen (preparing first when needed).

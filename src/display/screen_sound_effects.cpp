@@ -1,4 +1,4 @@
-// The screen tone, the flash and the two screen captures, frame by frame.
+// The screen tone, the flash, the effect timers and the two screen captures, frame by frame.
 #include "display/screen_sound_effects.h"
 
 #include <algorithm>
@@ -7,23 +7,15 @@
 #include "gamedata/screen_size.h"
 #include "platform/dx.h"
 
-void UpdateScreenSoundEffects(Game_ScreenSound& r) {
-  const int step = std::max(FrameStep, 1);
-  if (r.ToneFramesLeft >= 0) {
-    const int a = r.ToneFramesLeft;
-    const int t = std::max<int>(r.ToneFramesTotal, 1);
-    for (size_t i = 0; i < 3; ++i)
-      r.ToneCurrent[i] = static_cast<int16_t>(r.ToneTarget[i] + a * (r.ToneStart[i] - r.ToneTarget[i]) / t);
-    r.ToneFramesLeft = static_cast<int16_t>(a == 0 ? -1 : std::max(a - step, 0));
-  }
-  if (r.FlashFramesLeft > 0) r.FlashFramesLeft = static_cast<int16_t>(std::max(r.FlashFramesLeft - step, -32768));
+void UpdateScreenSoundEffects(ScreenTone& tone, Game_ScreenSound& r) {
+  tone.Update(std::max(FrameStep, 1));
   if (r.EffectMode == 1)
     for (size_t i : {4u, 5u, 10u, 11u}) r.EffectChannels[0][i] = std::max(r.EffectChannels[0][i] - 1, 0);
   r.ScreenCapturedThisFrame = 0;
   r.MapCapturedThisFrame = 0;
 }
 
-void ApplyScreenSoundTone(const Game_ScreenSound& r, bool additive, bool reset, int* tintOut) {
+void ApplyScreenSoundTone(const ScreenTone& r, bool additive, bool reset, int* tintOut) {
   if (reset) {
     DxSetDrawTint(255, 255, 255);
     return;
@@ -44,7 +36,7 @@ void ApplyScreenSoundTone(const Game_ScreenSound& r, bool additive, bool reset, 
   if (tintOut) std::copy(tint, tint + 3, tintOut);
 }
 
-void DrawScreenSoundFlash(const Game_ScreenSound& r) {
+void DrawScreenSoundFlash(const ScreenTone& r) {
   if (r.FlashFramesLeft <= 0) return;
   const int total = std::max<int>(r.FlashFramesTotal, 1);
   DxSetBlendMode(1, std::clamp(r.FlashFramesLeft * 255 / total, 0, 255));

@@ -1,18 +1,20 @@
-// The screen-and-sound record's share of each frame, drawn with the kit: the tone, the
-// flash and the two screen captures (gamedata/screen_sound.h holds the record).
+// The screen's share of each frame, drawn with the kit: the tone and the flash
+// (display/screen_tone.h), the map effects' timers and the two screen captures of the
+// screen-and-sound record (gamedata/screen_sound.h).
 #pragma once
 
+#include "display/screen_tone.h"
 #include "gamedata/screen_sound.h"
 
 // Advances the tone change by FrameStep, lowers the flash, runs the effect timers and
 // clears the captured-this-frame flags.
-void UpdateScreenSoundEffects(Game_ScreenSound& r);
+void UpdateScreenSoundEffects(ScreenTone& tone, Game_ScreenSound& r);
 // The tone's drawing: reset sets the tint back to white; additive draws the lightening
 // rectangle (the blend is left additive); otherwise sets the darkening tint before the
 // map is drawn and stores it in tintOut when given.
-void ApplyScreenSoundTone(const Game_ScreenSound& r, bool additive, bool reset, int* tintOut = nullptr);
+void ApplyScreenSoundTone(const ScreenTone& r, bool additive, bool reset, int* tintOut = nullptr);
 // The flash's rectangle over the screen, while a flash runs.
-void DrawScreenSoundFlash(const Game_ScreenSound& r);
+void DrawScreenSoundFlash(const ScreenTone& r);
 // Kind 1 the map capture, 2 the screen capture: 1 when one was taken now. Kind 99
 // makes both images again from their soft images (after the kit lost its images).
 int CaptureScreenSoundImage(Game_ScreenSound& r, int kind);

@@ -59,6 +59,19 @@ void ScreenRecord::ReleaseBuffers() {
   TransitionRuleImage = 0;
 }
 
+void TransitionChoice::Sync(SaveSync& s) { s.Fields(imageNumber, frames, byImage); }
+
+int32_t ClampTransition(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, 65535)); }
+
+void ScreenRecord::ChooseTransition(int imageNumber, int frames, bool flag) {
+  chosenTransition = {imageNumber, frames, static_cast<uint8_t>(flag ? 1 : 0)};
+  SetTransition(imageNumber, frames, flag);
+}
+
+void ScreenRecord::RestoreChosenTransition() {
+  SetTransition(chosenTransition.imageNumber, chosenTransition.frames, chosenTransition.byImage != 0);
+}
+
 int ScreenRecord::SetTransition(int imageNumber, int frames, bool flag) {
   if (imageNumber == -2) {
     // After a load: the chosen image again; the frames and the flag stay.

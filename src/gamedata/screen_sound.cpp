@@ -1,5 +1,4 @@
-// The screen-and-sound record's defaults, its kit handles and its reset; the operands'
-// clamps of the screen commands.
+// The screen-and-sound record's defaults, its kit handles and its reset.
 #include "gamedata/screen_sound.h"
 
 #include <algorithm>
@@ -22,10 +21,7 @@ ScreenCaptureHandles::~ScreenCaptureHandles() {
   if (ScreenCaptureSoftImage != -1) DxDeleteSoftImage(ScreenCaptureSoftImage);
 }
 
-Game_ScreenSound::Game_ScreenSound() {
-  LoadPartFlags.fill(1);
-  SetDefaults();
-}
+Game_ScreenSound::Game_ScreenSound() { SetDefaults(); }
 
 void Game_ScreenSound::SetDefaults() {
   const int s = std::max(ScreenScale, 1);
@@ -50,7 +46,6 @@ void Game_ScreenSound::SetDefaults() {
   SavedLanguage = -1;
   SpareText4.clear();
   for (std::string& name : FontNames) name.clear();
-  LoadPartFlags.fill(1);
   v.value[146] = 1;
 }
 
@@ -58,11 +53,6 @@ void Game_ScreenSound::EnsureScreenGraph() {
   if (captures.ScreenGraph == -1 && DxIsInitialized())
     captures.ScreenGraph = DxCreateRenderTarget(ScreenWidth, ScreenHeight, 0);
 }
-
-int16_t ClampTone(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -255, 255)); }
-int16_t ClampFlash(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, 0, 510)); }
-int16_t ClampFrames(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, 0, 32766)); }
-int32_t ClampTransition(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, 65535)); }
 
 namespace {
 const GameStateRegistrar kScreenAndSoundReset{"screen and sound", [] {

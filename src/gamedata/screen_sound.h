@@ -1,12 +1,16 @@
-// The game-wide screen-and-sound state saved with every snapshot: the music and ambient sounds that play, the screen tone and flash, the screen
-// transition chosen by the events, panorama and fog, the key configuration, window
-// layout values, font names and the system-value slots (gamedata/system_slots.h).
+// The game-wide screen-and-sound state that every subsystem shares, saved with every
+// snapshot: the system-value slots (gamedata/system_slots.h) that the system variables
+// read and write by number, the play clock, the party's pictures, panorama and fog, the
+// map effects, the language, and the values that no one subsystem owns. The groups that
+// one subsystem owns live with it (the tone, the flash and the chosen transition with the
+// display's screen record, the input switches kept with the game with the input record).
 //
 // The live record is LiveScreenSound; every save snapshot holds a copy. A copy carries
 // every saved field but none of the kit handles (captures, ScreenGraph): those belong to
 // the record that made them, so a copy starts with -1 and destroying a copy never
-// touches the live captures. The record's drawing (the tone, the flash, the captures) is
-// the display's (display/screen_sound_effects.h); its save part is screen_sound_save.cpp.
+// touches the live captures. The record's drawing (the effect timers, the captures) is
+// the display's (display/screen_sound_effects.h); its pieces of a save are in
+// screen_sound_save.h, composed with the other owners' pieces in save/screen_sound_part.h.
 #pragma once
 
 #include <array>
@@ -16,12 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/save_sync.h"
 #include "gamedata/saved_music.h"
 #include "gamedata/system_slots.h"
-
-// An RGB triple of the tone or the flash.
-using ToneRgb = std::array<int16_t, 3>;
 
 // The kit handles of the two screen captures and the screen-sized draw target. Never
 // saved, never copied: a copy or an assignment leaves the target's own handles as they
@@ -62,21 +62,6 @@ struct Game_ScreenSound {
   std::map<int32_t, int32_t> BgsFrequencies;  // per BGS channel
   std::map<int32_t, int32_t> BgsField3;       // per BGS channel
 
-  // ---- Screen tone and flash ---------------------------------------------------------
-  ToneRgb ToneCurrent{};   // each -255..255: below 0 darkens, above 0 lightens
-  ToneRgb ToneTarget{};
-  ToneRgb ToneStart{};
-  int16_t ToneFramesLeft = -1;   // -1: no tone change runs
-  int16_t ToneFramesTotal = -1;
-  ToneRgb FlashColour{};   // each 0..255
-  int16_t FlashFramesLeft = -1;  // 0 or less: no flash
-  int16_t FlashFramesTotal = -1;
-
-  // ---- Screen transition chosen by the events ----------------------------------------
-  int32_t TransitionImageNumber = -1;  // -1 a plain fade, else the image's list number
-  int32_t TransitionFrames = 20;
-  uint8_t TransitionByImage = 0;
-
   // ---- Other saved state -------------------------------------------------------------
   int messageFontSize = 18;
   // The stored character-information item 5 of the player (system variable 36) and of
@@ -102,12 +87,7 @@ struct Game_ScreenSound {
   std::array<std::array<int32_t, 12>, 2> EffectChannels{};  // channel 0 entries 4, 5, 10, 11 are timers
   int32_t MapEffectSetting = 0;
   int32_t SavedLanguage = -1;  // the language to restore on load; -1 none
-  std::array<uint8_t, 272> LoadPartFlags;  // the input enables kept with the game (14 + 256 + 2)
   std::vector<int32_t> ExtraValues;
-  // A decide or cancel key held through a key-input wait answers again at each repeat pulse
-  // (no system value sets them yet: off).
-  uint8_t DecideKeyRepeats = 0;
-  uint8_t CancelKeyRepeats = 0;
   std::array<std::string, 5> FontNames;     // font-name overrides of slots 0..4 (4: keyboard input)
   std::array<int32_t, 5> FontSlotValues{};  // 1 set, 0 cleared, -1 name missing on older game data
   std::string DefaultFontName;              // the keyboard input's font
@@ -124,23 +104,8 @@ struct Game_ScreenSound {
 
   // The screen-sized draw target of the map effects, made once when the kit runs.
   void EnsureScreenGraph();
-
-  // ---- The save part (screen_sound_save.cpp) --------------------------------------
-  // Reads or writes the part, each field once (foundation/save_sync.h). apply: the record
-  // read is the live game's (the mouse, the language and two system values follow it).
-  bool Sync(SaveSync& s, bool apply);
-  bool WriteToSave() const;
-  // False when the body ends early (the buffer's overrun flag is set; the fields read so
-  // far keep their new values). apply: the record read is the live game's.
-  bool ReadFromSave(bool apply);
 };
 extern Game_ScreenSound LiveScreenSound;
 
 // Texts the start-up fills; saved with the screen-and-sound record.
 extern std::unordered_map<std::string, std::string> TextDictionary;
-
-// Clamps for the operands of the screen commands.
-int16_t ClampTone(int64_t v);        // -255..255
-int16_t ClampFlash(int64_t v);       // 0..510
-int16_t ClampFrames(int64_t v);      // 0..32766
-int32_t ClampTransition(int64_t v);  // 0..65535

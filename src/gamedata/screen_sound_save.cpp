@@ -1,9 +1,13 @@
-// The screen-and-sound record's part of a save body: one routine reads and writes it
-// (foundation/save_sync.h). The writer writes the newest layout; the reader follows the
-// format of the save being read and leaves a field alone when the format predates it. A
-// read past the end sets the buffer's overrun flag and the reading stops there; counts are
-// checked against the bytes left before anything is sized by them.
+// The shared screen-and-sound record's pieces of a save body (save/screen_sound_part.h
+// composes the part). The writer writes the newest layout; the reader follows the format of
+// the save being read and leaves a field alone when the format predates it. A read past the
+// end sets the buffer's overrun flag and the reading stops there; counts are checked against
+// the bytes left before anything is sized by them.
+#include "gamedata/screen_sound_save.h"
+
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "foundation/save_buffer.h"
 #include "foundation/save_sync.h"
@@ -40,8 +44,9 @@ std::string Converted(std::string text, bool upgrade) {
   return text;
 }
 
-// A text with an int16 count, cut at a character boundary to what the count holds.
-void ShortText(SaveSync& s, std::string& text, bool upgrade = false) {
+}  // namespace
+
+void SyncSaveShortText(SaveSync& s, std::string& text, bool upgrade) {
   if (s.Writing()) {
     size_t end = std::min(text.size(), kMaxS16TextBytes);
     while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
@@ -54,15 +59,20 @@ void ShortText(SaveSync& s, std::string& text, bool upgrade = false) {
   if (s.Ok()) text = Converted(std::move(read), upgrade);
 }
 
-void Text(SaveSync& s, std::string& text) {
+void SyncSaveText(SaveSync& s, std::string& text, bool upgrade) {
   if (s.Writing()) {
     s.Text(text);
     return;
   }
   std::string read;
   s.Text(read);
-  if (s.Ok()) text = Converted(std::move(read), false);
+  if (s.Ok()) text = Converted(std::move(read), upgrade);
 }
+
+namespace {
+
+void ShortText(SaveSync& s, std::string& text, bool upgrade = false) { SyncSaveShortText(s, text, upgrade); }
+void Text(SaveSync& s, std::string& text) { SyncSaveText(s, text); }
 
 // A keyed list: its count, then each entry as `entry` syncs it. A read replaces the list.
 template <typename K, typename V, typename Entry>
@@ -85,87 +95,8 @@ void Entries(SaveSync& s, std::map<K, V>& list, size_t entryBytes, Entry entry) 
   }
 }
 
-void Tone(SaveSync& s, ToneRgb& rgb) {
-  for (int16_t& c : rgb) s.Field(c);
-}
-
 void Slots(SaveSync& s, SystemSlots& slots, std::initializer_list<size_t> numbers) {
   for (size_t n : numbers) s.Field(slots.value[n]);
-}
-
-// ---- The parts of the record, in the order the save holds them -------------------------
-
-// The play clock, the music's numbers and the quality (a read keeps the running quality).
-void SyncClockAndSoundNumbers(SaveSync& s, Game_ScreenSound& r) {
-  SystemSlots& slots = r.systemSlots;
-  s.Fields(r.SpareByte1, r.SpareByte2, r.ElapsedSeconds, r.SpareInt1);
-  s.Field(r.BgmNumber, SavedSoundNumber(r.BgmNumber, 1));
-  if (s.Since(147)) {
-    Entries(s, slots.bgsNumbers, 8, [&](int32_t& channel, int32_t& number) {
-      s.Field(channel);
-      s.Field(number, SavedSoundNumber(number, 2));
-    });
-  } else {
-    s.Field(slots.bgsNumbers[0]);
-  }
-  s.Dropped(r.QualityFactor);
-  s.Dropped<int32_t>(r.QualityMode);
-}
-
-// Tone, flash, the message window's values and the player's picture.
-void SyncScreenAndWindows(SaveSync& s, Game_ScreenSound& r) {
-  SystemSlots& slots = r.systemSlots;
-  Slots(s, slots, {0, 1, 2, 3, 4, 17, 18, 19, 7});
-  Tone(s, r.ToneCurrent);
-  Tone(s, r.ToneTarget);
-  Tone(s, r.ToneStart);
-  s.Fields(r.ToneFramesLeft, r.ToneFramesTotal);
-  Tone(s, r.FlashColour);
-  s.Fields(r.FlashFramesLeft, r.FlashFramesTotal, r.messageFontSize);
-  Slots(s, slots, {66, 67, 68, 61, 62, 63, 64, 65});
-  s.Fields(r.MoveDuringEvents, r.playerImageNumber);
-  Slots(s, slots, {15, 16});
-  for (size_t n : {5u, 6u, 40u, 41u}) s.AsInt16(slots.value[n]);
-  Slots(s, slots, {9, 11, 10});
-  s.AsByte(slots.value[14]);
-  if (s.Before(97)) s.Dropped<int32_t>(0);
-  s.Field(r.ScrollMode);
-  if (s.Since(98)) Slots(s, slots, {21, 73});
-}
-
-// The transition, the party's pictures and the layers' parallax.
-void SyncTransitionAndParty(SaveSync& s, Game_ScreenSound& r) {
-  s.Fields(r.TransitionImageNumber, r.TransitionFrames, r.TransitionByImage);
-  int32_t count = static_cast<int32_t>(r.PartyGraphicNames.size());
-  if (!s.Count(count, 4)) return;
-  if (s.Reading()) r.PartyGraphicNames.assign(static_cast<size_t>(count), {});
-  for (std::string& name : r.PartyGraphicNames) Text(s, name);
-  count = static_cast<int32_t>(r.partyImageNumbers.size());
-  if (!s.Count(count, 4)) return;
-  // Five party values, whatever the count says; extra entries are read and dropped.
-  if (s.Reading()) r.partyImageNumbers.resize(5);
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t value = s.Writing() ? r.partyImageNumbers[static_cast<size_t>(i)] : 0;
-    s.Field(value);
-    if (s.Reading() && s.Ok() && i < 5) r.partyImageNumbers[static_cast<size_t>(i)] = value;
-  }
-  s.Field(r.systemSlots.value[22]);
-  s.Fields(r.PanoramaFollow, r.FogFollow);
-  Slots(s, r.systemSlots, {59, 60});
-}
-
-// The keys, the choice texts and the window values of formats 101 to 106.
-void SyncKeysAndTexts(SaveSync& s, Game_ScreenSound& r) {
-  SystemSlots& slots = r.systemSlots;
-  if (s.Since(101))
-    for (size_t i = 0; i < 3; ++i) s.Fields(slots.keyboardKeys[i], slots.padBits[i]);
-  if (s.Since(102)) s.AsInt16(slots.value[37]);
-  if (s.Since(103)) {
-    ShortText(s, slots.messageTexts[0]);
-    ShortText(s, slots.messageTexts[1]);
-  }
-  if (s.Since(104)) s.Field(slots.value[28]);
-  if (s.Since(106)) Slots(s, slots, {100, 101, 102});
 }
 
 // The BGS channels: one before format 147, any number since.
@@ -204,6 +135,106 @@ void SyncBgsChannels(SaveSync& s, Game_ScreenSound& r) {
   }
 }
 
+// The dictionary in the order of its keys, so that the same state always saves to the same
+// bytes; a read takes the entries in any order.
+void SyncTextDictionary(SaveSync& s, bool apply) {
+  int32_t count = static_cast<int32_t>(TextDictionary.size());
+  if (!s.Count(count, 8)) return;
+  if (s.Writing()) {
+    std::vector<const std::pair<const std::string, std::string>*> sorted;
+    sorted.reserve(TextDictionary.size());
+    for (const auto& entry : TextDictionary) sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto* entry : sorted) {
+      std::string key = entry->first, value = entry->second;
+      Text(s, key);
+      Text(s, value);
+    }
+    return;
+  }
+  if (apply) TextDictionary.clear();
+  for (int32_t i = 0; i < count && s.Ok(); ++i) {
+    std::string key, value;
+    Text(s, key);
+    Text(s, value);
+    if (apply && s.Ok()) TextDictionary[key] = value;
+  }
+}
+
+}  // namespace
+
+// ---- The pieces, in the order the save holds them ---------------------------------------
+
+void SyncClock(SaveSync& s, Game_ScreenSound& r) {
+  s.Fields(r.SpareByte1, r.SpareByte2, r.ElapsedSeconds, r.SpareInt1);
+}
+
+void SyncSoundNumbers(SaveSync& s, Game_ScreenSound& r) {
+  SystemSlots& slots = r.systemSlots;
+  s.Field(r.BgmNumber, SavedSoundNumber(r.BgmNumber, 1));
+  if (s.Since(147)) {
+    Entries(s, slots.bgsNumbers, 8, [&](int32_t& channel, int32_t& number) {
+      s.Field(channel);
+      s.Field(number, SavedSoundNumber(number, 2));
+    });
+  } else {
+    s.Field(slots.bgsNumbers[0]);
+  }
+}
+
+void SyncQuality(SaveSync& s, Game_ScreenSound& r) {
+  s.Dropped(r.QualityFactor);
+  s.Dropped<int32_t>(r.QualityMode);
+}
+
+void SyncWindowLayout(SaveSync& s, SystemSlots& slots) { Slots(s, slots, {0, 1, 2, 3, 4, 17, 18, 19, 7}); }
+
+void SyncWindowsAndLayers(SaveSync& s, Game_ScreenSound& r) {
+  SystemSlots& slots = r.systemSlots;
+  s.Field(r.messageFontSize);
+  Slots(s, slots, {66, 67, 68, 61, 62, 63, 64, 65});
+  s.Fields(r.MoveDuringEvents, r.playerImageNumber);
+  Slots(s, slots, {15, 16});
+  for (size_t n : {5u, 6u, 40u, 41u}) s.AsInt16(slots.value[n]);
+  Slots(s, slots, {9, 11, 10});
+  s.AsByte(slots.value[14]);
+  if (s.Before(97)) s.Dropped<int32_t>(0);
+  s.Field(r.ScrollMode);
+  if (s.Since(98)) Slots(s, slots, {21, 73});
+}
+
+void SyncPartyAndParallax(SaveSync& s, Game_ScreenSound& r) {
+  int32_t count = static_cast<int32_t>(r.PartyGraphicNames.size());
+  if (!s.Count(count, 4)) return;
+  if (s.Reading()) r.PartyGraphicNames.assign(static_cast<size_t>(count), {});
+  for (std::string& name : r.PartyGraphicNames) Text(s, name);
+  count = static_cast<int32_t>(r.partyImageNumbers.size());
+  if (!s.Count(count, 4)) return;
+  // Five party values, whatever the count says; extra entries are read and dropped.
+  if (s.Reading()) r.partyImageNumbers.resize(5);
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t value = s.Writing() ? r.partyImageNumbers[static_cast<size_t>(i)] : 0;
+    s.Field(value);
+    if (s.Reading() && s.Ok() && i < 5) r.partyImageNumbers[static_cast<size_t>(i)] = value;
+  }
+  s.Field(r.systemSlots.value[22]);
+  s.Fields(r.PanoramaFollow, r.FogFollow);
+  Slots(s, r.systemSlots, {59, 60});
+}
+
+void SyncKeysAndTexts(SaveSync& s, Game_ScreenSound& r) {
+  SystemSlots& slots = r.systemSlots;
+  if (s.Since(101))
+    for (size_t i = 0; i < 3; ++i) s.Fields(slots.keyboardKeys[i], slots.padBits[i]);
+  if (s.Since(102)) s.AsInt16(slots.value[37]);
+  if (s.Since(103)) {
+    ShortText(s, slots.messageTexts[0]);
+    ShortText(s, slots.messageTexts[1]);
+  }
+  if (s.Since(104)) s.Field(slots.value[28]);
+  if (s.Since(106)) Slots(s, slots, {100, 101, 102});
+}
+
 void SyncMusic(SaveSync& s, Game_ScreenSound& r) {
   SystemSlots& slots = r.systemSlots;
   ShortText(s, slots.bgmFileName);
@@ -213,8 +244,6 @@ void SyncMusic(SaveSync& s, Game_ScreenSound& r) {
   SyncBgsChannels(s, r);
 }
 
-// Panorama, fog, the mouse, the party option, spare texts and the numbered values that
-// joined one by one.
 void SyncLayersAndValues(SaveSync& s, Game_ScreenSound& r, bool apply) {
   SystemSlots& slots = r.systemSlots;
   if (s.Since(109)) {
@@ -245,10 +274,13 @@ void SyncEffects(SaveSync& s, Game_ScreenSound& r) {
   if (s.Reading() && s.Ok() && r.EffectMode != 0) r.EnsureScreenGraph();
 }
 
-void SyncLanguageAndFonts(SaveSync& s, Game_ScreenSound& r, bool apply) {
+void SyncLanguage(SaveSync& s, Game_ScreenSound& r, bool apply) {
   s.Fields(r.MapEffectSetting, r.systemSlots.value[26], r.systemSlots.value[27], r.SavedLanguage);
   if (s.Reading() && apply && s.Ok() && r.SavedLanguage != -1) SystemLanguage = r.SavedLanguage <= 0 ? 0 : 1;
   Text(s, r.SpareText4);
+}
+
+void SyncFontNames(SaveSync& s, Game_ScreenSound& r) {
   int32_t count = static_cast<int32_t>(r.FontNames.size());
   if (!s.Count(count, 4)) return;
   // Five font slots, whatever the count says.
@@ -260,6 +292,8 @@ void SyncLanguageAndFonts(SaveSync& s, Game_ScreenSound& r, bool apply) {
   if (s.Reading() && s.Ok())
     for (size_t i = static_cast<size_t>(count); i < r.FontNames.size(); ++i) r.FontNames[i].clear();
 }
+
+void SyncPadKind(SaveSync& s, Game_ScreenSound& r) { s.Field(r.systemSlots.value[146]); }
 
 void SyncPartyGraphicTables(SaveSync& s, Game_ScreenSound& r) {
   int32_t tables = static_cast<int32_t>(r.PartyGraphicTables.size());
@@ -279,27 +313,6 @@ void SyncPartyGraphicTables(SaveSync& s, Game_ScreenSound& r) {
   }
 }
 
-void SyncTextDictionary(SaveSync& s, bool apply) {
-  int32_t count = static_cast<int32_t>(TextDictionary.size());
-  if (!s.Count(count, 8)) return;
-  if (s.Writing()) {
-    for (const auto& entry : TextDictionary) {
-      std::string key = entry.first, value = entry.second;
-      Text(s, key);
-      Text(s, value);
-    }
-    return;
-  }
-  if (apply) TextDictionary.clear();
-  for (int32_t i = 0; i < count && s.Ok(); ++i) {
-    std::string key, value;
-    Text(s, key);
-    Text(s, value);
-    if (apply && s.Ok()) TextDictionary[key] = value;
-  }
-}
-
-// The values of the newest formats; two of them reach the game through its system values.
 void SyncNewestValues(SaveSync& s, Game_ScreenSound& r, bool apply) {
   SystemSlots& slots = r.systemSlots;
   SyncTextDictionary(s, apply);
@@ -320,33 +333,4 @@ void SyncNewestValues(SaveSync& s, Game_ScreenSound& r, bool apply) {
   if (s.Writing() || !s.Ok()) return;
   r.ExtraValues[0] = value;
   if (apply) SystemValues.writeRecordValue(r, 150, value);
-}
-
-}  // namespace
-
-bool Game_ScreenSound::Sync(SaveSync& s, bool apply) {
-  SyncClockAndSoundNumbers(s, *this);
-  SyncScreenAndWindows(s, *this);
-  if (s.Since(100)) SyncTransitionAndParty(s, *this);
-  SyncKeysAndTexts(s, *this);
-  if (s.Since(108)) SyncMusic(s, *this);
-  SyncLayersAndValues(s, *this, apply);
-  if (s.Since(137)) SyncEffects(s, *this);
-  if (s.Since(138)) SyncLanguageAndFonts(s, *this, apply);
-  if (s.Since(141)) s.Bytes(LoadPartFlags.data(), LoadPartFlags.size());
-  if (s.Since(142)) s.Field(systemSlots.value[146]);
-  if (s.Since(146)) SyncPartyGraphicTables(s, *this);
-  if (s.Since(147)) SyncNewestValues(s, *this, apply);
-  return s.Ok();
-}
-
-bool Game_ScreenSound::WriteToSave() const {
-  SaveSync s = SaveSync::Writer();
-  // Writing leaves every field as it is.
-  return const_cast<Game_ScreenSound*>(this)->Sync(s, false);
-}
-
-bool Game_ScreenSound::ReadFromSave(bool apply) {
-  SaveSync s = SaveSync::Reader();
-  return Sync(s, apply);
 }

@@ -39,14 +39,13 @@ bool CommandScreenColor(Game_EventInterpreter& in) {
   int64_t percent[3];
   for (size_t i = 0; i < 3; ++i)
     percent[i] = IntArgCount(in) < 4 ? (word >> (8 * i)) & 0xFF : in.GetVariable(in.Arg(3 + i));
-  Game_ScreenSound& rec = LiveScreenSound;
+  ToneRgb rgb;
   if ((word & (1 << 24)) != 0) {
-    for (size_t i = 0; i < 3; ++i) rec.FlashColour[i] = ClampFlash(ToneOfPercent(percent[i]) + 255);
-    rec.FlashFramesTotal = rec.FlashFramesLeft = frames;
+    for (size_t i = 0; i < 3; ++i) rgb[i] = ClampFlash(ToneOfPercent(percent[i]) + 255);
+    Screen.tone.StartFlash(rgb, frames);
   } else {
-    rec.ToneStart = rec.ToneCurrent;
-    for (size_t i = 0; i < 3; ++i) rec.ToneTarget[i] = ClampTone(ToneOfPercent(percent[i]));
-    rec.ToneFramesTotal = rec.ToneFramesLeft = frames;
+    for (size_t i = 0; i < 3; ++i) rgb[i] = ClampTone(ToneOfPercent(percent[i]));
+    Screen.tone.StartTone(rgb, frames);
   }
   return true;
 }
@@ -56,11 +55,7 @@ bool CommandTransitionSettings(Game_EventInterpreter& in) {
   const int32_t word = in.Arg(2);
   const int32_t frames = ClampTransition(IntArgCount(in) < 4 ? word & 0xFFFF : in.GetVariable(in.Arg(3)));
   const bool wait = (word & 0x10000) != 0;
-  Game_ScreenSound& rec = LiveScreenSound;
-  rec.TransitionImageNumber = number;
-  rec.TransitionFrames = frames;
-  rec.TransitionByImage = wait ? 1 : 0;
-  Screen.SetTransition(number, frames, wait);
+  Screen.ChooseTransition(number, frames, wait);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "display/screen.h"
 #include "display/screen_mask.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
@@ -15,7 +16,6 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/screen_size.h"
-#include "gamedata/screen_sound.h"
 #include "map/character_settings.h"
 #include "map/game_character.h"
 #include "map/game_event.h"
@@ -499,7 +499,7 @@ void CharacterSprite::Bind(int index) {
     DrawLayers(pass, sx, sy, Z, S, lowerPart);
   }
   if (colourEffect) {
-    const ToneRgb& tone = LiveScreenSound.ToneCurrent;
+    const ToneRgb& tone = Screen.tone.ToneCurrent;
     tint(tone[0] <= 0 ? 255 + tone[0] : 255, tone[1] <= 0 ? 255 + tone[1] : 255, tone[2] <= 0 ? 255 + tone[2] : 255);
   }
 }

@@ -1,6 +1,7 @@
 #include "map/map_draw_seams.h"
 
 #include "display/scene_requests.h"
+#include "display/screen.h"
 #include "display/screen_sound_effects.h"
 #include "gamedata/screen_sound.h"
 #include "map/character_sprite.h"
@@ -72,12 +73,12 @@ void FlagEventGraphicsChanged() {
 
 void ApplyScreenTone(int pass, int reset, int) {
   Note("ApplyScreenTone");
-  ApplyScreenSoundTone(LiveScreenSound, pass == 1, reset != 0);
+  ApplyScreenSoundTone(Screen.tone, pass == 1, reset != 0);
 }
 
 void NegativeToneTint() {
   Note("NegativeToneTint");
-  ApplyScreenSoundTone(LiveScreenSound, false, false);
+  ApplyScreenSoundTone(Screen.tone, false, false);
 }
 
 bool TileSmoothing() {

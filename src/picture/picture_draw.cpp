@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/screen.h"
 #include "display/screen_mask.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/screen_size.h"
-#include "gamedata/screen_sound.h"
 #include "picture/picture.h"
 #include "picture/picture_draw_kinds.h"
 #include "picture/picture_placement.h"
@@ -130,7 +130,7 @@ bool Game_Picture::Draw(bool draw) {
   std::array<int32_t, 3> factor{255, 255, 255};
   if (id < 0 && GameDataVersion >= 306)
     for (int c = 0; c < 3; ++c)
-      if (LiveScreenSound.ToneCurrent[c] <= 0) factor[c] = 255 + LiveScreenSound.ToneCurrent[c];
+      if (Screen.tone.ToneCurrent[c] <= 0) factor[c] = 255 + Screen.tone.ToneCurrent[c];
   const std::array<int32_t, 3> to{colourR, colourG, colourB}, from{colourRFrom, colourGFrom, colourBFrom};
   std::array<int32_t, 3> shown{}, tint{};
   bool brightens = false;

@@ -17,6 +17,8 @@
 #include "picture/picture_list.h"
 #include "save/save_buffer_scope.h"
 #include "save/save_snapshot.h"
+#include "save/screen_sound_part.h"
+#include "sound_input/input.h"
 #include "sound_input/input_enable_copy.h"
 #include "sound_input/sound_manager.h"
 #include "text/font_settings.h"
@@ -31,6 +33,9 @@ void FreshLiveObjects() {
   SetupFontsForLanguage();
   ReloadTextResources();
   LiveScreenSound = Game_ScreenSound{};
+  Screen.tone = ScreenTone{};
+  Screen.chosenTransition = TransitionChoice{};
+  InputState.keptEnables = AllInputEnables();
   // A fresh map: the event runner ends the old map's interpreters when it next looks.
   GameMap = Game_Map{};
   LiveVariables = Game_Variables{};  // the live store keeps its binding
@@ -79,7 +84,7 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   ReadSaveHeader(title, version);
   LiveXYArrays.ReadFromSave();
   if (!GameMap.ReadState(true)) SaveBuffer.overrun = true;
-  LiveScreenSound.ReadFromSave(true);
+  ReadScreenSoundPart(LiveScreenSoundGroups(), true);
   TakeSavedMusic(LiveScreenSound);  // the reload plays it again
   LiveVariables.ReadFromSave(true);
   LiveVariables.screenSound.Bind(&LiveScreenSound);
@@ -91,12 +96,11 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   VariableDatabase.ReadFromSave(true);
   LiveReplay.Load();
 
-  ApplyInputEnables(LiveScreenSound.LoadPartFlags);
+  ApplyInputEnables(InputState.keptEnables);
   SetQualityMode(LiveScreenSound.QualityMode);
   // The screen's buffers again, and the transition the saved game had chosen.
   Screen.CreateBuffers();
-  Screen.SetTransition(LiveScreenSound.TransitionImageNumber, LiveScreenSound.TransitionFrames,
-                       LiveScreenSound.TransitionByImage != 0);
+  Screen.RestoreChosenTransition();
   // The saved game's font overrides, slot by slot.
   const auto savedFontNames = LiveScreenSound.FontNames;
   for (size_t slot = 0; slot < savedFontNames.size(); ++slot) SetFontName(static_cast<int>(slot), savedFontNames[slot]);

@@ -5,8 +5,8 @@
 #include "foundation/path_reports.h"
 #include "foundation/paths.h"
 #include "foundation/save_buffer.h"
-#include "gamedata/screen_sound.h"
 #include "save/save_manager.h"
+#include "sound_input/input.h"
 #include "sound_input/input_enable_copy.h"
 
 namespace {
@@ -36,7 +36,7 @@ bool StartSaveLoadCommand(const SaveLoadRequest& request) {
   if (request.slot == 0 && !CheckSaveCommandFileName(request.name)) return false;
   switch (request.operation) {
     case kSaveOperation: {
-      StoreInputEnables(LiveScreenSound.LoadPartFlags);
+      StoreInputEnables(InputState.keptEnables);
       StartSaveGame(request.slot, request.name);
       return false;
     }

@@ -37,13 +37,13 @@ std::vector<uint8_t> TakePictureSection() {
 }
 
 // The body, in the order the file keeps it; the pictures come as their writer gives them.
-template <typename WritePictures>
-void WriteBody(const XYArrayStore& xyArrays, const Game_Map& map, const Game_ScreenSound& screenSound,
+template <typename WriteScreenSound, typename WritePictures>
+void WriteBody(const XYArrayStore& xyArrays, const Game_Map& map, WriteScreenSound writeScreenSound,
                const Game_Variables& variables, const Game_Player& player, WritePictures writePictures,
                const Database& variableDatabase) {
   xyArrays.WriteToSave();
   map.WriteState();
-  screenSound.WriteToSave();
+  writeScreenSound();
   variables.WriteToSave();
   player.WriteState();
   writePictures();
@@ -84,7 +84,7 @@ SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
 void SaveSnapshot::ResetParts() {
   image_ = SaveImage{};
   map = Game_Map{};
-  screenSound = Game_ScreenSound{};
+  screenSound = ScreenSoundCopy{};
   variables = Game_Variables{};
   player = Game_Player{};
   pictureSection = EmptyPictureSection();
@@ -96,7 +96,7 @@ void SaveSnapshot::ResetParts() {
 void SaveSnapshot::CopyFromLive() {
   image_ = SaveImage{};
   variables = LiveVariables;
-  screenSound = LiveScreenSound;
+  screenSound.CopyFromLive();
   map = GameMap;
   player = GamePlayer;
   pictureSection = CaptureLivePictureSection();
@@ -134,13 +134,13 @@ void SaveSnapshot::ReadPendingImage() {
 }
 
 void SaveSnapshot::Write() const {
-  WriteBody(xyArrays, map, screenSound, variables, player,
+  WriteBody(xyArrays, map, [this] { screenSound.Write(); }, variables, player,
             [this] { SaveBuffer.Write(pictureSection.data(), pictureSection.size()); }, variableDatabase);
 }
 
 void WriteLiveBody() {
-  WriteBody(LiveXYArrays, GameMap, LiveScreenSound, LiveVariables, GamePlayer, WriteLivePicturesToSave,
-            VariableDatabase);
+  WriteBody(LiveXYArrays, GameMap, [] { WriteScreenSoundPart(LiveScreenSoundGroups()); }, LiveVariables, GamePlayer,
+            WriteLivePicturesToSave, VariableDatabase);
 }
 
 void SaveSnapshot::Read() {
@@ -151,7 +151,7 @@ void SaveSnapshot::Read() {
   // Every failure of the map's reader is damage, whether or not it ran past the end.
   if (!map.ReadState(false)) SaveBuffer.overrun = true;
   if (SaveBuffer.overrun) return;
-  screenSound.ReadFromSave(false);
+  ReadScreenSoundPart(screenSound.Groups(), false);
   if (SaveBuffer.overrun) return;
   variables.ReadFromSave(false);
   Bind();

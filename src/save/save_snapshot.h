@@ -10,18 +10,18 @@
 
 #include "gamedata/database.h"
 #include "gamedata/replay.h"
-#include "gamedata/screen_sound.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "save/save_image.h"
+#include "save/screen_sound_part.h"
 
 struct SaveSnapshot {
   Game_Map map;
-  Game_ScreenSound screenSound;
-  Game_Variables variables;           // bound to screenSound above
+  ScreenSoundCopy screenSound;
+  Game_Variables variables;           // bound to screenSound.shared above
   Game_Player player;
   std::vector<uint8_t> pictureSection;  // the pictures and the mask log as stored
   Database variableDatabase;
@@ -55,7 +55,7 @@ struct SaveSnapshot {
   void Read();
 
  private:
-  void Bind() { variables.screenSound.Bind(&screenSound); }
+  void Bind() { variables.screenSound.Bind(&screenSound.shared); }
 
   SaveImage image_;  // when set, what the parts hold, not yet read into them
 };

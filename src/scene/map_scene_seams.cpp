@@ -152,7 +152,7 @@ bool CaptureScreen(int kind) {
 
 void UpdateScreenEffects() {
   Note("UpdateScreenEffects");
-  UpdateScreenSoundEffects(LiveScreenSound);
+  UpdateScreenSoundEffects(Screen.tone, LiveScreenSound);
   Screen.UpdateTransition();
 }
 
@@ -163,7 +163,7 @@ void ClipMouse(int option) {
 
 void DrawScreenFlash() {
   Note("DrawScreenFlash");
-  DrawScreenSoundFlash(LiveScreenSound);
+  DrawScreenSoundFlash(Screen.tone);
 }
 
 void HandleFunctionKeys(bool modal) {

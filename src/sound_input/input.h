@@ -2,13 +2,15 @@
 // every modal wait) into every view the game reads, with the presses event commands force for
 // one poll, the switches that turn keys off, key repeat, hold counters and the replay.
 // Keys are the kit's key codes (platform/dx.h, DX_KEY_...). The settings the poll obeys live
-// in the live Game_ScreenSound (repeat timing, key configuration, pad switches).
+// in the live Game_ScreenSound's system slots (repeat timing, key configuration, pad
+// switches); the switches a game keeps in its save are the record's own copy.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/modal_input.h"
 #include "platform/dx.h"
+#include "sound_input/input_enable_copy.h"
 
 struct InputStateRecord {
   // Directions held this poll, and the modifiers.
@@ -61,6 +63,11 @@ struct InputStateRecord {
   uint8_t PlayerDecideEnabled = 1, PlayerCancelEnabled = 1, PlayerSubEnabled = 1;
   uint8_t PlayerUpEnabled = 1, PlayerDownEnabled = 1, PlayerLeftEnabled = 1, PlayerRightEnabled = 1;
   uint8_t MouseEnabled = 1, PadEnabled = 1;
+  // The switches as the game keeps them in its save (sound_input/input_enable_copy.h).
+  InputEnableCopy keptEnables = AllInputEnables();
+  // A decide or cancel key held through a key-input wait answers again at each repeat pulse
+  // (no system value sets them: off).
+  uint8_t DecideKeyRepeats = 0, CancelKeyRepeats = 0;
   uint8_t Esc = 0, EscPressed = 0;
   uint8_t HatTrusted = 1;  // the hat has been seen centred, so it is believed
   uint8_t WinKey = 0, WinKeyPressed = 0;

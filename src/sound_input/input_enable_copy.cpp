@@ -26,6 +26,8 @@ static_assert(kPadAt + 1 == std::tuple_size_v<InputEnableCopy>);
 
 }  // namespace
 
+void SyncInputEnables(SaveSync& s, InputEnableCopy& copy) { s.Bytes(copy.data(), copy.size()); }
+
 void StoreInputEnables(InputEnableCopy& copy) {
   const InputStateRecord& s = InputState;
   for (size_t i = 0; i < 14; ++i) copy[i] = s.*kLeadingFlags[i];

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "gamedata/screen_size.h"
-#include "gamedata/screen_sound.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
 #include "sound_input/key_readers.h"
@@ -45,10 +44,9 @@ int32_t StickTilt(int32_t x, int32_t y) { return static_cast<int32_t>(std::sqrt(
 
 int32_t BasicKeys(const KeyInputRequest& r, int timing, bool& blockRepeat) {
   const InputStateRecord& s = InputState;
-  const Game_ScreenSound& g = LiveScreenSound;
   const KeyView keys[3] = {
-      {s.Decide != 0, s.PrevDecide != 0, s.DecidePressed != 0, s.DecideHold, g.DecideKeyRepeats != 0, s.DecideRepeat != 0},
-      {s.Cancel != 0, s.PrevCancel != 0, s.CancelPressed != 0, s.CancelHold, g.CancelKeyRepeats != 0, s.CancelRepeat != 0},
+      {s.Decide != 0, s.PrevDecide != 0, s.DecidePressed != 0, s.DecideHold, s.DecideKeyRepeats != 0, s.DecideRepeat != 0},
+      {s.Cancel != 0, s.PrevCancel != 0, s.CancelPressed != 0, s.CancelHold, s.CancelKeyRepeats != 0, s.CancelRepeat != 0},
       {s.Sub != 0, s.PrevSub != 0, s.SubPressed != 0, s.SubHold, false, false}};
   int32_t best = 0;
   for (int i = 0; i < 3; ++i) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "display/screen.h"
 #include "display/screen_mask.h"
 #include "gamedata/screen_sound.h"
 #include "interpreter/event_interpreter.h"
@@ -24,11 +25,11 @@ TEST_F(ScreenRoom, DuskFlashThenTheDarkRoomLitThroughTheSpotlight) {
   Passes(80, {{64, {DX_KEY_DOWN}}, {16, {DX_KEY_LEFT}}});
   Passes(40);
   ASSERT_EQ(GameMap.mapId, kScreenRoomMap);
-  EXPECT_EQ(LiveScreenSound.ToneCurrent, (ToneRgb{0, -102, -127})) << "dusk";
+  EXPECT_EQ(Screen.tone.ToneCurrent, (ToneRgb{0, -102, -127})) << "dusk";
   Passes(25);
-  EXPECT_GT(LiveScreenSound.FlashFramesLeft, 0) << "the flash";
+  EXPECT_GT(Screen.tone.FlashFramesLeft, 0) << "the flash";
   Passes(80);
-  EXPECT_EQ(LiveScreenSound.ToneCurrent, (ToneRgb{-178, -178, -178})) << "the dark room";
+  EXPECT_EQ(Screen.tone.ToneCurrent, (ToneRgb{-178, -178, -178})) << "the dark room";
   const Game_Picture* stage = GamePictures.Find(1);
   ASSERT_NE(stage, nullptr);
   EXPECT_EQ(stage->maskUse, 1) << "the stage is drawn through the mask";
@@ -38,7 +39,7 @@ TEST_F(ScreenRoom, DuskFlashThenTheDarkRoomLitThroughTheSpotlight) {
   // The event ran once: its own variable takes its page away as it starts.
   Passes(40);
   EXPECT_FALSE(RootInterpreter().Running()) << "not started again";
-  EXPECT_EQ(LiveScreenSound.ToneCurrent, (ToneRgb{-178, -178, -178}));
+  EXPECT_EQ(Screen.tone.ToneCurrent, (ToneRgb{-178, -178, -178}));
 }
 
 }  // namespace

@@ -88,13 +88,13 @@ class ScreenEffectsTest : public ::testing::Test {
 };
 
 TEST_F(ScreenEffectsTest, ToneMovesOverItsFramesAndTintsThenLightens) {
-  Game_ScreenSound& rec = LiveScreenSound;
+  ScreenTone& rec = Screen.tone;
   rec.ToneStart = {0, 0, 0};
   rec.ToneTarget = {-100, 50, 0};
   rec.ToneFramesLeft = rec.ToneFramesTotal = 1;  // a change over 0 frames
-  UpdateScreenSoundEffects(rec);
+  UpdateScreenSoundEffects(rec, LiveScreenSound);
   EXPECT_EQ(rec.ToneCurrent, (ToneRgb{0, 0, 0})) << "the first update keeps the start";
-  UpdateScreenSoundEffects(rec);
+  UpdateScreenSoundEffects(rec, LiveScreenSound);
   EXPECT_EQ(rec.ToneCurrent, (ToneRgb{-100, 50, 0}));
   EXPECT_EQ(rec.ToneFramesLeft, -1);
 
@@ -120,14 +120,14 @@ TEST_F(ScreenEffectsTest, ToneMovesOverItsFramesAndTintsThenLightens) {
 }
 
 TEST_F(ScreenEffectsTest, FlashFadesWithItsFramesLeft) {
-  Game_ScreenSound& rec = LiveScreenSound;
+  ScreenTone& rec = Screen.tone;
   rec.FlashColour = {510, 255, 255};
   rec.FlashFramesLeft = 1;
   rec.FlashFramesTotal = 31;
   FillScreen({0, 0, 0});
   DrawScreenSoundFlash(rec);
   ExpectNear(Pixel(3, 3), {8, 8, 8}, "alpha 255 x 1 / 31");
-  UpdateScreenSoundEffects(rec);
+  UpdateScreenSoundEffects(rec, LiveScreenSound);
   FillScreen({0, 0, 0});
   DrawScreenSoundFlash(rec);
   ExpectNear(Pixel(3, 3), {0, 0, 0}, "no frames left: nothing");
@@ -139,7 +139,7 @@ TEST_F(ScreenEffectsTest, TheMapCaptureIsTakenOncePerFrame) {
   EXPECT_EQ(CaptureScreenSoundImage(rec, 1), 1) << "no capture yet";
   rec.MapCaptureRequested = 1;
   EXPECT_EQ(CaptureScreenSoundImage(rec, 1), 0) << "already taken in this frame";
-  UpdateScreenSoundEffects(rec);
+  UpdateScreenSoundEffects(Screen.tone, rec);
   EXPECT_EQ(CaptureScreenSoundImage(rec, 1), 1);
   EXPECT_EQ(CaptureScreenSoundImage(rec, 1), 0) << "the request is used up";
   int w = 0, h = 0;

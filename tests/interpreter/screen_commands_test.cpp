@@ -40,7 +40,7 @@ TEST_F(ScreenCommandsTest, ToneAndFlashFromPercentages) {
   } cases[] = {{0, -255}, {200, 255}, {150, 127}, {99, -2}, {100, 0}};
   for (const Case& c : cases) {
     ASSERT_TRUE(Run({151, c.percent | (100 << 8) | (c.percent << 16), 0}));
-    const Game_ScreenSound& rec = LiveScreenSound;
+    const ScreenTone& rec = Screen.tone;
     EXPECT_EQ(rec.ToneTarget[0], c.tone) << c.percent;
     EXPECT_EQ(rec.ToneTarget[1], 0);
     EXPECT_EQ(rec.ToneTarget[2], c.tone);
@@ -48,19 +48,19 @@ TEST_F(ScreenCommandsTest, ToneAndFlashFromPercentages) {
   }
   // The flash adds 255 and keeps up to 510; operands are clamped before the 16-bit fields.
   ASSERT_TRUE(Run({151, 200 | (100 << 8) | (100 << 16) | (1 << 24), 30}));
-  EXPECT_EQ(LiveScreenSound.FlashColour, (ToneRgb{510, 255, 255}));
-  EXPECT_EQ(LiveScreenSound.FlashFramesLeft, 31);
+  EXPECT_EQ(Screen.tone.FlashColour, (ToneRgb{510, 255, 255}));
+  EXPECT_EQ(Screen.tone.FlashFramesLeft, 31);
   // (Operands of 1000000 and more name variables; these are plain values.)
   ASSERT_TRUE(Run({151, 0, 999999, 999999, -999999, 100}));
-  EXPECT_EQ(LiveScreenSound.ToneTarget, (ToneRgb{255, -255, 0}));
-  EXPECT_EQ(LiveScreenSound.ToneFramesTotal, 32766);
+  EXPECT_EQ(Screen.tone.ToneTarget, (ToneRgb{255, -255, 0}));
+  EXPECT_EQ(Screen.tone.ToneFramesTotal, 32766);
 }
 
 TEST_F(ScreenCommandsTest, TransitionChoiceCaptureAndStart) {
   ASSERT_TRUE(Run({160, -1, 30 | 0x10000}));
-  EXPECT_EQ(LiveScreenSound.TransitionImageNumber, -1);
-  EXPECT_EQ(LiveScreenSound.TransitionFrames, 30);
-  EXPECT_EQ(LiveScreenSound.TransitionByImage, 1);
+  EXPECT_EQ(Screen.chosenTransition.imageNumber, -1);
+  EXPECT_EQ(Screen.chosenTransition.frames, 30);
+  EXPECT_EQ(Screen.chosenTransition.byImage, 1);
   EXPECT_EQ(Screen.TransitionPlainFade, 1);
   EXPECT_EQ(Screen.TransitionFrames, 30);
   ASSERT_TRUE(Run({160, -1, 0, 999999}));

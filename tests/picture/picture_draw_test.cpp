@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "display/scene_requests.h"
+#include "display/screen.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
 #include "picture_draw_fixture.h"
@@ -73,7 +74,7 @@ TEST_F(PictureDrawTest, ColourShiftTintsTheFirstPassAndAddsASecond) {
 }
 
 TEST_F(PictureDrawTest, NegativeToneDarkensPicturesBelowItFromVersion306) {
-  LiveScreenSound.ToneCurrent = {-100, 0, 50};
+  Screen.tone.ToneCurrent = {-100, 0, 50};
   struct Case {
     int32_t id;
     int version;

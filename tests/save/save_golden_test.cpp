@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "display/screen.h"
 #include "display/screen_mask.h"
 #include "gamedata/random.h"
 #include "gamedata/screen_sound.h"
@@ -20,6 +21,7 @@
 #include "save/save_buffer_scope.h"
 #include "save/save_file_format.h"
 #include "save/save_snapshot.h"
+#include "sound_input/input.h"
 #include "save_fixture.h"
 #include "support/headless_kit.h"
 
@@ -623,16 +625,15 @@ class SaveGoldenTest : public SaveTest {
     r.systemSlots.bgsVolumes[2] = 60;
     r.systemSlots.bgsPans[2] = -30;
     r.BgsFrequencies[2] = 120;
-    r.ToneCurrent = {-10, 20, -30};
-    r.ToneTarget = {40, -50, 60};
-    r.ToneFramesLeft = 12;
-    r.ToneFramesTotal = 30;
-    r.FlashColour = {255, 128, 0};
-    r.FlashFramesLeft = 5;
-    r.FlashFramesTotal = 9;
-    r.TransitionImageNumber = 2;
-    r.TransitionFrames = 40;
-    r.TransitionByImage = 1;
+    ScreenTone& tone = Screen.tone;
+    tone.ToneCurrent = {-10, 20, -30};
+    tone.ToneTarget = {40, -50, 60};
+    tone.ToneFramesLeft = 12;
+    tone.ToneFramesTotal = 30;
+    tone.FlashColour = {255, 128, 0};
+    tone.FlashFramesLeft = 5;
+    tone.FlashFramesTotal = 9;
+    Screen.chosenTransition = {2, 40, 1};
     r.PartyGraphicNames = {"face_a.png", "face_b.png"};
     r.PartyGraphicTables = {{{0, "stand"}, {3, "walk"}}};
     r.partyImageNumbers = {1, 2, 3, 4, 5};
@@ -645,7 +646,7 @@ class SaveGoldenTest : public SaveTest {
     r.SpareText1 = "one";
     r.DrawRowSetting = 1;
     r.FontNames[1] = "Serif";
-    r.LoadPartFlags[3] = 0;
+    InputState.keptEnables[3] = 0;
     for (size_t n : {0u, 1u, 9u, 15u, 21u, 22u, 28u, 37u, 42u, 49u, 59u, 66u, 73u, 93u, 99u, 121u, 127u, 131u})
       r.systemSlots.value[n] = static_cast<int32_t>(n) + 1000;
     TextDictionary["greeting"] = "hello";

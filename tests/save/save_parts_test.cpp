@@ -6,6 +6,7 @@
 #include "gamedata/xy_array.h"
 #include "picture/picture_list.h"
 #include "display/scene_requests.h"
+#include "display/screen.h"
 #include "gamedata/game_data_version.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
@@ -171,6 +172,42 @@ TEST_F(SavePartsTest, TheSaveCommandKeepsTheInputEnables) {
   EXPECT_EQ(InputState.CancelEnabled, 1);
   EXPECT_EQ(InputState.KeyEnabled[31], 1);
   EXPECT_EQ(InputState.MouseEnabled, 1);
+}
+
+// The tone, the flash and the chosen transition are the screen's: a save keeps them and an
+// applied load puts them back, the transition chosen again; a game saved with the defaults
+// puts the defaults back over a changed screen.
+TEST_F(SavePartsTest, TheScreensToneAndTransitionComeBackWithAnAppliedLoad) {
+  Screen.ChooseTransition(-1, 45, true);
+  Screen.tone.StartTone({-40, 0, 80}, 12);
+  Screen.tone.StartFlash({300, 0, 0}, 7);
+  SaveLoadRequest save;
+  save.operation = kSaveOperation;
+  save.slot = 1;
+  EXPECT_FALSE(StartSaveLoadCommand(save));
+  save.slot = 2;
+  Screen.ChooseTransition(-1, 20, false);
+  Screen.tone = ScreenTone{};
+  EXPECT_FALSE(StartSaveLoadCommand(save));
+
+  Screen.ChooseTransition(-1, 99, false);
+  Screen.tone.StartTone({1, 1, 1}, 3);
+  ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+  EXPECT_EQ(Screen.chosenTransition.frames, 45);
+  EXPECT_EQ(Screen.chosenTransition.byImage, 1);
+  EXPECT_EQ(Screen.TransitionFrames, 45) << "the transition is chosen again";
+  EXPECT_EQ(Screen.TransitionFlag, 1);
+  EXPECT_EQ(Screen.tone.ToneTarget, (ToneRgb{-40, 0, 80}));
+  EXPECT_EQ(Screen.tone.ToneFramesLeft, 12);
+  EXPECT_EQ(Screen.tone.FlashColour, (ToneRgb{300, 0, 0}));
+
+  Screen.ChooseTransition(-1, 99, false);
+  Screen.tone.StartTone({1, 1, 1}, 3);
+  ASSERT_TRUE(LoadGame(2, true, false, "Save/SaveData"));
+  EXPECT_EQ(Screen.TransitionFrames, 20);
+  EXPECT_EQ(Screen.TransitionFlag, 0);
+  EXPECT_EQ(Screen.tone.ToneFramesLeft, -1);
+  EXPECT_EQ(Screen.tone.ToneTarget, (ToneRgb{0, 0, 0}));
 }
 
 // A load from the title after a restart (following never switched on in this run) and one in

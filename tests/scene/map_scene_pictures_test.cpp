@@ -151,7 +151,7 @@ class MapScenePictureFrameTest : public MapTest {
 };
 
 TEST_F(MapScenePictureFrameTest, NegativeBandsLieUnderTheToneGroupOneOverGroupZero) {
-  LiveScreenSound.ToneCurrent = {100, 0, 0};
+  Screen.tone.ToneCurrent = {100, 0, 0};
   Add(-1, 0, 100, 100, 100);     // under the tone: its lightening adds to it
   Add(5, 20, 100, 100, 100);     // group 0, after the tone
   Add(6, 40, 0, 0, 200);         // group 0 ...

@@ -115,7 +115,7 @@ constexpr int32_t kDecide = 0x10, kCancel = 0x20, kWait = 0x80;
 TEST_F(KeyInputTest, AWaitForDecideHeldAtItsStartEndsAtANewPressOrARepeat) {
   for (uint8_t repeats : {0, 1}) {
     InputState.Reset();
-    LiveScreenSound.DecideKeyRepeats = repeats;
+    InputState.DecideKeyRepeats = repeats;
     KeyInputMemory memory;
     int endedAt = 0;
     Poll({DX_KEY_Z});

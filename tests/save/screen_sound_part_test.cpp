@@ -14,6 +14,7 @@
 #include "gamedata/system_values.h"
 #include "map/map_units.h"
 #include "messages/message_table.h"
+#include "save/screen_sound_part.h"
 #include "scene/system_value_effects.h"
 #include "support/game_state_fixture.h"
 
@@ -89,22 +90,22 @@ Body OldBody(int format) {
   return b;
 }
 
-bool ReadBody(Game_ScreenSound& rec, std::vector<uint8_t>& bytes, int format, bool apply = false) {
+bool ReadBody(ScreenSoundCopy& rec, std::vector<uint8_t>& bytes, int format, bool apply = false) {
   SaveBuffer.Reset();
   SaveBuffer.Attach(bytes.data(), bytes.size());
   SaveFormatVersion = format;
   SaveTextIsUtf8 = 1;
-  return rec.ReadFromSave(apply);
+  return ReadScreenSoundPart(rec.Groups(), apply);
 }
 
-std::vector<uint8_t> Written(const Game_ScreenSound& rec) {
+std::vector<uint8_t> Written(const ScreenSoundCopy& rec) {
   SaveBuffer.Reset();
   SaveBuffer.countOnly = true;
-  rec.WriteToSave();
+  rec.Write();
   std::vector<uint8_t> bytes(SaveBuffer.position);
   SaveBuffer.Reset();
   SaveBuffer.Attach(bytes.data(), bytes.size());
-  rec.WriteToSave();
+  rec.Write();
   EXPECT_EQ(SaveBuffer.position, bytes.size()) << "both passes advance alike";
   SaveBuffer.Reset();
   return bytes;
@@ -150,93 +151,91 @@ TEST_F(ScreenSoundTest, DefaultsFollowTheScreenAndTheGameData) {
 }
 
 TEST_F(ScreenSoundTest, EverySavedFieldComesBackAndUnsavedOnesStay) {
-  Game_ScreenSound rec;
-  rec.SpareByte1 = 9;
-  rec.ElapsedSeconds = 1234;
-  rec.BgmNumber = 3;
-  rec.BgmFrequency = 120;
-  rec.systemSlots.bgsNumbers = {{0, 2}, {5, 7}};
-  rec.systemSlots.bgsFileNames[5] = "wind.ogg";
-  rec.systemSlots.bgsPans[5] = -40;
-  rec.BgsField3[5] = 777;
-  rec.ToneCurrent = {-100, 50, 0};
-  rec.ToneFramesLeft = 4;
-  rec.FlashColour = {255, 128, 0};
-  rec.TransitionImageNumber = 11;
-  rec.TransitionFrames = 45;
-  rec.TransitionByImage = 1;
-  rec.PartyGraphicNames = {"a", "b"};
-  rec.PartyGraphicTables = {{{3, "three"}, {-1, "minus"}}, {}};
-  rec.partyImageNumbers = {1, 2, 3, 4, 5};
-  rec.systemSlots.messageTexts[1] = "日本語";
-  rec.SpareText3 = "spare";
-  rec.EffectChannels[1][11] = 99;
-  rec.SavedLanguage = 1;
-  rec.FontNames[4] = "Sans";
-  rec.LoadPartFlags[271] = 0;
-  rec.systemSlots.value[131] = -777;
-  rec.systemSlots.keyboardKeys[2] = 150;
-  rec.captures.ScreenGraph = 42;  // a live handle: never saved
+  ScreenSoundCopy rec;
+  rec.shared.SpareByte1 = 9;
+  rec.shared.ElapsedSeconds = 1234;
+  rec.shared.BgmNumber = 3;
+  rec.shared.BgmFrequency = 120;
+  rec.shared.systemSlots.bgsNumbers = {{0, 2}, {5, 7}};
+  rec.shared.systemSlots.bgsFileNames[5] = "wind.ogg";
+  rec.shared.systemSlots.bgsPans[5] = -40;
+  rec.shared.BgsField3[5] = 777;
+  rec.tone.ToneCurrent = {-100, 50, 0};
+  rec.tone.ToneFramesLeft = 4;
+  rec.tone.FlashColour = {255, 128, 0};
+  rec.transition = {11, 45, 1};
+  rec.shared.PartyGraphicNames = {"a", "b"};
+  rec.shared.PartyGraphicTables = {{{3, "three"}, {-1, "minus"}}, {}};
+  rec.shared.partyImageNumbers = {1, 2, 3, 4, 5};
+  rec.shared.systemSlots.messageTexts[1] = "日本語";
+  rec.shared.SpareText3 = "spare";
+  rec.shared.EffectChannels[1][11] = 99;
+  rec.shared.SavedLanguage = 1;
+  rec.shared.FontNames[4] = "Sans";
+  rec.inputEnables[271] = 0;
+  rec.shared.systemSlots.value[131] = -777;
+  rec.shared.systemSlots.keyboardKeys[2] = 150;
+  rec.shared.captures.ScreenGraph = 42;  // a live handle: never saved
   TextDictionary = {{"key", "value"}};
   std::vector<uint8_t> bytes = Written(rec);
 
-  Game_ScreenSound back;
-  back.QualityMode = 2;
+  ScreenSoundCopy back;
+  back.shared.QualityMode = 2;
   ASSERT_TRUE(ReadBody(back, bytes, kCurrentSaveFormatVersion, true));
   EXPECT_EQ(SaveBuffer.position, bytes.size());
-  EXPECT_EQ(back.QualityMode, 2) << "the running quality mode survives a load";
-  EXPECT_EQ(back.captures.ScreenGraph, -1);
-  EXPECT_EQ(back.systemSlots.bgsFileNames[5], "wind.ogg");
-  EXPECT_EQ(back.BgsField3[5], 777);
-  EXPECT_EQ(back.PartyGraphicTables[0][-1], "minus");
+  EXPECT_EQ(back.shared.QualityMode, 2) << "the running quality mode survives a load";
+  EXPECT_EQ(back.shared.captures.ScreenGraph, -1);
+  EXPECT_EQ(back.shared.systemSlots.bgsFileNames[5], "wind.ogg");
+  EXPECT_EQ(back.shared.BgsField3[5], 777);
+  EXPECT_EQ(back.shared.PartyGraphicTables[0][-1], "minus");
   EXPECT_EQ(TextDictionary.at("key"), "value");
-  back.QualityMode = rec.QualityMode;
+  back.shared.QualityMode = rec.shared.QualityMode;
   EXPECT_EQ(Written(back), bytes) << "nothing saved is lost or changed";
 }
 
 TEST_F(ScreenSoundTest, OlderFormatsReadWhatTheyHold) {
   {  // 96: four obsolete bytes before the scroll mode
     std::vector<uint8_t> bytes = OldBody(96).bytes;
-    Game_ScreenSound rec;
+    ScreenSoundCopy rec;
     ASSERT_TRUE(ReadBody(rec, bytes, 96));
     EXPECT_EQ(SaveBuffer.position, bytes.size());
-    EXPECT_EQ(rec.ScrollMode, 3);
-    EXPECT_EQ(rec.systemSlots.value[21], 0);
-    EXPECT_EQ(rec.ToneCurrent, (ToneRgb{-100, 50, 0}));
-    EXPECT_EQ(rec.FlashFramesTotal, 31);
-    EXPECT_EQ(rec.systemSlots.bgsNumbers.at(0), 4);
-    EXPECT_EQ(rec.TransitionFrames, 20) << "not in this format";
+    EXPECT_EQ(rec.shared.ScrollMode, 3);
+    EXPECT_EQ(rec.shared.systemSlots.value[21], 0);
+    EXPECT_EQ(rec.tone.ToneCurrent, (ToneRgb{-100, 50, 0}));
+    EXPECT_EQ(rec.tone.FlashFramesTotal, 31);
+    EXPECT_EQ(rec.shared.systemSlots.bgsNumbers.at(0), 4);
+    EXPECT_EQ(rec.transition.frames, 20) << "not in this format";
   }
   {  // 97: neither those bytes nor values 21 and 73
     std::vector<uint8_t> bytes = OldBody(97).bytes;
-    Game_ScreenSound rec;
+    ScreenSoundCopy rec;
     ASSERT_TRUE(ReadBody(rec, bytes, 97));
     EXPECT_EQ(SaveBuffer.position, bytes.size());
-    EXPECT_EQ(rec.ScrollMode, 3);
-    EXPECT_EQ(rec.systemSlots.value[73], 0);
+    EXPECT_EQ(rec.shared.ScrollMode, 3);
+    EXPECT_EQ(rec.shared.systemSlots.value[73], 0);
   }
   {  // 146: one BGS channel without a pan, tables keyed by index, five font and party slots
     std::vector<uint8_t> bytes = OldBody(146).bytes;
-    Game_ScreenSound rec;
+    ScreenSoundCopy rec;
     ASSERT_TRUE(ReadBody(rec, bytes, 146));
     EXPECT_EQ(SaveBuffer.position, bytes.size());
-    const SystemSlots& s = rec.systemSlots;
+    const SystemSlots& s = rec.shared.systemSlots;
     EXPECT_EQ(s.bgsNumbers.at(0), 4);
     EXPECT_EQ(s.bgsFileNames.at(0), "rain.ogg");
     EXPECT_EQ(s.bgsVolumes.at(0), 60);
-    EXPECT_EQ(rec.BgsFrequencies.at(0), 120);
-    EXPECT_EQ(rec.BgsField3.at(0), 2000);
+    EXPECT_EQ(rec.shared.BgsFrequencies.at(0), 120);
+    EXPECT_EQ(rec.shared.BgsField3.at(0), 2000);
     EXPECT_TRUE(s.bgsPans.empty());
-    EXPECT_EQ(rec.partyImageNumbers, (std::vector<int32_t>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(rec.FontNames[1], "Mincho");
-    EXPECT_EQ(rec.FontNames[4], "");
-    ASSERT_EQ(rec.PartyGraphicTables.size(), 1u);
-    EXPECT_EQ(rec.PartyGraphicTables[0].at(1), "one");
-    EXPECT_EQ(rec.SpareText3, "t3");
+    EXPECT_EQ(rec.shared.partyImageNumbers, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(rec.shared.FontNames[1], "Mincho");
+    EXPECT_EQ(rec.shared.FontNames[4], "");
+    ASSERT_EQ(rec.shared.PartyGraphicTables.size(), 1u);
+    EXPECT_EQ(rec.shared.PartyGraphicTables[0].at(1), "one");
+    EXPECT_EQ(rec.shared.SpareText3, "t3");
     EXPECT_EQ(s.value[132], -5);
-    EXPECT_EQ(rec.EffectChannels[1][11], 23);
-    EXPECT_EQ(rec.LoadPartFlags[1], 1);
-    EXPECT_EQ(rec.LoadPartFlags[0], 0);
+    EXPECT_EQ(rec.shared.EffectChannels[1][11], 23);
+    EXPECT_EQ(rec.inputEnables[1], 1);
+    EXPECT_EQ(rec.inputEnables[0], 0);
   }
 }
 
@@ -247,8 +246,8 @@ TEST_F(ScreenSoundTest, SoundNumbersPastTheListAreSavedAsPlayedByName) {
   for (const Case& c : cases) {
     SystemDatabase.SetTypeCount(c.types);
     if (c.types > 1) SystemDatabase.SetDataCount(1, c.count);
-    Game_ScreenSound rec;
-    rec.BgmNumber = c.number;
+    ScreenSoundCopy rec;
+    rec.shared.BgmNumber = c.number;
     std::vector<uint8_t> bytes = Written(rec);
     int32_t saved = 0;
     std::memcpy(&saved, bytes.data() + 2 + 8, 4);
@@ -262,17 +261,17 @@ TEST_F(ScreenSoundTest, SavedLanguageAndTheDictionaryChangeTheGameOnlyWhenApplie
     int language;
   } cases[] = {{5, 1}, {-2, 0}, {-1, 1}};
   for (const Case& c : cases) {
-    Game_ScreenSound rec;
-    rec.SavedLanguage = c.saved;
-    rec.systemSlots.value[74] = 0;
+    ScreenSoundCopy rec;
+    rec.shared.SavedLanguage = c.saved;
+    rec.shared.systemSlots.value[74] = 0;
     std::vector<uint8_t> bytes = Written(rec);
     SystemLanguage = 1;
     TextDictionary = {{"kept", "x"}};
-    Game_ScreenSound snapshot;
+    ScreenSoundCopy snapshot;
     ASSERT_TRUE(ReadBody(snapshot, bytes, kCurrentSaveFormatVersion, false));
     EXPECT_EQ(SystemLanguage, 1) << "a snapshot read leaves the language";
     EXPECT_EQ(TextDictionary.size(), 1u) << "and the dictionary";
-    Game_ScreenSound live;
+    ScreenSoundCopy live;
     ASSERT_TRUE(ReadBody(live, bytes, kCurrentSaveFormatVersion, true));
     EXPECT_EQ(SystemLanguage, c.language) << c.saved;
     EXPECT_TRUE(TextDictionary.empty());
@@ -283,43 +282,43 @@ TEST_F(ScreenSoundTest, SavedLanguageAndTheDictionaryChangeTheGameOnlyWhenApplie
 // The screen-copy setting and the string postpone mode go through their system-variable
 // writes (clamps and all) only when the save is read into the game.
 TEST_F(ScreenSoundTest, ScreenCopyAndPostponeModeAreWrittenOnlyWhenApplied) {
-  Game_ScreenSound rec;
+  ScreenSoundCopy rec;
   const int32_t unsaved = Game_ScreenSound().systemSlots.value[140];
-  rec.systemSlots.value[140] = 1 - unsaved;
+  rec.shared.systemSlots.value[140] = 1 - unsaved;
   StringPostponeMode = 1;
   std::vector<uint8_t> bytes = Written(rec);
   StringPostponeMode = 0;
 
-  Game_ScreenSound snapshot;
+  ScreenSoundCopy snapshot;
   ASSERT_TRUE(ReadBody(snapshot, bytes, kCurrentSaveFormatVersion, false));
-  EXPECT_EQ(snapshot.systemSlots.value[140], unsaved);
+  EXPECT_EQ(snapshot.shared.systemSlots.value[140], unsaved);
   EXPECT_EQ(StringPostponeMode, 0);
 
-  Game_ScreenSound applied;
+  ScreenSoundCopy applied;
   ASSERT_TRUE(ReadBody(applied, bytes, kCurrentSaveFormatVersion, true));
-  EXPECT_EQ(applied.systemSlots.value[140], 1 - unsaved);
+  EXPECT_EQ(applied.shared.systemSlots.value[140], 1 - unsaved);
   EXPECT_EQ(StringPostponeMode, 1);
   StringPostponeMode = 0;
 }
 
 TEST_F(ScreenSoundTest, DamagedBodiesStopWithTheOverrunFlag) {
-  Game_ScreenSound rec;
-  rec.PartyGraphicNames = {"x"};
-  rec.FontNames[0] = "font";
+  ScreenSoundCopy rec;
+  rec.shared.PartyGraphicNames = {"x"};
+  rec.shared.FontNames[0] = "font";
   const std::vector<uint8_t> whole = Written(rec);
   for (size_t cut : {size_t{0}, size_t{1}, size_t{40}, whole.size() / 2, whole.size() - 1}) {
     std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
-    Game_ScreenSound back;
+    ScreenSoundCopy back;
     EXPECT_FALSE(ReadBody(back, bytes, kCurrentSaveFormatVersion)) << cut;
     EXPECT_TRUE(SaveBuffer.overrun) << cut;
   }
   // A count far past the bytes left is refused before anything is sized by it.
   Body huge = OldBody(99);
   huge.I32s({9, 40}).U8(1).I32(0x7fffffff);
-  Game_ScreenSound back;
+  ScreenSoundCopy back;
   EXPECT_FALSE(ReadBody(back, huge.bytes, 100));
   EXPECT_TRUE(SaveBuffer.overrun);
-  EXPECT_TRUE(back.PartyGraphicNames.empty());
+  EXPECT_TRUE(back.shared.PartyGraphicNames.empty());
 }
 
 TEST_F(ScreenSoundTest, CopiesShareNoKitHandles) {
@@ -343,6 +342,33 @@ TEST_F(ScreenSoundTest, OperandClamps) {
   EXPECT_EQ(ClampFlash(int64_t{1} << 40), 510);
   EXPECT_EQ(ClampFrames(int64_t{2147483647} + 1), 32766);
   EXPECT_EQ(ClampTransition(-5), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The same dictionary, however its entries were added, saves to the same bytes, in the
+// order of its keys.
+TEST_F(ScreenSoundTest, TheTextDictionarySavesInTheOrderOfItsKeys) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 40; ++i) keys.push_back("k" + std::to_string(i));
+  ScreenSoundCopy rec;
+  TextDictionary.clear();
+  for (const std::string& key : keys) TextDictionary[key] = "v" + key;
+  const std::vector<uint8_t> forward = Written(rec);
+  TextDictionary = {};
+  TextDictionary.reserve(1000);
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key) TextDictionary[*key] = "v" + *key;
+  EXPECT_EQ(Written(rec), forward);
+
+  TextDictionary = {{"b", "2"}, {"a", "1"}};
+  const std::vector<uint8_t> bytes = Written(rec);
+  const std::string text(bytes.begin(), bytes.end());
+  const std::string a("\x02\0\0\0a", 5), b("\x02\0\0\0b", 5);
+  ASSERT_NE(text.find(a), std::string::npos);
+  EXPECT_LT(text.find(a), text.find(b));
+  TextDictionary.clear();
 }
 
 }  // namespace

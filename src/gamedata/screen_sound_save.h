@@ -1,0 +1,57 @@
+// The shared screen-and-sound record's pieces of a save body, each a routine that reads and
+// writes its fields (foundation/save_sync.h); the part itself is composed in
+// save/screen_sound_part.h from these and the pieces of the groups' owners. The text
+// routines are shared with those owners: a text read from a save in the game-data code page
+// becomes UTF-8.
+#pragma once
+
+#include <string>
+
+#include "foundation/save_sync.h"
+
+struct Game_ScreenSound;
+struct SystemSlots;
+
+// A text with an int32 count. upgrade: texts of formats before 125 are brought to the
+// current code form as well.
+void SyncSaveText(SaveSync& s, std::string& text, bool upgrade = false);
+// A text with an int16 count; the writer cuts it at a character boundary to what the count
+// holds.
+void SyncSaveShortText(SaveSync& s, std::string& text, bool upgrade = false);
+
+// The spare bytes and the play clock.
+void SyncClock(SaveSync& s, Game_ScreenSound& r);
+// The quality the game was saved with: written, read and dropped (the running one stays).
+void SyncQuality(SaveSync& s, Game_ScreenSound& r);
+// The message and choice windows' layout values.
+void SyncWindowLayout(SaveSync& s, SystemSlots& slots);
+// The message font size, panorama and fog, the party value, the key repeat, the window
+// positions and values, the scroll mode.
+void SyncWindowsAndLayers(SaveSync& s, Game_ScreenSound& r);
+// The party's pictures, the choice window's value, the layers' parallax, the key input's
+// values (format 100 on).
+void SyncPartyAndParallax(SaveSync& s, Game_ScreenSound& r);
+// The keys, the choice texts and the window values of formats 101 to 106.
+void SyncKeysAndTexts(SaveSync& s, Game_ScreenSound& r);
+// Panorama and fog files, the mouse, the party option, spare texts and the numbered values
+// that joined one by one. apply: the mouse follows the value read.
+void SyncLayersAndValues(SaveSync& s, Game_ScreenSound& r, bool apply);
+// The map effects and their channels (format 137 on).
+void SyncEffects(SaveSync& s, Game_ScreenSound& r);
+// The map effect, the choice values, the saved language (apply: the game takes it) and a
+// spare text (format 138 on).
+void SyncLanguage(SaveSync& s, Game_ScreenSound& r, bool apply);
+// The numbers of the BGM and the BGS channels that play (the numbers past the sound list's
+// last ten entries written as played by file name).
+void SyncSoundNumbers(SaveSync& s, Game_ScreenSound& r);
+// The BGM's file, volume, tempo and pan, then the BGS channels (format 108 on).
+void SyncMusic(SaveSync& s, Game_ScreenSound& r);
+// The font-name overrides of the five font slots (format 138 on).
+void SyncFontNames(SaveSync& s, Game_ScreenSound& r);
+// The pad trigger setting (format 142 on).
+void SyncPadKind(SaveSync& s, Game_ScreenSound& r);
+// The party-graphics command's tables (format 146 on).
+void SyncPartyGraphicTables(SaveSync& s, Game_ScreenSound& r);
+// The text dictionary, the sound channel selection and the values of the newest formats
+// (147 on); apply: those values reach the game through their system values.
+void SyncNewestValues(SaveSync& s, Game_ScreenSound& r, bool apply);

@@ -1,0 +1,57 @@
+#include "save/screen_sound_part.h"
+
+#include "gamedata/screen_sound_save.h"
+#include "sound_input/input.h"
+
+ScreenSoundGroups LiveScreenSoundGroups() {
+  return {LiveScreenSound, Screen.tone, Screen.chosenTransition, InputState.keptEnables};
+}
+
+void ScreenSoundCopy::CopyFromLive() {
+  shared = LiveScreenSound;
+  tone = Screen.tone;
+  transition = Screen.chosenTransition;
+  inputEnables = InputState.keptEnables;
+}
+
+void ScreenSoundCopy::Write() const {
+  // Writing leaves every field as it is.
+  WriteScreenSoundPart(const_cast<ScreenSoundCopy*>(this)->Groups());
+}
+
+bool SyncScreenSoundPart(SaveSync& s, const ScreenSoundGroups& groups, bool apply) {
+  Game_ScreenSound& r = groups.shared;
+  SyncClock(s, r);
+  SyncSoundNumbers(s, r);
+  SyncQuality(s, r);
+  SyncWindowLayout(s, r.systemSlots);
+  groups.tone.Sync(s);
+  SyncWindowsAndLayers(s, r);
+  if (s.Since(100)) {
+    groups.transition.Sync(s);
+    SyncPartyAndParallax(s, r);
+  }
+  SyncKeysAndTexts(s, r);
+  if (s.Since(108)) SyncMusic(s, r);
+  SyncLayersAndValues(s, r, apply);
+  if (s.Since(137)) SyncEffects(s, r);
+  if (s.Since(138)) {
+    SyncLanguage(s, r, apply);
+    SyncFontNames(s, r);
+  }
+  if (s.Since(141)) SyncInputEnables(s, groups.inputEnables);
+  if (s.Since(142)) SyncPadKind(s, r);
+  if (s.Since(146)) SyncPartyGraphicTables(s, r);
+  if (s.Since(147)) SyncNewestValues(s, r, apply);
+  return s.Ok();
+}
+
+void WriteScreenSoundPart(const ScreenSoundGroups& groups) {
+  SaveSync s = SaveSync::Writer();
+  SyncScreenSoundPart(s, groups, false);
+}
+
+bool ReadScreenSoundPart(const ScreenSoundGroups& groups, bool apply) {
+  SaveSync s = SaveSync::Reader();
+  return SyncScreenSoundPart(s, groups, apply);
+}
