@@ -160,9 +160,7 @@ void BM_LongLineFrames(benchmark::State& state) {
     bool done = false;
     while (!done) {
       start = std::chrono::steady_clock::now();
-      const auto frameEnd = start + std::chrono::milliseconds(20);
-      while (!(done = r.LayOut(size_t{64} << 10)) && std::chrono::steady_clock::now() < frameEnd) {
-      }
+      done = r.LayOut(size_t{64} << 10, start + std::chrono::milliseconds(20));
       open = std::max(open, ms(start));
       ++layoutFrames;
     }

@@ -45,9 +45,7 @@ constexpr std::chrono::milliseconds kLayoutTimePerFrame{20};
 
 // Goes on with the renderer's layout for a share of the frame.
 void LayOutForAFrame(TextRenderer& r) {
-  const auto frameEnd = std::chrono::steady_clock::now() + kLayoutTimePerFrame;
-  while (!r.LayOut(kLayoutBytesPerStep))
-    if (std::chrono::steady_clock::now() >= frameEnd) return;
+  r.LayOut(kLayoutBytesPerStep, std::chrono::steady_clock::now() + kLayoutTimePerFrame);
 }
 
 int32_t Sys(int n) { return LiveScreenSound.systemSlots.value[size_t(n)]; }

@@ -225,7 +225,7 @@ void TextRenderer::Draw(double scaleX, double scaleY, bool draw, double angle) {
   RunPass(p, INT_MAX);
 }
 
-bool TextRenderer::LayOut(size_t bytes) {
+bool TextRenderer::LayOut(size_t bytes, std::chrono::steady_clock::time_point until) {
   if (SourceText.empty()) {
     PendingLayout.pass.reset();
     return true;
@@ -235,8 +235,12 @@ bool TextRenderer::LayOut(size_t bytes) {
     PendingLayout.pass = std::make_unique<Pass>();
     BeginPass(*PendingLayout.pass, 1.0, 1.0, false, 0.0);
   }
-  const int stopAt = ReadPos + int(std::min<size_t>(std::max<size_t>(bytes, 1), size_t(INT_MAX - ReadPos)));
-  if (RunPass(*PendingLayout.pass, stopAt)) return false;
+  // The text is compared once a call, not once a step: a long text's steps are many.
+  for (;;) {
+    const int stopAt = ReadPos + int(std::min<size_t>(std::max<size_t>(bytes, 1), size_t(INT_MAX - ReadPos)));
+    if (!RunPass(*PendingLayout.pass, stopAt)) break;
+    if (std::chrono::steady_clock::now() >= until) return false;
+  }
   PendingLayout.pass.reset();
   return true;
 }

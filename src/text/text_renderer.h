@@ -7,6 +7,7 @@
 // the lines, a drawing pass also draws the characters the reveal has reached.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -69,10 +70,11 @@ struct TextRenderer {
   // pass ends that layout.
   void Draw(double scaleX, double scaleY, bool draw, double angle);
   // The layout pass at scale 1, angle 0 a share at a time, for a text too long to lay out
-  // within one frame: goes on for about `bytes` bytes of the text (at least one character)
-  // and answers whether the pass is done. Carried to the end with nothing changed between
-  // the calls, it leaves what Draw(1, 1, false, 0) leaves. A changed text starts afresh.
-  bool LayOut(size_t bytes);
+  // within one frame: goes on in steps of about `bytes` bytes of the text (at least one
+  // character), one step and then more until `until` has passed, and answers whether the
+  // pass is done. Carried to the end with nothing changed between the calls, it leaves what
+  // Draw(1, 1, false, 0) leaves. A changed text starts afresh.
+  bool LayOut(size_t bytes, std::chrono::steady_clock::time_point until = {});
   // A layout of the current text is under way.
   bool LayingOut() const { return PendingLayout.pass && SourceText == LaidOutSource; }
   // A layout pass at scale 1, angle 0: the widest line and the bottom of the lowest line.
