@@ -3,7 +3,8 @@
 // read and write by number, the play clock, the party's pictures, panorama and fog, the
 // map effects, the language, and the values that no one subsystem owns. The groups that
 // one subsystem owns live with it (the tone, the flash and the chosen transition with the
-// display's screen record, the input switches kept with the game with the input record).
+// display's screen record, the input switches kept with the game with the input record, the
+// music that plays with the sound manager).
 //
 // The live record is LiveScreenSound; every save snapshot holds a copy. A copy carries
 // every saved field but none of the kit handles (captures, ScreenGraph): those belong to
@@ -20,7 +21,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gamedata/saved_music.h"
 #include "gamedata/system_slots.h"
 
 // The kit handles of the two screen captures and the screen-sized draw target. Never
@@ -55,13 +55,6 @@ struct Game_ScreenSound {
   int InternalFps = 0;     // 0 until the first half-second window closes
   int DrawnFps = 60;
 
-  // ---- Music that plays (the sound manager records it here) ------------------------
-  int32_t BgmNumber = -1;      // -1 none, -3 played by file name
-  int32_t BgmFrequency = 100;  // tempo percent
-  int32_t BgmField3 = 0;       // the sound list entry's field 3
-  std::map<int32_t, int32_t> BgsFrequencies;  // per BGS channel
-  std::map<int32_t, int32_t> BgsField3;       // per BGS channel
-
   // ---- Other saved state -------------------------------------------------------------
   int messageFontSize = 18;
   // The stored character-information item 5 of the player (system variable 36) and of
@@ -91,7 +84,6 @@ struct Game_ScreenSound {
   std::array<std::string, 5> FontNames;     // font-name overrides of slots 0..4 (4: keyboard input)
   std::array<int32_t, 5> FontSlotValues{};  // 1 set, 0 cleared, -1 name missing on older game data
   std::string DefaultFontName;              // the keyboard input's font
-  SavedMusic savedMusic;         // what the reload after a load plays again
 
   // ---- Not saved -----------------------------------------------------------------------
   int32_t HasData = 0;  // 1 in a snapshot copy that holds a saved game

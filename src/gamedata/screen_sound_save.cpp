@@ -23,19 +23,6 @@ namespace {
 
 constexpr size_t kMaxS16TextBytes = 32766;
 
-// The number as saved: numbers from the list's last ten entries on (or any number while
-// the system database lacks the list) are written as played by file name.
-int32_t SavedSoundNumber(int32_t number, int type) {
-  const int limit = (SystemDatabase.TypeCount() > type ? SystemDatabase.DataCount(type) : -1) - 10;
-  return number < limit ? number : -3;
-}
-
-template <typename T>
-T Lookup(const std::map<int32_t, T>& m, int32_t key) {
-  auto it = m.find(key);
-  return it == m.end() ? T{} : it->second;
-}
-
 // A text in the game-data code page becomes UTF-8; upgrade brings the older code form of
 // texts before format 125 to the current one.
 std::string Converted(std::string text, bool upgrade) {
@@ -74,65 +61,8 @@ namespace {
 void ShortText(SaveSync& s, std::string& text, bool upgrade = false) { SyncSaveShortText(s, text, upgrade); }
 void Text(SaveSync& s, std::string& text) { SyncSaveText(s, text); }
 
-// A keyed list: its count, then each entry as `entry` syncs it. A read replaces the list.
-template <typename K, typename V, typename Entry>
-void Entries(SaveSync& s, std::map<K, V>& list, size_t entryBytes, Entry entry) {
-  int32_t count = static_cast<int32_t>(list.size());
-  if (!s.Count(count, entryBytes)) return;
-  if (s.Writing()) {
-    for (auto& [key, value] : list) {
-      K k = key;
-      entry(k, value);
-    }
-    return;
-  }
-  list.clear();
-  for (int32_t i = 0; i < count && s.Ok(); ++i) {
-    K key{};
-    V value{};
-    entry(key, value);
-    if (s.Ok()) list[key] = std::move(value);
-  }
-}
-
 void Slots(SaveSync& s, SystemSlots& slots, std::initializer_list<size_t> numbers) {
   for (size_t n : numbers) s.Field(slots.value[n]);
-}
-
-// The BGS channels: one before format 147, any number since.
-void SyncBgsChannels(SaveSync& s, Game_ScreenSound& r) {
-  SystemSlots& slots = r.systemSlots;
-  if (s.Before(147)) {
-    ShortText(s, slots.bgsFileNames[0]);
-    s.Fields(slots.bgsVolumes[0], r.BgsFrequencies[0], r.BgsField3[0]);
-    return;
-  }
-  int32_t count = static_cast<int32_t>(slots.bgsNumbers.size());
-  if (!s.Count(count, 4 + 2 + 16)) return;
-  std::vector<int32_t> channels;
-  for (const auto& entry : slots.bgsNumbers) channels.push_back(entry.first);
-  if (s.Reading()) {
-    channels.assign(static_cast<size_t>(count), 0);
-    slots.bgsFileNames.clear();
-    slots.bgsVolumes.clear();
-    r.BgsFrequencies.clear();
-    r.BgsField3.clear();
-    slots.bgsPans.clear();
-  }
-  for (int32_t& c : channels) {
-    std::string name = Lookup(slots.bgsFileNames, c);
-    int32_t volume = Lookup(slots.bgsVolumes, c), frequency = Lookup(r.BgsFrequencies, c),
-            field3 = Lookup(r.BgsField3, c), pan = Lookup(slots.bgsPans, c);
-    s.Field(c);
-    ShortText(s, name);
-    s.Fields(volume, frequency, field3, pan);
-    if (s.Writing() || !s.Ok()) continue;
-    slots.bgsFileNames[c] = name;
-    slots.bgsVolumes[c] = volume;
-    r.BgsFrequencies[c] = frequency;
-    r.BgsField3[c] = field3;
-    slots.bgsPans[c] = pan;
-  }
 }
 
 // The dictionary in the order of its keys, so that the same state always saves to the same
@@ -167,19 +97,6 @@ void SyncTextDictionary(SaveSync& s, bool apply) {
 
 void SyncClock(SaveSync& s, Game_ScreenSound& r) {
   s.Fields(r.SpareByte1, r.SpareByte2, r.ElapsedSeconds, r.SpareInt1);
-}
-
-void SyncSoundNumbers(SaveSync& s, Game_ScreenSound& r) {
-  SystemSlots& slots = r.systemSlots;
-  s.Field(r.BgmNumber, SavedSoundNumber(r.BgmNumber, 1));
-  if (s.Since(147)) {
-    Entries(s, slots.bgsNumbers, 8, [&](int32_t& channel, int32_t& number) {
-      s.Field(channel);
-      s.Field(number, SavedSoundNumber(number, 2));
-    });
-  } else {
-    s.Field(slots.bgsNumbers[0]);
-  }
 }
 
 void SyncQuality(SaveSync& s, Game_ScreenSound& r) {
@@ -233,15 +150,6 @@ void SyncKeysAndTexts(SaveSync& s, Game_ScreenSound& r) {
   }
   if (s.Since(104)) s.Field(slots.value[28]);
   if (s.Since(106)) Slots(s, slots, {100, 101, 102});
-}
-
-void SyncMusic(SaveSync& s, Game_ScreenSound& r) {
-  SystemSlots& slots = r.systemSlots;
-  ShortText(s, slots.bgmFileName);
-  s.Field(slots.value[95]);
-  s.Fields(r.BgmFrequency, r.BgmField3);
-  if (s.Since(147)) s.Field(slots.value[93]);
-  SyncBgsChannels(s, r);
 }
 
 void SyncLayersAndValues(SaveSync& s, Game_ScreenSound& r, bool apply) {

@@ -41,11 +41,6 @@ void SyncEffects(SaveSync& s, Game_ScreenSound& r);
 // The map effect, the choice values, the saved language (apply: the game takes it) and a
 // spare text (format 138 on).
 void SyncLanguage(SaveSync& s, Game_ScreenSound& r, bool apply);
-// The numbers of the BGM and the BGS channels that play (the numbers past the sound list's
-// last ten entries written as played by file name).
-void SyncSoundNumbers(SaveSync& s, Game_ScreenSound& r);
-// The BGM's file, volume, tempo and pan, then the BGS channels (format 108 on).
-void SyncMusic(SaveSync& s, Game_ScreenSound& r);
 // The font-name overrides of the five font slots (format 138 on).
 void SyncFontNames(SaveSync& s, Game_ScreenSound& r);
 // The pad trigger setting (format 142 on).

@@ -4,6 +4,7 @@
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
 #include "gamedata/screen_sound.h"
+#include "sound_input/playing_music.h"
 #include "sound_input/sound_manager.h"
 
 namespace {
@@ -68,23 +69,21 @@ void RestoreMusic(SavedMusic& saved, SoundManager& sound) {
   }
 }
 
-void TakeSavedMusic(Game_ScreenSound& record) {
+void TakeSavedMusic(Game_ScreenSound& record, PlayingMusic& music) {
   SystemSlots& slots = record.systemSlots;
   SavedMusic saved;
-  saved.bgm.number = record.BgmNumber;
+  saved.bgm.number = music.BgmNumber;
   saved.bgm.name = slots.bgmFileName;
-  saved.bgm.values = {slots.value[95], record.BgmFrequency, record.BgmField3};
+  saved.bgm.values = {slots.value[95], music.BgmFrequency, music.BgmField3};
   for (const auto& [channel, number] : slots.bgsNumbers) {
     SavedSound& bgs = saved.bgs[channel];
     bgs.number = number;
     bgs.name = ChannelValue(slots.bgsFileNames, channel);
-    bgs.values = {ChannelValue(slots.bgsVolumes, channel), ChannelValue(record.BgsFrequencies, channel),
-                  ChannelValue(record.BgsField3, channel)};
+    bgs.values = {ChannelValue(slots.bgsVolumes, channel), ChannelValue(music.BgsFrequencies, channel),
+                  ChannelValue(music.BgsField3, channel)};
   }
-  record.savedMusic = std::move(saved);
-  // Nothing plays yet: the sound manager takes a number equal to the playing one as a
-  // change of pan only, so the reload would otherwise start nothing.
-  record.BgmNumber = -1;
+  // Nothing plays yet, so that the reload starts it.
+  music.KeepForReload(std::move(saved));
   slots.bgmFileName.clear();
   slots.bgsNumbers.clear();
   slots.bgsFileNames.clear();

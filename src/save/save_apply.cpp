@@ -20,6 +20,7 @@
 #include "save/screen_sound_part.h"
 #include "sound_input/input.h"
 #include "sound_input/input_enable_copy.h"
+#include "sound_input/playing_music.h"
 #include "sound_input/sound_manager.h"
 #include "text/font_settings.h"
 #include "text/game_fonts.h"
@@ -33,6 +34,7 @@ void FreshLiveObjects() {
   SetupFontsForLanguage();
   ReloadTextResources();
   LiveScreenSound = Game_ScreenSound{};
+  LiveMusic = PlayingMusic{};
   Screen.tone = ScreenTone{};
   Screen.chosenTransition = TransitionChoice{};
   InputState.keptEnables = AllInputEnables();
@@ -54,7 +56,7 @@ void FreshLiveObjects() {
 // The sounds the previous game leaves to the manager: those of the (fresh) record's BGM and
 // BGS channels, in channel order, then every sound effect queued or still playing.
 void ReleasePreviousSounds() {
-  LiveSoundManager.Release(kSoundBgm, LiveScreenSound.BgmNumber);
+  LiveSoundManager.Release(kSoundBgm, LiveMusic.BgmNumber);
   for (const auto& [channel, number] : LiveScreenSound.systemSlots.bgsNumbers)
     LiveSoundManager.Release(kSoundBgs, number);
   LiveSoundManager.ReleaseSeLists();
@@ -85,7 +87,7 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   LiveXYArrays.ReadFromSave();
   if (!GameMap.ReadState(true)) SaveBuffer.overrun = true;
   ReadScreenSoundPart(LiveScreenSoundGroups(), true);
-  TakeSavedMusic(LiveScreenSound);  // the reload plays it again
+  TakeSavedMusic(LiveScreenSound, LiveMusic);  // the reload plays it again
   LiveVariables.ReadFromSave(true);
   LiveVariables.screenSound.Bind(&LiveScreenSound);
   GamePlayer.ReadState();

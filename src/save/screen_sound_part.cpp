@@ -4,7 +4,7 @@
 #include "sound_input/input.h"
 
 ScreenSoundGroups LiveScreenSoundGroups() {
-  return {LiveScreenSound, Screen.tone, Screen.chosenTransition, InputState.keptEnables};
+  return {LiveScreenSound, Screen.tone, Screen.chosenTransition, InputState.keptEnables, LiveMusic};
 }
 
 void ScreenSoundCopy::CopyFromLive() {
@@ -12,6 +12,7 @@ void ScreenSoundCopy::CopyFromLive() {
   tone = Screen.tone;
   transition = Screen.chosenTransition;
   inputEnables = InputState.keptEnables;
+  music = LiveMusic;
 }
 
 void ScreenSoundCopy::Write() const {
@@ -22,7 +23,7 @@ void ScreenSoundCopy::Write() const {
 bool SyncScreenSoundPart(SaveSync& s, const ScreenSoundGroups& groups, bool apply) {
   Game_ScreenSound& r = groups.shared;
   SyncClock(s, r);
-  SyncSoundNumbers(s, r);
+  groups.music.SyncNumbers(s, r.systemSlots);
   SyncQuality(s, r);
   SyncWindowLayout(s, r.systemSlots);
   groups.tone.Sync(s);
@@ -32,7 +33,7 @@ bool SyncScreenSoundPart(SaveSync& s, const ScreenSoundGroups& groups, bool appl
     SyncPartyAndParallax(s, r);
   }
   SyncKeysAndTexts(s, r);
-  if (s.Since(108)) SyncMusic(s, r);
+  if (s.Since(108)) groups.music.SyncFiles(s, r.systemSlots);
   SyncLayersAndValues(s, r, apply);
   if (s.Since(137)) SyncEffects(s, r);
   if (s.Since(138)) {

@@ -8,6 +8,7 @@
 #include "foundation/save_sync.h"
 #include "gamedata/screen_sound.h"
 #include "sound_input/input_enable_copy.h"
+#include "sound_input/playing_music.h"
 
 // The groups one part reads or writes: the live game's or a snapshot's copies.
 struct ScreenSoundGroups {
@@ -15,6 +16,7 @@ struct ScreenSoundGroups {
   ScreenTone& tone;
   TransitionChoice& transition;
   InputEnableCopy& inputEnables;
+  PlayingMusic& music;
 };
 
 // The groups of the live game.
@@ -26,8 +28,9 @@ struct ScreenSoundCopy {
   ScreenTone tone;
   TransitionChoice transition;
   InputEnableCopy inputEnables = AllInputEnables();
+  PlayingMusic music;
 
-  ScreenSoundGroups Groups() { return {shared, tone, transition, inputEnables}; }
+  ScreenSoundGroups Groups() { return {shared, tone, transition, inputEnables, music}; }
   // Copies the live groups in.
   void CopyFromLive();
   // Writes the part from the copies (either pass).

@@ -19,6 +19,7 @@
 #include "scene/map_scene_pictures.h"
 #include "scene/reset_reload.h"
 #include "sound_input/download_state.h"
+#include "sound_input/playing_music.h"
 #include "sound_input/sound_manager.h"
 #include "sound_input/text_input_seams.h"
 #include "text/choice_window.h"
@@ -207,7 +208,7 @@ void ClearTextInputState() {
 
 void RestoreSavedMusic() {
   Note("RestoreSavedMusic");
-  RestoreMusic(LiveScreenSound.savedMusic, LiveSoundManager);
+  RestoreMusic(LiveMusic.savedMusic, LiveSoundManager);
 }
 
 void ReloadCommonEventsForReload() {

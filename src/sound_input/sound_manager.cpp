@@ -20,6 +20,7 @@
 #include "platform/dx.h"
 #include "platform/dx_sound.h"
 #include "sound_input/game_ini_settings.h"
+#include "sound_input/playing_music.h"
 #include "sound_input/ggs4.h"
 
 SoundManager LiveSoundManager;
@@ -47,8 +48,8 @@ std::string FileField(int kind, int number) {
 }
 
 int32_t MasterVolume(int kind) { return LiveScreenSound.systemSlots.value[size_t(100 + kind)]; }
-// What plays is recorded in the live screen-and-sound record, which saves it.
-Game_ScreenSound& Rec() { return LiveScreenSound; }
+// What plays is recorded in the live music record, which saves it.
+PlayingMusic& Rec() { return LiveMusic; }
 
 
 bool SoundsAllowed(int kind) {
@@ -178,12 +179,7 @@ void SoundManager::ResetAll() {
   DxDeleteAllSounds();
   *this = SoundManager();
   // Nothing plays any more.
-  Game_ScreenSound& rec = Rec();
-  rec.BgmNumber = -1;
-  rec.BgmFrequency = 100;
-  rec.BgmField3 = 0;
-  rec.BgsFrequencies.clear();
-  rec.BgsField3.clear();
+  Rec().Silence();
 }
 
 bool SoundManager::Load(int kind, int number) {
@@ -554,5 +550,8 @@ void StopSoundDevice() {
 }
 
 namespace {
-const GameStateRegistrar kSoundReset{"sound", [] { LiveSoundManager.ResetAll(); }};
+const GameStateRegistrar kSoundReset{"sound", [] {
+  LiveSoundManager.ResetAll();
+  LiveMusic = PlayingMusic{};
+}};
 }  // namespace

@@ -3,7 +3,8 @@
 // database's sound list of that kind (type kind + 1; field 0 file, 1 volume %, 2 tempo %,
 // 3 loop ms or MIDI key shift). The manager keeps the kit's sound handles per number,
 // runs the fades frame by frame in Update, queues SEs with their delays and channels, and
-// records what plays in the live screen-and-sound record. System values write the pan,
+// records what plays in the live music record (`LiveMusic`, sound_input/playing_music.h)
+// and in the shared record's sound slots. System values write the pan,
 // volume, transition and tempo fields directly; Update then carries the change out.
 #pragma once
 
@@ -85,7 +86,7 @@ struct SoundManager {
   std::map<int32_t, int32_t> bgsTempo{{0, 100}};
 
   // What plays (number, tempo, field 3 of the BGM and of each BGS channel) is kept in
-  // the live screen-and-sound record (gamedata/screen_sound.h), which saves it.
+  // the live music record (sound_input/playing_music.h), which saves it.
 
   // The volumes last given, in percent; the system variables read and write them.
   int lastBgmVolume = 0;

@@ -14,6 +14,7 @@
 #include "scene/map_scene_seams.h"
 #include "save_fixture.h"
 #include "sound_input/game_ini_settings.h"
+#include "sound_input/playing_music.h"
 #include "sound_input/sound_manager.h"
 #include "support/loopback_sound.h"
 #include "support/numbered_name.h"
@@ -134,7 +135,7 @@ TEST_F(SaveSoundTest, ALoadReleasesWhatPlayedAndPlaysTheLoadedMusic) {
 
   UpdateMapScene();  // the map scene's reload plays the loaded game's music again
   EXPECT_FALSE(SceneRequests.reloadPending);
-  EXPECT_EQ(LiveScreenSound.BgmNumber, 0);
+  EXPECT_EQ(LiveMusic.BgmNumber, 0);
   ASSERT_GT(sm.currentBgmHandle, 0);
   EXPECT_EQ(DxIsSoundPlaying(sm.currentBgmHandle), 1);
   Frames(25);
@@ -176,7 +177,7 @@ TEST_F(SaveSoundTest, MusicPlayedByNamePlaysAgainAfterTheLoad) {
     ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
 
     Load(1);
-    EXPECT_EQ(LiveScreenSound.BgmNumber, spare);
+    EXPECT_EQ(LiveMusic.BgmNumber, spare);
     EXPECT_EQ(LiveScreenSound.systemSlots.bgsNumbers[1], GameRuntimeSettings.bgsListCount);
     ASSERT_GT(sm.currentBgmHandle, 0);
     ASSERT_GT(sm.bgsHandle[1], 0);

@@ -15,6 +15,7 @@
 #include "map/map_units.h"
 #include "messages/message_table.h"
 #include "save/screen_sound_part.h"
+#include "sound_input/playing_music.h"
 #include "scene/system_value_effects.h"
 #include "support/game_state_fixture.h"
 
@@ -144,7 +145,7 @@ TEST_F(ScreenSoundTest, DefaultsFollowTheScreenAndTheGameData) {
   Game_ScreenSound fresh;
   EXPECT_TRUE(fresh.systemSlots.bgsNumbers.empty());
   EXPECT_TRUE(fresh.systemSlots.bgsPans.empty());
-  EXPECT_EQ(fresh.BgmNumber, -1);
+  EXPECT_EQ(PlayingMusic{}.BgmNumber, -1);
   for (size_t n : {100u, 101u, 102u}) EXPECT_EQ(fresh.systemSlots.value[n], 100);
   EXPECT_EQ(fresh.systemSlots.value[5], 320);
   EXPECT_EQ(fresh.systemSlots.value[41], 400);
@@ -154,12 +155,12 @@ TEST_F(ScreenSoundTest, EverySavedFieldComesBackAndUnsavedOnesStay) {
   ScreenSoundCopy rec;
   rec.shared.SpareByte1 = 9;
   rec.shared.ElapsedSeconds = 1234;
-  rec.shared.BgmNumber = 3;
-  rec.shared.BgmFrequency = 120;
+  rec.music.BgmNumber = 3;
+  rec.music.BgmFrequency = 120;
   rec.shared.systemSlots.bgsNumbers = {{0, 2}, {5, 7}};
   rec.shared.systemSlots.bgsFileNames[5] = "wind.ogg";
   rec.shared.systemSlots.bgsPans[5] = -40;
-  rec.shared.BgsField3[5] = 777;
+  rec.music.BgsField3[5] = 777;
   rec.tone.ToneCurrent = {-100, 50, 0};
   rec.tone.ToneFramesLeft = 4;
   rec.tone.FlashColour = {255, 128, 0};
@@ -186,7 +187,7 @@ TEST_F(ScreenSoundTest, EverySavedFieldComesBackAndUnsavedOnesStay) {
   EXPECT_EQ(back.shared.QualityMode, 2) << "the running quality mode survives a load";
   EXPECT_EQ(back.shared.captures.ScreenGraph, -1);
   EXPECT_EQ(back.shared.systemSlots.bgsFileNames[5], "wind.ogg");
-  EXPECT_EQ(back.shared.BgsField3[5], 777);
+  EXPECT_EQ(back.music.BgsField3[5], 777);
   EXPECT_EQ(back.shared.PartyGraphicTables[0][-1], "minus");
   EXPECT_EQ(TextDictionary.at("key"), "value");
   back.shared.QualityMode = rec.shared.QualityMode;
@@ -223,8 +224,8 @@ TEST_F(ScreenSoundTest, OlderFormatsReadWhatTheyHold) {
     EXPECT_EQ(s.bgsNumbers.at(0), 4);
     EXPECT_EQ(s.bgsFileNames.at(0), "rain.ogg");
     EXPECT_EQ(s.bgsVolumes.at(0), 60);
-    EXPECT_EQ(rec.shared.BgsFrequencies.at(0), 120);
-    EXPECT_EQ(rec.shared.BgsField3.at(0), 2000);
+    EXPECT_EQ(rec.music.BgsFrequencies.at(0), 120);
+    EXPECT_EQ(rec.music.BgsField3.at(0), 2000);
     EXPECT_TRUE(s.bgsPans.empty());
     EXPECT_EQ(rec.shared.partyImageNumbers, (std::vector<int32_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(rec.shared.FontNames[1], "Mincho");
@@ -247,7 +248,7 @@ TEST_F(ScreenSoundTest, SoundNumbersPastTheListAreSavedAsPlayedByName) {
     SystemDatabase.SetTypeCount(c.types);
     if (c.types > 1) SystemDatabase.SetDataCount(1, c.count);
     ScreenSoundCopy rec;
-    rec.shared.BgmNumber = c.number;
+    rec.music.BgmNumber = c.number;
     std::vector<uint8_t> bytes = Written(rec);
     int32_t saved = 0;
     std::memcpy(&saved, bytes.data() + 2 + 8, 4);
@@ -325,16 +326,35 @@ TEST_F(ScreenSoundTest, CopiesShareNoKitHandles) {
   Game_ScreenSound live;
   live.captures.MapCaptureImage = 5;
   live.captures.ScreenGraph = 6;
-  live.BgmNumber = 2;
+  live.ElapsedSeconds = 2;
   {
     Game_ScreenSound copy(live);
-    EXPECT_EQ(copy.BgmNumber, 2);
+    EXPECT_EQ(copy.ElapsedSeconds, 2);
     EXPECT_EQ(copy.captures.MapCaptureImage, -1);
     EXPECT_EQ(copy.captures.ScreenGraph, -1);
   }
   Game_ScreenSound other;
   live = other;
   EXPECT_EQ(live.captures.MapCaptureImage, 5) << "an assignment keeps the target's own handles";
+}
+
+TEST_F(ScreenSoundTest, ASnapshotCarriesTheMusicThatPlaysAndTheBodyLeavesOutTheReloadsMusic) {
+  LiveMusic.BgmNumber = 2;
+  LiveMusic.BgsField3[1] = 9;
+  LiveMusic.savedMusic.bgm.number = 5;
+  ScreenSoundCopy copy;
+  copy.CopyFromLive();
+  EXPECT_EQ(copy.music.BgmNumber, 2);
+  EXPECT_EQ(copy.music.BgsField3.at(1), 9);
+  EXPECT_EQ(copy.music.savedMusic.bgm.number, 5);
+  ScreenSoundCopy without = copy;
+  without.music.savedMusic = SavedMusic{};
+  EXPECT_EQ(Written(copy), Written(without));
+
+  ResetGameState();
+  EXPECT_EQ(LiveMusic.BgmNumber, -1);
+  EXPECT_TRUE(LiveMusic.BgsField3.empty());
+  EXPECT_EQ(LiveMusic.savedMusic.bgm.number, SavedSound{}.number) << "a reset game restores no old music";
 }
 
 TEST_F(ScreenSoundTest, OperandClamps) {
