@@ -1,4 +1,4 @@
-// The music a saved game was playing, kept in the screen-and-sound record: the reload
+// The music a saved game was playing, kept in the sound manager's music record: the reload
 // after a load plays it again (map/music_restore.h).
 #pragma once
 
