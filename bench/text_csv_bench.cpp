@@ -512,13 +512,14 @@ BENCHMARK(BM_DownloadedTextRead)->Args({99, 0})->Args({99, 1})->Unit(benchmark::
 // The same text read once a frame while it arrives, a piece of about 1 MB a frame (an odd
 // size, so that characters are cut between pieces): the worst frame that reads it, as the
 // system string (range(2) = 1, a copy of the whole text made each read) or as the download's
-// own text (0, what the read itself costs).
+// own text (0, what the read itself costs); range(3) = 1 when the server announced the size.
 void BM_DownloadedTextReadWhileArriving(benchmark::State& state) {
   StartGame();
   const bool codePage = state.range(1) == 1;
   std::string body = SampleText(static_cast<size_t>(state.range(0)) * 1000000);
   if (codePage) body = Utf8ToCodePage(body.c_str(), DataLocaleName());
   Download.request.convertText = codePage;
+  Download.Publish(DownloadState::kTotalBytes, state.range(3) == 1 ? static_cast<int32_t>(body.size()) : -1);
   constexpr size_t kPiece = 1000003;
   double worst = 0;
   int64_t frames = 0;
@@ -547,7 +548,7 @@ void BM_DownloadedTextReadWhileArriving(benchmark::State& state) {
   ResetGameState();
 }
 BENCHMARK(BM_DownloadedTextReadWhileArriving)
-    ->ArgsProduct({{99}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{99}, {0, 1}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -449,13 +449,18 @@ void ReportArchiveRefused(const std::string& archive, ArchiveIndexRead read) {
 }
 
 // The index of the archive file, read once and kept; null when it is absent, not a regular
-// file, refused or damaged. A refused or damaged archive is reported when it is first read.
-std::shared_ptr<const ArchiveIndex> CachedIndex(const std::string& archive) {
+// file, refused or damaged. A refused or damaged archive is reported when it is first read,
+// and sets `unreadable` each time it is asked for.
+std::shared_ptr<const ArchiveIndex> CachedIndex(const std::string& archive, bool& unreadable) {
   ArchiveIndexRead refused = ArchiveIndexRead::kRead;
   {
     std::lock_guard<std::mutex> lock(cacheMutex);
     auto it = cache.find(archive);
-    if (it != cache.end()) return it->second.valid ? it->second.index : nullptr;
+    if (it != cache.end()) {
+      if (it->second.valid) return it->second.index;
+      unreadable = true;
+      return nullptr;
+    }
     // Absent archives are not cached: they may appear later. Nor is a folder or a FIFO that
     // bears the name of one: it is not an archive at all.
     struct stat st {};
@@ -469,6 +474,7 @@ std::shared_ptr<const ArchiveIndex> CachedIndex(const std::string& archive) {
     if (it->second.valid) return it->second.index;
   }
   // Reported outside the lock: the report's box may read files itself.
+  unreadable = true;
   ReportArchiveRefused(archive, refused);
   return nullptr;
 }
@@ -484,7 +490,11 @@ void ArchiveAndEntry(const std::vector<std::string>& parts, size_t k, std::strin
 
 }  // namespace
 
-bool FindArchivedFile(const std::string& relative, ArchivedFileAt& at) {
+namespace {
+
+// The entry of the archives that holds the file; `unreadable` is set when an archive that
+// could hold it was refused or is damaged (reported).
+bool FindEntry(const std::string& relative, ArchivedFileAt& at, bool& unreadable) {
   std::vector<std::string> parts;
   if (!GameSegments(relative, parts)) return false;
   if (parts.size() < 2 || GameFolder.empty()) return false;
@@ -492,7 +502,7 @@ bool FindArchivedFile(const std::string& relative, ArchivedFileAt& at) {
   for (size_t k = parts.size() - 1; k-- > 0;) {
     std::string archive, entry;
     ArchiveAndEntry(parts, k, archive, entry);
-    std::shared_ptr<const ArchiveIndex> index = CachedIndex(archive);
+    std::shared_ptr<const ArchiveIndex> index = CachedIndex(archive, unreadable);
     if (!index) continue;
     const int i = index->Find(entry);
     if (i < 0) continue;
@@ -502,6 +512,13 @@ bool FindArchivedFile(const std::string& relative, ArchivedFileAt& at) {
     return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool FindArchivedFile(const std::string& relative, ArchivedFileAt& at) {
+  bool unreadable = false;
+  return FindEntry(relative, at, unreadable);
 }
 
 bool ReadArchivedFileAt(const ArchivedFileAt& at, std::vector<uint8_t>& out) {
@@ -514,9 +531,14 @@ void ReportDamagedArchiveEntry(const ArchivedFileAt& at) {
               at.archive, "");
 }
 
-BoundedReadResult ReadArchivedFileResult(const std::string& relative, std::vector<uint8_t>& out) {
+BoundedReadResult ReadArchivedFileResult(const std::string& relative, uint64_t maxBytes, std::vector<uint8_t>& out) {
   ArchivedFileAt at;
-  if (!FindArchivedFile(relative, at)) return BoundedReadResult::kMissing;
+  bool unreadable = false;
+  // Behind an archive that cannot be read, the file may be there: that archive's report
+  // says why it cannot be read, not a missing-file report.
+  if (!FindEntry(relative, at, unreadable))
+    return unreadable ? BoundedReadResult::kDamaged : BoundedReadResult::kMissing;
+  if (at.Size() > maxBytes) return BoundedReadResult::kTooLarge;
   if (ReadArchivedFileAt(at, out)) return BoundedReadResult::kRead;
   out.clear();
   ReportDamagedArchiveEntry(at);
@@ -524,7 +546,7 @@ BoundedReadResult ReadArchivedFileResult(const std::string& relative, std::vecto
 }
 
 bool ReadArchivedFile(const std::string& relative, std::vector<uint8_t>& out) {
-  return ReadArchivedFileResult(relative, out) == BoundedReadResult::kRead;
+  return ReadArchivedFileResult(relative, UINT64_MAX, out) == BoundedReadResult::kRead;
 }
 
 namespace {
@@ -543,7 +565,8 @@ std::vector<std::string> ListArchivedFiles(const std::string& folderRelativeToGa
   for (size_t k = parts.size(); k-- > 0;) {
     std::string archive, prefix;
     ArchiveAndEntry(parts, k, archive, prefix);
-    std::shared_ptr<const ArchiveIndex> index = CachedIndex(archive);
+    bool unreadable = false;  // reported by the index's read; lists nothing
+    std::shared_ptr<const ArchiveIndex> index = CachedIndex(archive, unreadable);
     if (!index) continue;
     if (!prefix.empty()) prefix += "/";
     for (size_t i = 0; i < index->entries.size(); ++i) {

@@ -93,10 +93,13 @@ std::vector<uint8_t> BuildArchive(const std::vector<ArchiveInput>& inputs,
 // that could hold it ("Data/BasicData.fenx", then "Data.fenx") under GameFolder. An
 // archive refused for its size or its damage, and an entry found but damaged, are
 // reported with the archive's name (the archive once, until the cache is cleared). kRead,
-// kMissing when no archive holds it (a refused or damaged archive holds nothing), or
-// kDamaged when one holds it but its entry cannot be read whole.
-BoundedReadResult ReadArchivedFileResult(const std::string& pathRelativeToGameFolder, std::vector<uint8_t>& out);
-// The same read, true only when the file was read.
+// kMissing when no archive holds it, or kDamaged when one holds it but its entry cannot be
+// read whole, or when no readable archive holds it and an archive that could is refused or
+// damaged (the file may lie in it). kTooLarge, with nothing read or reported, when its entry
+// holds more than maxBytes.
+BoundedReadResult ReadArchivedFileResult(const std::string& pathRelativeToGameFolder, uint64_t maxBytes,
+                                         std::vector<uint8_t>& out);
+// The same read within the archive's own bounds, true only when the file was read.
 bool ReadArchivedFile(const std::string& pathRelativeToGameFolder, std::vector<uint8_t>& out);
 
 // An archived file found on one thread to be read on another: the archive, its index (kept

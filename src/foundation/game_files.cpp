@@ -74,13 +74,12 @@ BoundedReadResult LoadGameFileBytes(const std::string& fullPath, uint64_t maxByt
     case WalkOutcome::kFailed: return BoundedReadResult::kFailed;
   }
   if (!archiveLookup) return BoundedReadResult::kMissing;
+  // An archive entry is bounded by the archive's own limit; the kind's limit holds as well,
+  // checked on the entry's size before anything of it is read.
   std::vector<uint8_t> archived;
-  const BoundedReadResult found = archiveLookup(relative, archived);
-  if (found != BoundedReadResult::kRead) return found;
-  // An archive entry is bounded by the archive's own limit; the kind's limit holds as well.
-  if (archived.size() > maxBytes) return BoundedReadResult::kTooLarge;
-  out.swap(archived);
-  return BoundedReadResult::kRead;
+  const BoundedReadResult found = archiveLookup(relative, maxBytes, archived);
+  if (found == BoundedReadResult::kRead) out.swap(archived);
+  return found;
 }
 
 void ReportTooLarge(const std::string& path, uint64_t maxBytes) {
@@ -256,8 +255,8 @@ bool LoadGraphic(int columns, int rows, std::string fileName, int cellMode) {
   std::vector<uint8_t> bytes;
   if (const BoundedReadResult read = ReadGameFileResult(fullPath, bytes, ReadKind::kImage);
       read != BoundedReadResult::kRead) {
-    // A damaged archive entry has been reported as such: it is there, not missing.
-    if (read != BoundedReadResult::kDamaged) ReportMissingGraphic(fileName);
+    // A file over its limit or damaged has been reported as such: it is there, not missing.
+    if (!ReportedByRead(read)) ReportMissingGraphic(fileName);
     return false;
   }
   bool tooLarge = false;
@@ -314,7 +313,7 @@ int LoadDivGraphic(int columns, int rows, std::vector<int>* cells, bool quiet, s
   std::vector<uint8_t> bytes;
   if (const BoundedReadResult read = ReadGameFileResult(fullPath, bytes, ReadKind::kImage);
       read != BoundedReadResult::kRead) {
-    if (!quiet && read != BoundedReadResult::kDamaged) {
+    if (!quiet && !ReportedByRead(read)) {
       ReportError(true,
                   FormatMessageText(LookUpMessage(L"■ファイル %s (分割 %d,%d)が見つかりません\n"), fullPath.c_str(),
                                     columns, rows),

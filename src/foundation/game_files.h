@@ -33,17 +33,25 @@ int ImageOfGameFileBytes(const std::string& fullPath, const std::vector<uint8_t>
 // a file over the limit is reported as too large without being read.
 bool ReadGameFile(const std::string& fullPath, std::vector<uint8_t>& out, ReadKind kind = ReadKind::kGameFile);
 // The same read, answering why it failed: missing, not a regular file (a folder, FIFO or
-// device, never opened so that nothing blocks), too large (reported) or unreadable.
+// device, never opened so that nothing blocks), too large (reported), held damaged by an
+// archive or behind an archive that cannot be read (reported) or unreadable.
 BoundedReadResult ReadGameFileResult(const std::string& fullPath, std::vector<uint8_t>& out,
                                      ReadKind kind = ReadKind::kGameFile);
+// Whether ReadGameFileResult has reported this failure itself, so that its caller adds no
+// missing-file report of its own: the file is there, but over its limit or damaged.
+inline bool ReportedByRead(BoundedReadResult read) {
+  return read == BoundedReadResult::kTooLarge || read == BoundedReadResult::kDamaged;
+}
 // The whole of a regular file of at most maxBytes (a folder, FIFO or device is refused
 // before it is opened, so that nothing blocks). False, out untouched, otherwise.
 bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out);
 
 // The archive seam: serves a file out of the ".fenx" archives by its path relative to the
-// game folder ("Data/Picture/a.png", always "/"): kRead, kMissing, or kDamaged once it has
-// reported the damage. Registered by the archive reader.
-using ArchiveLookupFn = BoundedReadResult (*)(const std::string& pathRelativeToGameFolder, std::vector<uint8_t>& out);
+// game folder ("Data/Picture/a.png", always "/"): kRead, kMissing, kTooLarge when it holds
+// more than maxBytes (nothing read or reported), or kDamaged once it has reported the damage
+// (of the entry, or of an archive that could hold it). Registered by the archive reader.
+using ArchiveLookupFn = BoundedReadResult (*)(const std::string& pathRelativeToGameFolder, uint64_t maxBytes,
+                                              std::vector<uint8_t>& out);
 void SetArchiveLookup(ArchiveLookupFn fn);
 // The archives' side of a folder listing: the names of the archived files directly inside a
 // folder given relative to the game folder. Registered beside the lookup.

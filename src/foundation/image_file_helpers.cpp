@@ -49,11 +49,11 @@ void ReportNotFound(const std::string& name) {
 enum class Lookup { ok, invalidName, notFound, tooLarge };
 
 // The file's bytes by its name (already past the path rules); a missing file is reported
-// (a damaged archive entry by the read itself).
+// (a file over its limit or damaged by the read itself).
 Lookup FileBytes(const std::string& name, const std::string& relative, std::vector<uint8_t>& bytes) {
   if (const BoundedReadResult read = ReadGameFileResult(GameFolder + relative, bytes, ReadKind::kImage);
       read != BoundedReadResult::kRead) {
-    if (read != BoundedReadResult::kDamaged) ReportNotFound(name);
+    if (!ReportedByRead(read)) ReportNotFound(name);
     return Lookup::notFound;
   }
   return Lookup::ok;

@@ -42,7 +42,8 @@ enum class BoundedReadResult {
   kNotRegular,  // a folder, FIFO, device or socket; or a symbolic link when links are refused
   kTooLarge,    // larger than the kind's limit; nothing was read
   kFailed,      // the file could not be opened or read
-  kDamaged,     // an archive holds it, but its entry cannot be read whole (reported)
+  kDamaged,     // an archive holds it, but its entry cannot be read whole, or an archive that
+                // could hold it cannot be read (reported)
 };
 
 enum class LinkRule { kFollow, kRefuse };

@@ -52,16 +52,16 @@ bool LoadDatabaseFiles(Database& db, const std::string& basePath, const std::str
   std::vector<uint8_t> dataBytes, projectBytes;
   db.types.clear();
   db.typeInfos.clear();
-  // A damaged archive entry has been reported by the read: it is not missing.
+  // A file over its limit or damaged has been reported by the read: it is not missing.
   if (const BoundedReadResult read = ReadGameFileResult(DataFolderPath + dataName, dataBytes, ReadKind::kDatabase);
       read != BoundedReadResult::kRead) {
-    if (read != BoundedReadResult::kDamaged) ShowMissing(DataFolderName + dataName);
+    if (!ReportedByRead(read)) ShowMissing(DataFolderName + dataName);
     return false;
   }
   if (const BoundedReadResult read =
           ReadGameFileResult(DataFolderPath + projectName, projectBytes, ReadKind::kDatabase);
       read != BoundedReadResult::kRead) {
-    if (read != BoundedReadResult::kDamaged) ShowMissing(DataFolderName + projectName);
+    if (!ReportedByRead(read)) ShowMissing(DataFolderName + projectName);
     return false;
   }
 

@@ -64,21 +64,21 @@ std::string Expanded(const std::string& name) {
   return DecodeTextCodes(ExpandTextCodes(name, at.mapEventId, at.commonEventId, LiveMapView.mapId, false, GetPictureFileName));
 }
 
-// Whether a file is there, found by reading it; its bytes are kept in `bytes`. kDamaged: an
-// archive holds it damaged (reported).
+// Whether a file is there, found by reading it; its bytes are kept in `bytes`. A file over
+// its limit or damaged is reported by the read (ReportedByRead).
 BoundedReadResult FileExists(const std::string& name, std::vector<uint8_t>& bytes) {
   return ReadGameFileResult(DataFolderPath + name, bytes);
 }
 
 // Finds the file of a name, trying its expanded form when the name itself is missing. The
 // name becomes the form that was found and `bytes` its contents, so that the loader does not
-// read it again. False after a report (refused, missing or damaged).
+// read it again. False after a report (refused, missing, too large or damaged).
 bool FindFile(std::string& name, std::vector<uint8_t>& bytes) {
   const bool allowed = IsPathInsideGameFolder(name);
   if (allowed) {
     const BoundedReadResult read = FileExists(name, bytes);
     if (read == BoundedReadResult::kRead) return true;
-    if (read == BoundedReadResult::kDamaged) return false;
+    if (ReportedByRead(read)) return false;
   }
   std::string expanded = Expanded(name);
   if (expanded != name) {
@@ -88,7 +88,7 @@ bool FindFile(std::string& name, std::vector<uint8_t>& bytes) {
       name = std::move(expanded);
       return true;
     }
-    if (read == BoundedReadResult::kDamaged) return false;
+    if (ReportedByRead(read)) return false;
   } else if (RefusedByPathRule(name)) {
     return false;
   }

@@ -2,6 +2,7 @@
 // text.
 #include "sound_input/download_state.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "foundation/error_report.h"
@@ -99,8 +100,19 @@ size_t CompleteUtf8Length(const ReceivedTextReading& reading) {
   return reading.taken - reading.lastLead < need ? reading.lastLead : reading.taken;
 }
 
-// Takes in the bytes received since the last read: only they are scanned and converted.
-void TakeInReceived(ReceivedTextReading& reading, std::string fresh) {
+// The room the text of a download of `announced` bytes (0: not announced) takes: a text
+// converted from a code page grows by about half on its way to UTF-8, and the converter
+// works with a little room to spare past the end of what it writes.
+size_t TextRoom(const ReceivedTextReading& reading, size_t announced) {
+  if (announced == 0 || !reading.converter) return announced;
+  constexpr size_t kConverterSpare = 64;
+  return announced + announced / 2 + kConverterSpare;
+}
+
+// Takes in the bytes received since the last read: only they are scanned and converted. The
+// text is given room for the whole announced download at once, so that no read moves the
+// text taken in before.
+void TakeInReceived(ReceivedTextReading& reading, std::string fresh, size_t announced) {
   if (fresh.empty()) return;
   if (!reading.binary && fresh.find('\0') != std::string::npos) {
     reading.binary = true;
@@ -128,17 +140,22 @@ void TakeInReceived(ReceivedTextReading& reading, std::string fresh) {
     if (reading.converter) reading.converter->Append(bytes.data(), ready, reading.text);
     else reading.text.append(bytes, 0, ready);
   };
-  if (reading.waiting.empty() && reading.text.empty() && !reading.converter) {
+  const size_t room = TextRoom(reading, announced);
+  if (reading.waiting.empty() && reading.text.empty() && !reading.converter && fresh.size() >= room) {
+    // All there is (or nothing announced): the received piece becomes the text, uncopied.
     reading.waiting.assign(fresh, ready, std::string::npos);
     fresh.resize(ready);
     reading.text = std::move(fresh);
-  } else if (reading.waiting.empty()) {
-    use(fresh);
-    reading.waiting.assign(fresh, ready, std::string::npos);
   } else {
-    reading.waiting += fresh;
-    use(reading.waiting);
-    reading.waiting.erase(0, ready);
+    if (reading.text.capacity() < room) reading.text.reserve(room);
+    if (reading.waiting.empty()) {
+      use(fresh);
+      reading.waiting.assign(fresh, ready, std::string::npos);
+    } else {
+      reading.waiting += fresh;
+      use(reading.waiting);
+      reading.waiting.erase(0, ready);
+    }
   }
   if (reading.converter) {
     const std::string end = reading.converter->End();
@@ -154,6 +171,9 @@ const std::string& GetDownloadedText() {
   static const std::string kBinaryFile = "<<BinaryFile>>";
   ReceivedTextReading& reading = Download.receivedText;
   const bool convertText = Download.request.convertText;
+  // The announced size, bounded by what a download may bring.
+  const int32_t total = Download.Published(DownloadState::kTotalBytes);
+  const size_t announced = total > 0 ? static_cast<size_t>(std::min(total, kDownloadByteCap)) : 0;
   std::string fresh;
   {
     std::lock_guard<std::mutex> hold(Download.receivedLock);
@@ -173,7 +193,7 @@ const std::string& GetDownloadedText() {
     }
     fresh.assign(Download.received, reading.taken, std::string::npos);
   }
-  TakeInReceived(reading, std::move(fresh));
+  TakeInReceived(reading, std::move(fresh), announced);
   return reading.binary ? kBinaryFile : reading.text;
 }
 

@@ -81,8 +81,8 @@ int32_t SaturatingDecimal(const char* p, const char* end) {
   return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-// Reads a whole sound file within the sounds' size limit; kDamaged when an archive holds it
-// damaged (reported by the read).
+// Reads a whole sound file within the sounds' size limit; a file over the limit or damaged is
+// reported by the read (ReportedByRead).
 BoundedReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
   if (CheckPathLength(path.c_str())) return BoundedReadResult::kFailed;
   return ReadGameFileResult(path, *bytes, ReadKind::kSound);
@@ -200,7 +200,7 @@ bool SoundManager::Load(int kind, int number) {
   std::vector<uint8_t> bytes;
   if (const BoundedReadResult read = name.empty() ? BoundedReadResult::kMissing : ReadWholeFile(path, &bytes);
       read != BoundedReadResult::kRead) {
-    if (read == BoundedReadResult::kDamaged) return false;
+    if (ReportedByRead(read)) return false;
     std::string detail = name.empty()
         ? MessageF(L"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d のファイル名を読み込もうとしましたが空欄です。ファイル名を設定してください。", type, number)
         : MessageF(L"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません", type, number, path.c_str());
@@ -341,10 +341,11 @@ void SoundManager::ScanSoundLists() {
       continue;
     }
     std::vector<uint8_t> bytes;
-    if (ReadWholeFile(DataFolderPath + name, &bytes) == BoundedReadResult::kRead) {
+    const BoundedReadResult read = ReadWholeFile(DataFolderPath + name, &bytes);
+    if (read == BoundedReadResult::kRead) {
       if (MidiAvailable) AddMidi(i + 1, bytes, name);
       midiFlags[size_t(i)] = 1;
-    } else if (!name.empty()) {
+    } else if (!name.empty() && !ReportedByRead(read)) {
       ReportError(true, GetMessageText(L"MIDI読み込みエラー"),
                   MessageF(L"[初期化]MIDIファイル Type%d-%d:%s が見つかりません\n", 1, i, name.c_str()), "");
     }
@@ -487,7 +488,7 @@ void SoundManager::LoadFile(int kind, int number, int channel, const std::string
   }
   std::vector<uint8_t> bytes;
   if (const BoundedReadResult read = ReadWholeFile(DataFolderPath + name, &bytes); read != BoundedReadResult::kRead) {
-    if (!name.empty() && read != BoundedReadResult::kDamaged)
+    if (!name.empty() && !ReportedByRead(read))
       ReportError(true, LoadError(), MessageF(L"ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が見つかりません\n", path.c_str()), "");
     return;
   }

@@ -2,6 +2,9 @@
 // archives.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include "foundation/format_text.h"
 #include "foundation/game_files.h"
 #include "foundation/image_file_helpers.h"
+#include "foundation/read_limits.h"
 #include "foundation_fixture.h"
 #include "gamedata/database.h"
 #include "gamedata/table_file_read.h"
@@ -184,61 +188,120 @@ TEST_F(ArchiveBoundsTest, DamageIsReportedAsDamage) {
   EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
 }
 
-// The readers that report a missing file of their own say nothing more of a damaged archive
-// entry than the archive's report of the damage; a file that is nowhere still gets theirs.
-TEST_F(ArchiveBoundsTest, ReadersReportADamagedEntryOnlyAsDamage) {
-  std::vector<ArchiveInput> inputs = {{"x.png", std::vector<uint8_t>(64, 7)}, {"x.dat", std::vector<uint8_t>(64, 8)},
-                                      {"x.project", std::vector<uint8_t>(64, 9)}};
+// An archive of the inputs (stored, plain) whose index claims `size` bytes for each entry; the
+// file is extended sparsely to hold them, so that only the claim is large.
+std::vector<uint8_t> ArchiveClaimingSize(const std::vector<ArchiveInput>& inputs, uint32_t size, uint64_t& fileSize) {
   ArchiveWriteOptions plain;
   plain.compress = false;
   plain.encipher = false;
   std::vector<uint8_t> bytes = BuildArchive(inputs, plain);
+  uint32_t indexSize = 0;
+  std::memcpy(&indexSize, bytes.data() + 20, 4);
+  fileSize = 0;
+  for (size_t at = 32; at < 32 + indexSize;) {
+    uint16_t n = 0;
+    std::memcpy(&n, bytes.data() + at, 2);
+    at += 2 + n + 4;
+    uint64_t offset = 0;
+    std::memcpy(&offset, bytes.data() + at, 8);
+    fileSize = std::max(fileSize, offset + size);
+    std::memcpy(bytes.data() + at + 8, &size, 4);   // stored
+    std::memcpy(bytes.data() + at + 12, &size, 4);  // original
+    at += 8 + 4 + 4 + 4;
+  }
+  const uint32_t sum = ArchiveChecksum(bytes.data() + 32, indexSize);
+  std::memcpy(bytes.data() + 24, &sum, 4);
+  return bytes;
+}
+
+// A reader that reports a missing file of its own says nothing more of a file it cannot read
+// than the one report of what happened: a damaged archive entry, a damaged archive that could
+// hold it, a loose file or an archive entry over the reader's size limit. A file that is
+// nowhere still gets the reader's own report.
+TEST_F(ArchiveBoundsTest, ReadersReportOnlyWhatHappened) {
+  ArchiveWriteOptions plain;
+  plain.compress = false;
+  plain.encipher = false;
+  const std::vector<ArchiveInput> inputs = {{"x.png", std::vector<uint8_t>(64, 7)},
+                                            {"x.dat", std::vector<uint8_t>(64, 8)},
+                                            {"x.project", std::vector<uint8_t>(64, 9)}};
+  std::vector<uint8_t> bytes = BuildArchive(inputs, plain);
   ArchiveIndex index;
   ASSERT_EQ(ParseArchive(bytes, index), ArchiveIndexRead::kRead);
   for (const ArchiveEntry& e : index.entries) bytes[e.offset] ^= 1;
-  WriteFile("Data/Picture.fenx", std::string(bytes.begin(), bytes.end()));
+  WriteFile("Data/Damaged.fenx", std::string(bytes.begin(), bytes.end()));
+  bytes[24] ^= 1;  // the index's checksum
+  WriteFile("Data/Refused.fenx", std::string(bytes.begin(), bytes.end()));
+  // Over every reader's limit (the database's is the largest), yet nothing is written.
+  const uint64_t overAll = ReadLimitOf(ReadKind::kDatabase).maxBytes + 1;
+  for (const char* loose : {"Data/Loose/x.png", "Data/Loose/x.dat"}) {
+    WriteFile(loose, "");
+    ASSERT_EQ(::truncate(Path(loose).c_str(), static_cast<off_t>(overAll)), 0);
+  }
+  uint64_t bigSize = 0;
+  const std::vector<uint8_t> big = ArchiveClaimingSize(inputs, static_cast<uint32_t>(overAll), bigSize);
+  WriteFile("Data/Big.fenx", std::string(big.begin(), big.end()));
+  ASSERT_EQ(::truncate(Path("Data/Big.fenx").c_str(), static_cast<off_t>(bigSize)), 0);
   SetArchiveLookup(&ReadArchivedFileResult);
 
   struct Reader {
     const char* name;
-    const char* entry;  // the damaged entry it reads
-    void (*read)(const std::string& stem);  // reads "Data/Picture/<stem>.<extension>"
+    ReadKind kind;
+    const char* entry;  // the entry it reads first
+    void (*read)(const std::string& name);  // reads "Data/<name>.<extension>"
   };
   const Reader readers[] = {
-      {"image cache", "x.png", [](const std::string& stem) { LoadGraphic(1, 1, "Picture/" + stem + ".png", 0); }},
-      {"divided image", "x.png",
-       [](const std::string& stem) { LoadDivGraphic(1, 1, nullptr, false, "Picture/" + stem + ".png"); }},
-      {"image size", "x.png", [](const std::string& stem) { GetImageFileSize("Picture/" + stem + ".png"); }},
-      {"table file", "x.png",
-       [](const std::string& stem) {
+      {"image cache", ReadKind::kImage, "x.png", [](const std::string& name) { LoadGraphic(1, 1, name + ".png", 0); }},
+      {"divided image", ReadKind::kImage, "x.png",
+       [](const std::string& name) { LoadDivGraphic(1, 1, nullptr, false, name + ".png"); }},
+      {"image size", ReadKind::kImage, "x.png", [](const std::string& name) { GetImageFileSize(name + ".png"); }},
+      {"table file", ReadKind::kTable, "x.png",
+       [](const std::string& name) {
          std::vector<uint8_t> read;
-         ReadTableFile(stem, "Data/Picture/" + stem + ".png", read);
+         ReadTableFile(name, "Data/" + name + ".png", read);
        }},
-      {"database files", "x.dat",
-       [](const std::string& stem) {
+      {"database files", ReadKind::kDatabase, "x.dat",
+       [](const std::string& name) {
          Database db;
-         LoadDatabaseFiles(db, "Picture/" + stem, "");
+         LoadDatabaseFiles(db, name, "");
        }},
   };
-  const auto damage = [](const char* entry) {
-    return FormatMessageText(GetMessageText(L"■アーカイブの「%s」が破損しているため読み込めません"), entry);
+  const auto tooLarge = [](ReadKind kind) {
+    return FormatMessageText(GetMessageText(L"■ファイルが大きすぎるため読み込めません（上限 %s バイト）"),
+                             std::to_string(ReadLimitOf(kind).maxBytes).c_str());
   };
   for (const Reader& r : readers) {
     SCOPED_TRACE(r.name);
-    ClearImageFileCacheForTest();
+    struct Case {
+      const char* name;
+      std::string report;  // the one report made
+    };
+    const Case cases[] = {
+        {"Damaged/x", FormatMessageText(GetMessageText(L"■アーカイブの「%s」が破損しているため読み込めません"), r.entry)},
+        {"Refused/x", GetMessageText(L"■アーカイブが破損しているため読み込めません")},
+        {"Loose/x", tooLarge(r.kind)},
+        {"Big/x", tooLarge(r.kind)},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      ClearImageFileCacheForTest();
+      ClearArchiveCache();
+      std::vector<CapturedReport> reports;
+      CaptureReportsOfThisThread(&reports);
+      r.read(c.name);
+      CaptureReportsOfThisThread(nullptr);
+      ASSERT_EQ(reports.size(), 1u);
+      EXPECT_EQ(reports[0].message, c.report);
+    }
+
     std::vector<CapturedReport> reports;
     CaptureReportsOfThisThread(&reports);
-    r.read("x");
-    CaptureReportsOfThisThread(nullptr);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].message, damage(r.entry));
-
-    reports.clear();
-    CaptureReportsOfThisThread(&reports);
-    r.read("none");
+    r.read("Damaged/none");
     CaptureReportsOfThisThread(nullptr);
     ASSERT_FALSE(reports.empty());
-    for (const CapturedReport& report : reports) EXPECT_NE(report.message, damage(r.entry));
+    for (const CapturedReport& report : reports) {
+      for (const Case& c : cases) EXPECT_NE(report.message, c.report);
+    }
   }
   SetArchiveLookup(nullptr);
 }

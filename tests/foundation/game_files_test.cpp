@@ -44,7 +44,7 @@ TEST_F(GameFilesTest, NamesLeavingTheGameFolderAreNotOpened) {
 }
 
 std::vector<std::string> archiveAsked;
-BoundedReadResult FakeArchive(const std::string& path, std::vector<uint8_t>& out) {
+BoundedReadResult FakeArchive(const std::string& path, uint64_t, std::vector<uint8_t>& out) {
   archiveAsked.push_back(path);
   if (path != "Data/BasicData/Game.dat") return BoundedReadResult::kMissing;
   out = {'a', 'r', 'c'};

@@ -400,6 +400,50 @@ TEST_F(DownloadTest, TextSoFarReadPieceByPieceEqualsTheWholeReadAtOnce) {
   DataEncodingIndex = saved;
 }
 
+// While a download of an announced size arrives, the text read so far is given room for all
+// of it at once: no read moves the text taken in before, and the text comes out the same.
+// An announcement that falls short only costs the room.
+TEST_F(DownloadTest, TextOfAnAnnouncedDownloadIsNotMovedWhileItArrives) {
+  std::string utf8, codePage;
+  for (int i = 0; i < 100; ++i) {
+    utf8 += "ab\xE3\x81\x82" "c";
+    codePage += "a\x93\xFA" "b";
+  }
+  struct Case { const char* name; const std::string& bytes; bool convert; size_t announced; bool inPlace; };
+  const Case cases[] = {
+      {"utf-8", utf8, false, utf8.size(), true},
+      {"code page", codePage, true, codePage.size(), true},
+      {"announced short", utf8, false, utf8.size() / 4, false},
+  };
+  const int saved = DataEncodingIndex;
+  DataEncodingIndex = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard<std::mutex> hold(Download.receivedLock);
+      Download.ClearReceived();
+      Download.hasBuffer = true;
+    }
+    Download.request.convertText = c.convert;
+    Download.Publish(DownloadState::kTotalBytes, static_cast<int32_t>(c.announced));
+    const char* first = nullptr;
+    bool moved = false;
+    for (size_t at = 0; at < c.bytes.size(); at += 7) {
+      {
+        std::lock_guard<std::mutex> hold(Download.receivedLock);
+        Download.received.append(c.bytes, at, 7);
+      }
+      const char* now = GetDownloadedText().data();
+      if (!first) first = now;
+      moved = moved || now != first;
+    }
+    EXPECT_EQ(GetDownloadedText(), c.convert ? CodePageToUtf8(c.bytes.c_str(), DataLocaleName()) : c.bytes);
+    if (c.inPlace) EXPECT_FALSE(moved);
+  }
+  Download.Publish(DownloadState::kTotalBytes, -1);
+  DataEncodingIndex = saved;
+}
+
 TEST_F(DownloadTest, PostSendsTheMarkedTypeOrAForm) {
   struct Case {
     const char* content;
