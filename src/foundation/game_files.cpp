@@ -220,13 +220,15 @@ bool ReadGameFileAsOpened(const std::string& fullPath, std::vector<uint8_t>& out
   return ReadWithinLimit(fullPath, ReadKind::kGameFile, out) == BoundedReadResult::kRead;
 }
 
-int ImageOfGameFileBytes(const std::string& fullPath, const std::vector<uint8_t>& bytes) {
+int ImageOfGameFileBytes(const std::string& fullPath, const std::vector<uint8_t>& bytes, bool* reported) {
+  if (reported) *reported = false;
   const uint64_t maxBytes = ReadLimitOf(ReadKind::kImage).maxBytes;
   if (bytes.size() > maxBytes) {
     ReportTooLarge(fullPath, maxBytes);
+    if (reported) *reported = true;
     return -1;
   }
-  return DecodeGameImage(fullPath, bytes);
+  return DecodeGameImage(fullPath, bytes, reported);
 }
 
 bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out) {

@@ -26,7 +26,9 @@ bool ReadGameFileAsOpened(const std::string& fullPath, std::vector<uint8_t>& out
 // An image handle (kind 10) made of the bytes of a game file already read, so that a file
 // found by reading it is not read again; the image kind's size limit holds (reported). -1
 // when no image can be made.
-int ImageOfGameFileBytes(const std::string& fullPath, const std::vector<uint8_t>& bytes);
+// reported: set to whether a failure was reported here (bytes over the image limit, or a
+// declared size past the decoded-image bounds); an undecodable image is left to the caller.
+int ImageOfGameFileBytes(const std::string& fullPath, const std::vector<uint8_t>& bytes, bool* reported = nullptr);
 
 // The whole of a game file (folder, case rules, archives) within its kind's size limit
 // (read_limits.h); only regular files are read. False when missing, refused or too large;

@@ -104,21 +104,25 @@ bool FindFile(std::string& name, std::vector<uint8_t>& bytes) {
 // -1 after the report.
 int MakeImageOfFile(const std::string& path, std::vector<uint8_t>& found) {
   int image = -1;
+  // A file refused for its size has been reported as such: no second report of memory.
+  bool reported = false;
   if (IsVideoFileName(path)) {
     std::vector<uint8_t> bytes;
     if (found.size() <= ReadLimitOf(ReadKind::kMovie).maxBytes) {
       CheckPathLength(path.c_str());
       bytes.swap(found);
       image = PictureMovieOpen(std::move(bytes));
-    } else if (ReadGameFile(path, bytes, ReadKind::kMovie)) {
-      image = PictureMovieOpen(std::move(bytes));
+    } else {
+      const BoundedReadResult read = ReadGameFileResult(path, bytes, ReadKind::kMovie);
+      if (read == BoundedReadResult::kRead) image = PictureMovieOpen(std::move(bytes));
+      reported = ReportedByRead(read);
     }
   } else {
-    image = ImageOfGameFileBytes(path, found);
+    image = ImageOfGameFileBytes(path, found, &reported);
     std::vector<uint8_t>().swap(found);
   }
   if (image == -1 || image == 0) {
-    ReportLoadDetail(kOutOfMemory, First250(path));
+    if (!reported) ReportLoadDetail(kOutOfMemory, First250(path));
     return -1;
   }
   return image;

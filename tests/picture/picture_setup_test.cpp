@@ -1,10 +1,13 @@
 // Showing pictures from files: division limits, cut-outs, the loader and its path rule,
 // the cache entries it makes, captures, images from XY arrays and shapes.
+#include <fstream>
+
 #include "foundation/format_text.h"
 #include "gamedata/screen_sound.h"
 #include "gamedata/string_variables.h"
 #include "gamedata/xy_array.h"
 #include "picture_source_fixture.h"
+#include "support/image_bytes.h"
 
 using picsrc::M;
 using picsrc::ShowArgs;
@@ -121,6 +124,34 @@ TEST_F(PictureSourceTest, LoaderFindsFilesByTheirNamesAndExpandedCodes) {
   // The uncached load keeps the path rule too.
   Game_Picture q;
   EXPECT_FALSE(q.LoadSourceUncached(1, 1, "\\s[2]"));
+}
+
+// A file refused for what its header declares is reported once, as too large; one that is
+// no image at all gets the report that no image could be made of it.
+TEST_F(PictureSourceTest, AFileThatMakesNoImageIsReportedOnceForWhatHappened) {
+  const testsupport::Bytes bomb = testsupport::BmpHeader(30000, 30000);
+  std::ofstream(GameFolder + "Data/bomb.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bomb.data()), bomb.size());
+  std::ofstream(GameFolder + "Data/junk.png", std::ios::binary) << "not an image at all";
+  struct Case {
+    const char* name;
+    std::string report;
+  };
+  // A piece of each report's text that names no value.
+  const std::string refusal = M(L"■画像が大きすぎるため読み込めません（%s x %s ピクセル、上限は一辺 %s ピクセル、全体 %s ピクセル）");
+  const std::string noImage = M(L"%s を読み込みましたが画像データにできませんでした。メモリ不足の疑いがあります。");
+  const Case cases[] = {
+      {"bomb.bmp", refusal.substr(0, refusal.find("%s"))},
+      {"junk.png", noImage.substr(noImage.find("%s") + 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GamePictures.Clear(true);
+    picsrc::Reports.clear();
+    EXPECT_TRUE(Show(1, c.name, ShowArgs(1, 1)).erased);
+    ASSERT_EQ(picsrc::Reports.size(), 1u);
+    const auto& r = picsrc::Reports[0];
+    EXPECT_NE((r.message + "\n" + r.detail).find(c.report), std::string::npos) << r.message << " / " << r.detail;
+  }
 }
 
 TEST_F(PictureSourceTest, CacheEntriesPerDivisions) {
