@@ -57,7 +57,7 @@ int32_t SelectedBgsHandle() {
   return it == handles.end() ? 0 : it->second;
 }
 
-bool BgmCurrent() { return LiveMusic.BgmNumber != -1; }
+bool BgmCurrent() { return LiveSoundManager.music.BgmNumber != -1; }
 
 // A kit answer in milliseconds; a stale handle's -1 counts as 0.
 int32_t Milliseconds(int64_t ms) { return ms < 0 ? 0 : Limit(ms); }
@@ -153,7 +153,7 @@ int32_t OtherInfo(Game_EventInterpreter& in, int32_t kind) {
   switch (kind) {
     case 0: return MapTransfer.pending ? MapTransfer.mapId : GameMap.mapId;
     case 1: {
-      const int32_t n = LiveMusic.BgmNumber;
+      const int32_t n = LiveSoundManager.music.BgmNumber;
       return n < GameRuntimeSettings.bgmListCount ? n : -1;
     }
     case 2: {

@@ -34,7 +34,7 @@ void FreshLiveObjects() {
   SetupFontsForLanguage();
   ReloadTextResources();
   LiveScreenSound = Game_ScreenSound{};
-  LiveMusic = PlayingMusic{};
+  LiveSoundManager.music = PlayingMusic{};
   Screen.tone = ScreenTone{};
   Screen.chosenTransition = TransitionChoice{};
   InputState.keptEnables = AllInputEnables();
@@ -56,7 +56,7 @@ void FreshLiveObjects() {
 // The sounds the previous game leaves to the manager: those of the (fresh) record's BGM and
 // BGS channels, in channel order, then every sound effect queued or still playing.
 void ReleasePreviousSounds() {
-  LiveSoundManager.Release(kSoundBgm, LiveMusic.BgmNumber);
+  LiveSoundManager.Release(kSoundBgm, LiveSoundManager.music.BgmNumber);
   for (const auto& [channel, number] : LiveScreenSound.systemSlots.bgsNumbers)
     LiveSoundManager.Release(kSoundBgs, number);
   LiveSoundManager.ReleaseSeLists();
@@ -87,7 +87,7 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   LiveXYArrays.ReadFromSave();
   if (!GameMap.ReadState(true)) SaveBuffer.overrun = true;
   ReadScreenSoundPart(LiveScreenSoundGroups(), true);
-  TakeSavedMusic(LiveScreenSound, LiveMusic);  // the reload plays it again
+  TakeSavedMusic(LiveScreenSound, LiveSoundManager.music);  // the reload plays it again
   LiveVariables.ReadFromSave(true);
   LiveVariables.screenSound.Bind(&LiveScreenSound);
   GamePlayer.ReadState();

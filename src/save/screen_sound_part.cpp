@@ -2,9 +2,10 @@
 
 #include "gamedata/screen_sound_save.h"
 #include "sound_input/input.h"
+#include "sound_input/sound_manager.h"
 
 ScreenSoundGroups LiveScreenSoundGroups() {
-  return {LiveScreenSound, Screen.tone, Screen.chosenTransition, InputState.keptEnables, LiveMusic};
+  return {LiveScreenSound, Screen.tone, Screen.chosenTransition, InputState.keptEnables, LiveSoundManager.music};
 }
 
 void ScreenSoundCopy::CopyFromLive() {
@@ -12,7 +13,7 @@ void ScreenSoundCopy::CopyFromLive() {
   tone = Screen.tone;
   transition = Screen.chosenTransition;
   inputEnables = InputState.keptEnables;
-  music = LiveMusic;
+  music = LiveSoundManager.music;
 }
 
 void ScreenSoundCopy::Write() const {

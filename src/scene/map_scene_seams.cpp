@@ -208,7 +208,7 @@ void ClearTextInputState() {
 
 void RestoreSavedMusic() {
   Note("RestoreSavedMusic");
-  RestoreMusic(LiveMusic.savedMusic, LiveSoundManager);
+  RestoreMusic(LiveSoundManager.music.savedMusic, LiveSoundManager);
 }
 
 void ReloadCommonEventsForReload() {

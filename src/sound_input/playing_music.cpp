@@ -11,8 +11,6 @@
 #include "gamedata/screen_sound_save.h"
 #include "gamedata/system_slots.h"
 
-PlayingMusic LiveMusic;
-
 namespace {
 
 // The number as saved: numbers from the list's last ten entries on (or any number while

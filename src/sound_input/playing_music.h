@@ -1,7 +1,7 @@
 // The music that plays as the game keeps it with a save: the BGM's number, tempo and field
 // 3 and each BGS channel's tempo and field 3 (their files, volumes and pans are system
 // slots of the shared screen-and-sound record), and the music a loaded save was playing
-// until the reload plays it again. The sound manager records what plays here (`LiveMusic`);
+// until the reload plays it again. The sound manager records what plays in its own (`SoundManager::music`);
 // every save snapshot holds a copy (save/screen_sound_part.h).
 #pragma once
 
@@ -34,5 +34,3 @@ struct PlayingMusic {
   // The BGM's file, volume, tempo and pan, then the BGS channels (format 108 on).
   void SyncFiles(SaveSync& s, SystemSlots& slots);
 };
-
-extern PlayingMusic LiveMusic;

@@ -49,7 +49,7 @@ std::string FileField(int kind, int number) {
 
 int32_t MasterVolume(int kind) { return LiveScreenSound.systemSlots.value[size_t(100 + kind)]; }
 // What plays is recorded in the live music record, which saves it.
-PlayingMusic& Rec() { return LiveMusic; }
+PlayingMusic& Rec() { return LiveSoundManager.music; }
 
 
 bool SoundsAllowed(int kind) {
@@ -177,9 +177,11 @@ bool SoundManager::Reset() {
 
 void SoundManager::ResetAll() {
   DxDeleteAllSounds();
+  // Nothing plays any more; the music a loaded save keeps for the reload stays.
+  PlayingMusic kept = std::move(music);
   *this = SoundManager();
-  // Nothing plays any more.
-  Rec().Silence();
+  music = std::move(kept);
+  music.Silence();
 }
 
 bool SoundManager::Load(int kind, int number) {
@@ -553,6 +555,6 @@ void StopSoundDevice() {
 namespace {
 const GameStateRegistrar kSoundReset{"sound", [] {
   LiveSoundManager.ResetAll();
-  LiveMusic = PlayingMusic{};
+  LiveSoundManager.music = PlayingMusic{};
 }};
 }  // namespace

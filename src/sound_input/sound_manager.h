@@ -3,7 +3,7 @@
 // database's sound list of that kind (type kind + 1; field 0 file, 1 volume %, 2 tempo %,
 // 3 loop ms or MIDI key shift). The manager keeps the kit's sound handles per number,
 // runs the fades frame by frame in Update, queues SEs with their delays and channels, and
-// records what plays in the live music record (`LiveMusic`, sound_input/playing_music.h)
+// records what plays in its music record (`music`, sound_input/playing_music.h)
 // and in the shared record's sound slots. System values write the pan,
 // volume, transition and tempo fields directly; Update then carries the change out.
 #pragma once
@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sound_input/playing_music.h"
+
 enum SoundKind : int32_t { kSoundBgm = 0, kSoundBgs = 1, kSoundSe = 2 };
 
 struct SeQueueEntry {
@@ -27,6 +29,10 @@ struct SeQueueEntry {
 };
 
 struct SoundManager {
+  // The music that plays as the game keeps it with a save; ResetAll silences it and keeps
+  // the reload's music.
+  PlayingMusic music;
+
   // ---- BGM -----------------------------------------------------------------------
   int32_t previousBgmHandle = 0;    // the BGM that fades out
   int32_t currentBgmHandle = 0;     // 0: none (or a MIDI BGM)

@@ -16,7 +16,7 @@ int32_t Or100(int32_t v) { return v == 0 ? 100 : v; }
 int32_t GameVersion() { return GameBasicSettings.GameDataVersion ? *GameBasicSettings.GameDataVersion : 0; }
 SystemSlots& Slots() { return LiveScreenSound.systemSlots; }
 // What plays is recorded in the live music record, which saves it.
-PlayingMusic& Rec() { return LiveMusic; }
+PlayingMusic& Rec() { return LiveSoundManager.music; }
 int32_t MasterVolume(int kind) { return Slots().value[size_t(100 + kind)]; }
 int32_t& At(std::map<int32_t, int32_t>& m, int32_t key, int32_t start = 0) { return m.try_emplace(key, start).first->second; }
 

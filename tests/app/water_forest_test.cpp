@@ -59,20 +59,20 @@ class WaterForest : public testsupport::DemoRun {
 // the reload at the head of the next pass plays the saved music again.
 TEST_F(WaterForest, ALoadedSavePlaysTheMusicOfItsTimeAgain) {
   NewGame();
-  const int32_t bgm = LiveMusic.BgmNumber;
+  const int32_t bgm = LiveSoundManager.music.BgmNumber;
   ASSERT_GE(bgm, 0) << "the village has music";
   ASSERT_TRUE(SaveGame(1, ""));
   for (bool stopFirst : {false, true}) {
     if (stopFirst) {
       LiveSoundManager.Play(kSoundBgm, -1, 0, 0, 0, 0);
       LiveSoundManager.Play(kSoundBgs, -1, 0, 0, -1, 0);
-      ASSERT_EQ(LiveMusic.BgmNumber, -1);
+      ASSERT_EQ(LiveSoundManager.music.BgmNumber, -1);
     }
     ASSERT_TRUE(LoadGame(1, true, false, ""));
     EXPECT_EQ(LiveSoundManager.currentBgmHandle, 0) << "stopped by the load";
-    EXPECT_EQ(LiveMusic.savedMusic.bgm.number, bgm);
+    EXPECT_EQ(LiveSoundManager.music.savedMusic.bgm.number, bgm);
     Passes(2);
-    EXPECT_EQ(LiveMusic.BgmNumber, bgm) << stopFirst;
+    EXPECT_EQ(LiveSoundManager.music.BgmNumber, bgm) << stopFirst;
     ASSERT_NE(LiveSoundManager.currentBgmHandle, 0) << stopFirst;
     EXPECT_EQ(DxIsSoundPlaying(LiveSoundManager.currentBgmHandle), 1) << stopFirst;
   }

@@ -156,19 +156,19 @@ TEST_F(MapLoadTest, MapSettings) {
   // BGM -2 keeps the BGM and its volume; BGS -2 likewise.
   SystemDatabase.WriteInt(0, 0, 1, -2);
   SystemDatabase.WriteInt(0, 0, 2, -2);
-  LiveMusic.BgmNumber = 4;
+  LiveSoundManager.music.BgmNumber = 4;
   LiveScreenSound.systemSlots.bgmFileName = "field.ogg";
   LiveSoundManager.bgsHandle[3] = 0;
   LiveScreenSound.systemSlots.bgsNumbers[3] = 2;
   GameMap.PlayMapSounds();
-  EXPECT_EQ(LiveMusic.BgmNumber, 4);
+  EXPECT_EQ(LiveSoundManager.music.BgmNumber, 4);
   EXPECT_EQ(LiveScreenSound.systemSlots.bgmFileName, "field.ogg");
   EXPECT_EQ(LiveScreenSound.systemSlots.bgsNumbers[3], 2);
   // -1 stops the BGM and leaves only BGS channel 0.
   SystemDatabase.WriteInt(0, 0, 1, -1);
   SystemDatabase.WriteInt(0, 0, 2, -1);
   GameMap.PlayMapSounds();
-  EXPECT_EQ(LiveMusic.BgmNumber, -1);
+  EXPECT_EQ(LiveSoundManager.music.BgmNumber, -1);
   EXPECT_EQ(LiveScreenSound.systemSlots.bgmFileName, "");
   EXPECT_EQ(LiveScreenSound.systemSlots.bgsNumbers.count(3), 0u) << "channel 3 is stopped";
 }

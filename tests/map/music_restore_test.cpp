@@ -47,7 +47,7 @@ TEST_F(MusicRestoreTest, ListNumbersPlayAgainAndAreTaken) {
   saved.bgm = Saved(0);
   saved.bgs[0] = Saved(0);
   RestoreMusic(saved, sm);
-  EXPECT_EQ(LiveMusic.BgmNumber, 0);
+  EXPECT_EQ(LiveSoundManager.music.BgmNumber, 0);
   EXPECT_EQ(LiveScreenSound.systemSlots.bgsNumbers[0], 0);
   EXPECT_GT(sm.currentBgmHandle, 0);
   EXPECT_EQ(saved.bgm.number, -100);
@@ -63,7 +63,7 @@ TEST_F(MusicRestoreTest, SoundsPlayedByNameTakeTheSpareEntries) {
   saved.bgs[5] = Saved(7, "wind.wav");  // beyond the list: by name as well
   saved.bgs[6] = Saved(-3);             // no name: silent
   RestoreMusic(saved, sm);
-  EXPECT_EQ(LiveMusic.BgmNumber, 2);
+  EXPECT_EQ(LiveSoundManager.music.BgmNumber, 2);
   EXPECT_EQ(SystemDatabase.ReadString(1, 2, 0), "wind.wav");
   EXPECT_EQ(SystemDatabase.ReadInt(1, 2, 1), 70);
   EXPECT_EQ(SystemDatabase.ReadInt(1, 2, 2), 90);
@@ -91,7 +91,7 @@ TEST_F(MusicRestoreTest, ChannelsPastTheSpareEntriesPlayByNameAndWriteNothing) {
     ASSERT_GT(sm.bgsHandle[c], 0) << c;
     EXPECT_EQ(DxIsSoundPlaying(sm.bgsHandle[c]), 1) << c;
     EXPECT_EQ(LiveScreenSound.systemSlots.bgsFileNames[c], "wind.wav") << c;
-    EXPECT_EQ(LiveMusic.BgsFrequencies[c], 90) << "the saved tempo, " << c;
+    EXPECT_EQ(LiveSoundManager.music.BgsFrequencies[c], 90) << "the saved tempo, " << c;
   }
   for (auto& [c, s] : saved.bgs) EXPECT_EQ(s.number, -100) << c;
 
@@ -105,19 +105,19 @@ TEST_F(MusicRestoreTest, ChannelsPastTheSpareEntriesPlayByNameAndWriteNothing) {
 TEST_F(MusicRestoreTest, ALoadedRecordHandsItsMusicToTheReload) {
   // As a save leaves the record: list BGM 0 with its values, BGS channel 0 by name and
   // channel 2 from the list.
-  LiveMusic.BgmNumber = 0;
+  LiveSoundManager.music.BgmNumber = 0;
   auto& slots = LiveScreenSound.systemSlots;
   slots.bgmFileName = "music.wav";
   slots.value[95] = 80;
-  LiveMusic.BgmFrequency = 110;
-  LiveMusic.BgmField3 = 5;
+  LiveSoundManager.music.BgmFrequency = 110;
+  LiveSoundManager.music.BgmField3 = 5;
   slots.bgsNumbers = {{0, -3}, {2, 0}};
   slots.bgsFileNames = {{0, "music.wav"}, {2, "wind.wav"}};
   slots.bgsVolumes = {{0, 60}};
-  LiveMusic.BgsFrequencies = {{0, 120}};
-  TakeSavedMusic(LiveScreenSound, LiveMusic);
+  LiveSoundManager.music.BgsFrequencies = {{0, 120}};
+  TakeSavedMusic(LiveScreenSound, LiveSoundManager.music);
 
-  const SavedMusic& saved = LiveMusic.savedMusic;
+  const SavedMusic& saved = LiveSoundManager.music.savedMusic;
   EXPECT_EQ(saved.bgm.number, 0);
   EXPECT_EQ(saved.bgm.name, "music.wav");
   EXPECT_EQ(saved.bgm.values, (std::array<int32_t, 3>{80, 110, 5}));
@@ -125,12 +125,12 @@ TEST_F(MusicRestoreTest, ALoadedRecordHandsItsMusicToTheReload) {
   EXPECT_EQ(saved.bgs.at(0).number, -3);
   EXPECT_EQ(saved.bgs.at(0).values, (std::array<int32_t, 3>{60, 120, 0}));
   EXPECT_EQ(saved.bgs.at(2).name, "wind.wav");
-  EXPECT_EQ(LiveMusic.BgmNumber, -1) << "nothing plays until the reload";
+  EXPECT_EQ(LiveSoundManager.music.BgmNumber, -1) << "nothing plays until the reload";
   EXPECT_TRUE(slots.bgsNumbers.empty());
 
   // The reload starts them: the BGM from the list, channel 0 by name in the spare entry.
-  RestoreMusic(LiveMusic.savedMusic, sm);
-  EXPECT_EQ(LiveMusic.BgmNumber, 0);
+  RestoreMusic(LiveSoundManager.music.savedMusic, sm);
+  EXPECT_EQ(LiveSoundManager.music.BgmNumber, 0);
   EXPECT_GT(sm.currentBgmHandle, 0);
   EXPECT_EQ(DxIsSoundPlaying(sm.currentBgmHandle), 1);
   EXPECT_EQ(slots.bgsNumbers[0], 2);
@@ -138,8 +138,8 @@ TEST_F(MusicRestoreTest, ALoadedRecordHandsItsMusicToTheReload) {
 
   // A second reload with nothing new saved leaves the music playing.
   const int32_t handle = sm.currentBgmHandle;
-  RestoreMusic(LiveMusic.savedMusic, sm);
-  EXPECT_EQ(LiveMusic.BgmNumber, 0);
+  RestoreMusic(LiveSoundManager.music.savedMusic, sm);
+  EXPECT_EQ(LiveSoundManager.music.BgmNumber, 0);
   EXPECT_EQ(sm.currentBgmHandle, handle);
   EXPECT_EQ(slots.bgsNumbers[2], 0);
 }

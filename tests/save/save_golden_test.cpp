@@ -23,7 +23,7 @@
 #include "save/save_snapshot.h"
 #include "sound_input/input.h"
 #include "save_fixture.h"
-#include "sound_input/playing_music.h"
+#include "sound_input/sound_manager.h"
 #include "support/headless_kit.h"
 
 using namespace savetest;
@@ -625,7 +625,7 @@ class SaveGoldenTest : public SaveTest {
     r.systemSlots.bgsFileNames[2] = "wind.ogg";
     r.systemSlots.bgsVolumes[2] = 60;
     r.systemSlots.bgsPans[2] = -30;
-    LiveMusic.BgsFrequencies[2] = 120;
+    LiveSoundManager.music.BgsFrequencies[2] = 120;
     ScreenTone& tone = Screen.tone;
     tone.ToneCurrent = {-10, 20, -30};
     tone.ToneTarget = {40, -50, 60};

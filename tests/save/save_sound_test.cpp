@@ -135,7 +135,7 @@ TEST_F(SaveSoundTest, ALoadReleasesWhatPlayedAndPlaysTheLoadedMusic) {
 
   UpdateMapScene();  // the map scene's reload plays the loaded game's music again
   EXPECT_FALSE(SceneRequests.reloadPending);
-  EXPECT_EQ(LiveMusic.BgmNumber, 0);
+  EXPECT_EQ(LiveSoundManager.music.BgmNumber, 0);
   ASSERT_GT(sm.currentBgmHandle, 0);
   EXPECT_EQ(DxIsSoundPlaying(sm.currentBgmHandle), 1);
   Frames(25);
@@ -177,7 +177,7 @@ TEST_F(SaveSoundTest, MusicPlayedByNamePlaysAgainAfterTheLoad) {
     ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
 
     Load(1);
-    EXPECT_EQ(LiveMusic.BgmNumber, spare);
+    EXPECT_EQ(LiveSoundManager.music.BgmNumber, spare);
     EXPECT_EQ(LiveScreenSound.systemSlots.bgsNumbers[1], GameRuntimeSettings.bgsListCount);
     ASSERT_GT(sm.currentBgmHandle, 0);
     ASSERT_GT(sm.bgsHandle[1], 0);

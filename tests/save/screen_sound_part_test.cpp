@@ -15,7 +15,7 @@
 #include "map/map_units.h"
 #include "messages/message_table.h"
 #include "save/screen_sound_part.h"
-#include "sound_input/playing_music.h"
+#include "sound_input/sound_manager.h"
 #include "scene/system_value_effects.h"
 #include "support/game_state_fixture.h"
 
@@ -339,9 +339,9 @@ TEST_F(ScreenSoundTest, CopiesShareNoKitHandles) {
 }
 
 TEST_F(ScreenSoundTest, ASnapshotCarriesTheMusicThatPlaysAndTheBodyLeavesOutTheReloadsMusic) {
-  LiveMusic.BgmNumber = 2;
-  LiveMusic.BgsField3[1] = 9;
-  LiveMusic.savedMusic.bgm.number = 5;
+  LiveSoundManager.music.BgmNumber = 2;
+  LiveSoundManager.music.BgsField3[1] = 9;
+  LiveSoundManager.music.savedMusic.bgm.number = 5;
   ScreenSoundCopy copy;
   copy.CopyFromLive();
   EXPECT_EQ(copy.music.BgmNumber, 2);
@@ -352,9 +352,9 @@ TEST_F(ScreenSoundTest, ASnapshotCarriesTheMusicThatPlaysAndTheBodyLeavesOutTheR
   EXPECT_EQ(Written(copy), Written(without));
 
   ResetGameState();
-  EXPECT_EQ(LiveMusic.BgmNumber, -1);
-  EXPECT_TRUE(LiveMusic.BgsField3.empty());
-  EXPECT_EQ(LiveMusic.savedMusic.bgm.number, SavedSound{}.number) << "a reset game restores no old music";
+  EXPECT_EQ(LiveSoundManager.music.BgmNumber, -1);
+  EXPECT_TRUE(LiveSoundManager.music.BgsField3.empty());
+  EXPECT_EQ(LiveSoundManager.music.savedMusic.bgm.number, SavedSound{}.number) << "a reset game restores no old music";
 }
 
 TEST_F(ScreenSoundTest, OperandClamps) {

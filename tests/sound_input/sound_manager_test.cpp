@@ -105,7 +105,7 @@ TEST_F(SoundManagerTest, SeAndBgmSettingGatesPlaying) {
     sm.Play(kSoundBgm, 0, 0, 0, 0, 0);
     sm.Play(kSoundSe, 0, 0, 0, 0, 0);
     sm.Update();
-    EXPECT_EQ(LiveMusic.BgmNumber, 0) << "the number is recorded either way";
+    EXPECT_EQ(LiveSoundManager.music.BgmNumber, 0) << "the number is recorded either way";
     EXPECT_EQ(sm.currentBgmHandle != 0, c.bgmPlays) << c.setting;
     EXPECT_EQ(!sm.seQueue.empty(), c.sePlays) << c.setting;
   }
@@ -118,7 +118,7 @@ TEST_F(SoundManagerTest, BgmStopFadesOutAndANegativeFadeCountsAsZero) {
     sm.Play(kSoundBgm, 0, 0, 0, 0, 0);
     Frames(2);
     sm.Play(kSoundBgm, 65535, fade, 0, 0, 0);
-    EXPECT_EQ(LiveMusic.BgmNumber, -1);
+    EXPECT_EQ(LiveSoundManager.music.BgmNumber, -1);
     EXPECT_EQ(sm.bgmFadeFramesTotal, std::max(fade, 0) + 1);
     Frames(std::max(fade, 0) + 2);
     EXPECT_EQ(sm.previousBgmHandle, 0) << fade;
@@ -407,15 +407,15 @@ TEST_F(SoundCommandTest, PlaysAndStopsByNumberAndByVariable) {
   Run({140, Flags(0, kSoundBgm, 0)});
   const int h = sm.currentBgmHandle;
   ASSERT_GT(h, 0);
-  EXPECT_EQ(LiveMusic.BgmNumber, 0);
+  EXPECT_EQ(LiveSoundManager.music.BgmNumber, 0);
   // -2 from a variable plays nothing: the BGM goes on.
   SetVariable(kVariable, -2);
   Run({140, Flags(0, kSoundBgm, 0, 1), 0, kVariable});
   EXPECT_EQ(sm.currentBgmHandle, h);
-  EXPECT_EQ(LiveMusic.BgmNumber, 0);
+  EXPECT_EQ(LiveSoundManager.music.BgmNumber, 0);
   // 65535 is the stop.
   Run({140, Flags(0, kSoundBgm, 65535)});
-  EXPECT_EQ(LiveMusic.BgmNumber, -1);
+  EXPECT_EQ(LiveSoundManager.music.BgmNumber, -1);
   EXPECT_EQ(sm.currentBgmHandle, 0);
   // A BGS on the channel of argument 9.
   Run({140, Flags(0, kSoundBgs, 1), 0, 0, 0, 0, 0, 0, 0, 2});
