@@ -229,6 +229,9 @@ struct Game_Picture : PictureFields {
   // Filters and own images (picture_filters.cpp).
   void ApplyFilter(const std::vector<int32_t>& entry);
   void MakeFilteredImage();
+  // Lets go of the working copy and goes back to the original image; the applied filters
+  // are kept (a remade copy applies them again), RestoreUnfilteredImage forgets them too.
+  void DropFilteredImage();
   void RestoreUnfilteredImage();
   void ReleaseOwnImages();
   // A copy that came with another picture's working copy makes its own from the original

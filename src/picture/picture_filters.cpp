@@ -88,7 +88,7 @@ void Game_Picture::MakeFilteredImage() {
   }
 }
 
-void Game_Picture::RestoreUnfilteredImage() {
+void Game_Picture::DropFilteredImage() {
   if (filteredImage == -1) return;
   for (int32_t h : cellHandles) ReleaseOwnedImage(h);
   ReleaseOwnedImage(filteredImage);
@@ -97,6 +97,10 @@ void Game_Picture::RestoreUnfilteredImage() {
   filteredImage = -1;
   originalImage = -1;
   originalCellHandles.clear();
+}
+
+void Game_Picture::RestoreUnfilteredImage() {
+  DropFilteredImage();
   appliedFilters.clear();
 }
 
@@ -112,12 +116,6 @@ void Game_Picture::ReleaseOwnImages() {
 void Game_Picture::RemakeFilteredCopy() {
   if (filteredImage == -1) return;
   // Let go of the working copy that came with the copy; the picture it came from keeps it.
-  for (int32_t h : cellHandles) ReleaseOwnedImage(h);
-  ReleaseOwnedImage(filteredImage);
-  imageHandle = originalImage;
-  cellHandles = originalCellHandles;
-  filteredImage = -1;
-  originalImage = -1;
-  originalCellHandles.clear();
+  DropFilteredImage();
   for (const auto& entry : appliedFilters) ApplyFilter(entry);
 }

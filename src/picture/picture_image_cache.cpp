@@ -80,11 +80,7 @@ void LoadPictureImage(const std::string& name) {
     if (UpperAscii(p.sourceName) != upper) continue;
     const bool hadCopy = p.filteredImage != -1;
     // The working copy belongs to the picture; the image behind it is gone from the cache.
-    if (hadCopy) {
-      const auto filters = p.appliedFilters;
-      p.RestoreUnfilteredImage();
-      p.appliedFilters = filters;
-    }
+    if (hadCopy) p.DropFilteredImage();
     if (p.isSized) {
       const int32_t w = p.divisionsX, h = p.divisionsY;
       p.LoadSource(p.sourceName, 3, 3);
