@@ -1,8 +1,6 @@
-// Sound files made by the tests themselves: WAV bytes, Ogg Vorbis bytes (libvorbisenc,
-// with comments such as LOOPSTART) and a render through the kit's loopback device.
+// Sound files made by the tests themselves: WAV bytes, Ogg Vorbis bytes (with comments such as
+// LOOPSTART) and a render through the kit's loopback device.
 #pragma once
-
-#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstdint>
@@ -14,106 +12,20 @@
 #include "platform/dx_sound.h"
 #include "byte_append.h"
 #include "numbered_name.h"
+#include "sound_writer.h"
 
 namespace soundtest {
 
-inline void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-// A 16-bit PCM WAV of interleaved samples.
-inline std::vector<uint8_t> WavBytes(int channels, int rate, const std::vector<int16_t>& samples) {
-  std::vector<uint8_t> out;
-  uint32_t dataBytes = uint32_t(samples.size() * 2);
-  testsupport::AppendBytes(out, {'R', 'I', 'F', 'F'});
-  PutLe(out, 36 + dataBytes, 4);
-  testsupport::AppendBytes(out, {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  PutLe(out, 16, 4);
-  PutLe(out, 1, 2);
-  PutLe(out, uint32_t(channels), 2);
-  PutLe(out, uint32_t(rate), 4);
-  PutLe(out, uint32_t(rate * channels * 2), 4);
-  PutLe(out, uint32_t(channels * 2), 2);
-  PutLe(out, 16, 2);
-  testsupport::AppendBytes(out, {'d', 'a', 't', 'a'});
-  PutLe(out, dataBytes, 4);
-  for (int16_t s : samples) PutLe(out, uint16_t(s), 2);
-  return out;
-}
+// The builder's writers (tools/gamebuild/sound_writer.h): a 16-bit PCM WAV of interleaved
+// samples, and Ogg Vorbis of mono or stereo float samples (interleaved) with "KEY=value"
+// comments.
+using ::OggVorbisBytes;
+using ::WavBytes;
 
 inline std::vector<int16_t> Sine(double hz, int rate, int frames, double amplitude = 12000) {
   std::vector<int16_t> s(static_cast<size_t>(frames));
   for (int i = 0; i < frames; ++i) s[size_t(i)] = int16_t(std::lround(amplitude * std::sin(2 * M_PI * hz * i / rate)));
   return s;
-}
-
-// Ogg Vorbis of mono or stereo float samples (interleaved), with "KEY=value" comments.
-inline std::vector<uint8_t> OggVorbisBytes(int channels, int rate, const std::vector<float>& samples,
-                                           const std::vector<std::string>& comments = {}) {
-  std::vector<uint8_t> out;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4f) != 0) return out;
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  for (const std::string& c : comments) vorbis_comment_add(&vc, c.c_str());
-  vorbis_dsp_state vd;
-  vorbis_block vb;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 1);
-  ogg_packet header, headerComment, headerCode;
-  vorbis_analysis_headerout(&vd, &vc, &header, &headerComment, &headerCode);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &headerComment);
-  ogg_stream_packetin(&os, &headerCode);
-  ogg_page og;
-  auto emit = [&](const ogg_page& p) {
-    out.insert(out.end(), p.header, p.header + p.header_len);
-    out.insert(out.end(), p.body, p.body + p.body_len);
-  };
-  while (ogg_stream_flush(&os, &og)) emit(og);
-  size_t frames = samples.size() / size_t(channels);
-  size_t done = 0;
-  bool eos = false;
-  while (!eos) {
-    size_t n = std::min<size_t>(1024, frames - done);
-    if (n == 0) {
-      vorbis_analysis_wrote(&vd, 0);
-    } else {
-      float** buf = vorbis_analysis_buffer(&vd, int(n));
-      for (size_t i = 0; i < n; ++i)
-        for (int c = 0; c < channels; ++c) buf[c][i] = samples[(done + i) * size_t(channels) + size_t(c)];
-      vorbis_analysis_wrote(&vd, int(n));
-      done += n;
-    }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet op;
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &og)) {
-          emit(og);
-          if (ogg_page_eos(&og)) eos = true;
-        }
-      }
-    }
-    if (n == 0 && !eos) {
-      while (ogg_stream_flush(&os, &og)) {
-        emit(og);
-        if (ogg_page_eos(&og)) eos = true;
-      }
-      eos = true;
-    }
-  }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
 }
 
 // Renders `frames` stereo frames of the loopback device: interleaved left, right.

@@ -18,6 +18,6 @@ std::vector<uint8_t> WriteSound(const nlohmann::json& desc, std::string& error);
 // Building blocks, for the tests.
 std::vector<uint8_t> WavBytes(int channels, int rate, const std::vector<int16_t>& samples);
 std::vector<uint8_t> OggVorbisBytes(int channels, int rate, const std::vector<float>& samples,
-                                    const std::vector<std::string>& comments);
+                                    const std::vector<std::string>& comments = {});
 // A format-0 file with one track: each note (MIDI key, or -1 for a rest) lasts one beat.
 std::vector<uint8_t> MidiBytes(const std::vector<int>& keys, int beatMs, int program);
