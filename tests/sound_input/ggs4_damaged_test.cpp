@@ -9,7 +9,7 @@
 
 #include "sound_input/ggs4.h"
 #include "sound_input/smf_check.h"
-#include "support/loopback_sound.h"
+#include "support/midi_fixtures.h"
 #include "support/sound_samples.h"
 
 using namespace soundtest;
@@ -45,20 +45,7 @@ Bytes operator+(Bytes a, const Bytes& b) {
 const Bytes kNote = {0x00, 0xC0, 73, 0x00, 0x90, 69, 100, 0x83, 0x60, 0x80, 69, 0, 0x00, 0xFF, 0x2F, 0x00};
 const Bytes kEnd = {0x00, 0xFF, 0x2F, 0x00};
 
-class Ggs4Damaged : public LoopbackSoundTest {
- protected:
-  static void TearDownTestSuite() {
-    Ggs4::Instance().Unload();
-    LoopbackSoundTest::TearDownTestSuite();
-  }
-  void SetUp() override {
-    Ggs4& g = Ggs4::Instance();
-    ASSERT_EQ(g.Load(), 0) << "the General MIDI soundfont is installed by scripts/setup.sh";
-    ASSERT_EQ(g.OpenDevice(0), 0);
-    g.SetMasterVolume(0);
-    g.SetMasterTempo(1.0f);
-  }
-};
+using Ggs4Damaged = Ggs4LoopbackTest;
 
 TEST_F(Ggs4Damaged, DamagedFilesPlayWithoutHangingAndTheNextFileStillSounds) {
   struct Case {

@@ -10,30 +10,12 @@
 #include "sound_input/fluidsynth_library.h"
 #include "sound_input/ggs4.h"
 #include "support/byte_append.h"
-#include "support/loopback_sound.h"
+#include "support/midi_fixtures.h"
 #include "support/sound_samples.h"
 
 using namespace soundtest;
 
 namespace {
-
-// A one-track SMF at 120 bpm, 480 ticks a quarter: program `program` on channel 0, then
-// key `key` held for `quarters` quarter notes.
-std::vector<uint8_t> OneNoteSmf(int key, int quarters, int program = 73) {
-  std::vector<uint8_t> track = {0x00, 0xC0, uint8_t(program), 0x00, 0x90, uint8_t(key), 100};
-  int ticks = quarters * 480;
-  std::vector<uint8_t> delta;
-  for (int shift = 21; shift > 0; shift -= 7)
-    if (ticks >> shift) delta.push_back(uint8_t(0x80 | ((ticks >> shift) & 0x7F)));
-  delta.push_back(uint8_t(ticks & 0x7F));
-  track.insert(track.end(), delta.begin(), delta.end());
-  testsupport::AppendBytes(track, {0x80, uint8_t(key), 0, 0x00, 0xFF, 0x2F, 0x00});
-  std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
-  uint32_t n = uint32_t(track.size());
-  testsupport::AppendBytes(smf, {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
-  smf.insert(smf.end(), track.begin(), track.end());
-  return smf;
-}
 
 // The period in samples with the strongest autocorrelation between 20 and 400.
 int Period(const std::vector<float>& v) {
@@ -50,20 +32,7 @@ int Period(const std::vector<float>& v) {
   return best;
 }
 
-class Ggs4Test : public LoopbackSoundTest {
- protected:
-  static void TearDownTestSuite() {
-    Ggs4::Instance().Unload();
-    LoopbackSoundTest::TearDownTestSuite();
-  }
-  void SetUp() override {
-    Ggs4& g = Ggs4::Instance();
-    ASSERT_EQ(g.Load(), 0) << "the General MIDI soundfont is installed by scripts/setup.sh";
-    ASSERT_EQ(g.OpenDevice(0), 0);
-    g.SetMasterVolume(0);
-    g.SetMasterTempo(1.0f);
-  }
-};
+using Ggs4Test = Ggs4LoopbackTest;
 
 TEST_F(Ggs4Test, KeyShiftRaisesByOctaves) {
   Ggs4& g = Ggs4::Instance();

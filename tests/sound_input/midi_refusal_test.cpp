@@ -14,25 +14,16 @@
 #include "messages/message_table.h"
 #include "sound_input/ggs4.h"
 #include "sound_input/sound_manager.h"
-#include "support/sound_game_fixture.h"
+#include "support/midi_fixtures.h"
 #include "support/sound_samples.h"
 
 using namespace soundtest;
 
 namespace {
 
-// A one-track SMF at 120 bpm, 480 ticks a quarter: a flute holding A4 for eight quarters.
-std::vector<uint8_t> NoteSmf() {
-  std::vector<uint8_t> track = {0x00, 0xC0, 73, 0x00, 0x90, 69, 100, 0x9E, 0x00, 0x80, 69, 0, 0x00, 0xFF, 0x2F, 0x00};
-  std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k',
-                              0, 0, 0, uint8_t(track.size())};
-  for (uint8_t b : track) smf.push_back(b);
-  return smf;
-}
-
 // The same file cut inside its track: the track's length claims more than follows.
 std::vector<uint8_t> CutSmf() {
-  std::vector<uint8_t> smf = NoteSmf();
+  std::vector<uint8_t> smf = OneNoteSmf(69, 8);
   smf.resize(smf.size() - 6);
   return smf;
 }
@@ -54,28 +45,11 @@ std::vector<std::string> Reports() {
   return reports;
 }
 
-class MidiRefusalTest : public SoundGameTest {
+class MidiRefusalTest : public MidiSoundGameTest {
  protected:
-  MidiRefusalTest() : SoundGameTest("midi_refusal", 231) {}
-  static void TearDownTestSuite() {
-    Ggs4::Instance().Unload();
-    SoundGameTest::TearDownTestSuite();
-  }
-  void SetUp() override {
-    SoundGameTest::SetUp();
-    Ggs4& midi = Ggs4::Instance();
-    ASSERT_EQ(midi.Load(), 0) << "the General MIDI soundfont is installed by scripts/setup.sh";
-    ASSERT_EQ(midi.OpenDevice(0), 0);
-    MidiAvailable = true;
-  }
-  void TearDown() override {
-    Ggs4::Instance().Stop();
-    Ggs4::Instance().ClearList();
-    MidiAvailable = false;
-    SoundGameTest::TearDown();
-  }
+  MidiRefusalTest() : MidiSoundGameTest("midi_refusal", 231) {}
   void AddSounds() override {
-    Write("Data/good.mid", NoteSmf());
+    Write("Data/good.mid", OneNoteSmf(69, 8));
     Write("Data/bad.mid", CutSmf());
     SystemDatabase.WriteString(1, 0, 0, "good.mid");
     SystemDatabase.WriteString(1, 1, 0, "bad.mid");
