@@ -2,6 +2,7 @@
 // archives.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "gamedata/database.h"
 #include "gamedata/table_file_read.h"
 #include "messages/message_table.h"
+#include "support/quiet_reports.h"
 
 namespace {
 
@@ -66,17 +68,13 @@ class ArchiveBoundsTest : public GameFolderTest {
   // Reports reach LastErrorText without a box or a key wait.
   void SetUp() override {
     GameFolderTest::SetUp();
-    saved_ = ReportHooks;
-    ReportHooks.reportsDropped = [](bool) { return false; };
-    ReportHooks.gameEnding = [] { return false; };
-    ReportHooks.presentBox = [](const std::string&, const std::string&, const std::string&) {};
-    ReportHooks.waitForKey = [] {};
+    quiet_.emplace();
     ClearArchiveCache();
     LastErrorText.clear();
   }
   void TearDown() override {
     ClearArchiveCache();
-    ReportHooks = saved_;
+    quiet_.reset();
     GameFolderTest::TearDown();
   }
   // Stored as they are: the cipher's set-up per entry would make up most of the test's time.
@@ -90,7 +88,7 @@ class ArchiveBoundsTest : public GameFolderTest {
   }
 
  private:
-  ErrorReportHooks saved_;
+  std::optional<testsupport::QuietReports> quiet_;
 };
 
 // Exact names first, then names without regard to ASCII case; the first of equal names wins.

@@ -5,6 +5,7 @@
 #include <png.h>
 #include <sys/resource.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "messages/message_table.h"
 #include "support/hostile_media.h"
 #include "support/image_bytes.h"
+#include "support/quiet_reports.h"
 
 namespace {
 
@@ -71,14 +73,10 @@ class ImageBombsTest : public KitGameFolderTest {
   // Reports reach LastErrorText without a box or a key wait.
   void SetUp() override {
     KitGameFolderTest::SetUp();
-    saved_ = ReportHooks;
-    ReportHooks.reportsDropped = [](bool) { return false; };
-    ReportHooks.gameEnding = [] { return false; };
-    ReportHooks.presentBox = [](const std::string&, const std::string&, const std::string&) {};
-    ReportHooks.waitForKey = [] {};
+    quiet_.emplace();
   }
   void TearDown() override {
-    ReportHooks = saved_;
+    quiet_.reset();
     KitGameFolderTest::TearDown();
   }
   void Write(const std::string& rel, const Bytes& bytes) const {
@@ -99,7 +97,7 @@ class ImageBombsTest : public KitGameFolderTest {
   }
 
  private:
-  ErrorReportHooks saved_;
+  std::optional<testsupport::QuietReports> quiet_;
 };
 
 TEST_F(ImageBombsTest, HugeDeclaredImagesAreRefusedBeforeDecoding) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "foundation/game_files.h"
 #include "foundation/read_limits.h"
 #include "foundation_fixture.h"
+#include "support/quiet_reports.h"
 
 namespace {
 
@@ -22,14 +24,10 @@ class ReadLimitsTest : public GameFolderTest {
   // no key wait.
   void SetUp() override {
     GameFolderTest::SetUp();
-    saved_ = ReportHooks;
-    ReportHooks.reportsDropped = [](bool) { return false; };
-    ReportHooks.gameEnding = [] { return false; };
-    ReportHooks.presentBox = [](const std::string&, const std::string&, const std::string&) {};
-    ReportHooks.waitForKey = [] {};
+    quiet_.emplace();
   }
   void TearDown() override {
-    ReportHooks = saved_;
+    quiet_.reset();
     GameFolderTest::TearDown();
   }
   // A file of the given size that holds no data blocks.
@@ -42,7 +40,7 @@ class ReadLimitsTest : public GameFolderTest {
   }
 
  private:
-  ErrorReportHooks saved_;
+  std::optional<testsupport::QuietReports> quiet_;
 };
 
 long PeakKiB() {

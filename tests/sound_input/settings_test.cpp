@@ -18,6 +18,7 @@
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/settings.h"
 #include "support/game_state_fixture.h"
+#include "support/quiet_reports.h"
 
 namespace {
 
@@ -344,16 +345,13 @@ TEST_F(GameIniTest, AnOversizedFileIsReportedAsTooLarge) {
   const std::string tooLarge =
       FormatMessageText(GetMessageText(L"■ファイルが大きすぎるため読み込めません（上限 %s バイト）"),
                         std::to_string(ReadLimitOf(ReadKind::kSettings).maxBytes).c_str());
-  const ErrorReportHooks saved = ReportHooks;
-  ReportHooks.reportsDropped = [](bool) { return false; };
-  ReportHooks.gameEnding = [] { return false; };
-  ReportHooks.presentBox = [](const std::string&, const std::string&, const std::string&) {};
-  ReportHooks.waitForKey = [] {};
-  LastErrorText.clear();
-  int32_t start = 0, soft = 0, window = 0, sound = 0, skip = 0;
-  EXPECT_EQ(ReadGameIni(&start, &soft, &window, &sound, &skip) & game_ini_bits::kSoftMode, 0);
-  EXPECT_EQ(LastErrorText.rfind(tooLarge + "\nGame.ini", 0), 0u) << LastErrorText;
-  ReportHooks = saved;
+  {
+    const testsupport::QuietReports quiet;
+    LastErrorText.clear();
+    int32_t start = 0, soft = 0, window = 0, sound = 0, skip = 0;
+    EXPECT_EQ(ReadGameIni(&start, &soft, &window, &sound, &skip) & game_ini_bits::kSoftMode, 0);
+    EXPECT_EQ(LastErrorText.rfind(tooLarge + "\nGame.ini", 0), 0u) << LastErrorText;
+  }
   dxtest::TakeMessageBoxes();
   EXPECT_FALSE(WriteGameIni(0, 0));
   EXPECT_EQ(std::filesystem::file_size(ini), ReadLimitOf(ReadKind::kSettings).maxBytes + 1);
