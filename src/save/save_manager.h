@@ -126,6 +126,8 @@ bool StartSaveGame(int slot, const std::string& name);
 // replay starts from the title and the game in play starts afresh. The whole file is
 // decoded and checked before the game in play is touched; a damaged file is renamed to
 // ".broken", another game's or a newer program's to ".anotherGame", each with a report.
+// While a save of the file is still being written, that save's image is read instead of
+// the file, without waiting for the write.
 bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name);
 
 // What a whole save file turned out to be, before anything is changed because of it.
