@@ -10,9 +10,10 @@
 // and the frame thread's processor time in them, "first_cpu_ms", "second_cpu_ms");
 // the iteration's time is the slower of the two. Each frame ends as the game's frames do,
 // settling the writes that have ended. The benchmark's very first save is also given on its
-// own ("process_first_ms", "process_first_cpu_ms"): run alone, it is the process's first,
-// whose image lands in pages the process never had; the later iterations' first saves find
-// the room of earlier ones.
+// own ("process_first_ms", "process_first_cpu_ms"), and the save after it
+// ("process_second_ms", "process_second_cpu_ms"): run alone, they are the process's first
+// two, whose images land in pages the process may never have had; the later iterations'
+// saves find the room of earlier ones.
 //
 // Two game states: 1,000 XY arrays of 64 x 64 cells, and a variable database of one type
 // with 100 number fields and 10,000 data (1 M cells). The save folder is on /dev/shm when
@@ -113,6 +114,8 @@ void SaveAfterSave(benchmark::State& state, void (*makeState)()) {
   double secondCpuTotal = 0;
   double processFirst = -1;
   double processFirstCpu = 0;
+  double processSecond = -1;
+  double processSecondCpu = 0;
   for (auto _ : state) {
     LiveSaveManager.SettleAllWrites();
     LiveSaveManager.Clear();  // the slot's first save in this session
@@ -130,6 +133,10 @@ void SaveAfterSave(benchmark::State& state, void (*makeState)()) {
       LiveSaveManager.SettleEndedWrites();
     }
     const double second = TimedSave(secondCpu);
+    if (processSecond < 0) {
+      processSecond = second;
+      processSecondCpu = secondCpu;
+    }
     if (first < 0 || second < 0 || !LiveSaveManager.SettleAllWrites()) state.SkipWithError("the save failed");
     state.SetIterationTime(std::max(first, second));
     firstTotal += first;
@@ -144,6 +151,8 @@ void SaveAfterSave(benchmark::State& state, void (*makeState)()) {
   state.counters["second_cpu_ms"] = secondCpuTotal * 1000 / iterations;
   state.counters["process_first_ms"] = processFirst * 1000;
   state.counters["process_first_cpu_ms"] = processFirstCpu * 1000;
+  state.counters["process_second_ms"] = processSecond * 1000;
+  state.counters["process_second_cpu_ms"] = processSecondCpu * 1000;
   EndBenchGame(state, folder);
 }
 
