@@ -5,6 +5,7 @@
 // colour effects, zoom).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -136,5 +137,33 @@ void BM_MapSceneFrame(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_MapSceneFrame)->Arg(0)->Arg(1)->Arg(2)->ArgName("characters")->Unit(benchmark::kMicrosecond);
+
+// The pacing alone at 60 frames a second on the real clock: 120 passes, each with 2 ms of a
+// frame's work (a loop on the clock stands in for it) before it is paced. The time is a
+// pass's; "fps" the passes a second (60.06 when every pass keeps to 16.65 ms). Sleeps that
+// wake late, as on a busy machine, show here as a rate below that.
+void BM_PacedPasses(benchmark::State& state) {
+  constexpr int kPasses = 120;
+  SceneTiming = MapSceneTiming{};
+  SceneTiming.hasDrawn = true;
+  SceneTiming.lastFrameMs = DxGetTickMs64();
+  SceneTiming.lastFrameUs = DxGetTickUs();
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int pass = 0; pass < kPasses; ++pass) {
+      const auto workEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+      while (std::chrono::steady_clock::now() < workEnd) {
+      }
+      PaceMapSceneFrame(1.0f, 60);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds / kPasses);
+    total += seconds;
+  }
+  state.counters["fps"] = total > 0 ? kPasses * static_cast<double>(state.iterations()) / total : 0;
+  ResetGameState();
+}
+BENCHMARK(BM_PacedPasses)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

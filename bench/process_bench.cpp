@@ -182,7 +182,8 @@ BENCHMARK(BM_StartUpAgainstSoundAndPicture)->UseManualTime()->Unit(benchmark::kM
 // picture drawn straight to the window (the bare program: arg 1 as fast as it can, arg 2 at
 // the player's 60 frames a second, arg 3 at 60 frames a second with the software rasteriser
 // drawing on the calling thread, as the player has it), per frame: the difference of a
-// long and a short run, so that start-up drops out.
+// long and a short run, so that start-up drops out. fps: the frames shown a second over the
+// extra frames (60 for a paced run that keeps its rate).
 void BM_PresentedVillageFrame(benchmark::State& state) {
   const std::filesystem::path f = Scratch();
   const std::string game = (f / "game").string();
@@ -192,6 +193,7 @@ void BM_PresentedVillageFrame(benchmark::State& state) {
   constexpr int kExtra = 120;
   std::vector<ProcessCost> runs;
   double perFrameCpu = 0;
+  double extraWall = 0;
   int samples = 0;
   for (auto _ : state) {
     ProcessCost shortRun, longRun;
@@ -212,11 +214,13 @@ void BM_PresentedVillageFrame(benchmark::State& state) {
     }
     state.SetIterationTime((longRun.wallSeconds - shortRun.wallSeconds) / kExtra);
     perFrameCpu += (longRun.cpuSeconds - shortRun.cpuSeconds) / kExtra;
+    extraWall += longRun.wallSeconds - shortRun.wallSeconds;
     ++samples;
     runs.push_back(longRun);
   }
   Report(state, runs);
   state.counters["cpu_ms"] = samples ? 1000.0 * perFrameCpu / samples : 0;
+  state.counters["fps"] = extraWall > 0 ? kExtra * samples / extraWall : 0;
 }
 BENCHMARK(BM_PresentedVillageFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

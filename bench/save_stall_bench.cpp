@@ -9,7 +9,11 @@
 // while the first may still be on its way. Both calls are timed ("first_ms", "second_ms",
 // and the frame thread's processor time in them, "first_cpu_ms", "second_cpu_ms");
 // the iteration's time is the slower of the two. Each frame ends as the game's frames do,
-// settling the writes that have ended.
+// settling the writes that have ended. The benchmark's very first save is also given on its
+// own ("process_first_ms", "process_first_cpu_ms"), and the save after it
+// ("process_second_ms", "process_second_cpu_ms"): run alone, they are the process's first
+// two, whose images land in pages the process may never have had; the later iterations'
+// saves find the room of earlier ones.
 //
 // Two game states: 1,000 XY arrays of 64 x 64 cells, and a variable database of one type
 // with 100 number fields and 10,000 data (1 M cells). The save folder is on /dev/shm when
@@ -108,12 +112,20 @@ void SaveAfterSave(benchmark::State& state, void (*makeState)()) {
   double secondTotal = 0;
   double firstCpuTotal = 0;
   double secondCpuTotal = 0;
+  double processFirst = -1;
+  double processFirstCpu = 0;
+  double processSecond = -1;
+  double processSecondCpu = 0;
   for (auto _ : state) {
     LiveSaveManager.SettleAllWrites();
     LiveSaveManager.Clear();  // the slot's first save in this session
     double firstCpu = 0;
     double secondCpu = 0;
     const double first = TimedSave(firstCpu);
+    if (processFirst < 0) {
+      processFirst = first;
+      processFirstCpu = firstCpu;
+    }
     auto frameEnd = std::chrono::steady_clock::now();
     for (int frame = 0; frame < 4; ++frame) {
       frameEnd += kFrame;
@@ -121,6 +133,10 @@ void SaveAfterSave(benchmark::State& state, void (*makeState)()) {
       LiveSaveManager.SettleEndedWrites();
     }
     const double second = TimedSave(secondCpu);
+    if (processSecond < 0) {
+      processSecond = second;
+      processSecondCpu = secondCpu;
+    }
     if (first < 0 || second < 0 || !LiveSaveManager.SettleAllWrites()) state.SkipWithError("the save failed");
     state.SetIterationTime(std::max(first, second));
     firstTotal += first;
@@ -133,6 +149,27 @@ void SaveAfterSave(benchmark::State& state, void (*makeState)()) {
   state.counters["second_ms"] = secondTotal * 1000 / iterations;
   state.counters["first_cpu_ms"] = firstCpuTotal * 1000 / iterations;
   state.counters["second_cpu_ms"] = secondCpuTotal * 1000 / iterations;
+  state.counters["process_first_ms"] = processFirst * 1000;
+  state.counters["process_first_cpu_ms"] = processFirstCpu * 1000;
+  state.counters["process_second_ms"] = processSecond * 1000;
+  state.counters["process_second_cpu_ms"] = processSecondCpu * 1000;
+  EndBenchGame(state, folder);
+}
+
+// A save menu right after a large save: the save (StartSaveGame), then in the same frame the
+// look at the file just saved that a menu showing its slots makes before it reads values
+// from it (the cache-only load). Only the look is timed; the write is settled after it,
+// outside the timed part.
+void ReadBackAfterSave(benchmark::State& state, void (*makeState)()) {
+  const std::filesystem::path folder = StartBenchGame(makeState);
+  for (auto _ : state) {
+    if (!StartSaveGame(1, "Save/SaveData")) state.SkipWithError("the save failed");
+    const auto start = std::chrono::steady_clock::now();
+    const bool found = LoadGame(1, false, false, "Save/SaveData");
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    if (!found || !LiveSaveManager.SettleAllWrites()) state.SkipWithError("the read-back failed");
+  }
   EndBenchGame(state, folder);
 }
 
@@ -147,6 +184,10 @@ BENCHMARK_CAPTURE(SaveStall, database_1M_background, LargeDatabase, true)
 BENCHMARK_CAPTURE(SaveAfterSave, xy_1000x64x64_save_after_save, ManyXYArrays)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(SaveAfterSave, database_1M_save_after_save, LargeDatabase)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(ReadBackAfterSave, xy_1000x64x64_read_back, ManyXYArrays)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(ReadBackAfterSave, database_1M_read_back, LargeDatabase)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

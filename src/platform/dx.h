@@ -315,6 +315,9 @@ size_t ScriptedInputLeft();
 void UseManualClock(bool on, int64_t startMs = 0);
 void AdvanceClock(int64_t ms);
 void AdvanceClockUs(int64_t us);
+// Every wait on the test clock moves it this much further than asked, as a sleep that
+// wakes late does (0 again when the clock is switched).
+void SetManualWaitOverrun(int64_t us);
 // Slots the handle table holds (live, free and retired handles alike).
 size_t HandleTableSlots();
 // Message boxes are captured instead of shown; the clipboard is an in-process text.

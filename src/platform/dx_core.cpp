@@ -183,6 +183,7 @@ struct Hooks {
   std::vector<dxtest::TouchPoint> touches;
   bool manualClock = false;
   int64_t manualUs = 0;  // the test clock, in microseconds
+  int64_t manualWaitOverrunUs = 0;  // added to every wait on the test clock
   // Waits skipped (DxSkipWaits), added to the real clock; read by the download worker too.
   std::atomic<bool> skipWaits{false};
   std::atomic<int64_t> skippedUs{0};
@@ -630,7 +631,7 @@ int DxGetTickMs() { return static_cast<int>(DxGetTickMs64() & 0x7FFFFFFF); }
 void DxWaitMs(int ms) {
   if (ms <= 0) return;
   if (H().manualClock) {
-    H().manualUs += int64_t{ms} * 1000;
+    H().manualUs += int64_t{ms} * 1000 + H().manualWaitOverrunUs;
     return;
   }
   if (H().skipWaits.load(std::memory_order_relaxed)) {
@@ -643,7 +644,7 @@ void DxWaitMs(int ms) {
 void DxWaitUs(int64_t us) {
   if (us <= 0) return;
   if (H().manualClock) {
-    H().manualUs += us;
+    H().manualUs += us + H().manualWaitOverrunUs;
     return;
   }
   if (H().skipWaits.load(std::memory_order_relaxed)) {
@@ -786,7 +787,9 @@ size_t ScriptedInputLeft() { return dxi::ScriptedKeysLeft() + H().mouseQueue.siz
 void UseManualClock(bool on, int64_t startMs) {
   H().manualClock = on;
   H().manualUs = startMs * 1000;
+  H().manualWaitOverrunUs = 0;
 }
+void SetManualWaitOverrun(int64_t us) { H().manualWaitOverrunUs = us; }
 void AdvanceClock(int64_t ms) { H().manualUs += ms * 1000; }
 void AdvanceClockUs(int64_t us) { H().manualUs += us; }
 size_t HandleTableSlots() { return dxi::HandleSlotCount(); }

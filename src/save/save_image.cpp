@@ -1,7 +1,10 @@
 #include "save/save_image.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -20,6 +23,8 @@ struct SpareRoom {
 struct SpareRooms {
   std::mutex lock;
   std::vector<SpareRoom> rooms;
+  std::thread preparing;  // faults in a room for the next image (see NewSaveImageBytes)
+  std::atomic<bool> preparingBusy{false};
 };
 SpareRooms& Spares() {
   static SpareRooms* spares = new SpareRooms;
@@ -64,12 +69,37 @@ uint8_t* TakeSpare(size_t size, size_t& capacity) {
   return nullptr;
 }
 
+// A room of `capacity` bytes with every page in place, made on a thread of its own and put
+// among the spares; one at a time, and none while one is still being made.
+void PrepareSpareRoom(size_t capacity) {
+  SpareRooms& shared = Spares();
+  {
+    std::lock_guard<std::mutex> hold(shared.lock);
+    if (shared.rooms.size() >= kKeptImages) return;
+  }
+  if (shared.preparingBusy.load(std::memory_order_acquire)) return;
+  if (shared.preparing.joinable()) shared.preparing.join();  // it has ended
+  shared.preparingBusy.store(true, std::memory_order_release);
+  shared.preparing = std::thread([&shared, capacity] {
+    uint8_t* room = new uint8_t[capacity];
+    std::memset(room, 0, capacity);
+    GiveBack(room, capacity);
+    shared.preparingBusy.store(false, std::memory_order_release);
+  });
+}
+
 }  // namespace
 
 std::shared_ptr<uint8_t[]> NewSaveImageBytes(size_t size) {
   if (size < kKeptImageBytes) return std::make_shared_for_overwrite<uint8_t[]>(size);
   size_t capacity = size;
   uint8_t* bytes = TakeSpare(size, capacity);
-  if (!bytes) bytes = new uint8_t[size];
+  if (!bytes) {
+    // The spares ran dry: this image takes a fault for every page it is written into. The
+    // next save, which may follow within a few frames while this image is still held, finds
+    // a room of this size, with some to grow, already there.
+    bytes = new uint8_t[size];
+    PrepareSpareRoom(size + size / 8);
+  }
   return std::shared_ptr<uint8_t[]>(bytes, [capacity](uint8_t* room) { GiveBack(room, capacity); });
 }

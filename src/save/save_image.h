@@ -16,5 +16,7 @@ struct SaveImage {
 
 // Room for an image of `size` bytes, its contents unset. The room of a large image that
 // is no longer held is kept for the next one (two of them at most): a save after a save
-// writes into pages that are already there instead of faulting in fresh ones.
+// writes into pages that are already there instead of faulting in fresh ones. When no kept
+// room fits, a fresh one is taken and another, a little larger, is faulted in on a thread
+// of its own, for a save that follows while this image is still held.
 std::shared_ptr<uint8_t[]> NewSaveImageBytes(size_t size);

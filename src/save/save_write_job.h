@@ -40,6 +40,10 @@ class SaveWriteJob {
   bool Done() const { return done_.load(std::memory_order_acquire); }
   // Waits until the write has ended; answers its outcome.
   AtomicWriteResult Wait();
+  // The image the file is written from: byte for byte what the file holds once the write
+  // succeeds. Kept, unchanged, until the job is settled, so that a load of the file meanwhile
+  // reads it instead of waiting for the disk.
+  const SaveImage& Image() const { return image_; }
 
   const std::string fullPath;
   const std::string relativeName;  // fullPath relative to the game folder, normalised
@@ -49,7 +53,7 @@ class SaveWriteJob {
  private:
   void Run();
 
-  SaveImage image_;  // dropped once encoded
+  const SaveImage image_;
   const uint8_t mode_;
   const SaveFreeSpaceFn freeSpace_;
   AtomicWriteResult outcome_ = AtomicWriteResult::kCannotWrite;

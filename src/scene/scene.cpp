@@ -45,13 +45,13 @@ void ShiftDurations() {
   t.frameDurations[0] = DxGetTickMs64() - t.lastFrameMs;
 }
 
-// Waits until a whole pass has gone by since the last one: sleeps of at most one
-// millisecond, the window's messages between them, and the last one to the pass's end (a
-// wake-up costs more than the look at the clock it saves, so the last millisecond is one
-// sleep, not many short ones). False when the window closed meanwhile.
-bool WaitOutPass() {
+// Waits until the pass is due: sleeps of at most one millisecond, the window's messages
+// between them, and the last one to the due time (a wake-up costs more than the look at the
+// clock it saves, so the last millisecond is one sleep, not many short ones). False when
+// the window closed meanwhile.
+bool WaitOutPass(int64_t dueUs) {
   while (DxPumpMessages() == 0) {
-    const int64_t left = kPassUs - (DxGetTickUs() - SceneTiming.lastFrameUs);
+    const int64_t left = dueUs - DxGetTickUs();
     if (left < 0) return true;
     DxWaitUs(std::min<int64_t>(left + 1, 1000));
   }
@@ -95,59 +95,66 @@ void CallMapSceneLoop() { RunMapSceneLoop(); }
 
 bool EndScenePass() { return PassHooks.passEnded && PassHooks.passEnded(); }
 
+int64_t NextPassStartUs(int64_t dueUs, int64_t nowUs) { return nowUs - dueUs < kPassUs ? dueUs : nowUs; }
+
 bool PaceMapSceneFrame(float qualityFactor, int measuredFps) {
   auto& t = SceneTiming;
   t.drawThisFrame = false;
   t.frameAccumulator += qualityFactor;
   if (measuredFps >= 54) {
     ShiftDurations();
-    DxWaitMs(static_cast<int>(std::max<int64_t>(0, t.waitDebtMs - t.frameDurations[0] + 16)));
+    const int64_t dueUs = t.lastFrameUs + kPassUs;
+    // One sleep to the pass's last millisecond (a debt of waits shortens it), then the rest.
+    DxWaitUs(dueUs - 1000 + t.waitDebtMs * 1000 - DxGetTickUs());
     NoteForeground();
-    if (!WaitOutPass()) return false;
+    if (!WaitOutPass(dueUs)) return false;
     t.late = 0;
     t.waitDebtMs = 0;
     t.drawThisFrame = t.frameAccumulator >= 1.0f;
-  } else {
-    const int64_t overdue = DxGetTickMs64() - t.frameBudgetMs - t.lastFrameMs;
-    if (t.hasDrawn)
-      t.late += std::max<int64_t>(0, overdue);
-    else
-      t.late = overdue;
-    ShiftDurations();
-    if (t.late > 0) {
-      ++t.skips;
-      t.drawThisFrame = false;
-      if (t.skips > 1) {
-        t.drawThisFrame = t.frameAccumulator >= 1.0f;
-        t.skips = 0;
-        t.late = 0;
-      }
-      if (t.waitDebtMs >= 1) {
-        if (t.waitDebtMs >= t.late) {
-          t.waitDebtMs -= t.late;
-          t.late = 0;
-          DxWaitMs(static_cast<int>(t.waitDebtMs));
-          t.waitDebtMs = 0;
-        } else {
-          t.late -= t.waitDebtMs;
-          t.waitDebtMs = 0;
-        }
-      }
-    }
-    if (t.late <= 0) {
-      if (t.hasDrawn) {
-        const int64_t sum = t.frameDurations[0] + t.frameDurations[1] + t.frameDurations[2];
-        const int64_t w = std::max<int64_t>(0, t.threeFrameBudgetMs - sum);
-        DxWaitMs(static_cast<int>(w));
-        t.frameDurations[0] += w;
-        t.waitDebtMs -= w;
-      }
-      t.skips = 0;
+    t.lastFrameMs = DxGetTickMs64();
+    t.lastFrameUs = NextPassStartUs(dueUs, DxGetTickUs());
+    return true;
+  }
+  // Below that rate the passes are timed in milliseconds, and late ones skip drawing.
+  const int64_t overdue = DxGetTickMs64() - t.frameBudgetMs - t.lastFrameMs;
+  if (t.hasDrawn)
+    t.late += std::max<int64_t>(0, overdue);
+  else
+    t.late = overdue;
+  ShiftDurations();
+  if (t.late > 0) {
+    ++t.skips;
+    t.drawThisFrame = false;
+    if (t.skips > 1) {
       t.drawThisFrame = t.frameAccumulator >= 1.0f;
-      if (t.waitDebtMs > 0) {
+      t.skips = 0;
+      t.late = 0;
+    }
+    if (t.waitDebtMs >= 1) {
+      if (t.waitDebtMs >= t.late) {
+        t.waitDebtMs -= t.late;
+        t.late = 0;
         DxWaitMs(static_cast<int>(t.waitDebtMs));
         t.waitDebtMs = 0;
+      } else {
+        t.late -= t.waitDebtMs;
+        t.waitDebtMs = 0;
       }
+    }
+  }
+  if (t.late <= 0) {
+    if (t.hasDrawn) {
+      const int64_t sum = t.frameDurations[0] + t.frameDurations[1] + t.frameDurations[2];
+      const int64_t w = std::max<int64_t>(0, t.threeFrameBudgetMs - sum);
+      DxWaitMs(static_cast<int>(w));
+      t.frameDurations[0] += w;
+      t.waitDebtMs -= w;
+    }
+    t.skips = 0;
+    t.drawThisFrame = t.frameAccumulator >= 1.0f;
+    if (t.waitDebtMs > 0) {
+      DxWaitMs(static_cast<int>(t.waitDebtMs));
+      t.waitDebtMs = 0;
     }
   }
   t.lastFrameMs = DxGetTickMs64();
@@ -168,6 +175,7 @@ void RunMapSceneLoop() {
   auto& t = SceneTiming;
   t.frameAccumulator = 0;
   t.lastFrameMs = DxGetTickMs64();
+  t.lastFrameUs = DxGetTickUs();
   MapSceneView().Rebuild();
   const int unit = std::max(1, FrameUnit);
   t.frameBudgetMs = t.normalFrameBudgetMs = static_cast<int32_t>(unit * 16.6 + 0.5);

@@ -70,6 +70,11 @@ bool EndScenePass();
 // The loop's pacing step (exposed for tests): waits and decides drawThisFrame. False
 // when the window closed while waiting.
 bool PaceMapSceneFrame(float qualityFactor, int measuredFps);
+// Where the next pass is timed from, at 60 frames a second, once the pass due at dueUs
+// has been waited out at nowUs: the due time, so that a wake-up's lateness is taken from
+// the next pass instead of slowing the game; from a whole pass behind on, now, so that the
+// game does not rush to catch up.
+int64_t NextPassStartUs(int64_t dueUs, int64_t nowUs);
 // A replay's playback speed from the keys held: decide 5 ms a pass, decide and sub 1 ms;
 // cancel ends the playback at the next pass.
 void ApplyReplaySpeed();

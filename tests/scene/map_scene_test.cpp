@@ -195,6 +195,45 @@ TEST_F(MapSceneTest, SixtyPassesTakeOneSecondOnTheClock) {
   }
 }
 
+// At 60 frames a second the passes keep to their rate however long each frame's own work
+// takes, as long as it fits the pass, and however late the sleeps wake: the waits end on
+// the pass's due time, and the time a wait overruns it is taken from the next pass instead
+// of being lost. A pass whose work takes longer than a whole pass starts the timing afresh:
+// the game does not rush through the passes it missed.
+TEST_F(MapSceneTest, PassesKeepSixtyASecondOnAverage) {
+  struct Case {
+    const char* name;
+    int64_t workUs;         // each pass's own work, on the clock, before it is paced
+    int64_t wakeLateUs;     // how much longer than asked each sleep takes
+    int passes;
+    int64_t expectedUs;     // the time the passes take, to within a pass
+  } cases[] = {
+      {"no work", 0, 0, 600, 600 * 16650},
+      {"work of odd lengths", 4321, 0, 600, 600 * 16650},
+      {"sleeps that wake a little late", 2000, 80, 600, 600 * 16650},
+      {"sleeps that wake late", 700, 400, 600, 600 * 16650},
+      {"work of two passes", 33300, 0, 60, 60 * 33300},
+  };
+  LiveScreenSound.InternalFps = 60;
+  for (const Case& c : cases) {
+    SceneTiming = MapSceneTiming{};
+    SceneTiming.lastFrameMs = DxGetTickMs64();
+    SceneTiming.lastFrameUs = DxGetTickUs();
+    SceneTiming.hasDrawn = true;
+    const int64_t start = DxGetTickUs();
+    for (int i = 0; i < c.passes; ++i) {
+      dxtest::AdvanceClockUs(c.workUs);
+      dxtest::SetManualWaitOverrun(c.wakeLateUs);
+      const bool paced = PaceMapSceneFrame(1.0f, 60);
+      dxtest::SetManualWaitOverrun(0);
+      ASSERT_TRUE(paced);
+    }
+    const int64_t took = DxGetTickUs() - start;
+    EXPECT_GE(took, c.expectedUs - 16650) << c.name;
+    EXPECT_LE(took, c.expectedUs + 16650) << c.name;
+  }
+}
+
 TEST_F(MapSceneTest, ReplayKeysSetThePassLength) {
   struct Case {
     bool playing, decide, sub, cancel;
