@@ -8,6 +8,7 @@
 #include "gamedata/records.h"
 #include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
+#include "interpreter/call_child.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/speedup.h"
 #include "map/event_seams.h"
@@ -24,17 +25,12 @@ constexpr int kLeafNesting = 3;
 
 bool DecodeCallOf(CallerIds caller, int callDepth, const EventCommand& call, int nesting, LeafCall& out);
 
-// Whether a decoded line of the callee at `line` only computes cells or branches forward.
+// Whether a decoded line of the callee at `line` only computes cells or branches forward
+// (or hands the call over).
 bool LeafLine(const HotLine& h, int line) {
   if (IsArithmeticKind(h.kind)) return true;
+  if (IsConditionKind(h.kind)) return h.next >= line && h.other >= line;
   switch (h.kind) {
-    case kHotConditionFirst + 0:
-    case kHotConditionFirst + 1:
-    case kHotConditionFirst + 2:
-    case kHotConditionFirst + 3:
-    case kHotConditionFirst + 4:
-    case kHotConditionFirst + 5:
-    case kHotConditionFirst + 6: return h.next >= line && h.other >= line;
     case kHotElse: return h.other >= line;
     case kHotJump: return h.next >= line;
     case kHotPlainCondition:
@@ -42,6 +38,12 @@ bool LeafLine(const HotLine& h, int line) {
     case kHotPlainVariable:
     case kHotPrecomputedVariable:
     case kHotNothing:
+    case kHotWaitNone:
+    case kHotDatabase:
+    case kHotXyCell:
+    case kHotPlainDatabase:
+    case kHotPlainXyCell:
+    case kHotStringSet:
     case kHotLeafCall: return true;  // a call the decoder made a leaf call of its own
     default: return false;
   }
@@ -53,6 +55,7 @@ bool LeafLine(const HotLine& h, int line) {
 bool DecodeLeafLines(const EventCommandList& callee, CallerIds self, int callDepth, int nesting, LeafCall& out) {
   out.lines.clear();
   out.calls.clear();
+  out.commands = callee.data();
   out.straight = true;
   out.mostLines = 0;
   if (callee.empty() || callee.size() > kLeafLines + 1 || callee.back().args.empty() ||
@@ -82,12 +85,33 @@ bool DecodeLeafLines(const EventCommandList& callee, CallerIds self, int callDep
   return true;
 }
 
-// The callee's lines from its first, each step the hot loop's; answers the lines
-// performed. A line past the last is the end code, or past it: either ends the list.
-int PerformCallBody(LeafCall& call);
+// Where the callee's lines stopped at one they could not perform in place: the calls from
+// the innermost out, each with the line its child stands on (the innermost's line, the
+// call line of the others), and what the frame counted for them before that line beyond
+// the passes of their children's Runs.
+struct Handover {
+  std::array<LeafCall*, kLeafNesting + 1> calls{};
+  std::array<int, kLeafNesting + 1> lines{};
+  int depth = 0;
+  int counted = 0;
+};
 
-int PerformLeafLines(LeafCall& call) {
-  const HotLine* const lines = call.lines.data();
+// The call stops at `line`, after `performed` lines of its own: answers -1.
+int HandOver(LeafCall& call, int line, int performed, Handover& handover) {
+  handover.calls[static_cast<size_t>(handover.depth)] = &call;
+  handover.lines[static_cast<size_t>(handover.depth)] = line;
+  handover.depth += 1;
+  handover.counted += performed;
+  return -1;
+}
+
+// The callee's lines from its first, each step the hot loop's; answers the lines
+// performed, or -1 when the callee was handed over. A line past the last is the end code,
+// or past it: either ends the list.
+int PerformCallBody(LeafCall& call, Handover& handover);
+
+int PerformLeafLines(LeafCall& call, Handover& handover) {
+  HotLine* const lines = call.lines.data();
   const int last = static_cast<int>(call.lines.size());
   if (call.straight) {
     for (int k = 0; k < last; ++k) PerformArithmeticForm(lines[k].kind, lines[k].cells);
@@ -96,15 +120,8 @@ int PerformLeafLines(LeafCall& call) {
   BranchResults& results = call.branchResults;
   int performed = 0;
   for (int line = 0; line < last; ++line, ++performed) {
-    const HotLine& h = lines[line];
+    HotLine& h = lines[line];
     switch (h.kind) {
-      case kHotConditionFirst + 0:
-      case kHotConditionFirst + 1:
-      case kHotConditionFirst + 2:
-      case kHotConditionFirst + 3:
-      case kHotConditionFirst + 4:
-      case kHotConditionFirst + 5:
-      case kHotConditionFirst + 6: line = ComparisonStep(h, results); break;
       case kHotElse: line = CaseMarkerStep(h, results, line); break;
       case kHotJump: line = h.next; break;
       case kHotPlainCondition: BranchSlot(h, results) = PerformPlainCondition(h.condition); break;
@@ -113,9 +130,35 @@ int PerformLeafLines(LeafCall& call) {
       case kHotPrecomputedVariable:
         PerformPrecomputedVariable(h.next, h.other, *h.cells.target, *h.cells.left, *h.cells.right);
         break;
-      case kHotNothing: break;
-      case kHotLeafCall: performed += PerformCallBody(call.calls[h.leafCall]) + 2; break;
-      default: PerformArithmeticForm(h.kind, h.cells); break;  // LeafLine let only these through
+      case kHotNothing:
+      case kHotWaitNone: break;  // the child's own wait is clear
+      case kHotDatabase:
+        if (FastDatabaseStep(call.commands[line])) break;
+        return HandOver(call, line, performed, handover);
+      case kHotXyCell:
+        if (PerformHotXyCell(h.xy)) break;
+        return HandOver(call, line, performed, handover);
+      case kHotPlainDatabase:
+        if (PlainDatabaseStep(h)) break;
+        return HandOver(call, line, performed, handover);
+      case kHotPlainXyCell:
+        if (PlainXyCellStep(h)) break;
+        return HandOver(call, line, performed, handover);
+      case kHotStringSet:
+        // The child's own checks hold as the caller's did (RunLoopStepsOn).
+        if (PerformStringSetForm(h.stringSet)) break;
+        return HandOver(call, line, performed, handover);
+      case kHotLeafCall: {
+        const int inner = PerformCallBody(call.calls[h.leafCall], handover);
+        // A child that stands in a call line counts its pass after the call too.
+        if (inner < 0) return HandOver(call, line, performed + 1, handover);
+        performed += inner + 2;
+        break;
+      }
+      default:  // LeafLine let only these through
+        if (IsConditionKind(h.kind)) line = ComparisonStep(h, results);
+        else PerformArithmeticForm(h.kind, h.cells);
+        break;
     }
   }
   results.Clear();  // as the child's renewal leaves them
@@ -155,9 +198,9 @@ bool DecodeCallOf(CallerIds caller, int callDepth, const EventCommand& call, int
   if (!PlainArgumentCopies(caller, numbers.data(), n, CommonSelfVariableId(c, 0), out.arguments.data())) return false;
   out.returns = (flags & (1 << 24)) && callee.returnVariable != -1;
   if (out.returns) {
-    int32_t target = 0;
-    if (!ResolveReturnTarget(caller, Arg(args, 3 + static_cast<size_t>(n)), target) ||
-        !PlainReturnCopy(caller, target, CommonSelfVariableId(c, callee.returnVariable), out.returned))
+    out.returnSource = CommonSelfVariableId(c, callee.returnVariable);
+    if (!ResolveReturnTarget(caller, Arg(args, 3 + static_cast<size_t>(n)), out.returnTarget) ||
+        !PlainReturnCopy(caller, out.returnTarget, out.returnSource, out.returned))
       return false;
   }
   // The variable's read may leave the map choice set for a copy to use up: with no copy
@@ -167,14 +210,50 @@ bool DecodeCallOf(CallerIds caller, int callDepth, const EventCommand& call, int
   return DecodeLeafLines(callee.commands, {caller.mapEventId, c}, callDepth + 1, nesting, out);
 }
 
-// The copies in, the callee's lines and the copy out: answers the lines performed.
-int PerformCallBody(LeafCall& call) {
+// The copies in, the callee's lines and the copy out: answers the lines performed, or -1
+// when the callee was handed over (with no copy out).
+int PerformCallBody(LeafCall& call, Handover& handover) {
   for (const PlainCopy& a : call.arguments) *a.to = Value(a.from, a.literal);
-  const int performed = PerformLeafLines(call);
+  const int performed = PerformLeafLines(call, handover);
+  if (performed < 0) return -1;
   if (call.returns) *call.returned.to = *call.returned.from;
   // Each copy went around the store, which uses up its one-shot map choice.
   if (!call.arguments.empty() || call.returns) LiveVariables.mapOverride = -1;
   return performed;
+}
+
+// The caller's binding of the call's return value, as the call command leaves it.
+void BindReturn(Game_EventInterpreter& caller, const LeafCall& call) {
+  if (!call.returns) {
+    caller.returnTarget = 0;
+    return;
+  }
+  caller.returnTarget = call.returnTarget;
+  caller.returnSource = call.returnSource;
+}
+
+// The children of a handed-over call made, from the caller's in, each as its call command
+// makes it, standing on its line with the branch results its lines left; the count set
+// for the caller's next pass and the children's Runs to bring it to where it stood.
+void MakeHandedOverChildren(Game_EventInterpreter& in, const Handover& handover, int count) {
+  Game_EventInterpreter* caller = &in;
+  bool copied = false;
+  for (int k = handover.depth - 1; k >= 0; --k) {
+    LeafCall& call = *handover.calls[static_cast<size_t>(k)];
+    const int line = handover.lines[static_cast<size_t>(k)];
+    Game_EventInterpreter& child = StartCommonCallChild(*caller, call.code - kCommonCodeBase);
+    BindReturn(*caller, call);
+    // A child in a call line has stepped past it, as the run loop steps on after a call.
+    child.line = k == 0 ? line : line + 1;
+    child.currentCommand = call.commands + line;
+    child.branchResults = call.branchResults;
+    call.branchResults.Clear();
+    copied = copied || !call.arguments.empty();
+    caller = &child;
+  }
+  // The copies in went around the store, which used up its one-shot map choice.
+  if (copied) LiveVariables.mapOverride = -1;
+  CommandsThisFrame = count + handover.counted;
 }
 
 }  // namespace
@@ -188,8 +267,13 @@ int PerformLeafCall(Game_EventInterpreter& in, LeafCall& call, int count) {
   // its ended list and the caller's step to its next line: none may reach the frame's limit.
   if (!LiveEventWaits().ended.empty() || count + call.mostLines + 4 >= kFrameCommandLimit ||
       (call.namedBy && *call.namedBy != call.code))
-    return -1;
-  const int performed = PerformCallBody(call);
+    return kLeafCallNotRun;
+  Handover handover;
+  const int performed = PerformCallBody(call, handover);
+  if (performed < 0) {
+    MakeHandedOverChildren(in, handover, count);
+    return kLeafCallHandedOver;
+  }
   if (!call.returns) in.returnTarget = 0;  // a call without a return value unbinds (the source stays)
   else in.returnTarget = in.returnSource = 0;
   // The passes the run loop would make ask for a map refresh (a command before the call in

@@ -1,8 +1,9 @@
 // A call of a common event whose list only computes cells and branches forward
 // (arithmetic forms, plain variable commands, conditions, case markers, branch ends, jumps
-// ahead, commands that do nothing, calls by number of such events, a few deep) before its
-// end code, performed where the hot loop meets it. The event is named by its number, or by
-// a normal variable that still names the event it named when the call was decoded.
+// ahead, database and XY-array cells, string sets, waits of 0 frames, commands that do
+// nothing, calls by number of such events, a few deep) before its end code, performed
+// where the hot loop meets it. The event is named by its number, or by a normal variable
+// that still names the event it named when the call was decoded.
 //
 // Through the run loop such a call costs a return to the loop, a pass of the caller, a
 // whole Run of a child and a new entry into the hot loop, for a callee that only computes
@@ -16,6 +17,11 @@
 // the frame's command budget has room for every line of the callee (no line jumps back, so
 // none runs twice). No child is made: the caller's spare child stays as it is, which
 // nothing can tell apart.
+//
+// A line that finds its cell out of reach or its text refused hands the call over: the
+// child (and the children of the calls it sits in) are made as their call commands make
+// them, standing at that line with the branch results so far, and from there the run loop
+// carries on as if the call had been made the plain way.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +47,9 @@ struct LeafCall {
   int mostLines = 0;           // the most the callee's lines count (none runs twice)
   bool returns = false;
   PlainCopy returned;
+  int32_t returnTarget = 0;  // the return binding a handed-over call leaves its caller
+  int32_t returnSource = 0;
+  const EventCommand* commands = nullptr;  // the callee's list
   // The callee's branch results, all clear between calls as a fresh child's are.
   BranchResults branchResults;
 };
@@ -51,8 +60,14 @@ struct LeafCall {
 // cap or with any other command, a jump back, or a call nested too deep or by a variable,
 // before its end code).
 bool DecodeLeafCall(const Game_EventInterpreter& in, const EventCommand& call, LeafCall& out);
+// PerformLeafCall's answers besides a count.
+constexpr int kLeafCallNotRun = -1;
+constexpr int kLeafCallHandedOver = -2;
 // Performs a decoded call of `in` whose frame count so far is `count` (the caller's own
-// checks must hold): answers the count once the caller steps on to its next line, or -1,
-// with nothing done, when an ended wait waits to be taken, the frame's budget is short or
-// the variable naming the callee names another event now.
+// checks must hold): answers the count once the caller steps on to its next line, or
+// kLeafCallNotRun, with nothing done, when an ended wait waits to be taken, the frame's
+// budget is short or the variable naming the callee names another event now. Answers
+// kLeafCallHandedOver when a line of the callee could not be performed in place: the
+// children stand at it, the caller's return binding is set and CommandsThisFrame holds the
+// frame's count before the caller's next pass (RunHandedOverCall goes on from there).
 int PerformLeafCall(Game_EventInterpreter& in, LeafCall& call, int count);
