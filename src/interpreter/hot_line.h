@@ -41,6 +41,7 @@ enum HotKind : uint8_t {
   kHotLeafCall,             // 210 of a common event that only computes (leaf_call.h); else as kHotCall
   kHotCall,                 // 210 performed with the callee's frame (call_in_place.h)
   kHotWaitNone,             // 180 of 0 frames: the run loop's pass alone; else as kHotLeave
+  kHotLoopStart,            // 179 of a number of rounds (leftLiteral) from 1; else as kHotLeave
   kHotLeave,                // no decoded form: the dispatch loop runs it
 };
 

@@ -211,6 +211,9 @@ HotRunEnd RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) 
         if (PlainXyCellStep(h)) break;
         line -= 1;
         goto done;
+      case kHotLoopStart:
+        PushLoop(in.loopIndents, in.loopCounters, h.indent, h.cells.leftLiteral - 1);
+        break;
       case kHotWaitNone:
         // The wait returns to the run loop, whose next pass finds nothing to wait for.
         if (RunLoopStepsOn(in)) {

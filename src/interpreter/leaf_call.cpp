@@ -10,6 +10,7 @@
 #include "gamedata/variables.h"
 #include "interpreter/call_child.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/flow_steps.h"
 #include "interpreter/speedup.h"
 #include "map/event_seams.h"
 
@@ -25,14 +26,19 @@ constexpr int kLeafNesting = 3;
 
 bool DecodeCallOf(CallerIds caller, int callDepth, const EventCommand& call, int nesting, LeafCall& out);
 
-// Whether a decoded line of the callee at `line` only computes cells or branches forward
-// (or hands the call over).
+// Whether a decoded line of the callee at `line` only computes cells, branches forward or
+// goes back to the start of a loop (or hands the call over).
 bool LeafLine(const HotLine& h, int line) {
   if (IsArithmeticKind(h.kind)) return true;
   if (IsConditionKind(h.kind)) return h.next >= line && h.other >= line;
   switch (h.kind) {
     case kHotElse: return h.other >= line;
-    case kHotJump: return h.next >= line;
+    case kHotJump:
+    case kHotBreak: return h.next >= line;
+    case kHotLoopEnd: return h.next >= 0 && h.next < line;
+    case kHotPlainLoopEnd: return h.next < line;  // -1: no loop above, the end closes one
+    case kHotContinue: return h.next >= 0 && h.next < line && h.other >= line;
+    case kHotLoopStart:
     case kHotPlainCondition:
     case kHotPlainBranchEnd:
     case kHotPlainVariable:
@@ -50,14 +56,15 @@ bool LeafLine(const HotLine& h, int line) {
 }
 
 // The callee's lines before its end code, its list's last line, each decoded as the hot
-// loop decodes it and one of LeafLine's (so that its handler, run by the child, would
-// perform it in place too and never run the general command).
+// loop decodes it and one of LeafLine's (so that the child, were the call handed over
+// there, would perform it as its hot loop does).
 bool DecodeLeafLines(const EventCommandList& callee, CallerIds self, int callDepth, int nesting, LeafCall& out) {
   out.lines.clear();
   out.calls.clear();
   out.commands = callee.data();
   out.straight = true;
   out.mostLines = 0;
+  out.tailMost.clear();
   if (callee.empty() || callee.size() > kLeafLines + 1 || callee.back().args.empty() ||
       callee.back().args[0] != kEndOfListCode)
     return false;
@@ -72,7 +79,7 @@ bool DecodeLeafLines(const EventCommandList& callee, CallerIds self, int callDep
     if (h.kind == kHotLeave) DecodePlainLine(h, callee, k);
     if (!LeafLine(h, k)) return false;
     if (!IsArithmeticKind(h.kind)) out.straight = false;
-    out.mostLines += 1;
+    out.tailMost.push_back(1);
     if (h.kind != kHotLeafCall) continue;
     // A call of the callee's own: a leaf call by number, counted as the callee's hot loop
     // counts it (its lines and three passes for the line).
@@ -80,16 +87,22 @@ bool DecodeLeafLines(const EventCommandList& callee, CallerIds self, int callDep
     h.leafCall = static_cast<uint32_t>(out.calls.size());
     LeafCall& inner = out.calls.emplace_back();
     if (!DecodeCallOf(self, callDepth, command, nesting + 1, inner) || inner.namedBy) return false;
-    out.mostLines += inner.mostLines + 2;
+    out.tailMost.back() += inner.mostLines + 2;
   }
+  // Each line's own count, summed from the last back.
+  out.tailMost.push_back(0);
+  for (int k = last - 1; k >= 0; --k) out.tailMost[static_cast<size_t>(k)] += out.tailMost[static_cast<size_t>(k) + 1];
+  out.mostLines = out.tailMost[0];
   return true;
 }
 
-// Where the callee's lines stopped at one they could not perform in place: the calls from
-// the innermost out, each with the line its child stands on (the innermost's line, the
-// call line of the others), and what the frame counted for them before that line beyond
-// the passes of their children's Runs.
+// A call's run in place: the frame's budget left for loops to go round, and where the
+// callee's lines stopped at one they could not perform in place: the calls from the
+// innermost out, each with the line its child stands on (the innermost's line, the call
+// line of the others), and what the frame counted for them before that line beyond the
+// passes of their children's Runs.
 struct Handover {
+  int budget = 0;
   std::array<LeafCall*, kLeafNesting + 1> calls{};
   std::array<int, kLeafNesting + 1> lines{};
   int depth = 0;
@@ -124,6 +137,30 @@ int PerformLeafLines(LeafCall& call, Handover& handover) {
     switch (h.kind) {
       case kHotElse: line = CaseMarkerStep(h, results, line); break;
       case kHotJump: line = h.next; break;
+      case kHotLoopStart:
+        PushLoop(call.loopIndents, call.loopCounters, h.indent, h.cells.leftLiteral - 1);
+        break;
+      case kHotLoopEnd:
+      case kHotPlainLoopEnd:
+      case kHotContinue:
+        if (h.next >= 0) {
+          // A round counts at most the lines from the loop's first on, once each; with no
+          // room left for one the child takes the line.
+          const int32_t round = call.tailMost[static_cast<size_t>(h.next) + 1];
+          if (handover.budget < round) return HandOver(call, line, performed, handover);
+          if (LoopGoesRound(call.loopCounters)) {
+            handover.budget -= round;
+            line = h.next;
+            break;
+          }
+        }
+        if (h.kind == kHotContinue) line = h.other;
+        PopLoop(call.loopIndents, call.loopCounters);
+        break;
+      case kHotBreak:
+        line = h.next;
+        PopLoop(call.loopIndents, call.loopCounters);
+        break;
       case kHotPlainCondition: BranchSlot(h, results) = PerformPlainCondition(h.condition); break;
       case kHotPlainBranchEnd: BranchSlot(h, results) = kNoBranchResult; break;
       case kHotPlainVariable: PerformPlainVariable(h.plain); break;
@@ -161,7 +198,10 @@ int PerformLeafLines(LeafCall& call, Handover& handover) {
         break;
     }
   }
-  results.Clear();  // as the child's renewal leaves them
+  // As the child's renewal leaves them.
+  results.Clear();
+  call.loopIndents.clear();
+  call.loopCounters.clear();
   return performed;
 }
 
@@ -248,6 +288,8 @@ void MakeHandedOverChildren(Game_EventInterpreter& in, const Handover& handover,
     child.currentCommand = call.commands + line;
     child.branchResults = call.branchResults;
     call.branchResults.Clear();
+    child.loopIndents.swap(call.loopIndents);  // the child's are empty, as a fresh one's
+    child.loopCounters.swap(call.loopCounters);
     copied = copied || !call.arguments.empty();
     caller = &child;
   }
@@ -269,6 +311,7 @@ int PerformLeafCall(Game_EventInterpreter& in, LeafCall& call, int count) {
       (call.namedBy && *call.namedBy != call.code))
     return kLeafCallNotRun;
   Handover handover;
+  handover.budget = kFrameCommandLimit - 1 - (count + call.mostLines + 4);
   const int performed = PerformCallBody(call, handover);
   if (performed < 0) {
     MakeHandedOverChildren(in, handover, count);

@@ -27,7 +27,7 @@ constexpr int32_t Self(int common, int n) { return 15000000 + common * 100 + n; 
 constexpr int32_t kReturn = 1 << 24;
 constexpr int kCallerCommon = 1;
 constexpr int kMapEvent = 3;
-constexpr int kCommonCount = 22;
+constexpr int kCommonCount = 24;
 constexpr int32_t kText1 = 3000001;  // string variable 1
 constexpr int kDbType = 1;
 constexpr int kXyArray = 1;
@@ -226,6 +226,21 @@ class LeafCallTest : public ScriptTest {
                Cmd({121, kThisSelf + 2, kThisSelf + 1, 0, VarFlags(1, 0)}, 0), Cmd({180, 0}, 0),
                Cmd({kEndOfListCode})},
               0x20, 2);
+    // 22 adds self 0 to self 2 up to five times, breaking out once self 2 reaches self 1;
+    // 23 counts four rounds in self 2 and adds self 0 to self 3 in those before self 2
+    // reaches self 1 (a continue past the rest of the round), returning self 2 + self 3.
+    SetCommon(22,
+              {Cmd({121, kThisSelf + 2, 0, 0, VarFlags(0, 0)}, 0), Cmd({179, 5}, 0),
+               Cmd({121, kThisSelf + 2, kThisSelf, 0, VarFlags(1, 0)}, 1), Cmd({111, 1, kThisSelf + 2, kThisSelf + 1, 1}, 1),
+               Cmd({401, 1}, 1), Cmd({171}, 2), Cmd({499}, 1), Cmd({498}, 0), Cmd({kEndOfListCode})},
+              0x20, 2);
+    SetCommon(23,
+              {Cmd({121, kThisSelf + 2, 0, 0, VarFlags(0, 0)}, 0), Cmd({121, kThisSelf + 3, 0, 0, VarFlags(0, 0)}, 0),
+               Cmd({179, 4}, 0), Cmd({121, kThisSelf + 2, 1, 0, VarFlags(1, 0)}, 1),
+               Cmd({111, 1, kThisSelf + 2, kThisSelf + 1, 1}, 1), Cmd({401, 1}, 1), Cmd({176}, 2), Cmd({499}, 1),
+               Cmd({121, kThisSelf + 3, kThisSelf, 0, VarFlags(1, 0)}, 1), Cmd({498}, 0),
+               Cmd({121, kThisSelf + 2, kThisSelf + 3, 0, VarFlags(1, 0)}, 0), Cmd({kEndOfListCode})},
+              0x20, 2);
     ::SetVariable(N(13), 500008);
     ::SetVariable(N(3), 4);
     UserDatabase.SetTypeCount(kDbType + 1);
@@ -375,6 +390,16 @@ INSTANTIATE_TEST_SUITE_P(
                  Loop(2, {Cmd({121, N(15), 500018, 0, VarFlags(0, 0)}, 1), Call(N(15), 2, {N(1), -3}),
                           Add(N(1), N(1), 1)}),
                  2},
+        LeafCase{"a callee whose loop breaks early, late or not at all",
+                 Loop(4, {Call(500022, 2 | kReturn, {N(3), 9, N(7)}), Call(500022, 2 | kReturn, {2, N(1), N(8)}),
+                          Add(N(3), N(3), 1)}),
+                 2},
+        LeafCase{"a callee whose loop continues past the rest of some rounds",
+                 Loop(4, {Call(500023, 2 | kReturn, {N(1), N(3), N(7)}), Add(N(3), N(3), 1)}), 2},
+        LeafCase{"a loop in the caller around a callee with a loop",
+                 {Cmd({179, 3}), Cmd({179, 2}, 1), Call(500009, 2 | kReturn, {N(1), 5, N(7)}), Cmd({498}, 1),
+                  Add(N(1), N(1), N(7)), Cmd({498}), Cmd({kEndOfListCode})},
+                 2},
         LeafCase{"0-frame waits in the caller and in its callee",
                  Loop(3, {Cmd({180, 0}, 1), Call(500021, 2 | kReturn, {N(1), 2, N(7)}), Cmd({180, 0}, 1),
                           Add(N(1), N(1), N(7))}),
@@ -391,6 +416,8 @@ TEST_F(LeafCallTest, TheFrameLimitFallsAlike) {
                Add(N(1), N(1), 11), Call(500012, 2 | kReturn, {N(1), 3, N(9)})}),
       Loop(3, {Call(500018, 2 | kReturn, {N(1), -2, N(7)}), Call(500020, 2 | kReturn, {N(1), -1, N(8)}),
                Call(500019, 2 | kReturn, {N(1), 4, N(9)}), Cmd({180, 0}, 1), Call(500021, 2 | kReturn, {N(1), 2, N(10)})}),
+      Loop(3, {Call(500022, 2 | kReturn, {N(3), 9, N(7)}), Call(500009, 2 | kReturn, {N(1), 3, N(8)}),
+               Call(500023, 2 | kReturn, {N(1), 2, N(9)}), Add(N(3), N(3), 4)}),
   };
   for (const EventCommandList& caller : callers) {
     for (bool spedUp : {false, true}) {
