@@ -97,6 +97,7 @@ struct LeafCase {
   const char* what;
   EventCommandList caller;
   int frames;
+  bool reports = false;  // the callee reports (a cell out of reach): the general way does too
 };
 void PrintTo(const LeafCase& c, std::ostream* os) { *os << c.what; }
 
@@ -317,6 +318,7 @@ TEST_P(LeafCallCaseTest, InPlaceAndThroughTheRunLoopLeaveTheSame) {
     const Outcome general = Run(GetParam().caller, GetParam().frames, spedUp, false);
     const Outcome inPlace = Run(GetParam().caller, GetParam().frames, spedUp, true);
     EXPECT_EQ(inPlace, general) << (spedUp ? "as a common event" : "on a map page");
+    if (GetParam().reports) EXPECT_GT(general.reports, 0u) << "the case shows no report";
   }
 }
 
@@ -379,17 +381,17 @@ INSTANTIATE_TEST_SUITE_P(
         LeafCase{"a callee whose database cell reports half-way through, and one in range",
                  Loop(3, {Call(500018, 2 | kReturn, {N(1), -2, N(7)}), Call(500018, 2 | kReturn, {N(1), 2, N(8)}),
                           Add(N(1), N(1), 1)}),
-                 2},
+                 2, true},
         LeafCase{"a callee whose string set is refused where it stands",
                  Loop(3, {Call(500019, 2 | kReturn, {N(1), 4, N(7)}), Add(N(1), N(1), N(7))}), 2},
         LeafCase{"a callee that hands over inside the call it makes, and one that does not",
                  Loop(3, {Call(500020, 2 | kReturn, {N(1), -1, N(7)}), Call(500020, 2 | kReturn, {N(1), 3, N(8)}),
                           Add(N(1), N(1), 1)}),
-                 2},
+                 2, true},
         LeafCase{"a callee without a return value that hands over, by a variable",
                  Loop(2, {Cmd({121, N(15), 500018, 0, VarFlags(0, 0)}, 1), Call(N(15), 2, {N(1), -3}),
                           Add(N(1), N(1), 1)}),
-                 2},
+                 2, true},
         LeafCase{"a callee whose loop breaks early, late or not at all",
                  Loop(4, {Call(500022, 2 | kReturn, {N(3), 9, N(7)}), Call(500022, 2 | kReturn, {2, N(1), N(8)}),
                           Add(N(3), N(3), 1)}),
