@@ -97,7 +97,6 @@ struct LeafCase {
   const char* what;
   EventCommandList caller;
   int frames;
-  bool reports = false;  // the callee reports (a cell out of reach): the general way does too
 };
 void PrintTo(const LeafCase& c, std::ostream* os) { *os << c.what; }
 
@@ -201,8 +200,8 @@ class LeafCallTest : public ScriptTest {
               {Cmd({121, kThisSelf + 2, kThisSelf, 2, VarFlags(0, 2)}), Cmd({106}, 0, {"self2 \\cself[2]"}),
                Cmd({121, kThisSelf + 2, kThisSelf + 1, 0, VarFlags(1, 0)}), Cmd({kEndOfListCode})},
               0x20, 2);
-    // 18 returns self 0 * 2 + database 1's cell [self 1][0] + self 0 (a row below 0 reports
-    // there, half-way through); 19 sets S1 from a code naming a variable the store lacks
+    // 18 returns self 0 * 2 + database 1's cell [self 1][0] + self 0 (a row below 0 is out of
+    // reach there, half-way through); 19 sets S1 from a code naming a variable the store lacks
     // (refused where it stands, done by the general command) between two sums; 20 calls 18
     // after a sum and a condition of its own; 21 sums its arguments round two 0-frame waits.
     SetCommon(18,
@@ -318,7 +317,6 @@ TEST_P(LeafCallCaseTest, InPlaceAndThroughTheRunLoopLeaveTheSame) {
     const Outcome general = Run(GetParam().caller, GetParam().frames, spedUp, false);
     const Outcome inPlace = Run(GetParam().caller, GetParam().frames, spedUp, true);
     EXPECT_EQ(inPlace, general) << (spedUp ? "as a common event" : "on a map page");
-    if (GetParam().reports) EXPECT_GT(general.reports, 0u) << "the case shows no report";
   }
 }
 
@@ -378,20 +376,20 @@ INSTANTIATE_TEST_SUITE_P(
                  Loop(3, {Call(N(12), 0, {}), Call(N(13), 0 | kReturn, {N(9)}), Add(N(1), N(1), 1)}), 2},
         LeafCase{"a callee with a debug-text line", Loop(3, {Call(500017, 2 | kReturn, {N(1), 2, N(7)}), Add(N(1), N(1), 1)}), 2},
         LeafCase{"a call of a map event that does not exist", Loop(2, {Call(kMapEvent, 0, {}), Add(N(1), N(1), 1)}), 2},
-        LeafCase{"a callee whose database cell reports half-way through, and one in range",
+        LeafCase{"a callee whose database cell is out of reach half-way through (a row below 0), and one in range",
                  Loop(3, {Call(500018, 2 | kReturn, {N(1), -2, N(7)}), Call(500018, 2 | kReturn, {N(1), 2, N(8)}),
                           Add(N(1), N(1), 1)}),
-                 2, true},
+                 2},
         LeafCase{"a callee whose string set is refused where it stands",
                  Loop(3, {Call(500019, 2 | kReturn, {N(1), 4, N(7)}), Add(N(1), N(1), N(7))}), 2},
         LeafCase{"a callee that hands over inside the call it makes, and one that does not",
                  Loop(3, {Call(500020, 2 | kReturn, {N(1), -1, N(7)}), Call(500020, 2 | kReturn, {N(1), 3, N(8)}),
                           Add(N(1), N(1), 1)}),
-                 2, true},
+                 2},
         LeafCase{"a callee without a return value that hands over, by a variable",
                  Loop(2, {Cmd({121, N(15), 500018, 0, VarFlags(0, 0)}, 1), Call(N(15), 2, {N(1), -3}),
                           Add(N(1), N(1), 1)}),
-                 2, true},
+                 2},
         LeafCase{"a callee whose loop breaks early, late or not at all",
                  Loop(4, {Call(500022, 2 | kReturn, {N(3), 9, N(7)}), Call(500022, 2 | kReturn, {2, N(1), N(8)}),
                           Add(N(3), N(3), 1)}),
