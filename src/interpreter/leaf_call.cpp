@@ -103,10 +103,10 @@ bool DecodeLeafLines(const EventCommandList& callee, CallerIds self, int callDep
 // passes of their children's Runs.
 struct Handover {
   int budget = 0;
-  std::array<LeafCall*, kLeafNesting + 1> calls{};
-  std::array<int, kLeafNesting + 1> lines{};
-  int depth = 0;
+  int depth = 0;  // the entries of calls and lines in use (none is read past it)
   int counted = 0;
+  std::array<LeafCall*, kLeafNesting + 1> calls;
+  std::array<int, kLeafNesting + 1> lines;
 };
 
 // The call stops at `line`, after `performed` lines of its own: answers -1.
