@@ -17,30 +17,15 @@
 #endif
 
 #include "app/subsystem_hooks.h"
-#include "display/scene_requests.h"
+#include "call_loops.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/common_events.h"
-#include "gamedata/database.h"
-#include "gamedata/frame_state.h"
 #include "gamedata/variables.h"
-#include "gamedata/xy_array.h"
-#include "interpreter/event_frame.h"
-#include "interpreter/event_interpreter.h"
-#include "interpreter/speedup.h"
-#include "interpreter_frames.h"
-#include "map/game_event.h"
-#include "map/game_map.h"
 
 namespace {
 
-constexpr int32_t kPasses = 100000;
-constexpr int32_t V(int n) { return 2000000 + n; }  // normal variable n
-constexpr int32_t kText1 = 3000001;                 // string variable 1
-constexpr int32_t kSelf = 1600000;                  // the running common event's self variable 0
-constexpr int kLoopEvent = 1;
-constexpr int kDbType = 1;
-constexpr int kXyArray = 1;
-constexpr int kRows = 7;
+using namespace callloops;
+
 constexpr int32_t kCalleeVariable = 8;  // V8 names the callee of the call by variable
 
 enum Shape { kArithmetic, kCondition, kLoop, kCells, kStringSet, kChain, kByVariable, kWait0, kDebugLine, kShapes };
@@ -50,23 +35,10 @@ const char* const kShapeNames[] = {"arithmetic", "condition", "loop",  "cells", 
 constexpr int kCalleeOf[] = {2, 3, 4, 5, 6, 7, 2, 10, 11};
 constexpr int kCommonEvents = 12;
 
-EventCommand Command(IntList args, int indent, StringList strings = {}) {
-  EventCommand c;
-  c.args = std::move(args);
-  c.indent = static_cast<uint8_t>(indent);
-  c.strings = std::move(strings);
-  return c;
-}
-constexpr int32_t VarFlags(int assign, int calc) { return (assign << 8) | (calc << 12); }
-EventCommand End() { return Command({kEndOfListCode}, 0); }
 // self2 = self0 * 2 + self1
 EventCommandList Arithmetic() {
   return {Command({121, kSelf + 2, kSelf, 2, VarFlags(0, 2)}, 0),
           Command({121, kSelf + 2, kSelf + 1, 0, VarFlags(1, 0)}, 0)};
-}
-// The call of common event `c` with (a, b), its value into `into`.
-EventCommand CallOf(int32_t callee, int32_t a, int32_t b, int32_t into, int indent) {
-  return Command({210, callee, 2 | (1 << 24), a, b, into}, indent);
 }
 
 EventCommandList Callee(int c) {
@@ -115,87 +87,22 @@ EventCommand ShapeCall(int shape) {
   return CallOf(callee, V(1), V(3), V(7), 1);
 }
 
-// The mixed loop's body at indent 1, with the call of `shape`.
-EventCommandList MixedBody(int shape) {
-  return {
-      Command({121, V(2), V(1), 3, VarFlags(0, 2)}, 1),
-      Command({121, V(3), V(2), 7, VarFlags(0, 4)}, 1),
-      Command({121, V(4), V(3), 0, VarFlags(1, 0)}, 1),
-      Command({111, 1, V(3), 4, 0x10 | 1}, 1),
-      Command({401, 1}, 1),
-      Command({121, V(5), 1, 0, VarFlags(1, 0)}, 2),
-      Command({420, 0}, 1),
-      Command({121, V(5), 1, 0, VarFlags(2, 0)}, 2),
-      Command({499}, 1),
-      Command({122, kText1, 0, 0}, 1, {"HP \\v[1]/\\v[4]"}),
-      Command({250, kDbType, V(3), 0, (2 << 8) | (1 << 12), V(6)}, 1),
-      Command({255, kXyArray, V(3), 0, (3 << 8) | (1 << 4), V(1)}, 1),
-      ShapeCall(shape),
-      Command({121, V(1), 1, 0, VarFlags(1, 0)}, 1),
-  };
-}
+// The mixed loop's body with the call of `shape`.
+EventCommandList MixedBody(int shape) { return callloops::MixedBody(ShapeCall(shape)); }
 // The call alone: V3 = V1 mod 7 keeps the database and XY rows in range.
 EventCommandList CallBody(int shape) {
   return {Command({121, V(3), V(1), 7, VarFlags(0, 4)}, 1), ShapeCall(shape),
           Command({121, V(1), 1, 0, VarFlags(1, 0)}, 1)};
 }
 
-EventCommandList Loop(EventCommandList body) {
-  EventCommandList list{Command({179, kPasses}, 0)};
-  list.insert(list.end(), body.begin(), body.end());
-  list.push_back(Command({498}, 0));
-  list.push_back(End());
-  return list;
-}
-
+// The world of the loops with the shapes' callees (each returns its self variable 2).
 void SetUpWorld() {
-  ResetGameState();
-  GameCommonEvents.SetCount(kCommonEvents);  // before the store, which gives each its self variables
-  ResetVariableStore();
-  LiveVariables.variableSets[0].resize(20);
+  SetUpCells(kCommonEvents);
   LiveVariables.SetVariable(V(kCalleeVariable), 500000 + kCalleeOf[kArithmetic]);
-  SceneNumber = 1;
-  UserDatabase.SetTypeCount(kDbType + 1);
-  UserDatabase.AppendFields(kDbType, {1}, 1, {0});
-  UserDatabase.SetDataCount(kDbType, kRows);
-  for (int d = 0; d < kRows; ++d) UserDatabase.WriteInt(kDbType, d, 0, 10 * d + 1);
-  LiveXYArrays.byNumber[kXyArray] = XYArray(kRows, std::vector<int32_t>(1, 0));
   for (int c = 2; c < kCommonEvents; ++c) {
     GameCommonEvents.events[static_cast<size_t>(c)].commands = Callee(c);
     GameCommonEvents.events[static_cast<size_t>(c)].returnVariable = 2;
   }
-}
-
-// The cells a run leaves, folded as the Lua outcome() folds them.
-uint64_t Outcome() {
-  uint64_t sum = 0;
-  auto fold = [&sum](int64_t v) { sum = sum * 31 + static_cast<uint64_t>(v); };
-  for (int n = 1; n <= 7; ++n) fold(LiveVariables.GetVariable(V(n)));
-  for (const auto& row : LiveXYArrays.byNumber[kXyArray]) fold(row[0]);
-  fold(static_cast<int64_t>(LiveVariables.GetStringVariable(kText1).size()));
-  return sum;
-}
-
-// Runs `list` on a map page (false) or as a sped-up common event (true), frame by frame.
-int RunList(const EventCommandList& list, bool spedUp) {
-  if (spedUp) {
-    GameCommonEvents.events[kLoopEvent].commands = list;
-    PrecompileCommonEvents();
-    Game_EventInterpreter in;
-    in.StartCommonEvent(kLoopEvent, -1, -1);
-    return benchsupport::RunInterpreterUntilDone(in);
-  }
-  PrecompileCommonEvents();
-  GameMap.mapId = 1;
-  GameMap.eventIndexById = {{0, 0}};
-  Game_Event& e = GameMap.events.emplace_back();
-  e.id = 0;
-  e.trigger = 0;
-  e.pageIndex = 0;
-  e.startFlag = true;
-  e.commands = std::make_shared<const EventCommandList>(list);
-  StartEventInterpreters(60);
-  return benchsupport::RunEventFramesUntilDone();
 }
 
 // Argument 0: the shape; 1: 0 on a map page, 1 as a sped-up common event; 2: 0 the call

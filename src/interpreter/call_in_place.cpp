@@ -22,20 +22,16 @@ bool CallerWaits(const Game_EventInterpreter& in) {
          in.waitAllRoutes || in.waitScroll || in.waitInput || in.inputWaitCount > 0 || in.waitFrames > 0;
 }
 
-}  // namespace
-
-HotRunEnd PerformCallInPlace(Game_EventInterpreter& in, const EventCommandList& list, int line, int count) {
-  const size_t size = list.size();
-  const EventCommand& call = list[static_cast<size_t>(line)];
-  // The dispatch loop's way to the command: its place, then the handler (a returning one,
-  // which counts nothing itself).
+// The dispatch loop's way to the call at `line`: its place.
+void PlaceOnCall(Game_EventInterpreter& in, const EventCommandList& list, int line) {
   in.line = line;
-  in.currentCommand = &call;
+  in.currentCommand = &list[static_cast<size_t>(line)];
   ProcessingLine = line;
-  CommandsThisFrame = count;
-  const CommandRow& row = FindCommandRow(kCallCode);
-  if (!row.handler) return HotRunEnd::kStepOn;
-  if (!row.handler(in)) return HotRunEnd::kStop;
+}
+
+// What follows the call's command once it has made the child; `size` is the list's size
+// before the command.
+HotRunEnd RunChildOfCall(Game_EventInterpreter& in, const EventCommandList& list, int line, size_t size) {
   // The run loop's looks after the command; where one of them acts, or no child was made,
   // the run loop takes over from here as ever.
   if (InterpreterRetired(in) || SceneInEffect() <= 0 || DatabaseAccessErrorFlag >= 1 || LoadedThisFrame || !in.child)
@@ -66,4 +62,23 @@ HotRunEnd PerformCallInPlace(Game_EventInterpreter& in, const EventCommandList& 
       list.size() != size)
     return in.ExecuteCommand() ? HotRunEnd::kStepOn : HotRunEnd::kStop;
   return HotRunEnd::kDispatch;
+}
+
+}  // namespace
+
+HotRunEnd PerformCallInPlace(Game_EventInterpreter& in, const EventCommandList& list, int line, int count) {
+  // The dispatch loop's way to the command: its place, then the handler (a returning one,
+  // which counts nothing itself).
+  const size_t size = list.size();
+  PlaceOnCall(in, list, line);
+  CommandsThisFrame = count;
+  const CommandRow& row = FindCommandRow(kCallCode);
+  if (!row.handler) return HotRunEnd::kStepOn;
+  if (!row.handler(in)) return HotRunEnd::kStop;
+  return RunChildOfCall(in, list, line, size);
+}
+
+HotRunEnd RunHandedOverCall(Game_EventInterpreter& in, const EventCommandList& list, int line) {
+  PlaceOnCall(in, list, line);
+  return RunChildOfCall(in, list, line, list.size());
 }

@@ -19,3 +19,7 @@ struct Game_EventInterpreter;
 // count in CommandsThisFrame. Any other answer is the hot loop's own, with the
 // interpreter's line set for it.
 HotRunEnd PerformCallInPlace(Game_EventInterpreter& in, const EventCommandList& list, int line, int count);
+// The same from the point where a call performed in place handed its callee over
+// (leaf_call.h): the child is made, the count in CommandsThisFrame is the frame's before
+// the caller's next pass.
+HotRunEnd RunHandedOverCall(Game_EventInterpreter& in, const EventCommandList& list, int line);

@@ -13,6 +13,7 @@
 #include "gamedata/processing_location.h"
 #include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
+#include "interpreter/call_child.h"
 #include "interpreter/call_values.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
@@ -122,9 +123,7 @@ void CallCommonEvent(Game_EventInterpreter& in, int c) {
     }
     ::SetStringVariable(selfBase + 5 + j, text);
   }
-  Game_EventInterpreter& child = in.CallCommonChild(c, in.mapEventId, kCommonCodeBase + c);
-  LinkChild(in, child);
-  child.isRoot = in.isRoot;
+  StartCommonCallChild(in, c);
 
   const int32_t returnVariable = GameCommonEvents.events[static_cast<size_t>(c)].returnVariable;
   if (!(flags & (1 << 24)) || returnVariable == -1) {
@@ -232,6 +231,13 @@ bool CommandCommonByName(Game_EventInterpreter& in) {
 }
 
 }  // namespace
+
+Game_EventInterpreter& StartCommonCallChild(Game_EventInterpreter& caller, int common) {
+  Game_EventInterpreter& child = caller.CallCommonChild(common, caller.mapEventId, kCommonCodeBase + common);
+  LinkChild(caller, child);
+  child.isRoot = caller.isRoot;
+  return child;
+}
 
 void RegisterCallCommands() {
   RegisterCommandHandler(210, CommandCallEvent);

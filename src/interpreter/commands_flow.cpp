@@ -29,8 +29,7 @@ int32_t CodeOf(const EventCommand& c) { return c.args.empty() ? 0 : c.args[0]; }
 bool IsLoopEnd(int32_t code) { return code == kLoopEnd || (code >= 498000 && code < 499000); }
 
 void PushLoop(Game_EventInterpreter& in, int32_t indent, int32_t counter) {
-  in.loopIndents.push_back(indent);
-  in.loopCounters.push_back(counter);
+  ::PushLoop(in.loopIndents, in.loopCounters, indent, counter);
 }
 
 int ListSize(const Game_EventInterpreter& in) {

@@ -9,12 +9,19 @@
 
 #include "interpreter/event_interpreter.h"
 
-// The innermost open loop closed; nothing when none is open.
-inline void PopLoop(Game_EventInterpreter& in) {
-  if (in.loopIndents.empty()) return;
-  in.loopIndents.pop_back();
-  in.loopCounters.pop_back();
+// A loop opened at `indent`, going round `counter` more times after its first.
+inline void PushLoop(std::vector<int32_t>& indents, std::vector<int32_t>& counters, int32_t indent, int32_t counter) {
+  indents.push_back(indent);
+  counters.push_back(counter);
 }
+
+// The innermost open loop closed; nothing when none is open.
+inline void PopLoop(std::vector<int32_t>& indents, std::vector<int32_t>& counters) {
+  if (indents.empty()) return;
+  indents.pop_back();
+  counters.pop_back();
+}
+inline void PopLoop(Game_EventInterpreter& in) { PopLoop(in.loopIndents, in.loopCounters); }
 
 // A loop end or a continue: true when the innermost loop goes round again (its counter is
 // taken down by one), false when no loop is open or its counter has run out (the loop

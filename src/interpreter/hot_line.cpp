@@ -175,6 +175,11 @@ void DecodePlainLine(HotLine& h, const EventCommandList& list, int line) {
     if (TestPlayFlag == 0 && DecodePlainXyCell(c, h.xy)) h.kind = kHotPlainXyCell;
   } else if (code == 210) {
     h.kind = kHotLeafCall;  // decoded by the hot loop, which knows the caller
+  } else if (code == 180 && c.args.size() > 1 && c.args[1] == 0) {
+    h.kind = kHotWaitNone;
+  } else if (code == 179 && c.args.size() > 1 && c.args[1] >= 1 && c.args[1] < variable_id::kLiteralBound) {
+    h.cells.leftLiteral = c.args[1];
+    h.kind = kHotLoopStart;
   } else if (code >= 0 && code < 103000) {
     const CommandKind kind = FindCommandRow(code).kind;
     if (kind == CommandKind::kNoOperation || kind == CommandKind::kNoHandler) h.kind = kHotNothing;

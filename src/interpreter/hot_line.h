@@ -40,10 +40,14 @@ enum HotKind : uint8_t {
   kHotPlainXyCell,          // 255 on one cell inside the array limits; else as kHotLeave
   kHotLeafCall,             // 210 of a common event that only computes (leaf_call.h); else as kHotCall
   kHotCall,                 // 210 performed with the callee's frame (call_in_place.h)
+  kHotWaitNone,             // 180 of 0 frames: the run loop's pass alone; else as kHotLeave
+  kHotLoopStart,            // 179 of a number of rounds (leftLiteral) from 1; else as kHotLeave
   kHotLeave,                // no decoded form: the dispatch loop runs it
 };
 
 inline bool IsArithmeticKind(uint8_t kind) { return kind < kHotConditionFirst; }
+// The seven one-comparison conditions.
+inline bool IsConditionKind(uint8_t kind) { return static_cast<uint8_t>(kind - kHotConditionFirst) <= 6u; }
 
 // The variable sets as a hot loop sees them: taken again after anything that may resize them.
 struct HotSets {
@@ -115,6 +119,25 @@ inline int ComparisonStep(const HotLine& h, BranchResults& results) {
 // A case marker (kHotElse) at `line`: into its case when the slot names it, else past it.
 inline int CaseMarkerStep(const HotLine& h, BranchResults& results, int line) {
   return EntersCase(BranchSlot(h, results), h.cells.leftLiteral) ? line : h.other;
+}
+
+// The cell steps of a decoded line that may find their cell out of reach: true when
+// performed in place, false with nothing done (the general command then takes the line).
+// A database form of the pass (kHotDatabase), `command` being its line.
+inline bool FastDatabaseStep(const EventCommand& command) {
+  return PerformDatabaseCellForm(command) == CellFormOutcome::kDone;
+}
+// A database command decoded whole (kHotPlainDatabase).
+inline bool PlainDatabaseStep(const HotLine& h) {
+  if (PerformDatabaseCellForm(h.database) != CellFormOutcome::kDone) return false;
+  LiveVariables.mapOverride = -1;  // as the general command's reads use it up
+  return true;
+}
+// An XY-array command decoded whole (kHotPlainXyCell).
+inline bool PlainXyCellStep(HotLine& h) {
+  if (!PerformHotXyCell(h.xy)) return false;
+  LiveVariables.mapOverride = -1;
+  return true;
 }
 
 // The line of a form the speed-up pass wrote (kHotLeave for a general command).

@@ -111,6 +111,7 @@ HotRunEnd RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) 
   const int firstCount = CommandsThisFrame;
   int line = firstLine;
   int count = firstCount;
+  HotRunEnd end = HotRunEnd::kDispatch;  // a call's, performed with the callee's frame
   for (;;) {
     if (static_cast<uint32_t>(line) >= static_cast<uint32_t>(size)) {
       line -= 1;  // the dispatch loop ends the list
@@ -125,15 +126,6 @@ HotRunEnd RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) 
       h.stamp = KeptBetweenEntries(h, *memo) ? memo->keepStamp : stamp;
     }
     switch (h.kind) {
-      case kHotConditionFirst + 0:
-      case kHotConditionFirst + 1:
-      case kHotConditionFirst + 2:
-      case kHotConditionFirst + 3:
-      case kHotConditionFirst + 4:
-      case kHotConditionFirst + 5:
-      case kHotConditionFirst + 6:
-        line = ComparisonStep(h, in.branchResults);
-        break;
       case kHotLoopEnd:
         if (LoopGoesRound(in.loopCounters)) {
           count += RepeatPureBody(lines, stamp, memo->keepStamp, h.next, line, in.loopCounters.back(), count);
@@ -158,7 +150,7 @@ HotRunEnd RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) 
       case kHotElse: line = CaseMarkerStep(h, in.branchResults, line); break;
       case kHotDatabase:
         // One integer written or read, nothing grown or reported: the decoded lines hold.
-        if (PerformDatabaseCellForm(commands[line]) == CellFormOutcome::kDone) break;
+        if (FastDatabaseStep(commands[line])) break;
         goto slow;
       case kHotXyCell:
         // A cell inside the limits written or read: XY arrays hold no variable cells, and
@@ -211,33 +203,44 @@ HotRunEnd RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) 
         line -= 1;  // the general command runs it
         goto done;
       case kHotPlainDatabase:
-        if (PerformDatabaseCellForm(h.database) == CellFormOutcome::kDone) {
-          LiveVariables.mapOverride = -1;  // as the general command's reads use it up
-          break;
-        }
+        if (PlainDatabaseStep(h)) break;
         line -= 1;
         goto done;
       case kHotPlainXyCell:
         FindArrayInThisEntry(h, stamp);
-        if (PerformHotXyCell(h.xy)) {
-          LiveVariables.mapOverride = -1;
+        if (PlainXyCellStep(h)) break;
+        line -= 1;
+        goto done;
+      case kHotLoopStart:
+        PushLoop(in.loopIndents, in.loopCounters, h.indent, h.cells.leftLiteral - 1);
+        break;
+      case kHotWaitNone:
+        // The wait returns to the run loop, whose next pass finds nothing to wait for.
+        if (RunLoopStepsOn(in)) {
+          in.waitFrames = 0;
           break;
         }
         line -= 1;
         goto done;
       case kHotLeafCall: {
-        const int after = RunLoopStepsOn(in) ? PerformLeafCall(in, memo->leafCalls[h.leafCall], count) : -1;
-        if (after < 0) goto call;  // the callee's frame runs as a child's
+        const int after = RunLoopStepsOn(in) ? PerformLeafCall(in, memo->leafCalls[h.leafCall], count) : kLeafCallNotRun;
+        if (after == kLeafCallNotRun) goto call;  // the callee's frame runs as a child's
+        if (after == kLeafCallHandedOver) {
+          // The callee's child stands at the line it could not perform in place.
+          end = RunHandedOverCall(in, list, line);
+          goto called;
+        }
         count = after - 1;  // the step below counts the caller's move to its next line
         break;
       }
       case kHotCall:
-      call: {
+      call:
         if (SceneRequests.reloadPending) {
           line -= 1;  // the dispatch loop ends the command before it
           goto done;
         }
-        const HotRunEnd end = PerformCallInPlace(in, list, line, count);
+        end = PerformCallInPlace(in, list, line, count);
+      called:
         if (end != HotRunEnd::kDispatch) return end;
         // The callee may have changed anything: the lines are decoded afresh, the kept ones
         // too unless their memo still holds.
@@ -249,10 +252,13 @@ HotRunEnd RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) 
         lines = memo->lines.data();
         line += 1;
         continue;
-      }
       default:
         if (IsArithmeticKind(h.kind)) {
           PerformArithmeticForm(h.kind, h.cells);
+          break;
+        }
+        if (IsConditionKind(h.kind)) {
+          line = ComparisonStep(h, in.branchResults);
           break;
         }
         // kHotLeave

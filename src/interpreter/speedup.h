@@ -104,11 +104,11 @@ HotRunEnd RunFastForms(Game_EventInterpreter& in, const EventCommandList& list);
 // The general codes the loop above may perform itself: plain variable commands and
 // conditions, case markers and branch ends, string sets from texts of "\v[n]" codes,
 // database and XY-array commands on one integer cell, calls (interpreter/leaf_call.h,
-// interpreter/call_in_place.h) and loop ends (the commands that do nothing ride along
-// once it runs).
+// interpreter/call_in_place.h), waits of 0 frames, counted loops (the commands that do
+// nothing ride along once it runs).
 inline bool HasPlainForm(int32_t code) {
   switch (code) {
-    case 111: case 121: case 122: case 210: case 250: case 255: case 401: case 402: case 420: case 421:
+    case 111: case 121: case 122: case 179: case 180: case 210: case 250: case 255: case 401: case 402: case 420: case 421:
     case 498: case 499:
       return true;
     default: return false;

@@ -27,7 +27,7 @@ constexpr int32_t Self(int common, int n) { return 15000000 + common * 100 + n; 
 constexpr int32_t kReturn = 1 << 24;
 constexpr int kCallerCommon = 1;
 constexpr int kMapEvent = 3;
-constexpr int kCommonCount = 18;
+constexpr int kCommonCount = 24;
 constexpr int32_t kText1 = 3000001;  // string variable 1
 constexpr int kDbType = 1;
 constexpr int kXyArray = 1;
@@ -200,6 +200,47 @@ class LeafCallTest : public ScriptTest {
               {Cmd({121, kThisSelf + 2, kThisSelf, 2, VarFlags(0, 2)}), Cmd({106}, 0, {"self2 \\cself[2]"}),
                Cmd({121, kThisSelf + 2, kThisSelf + 1, 0, VarFlags(1, 0)}), Cmd({kEndOfListCode})},
               0x20, 2);
+    // 18 returns self 0 * 2 + database 1's cell [self 1][0] + self 0 (a row below 0 is out of
+    // reach there, half-way through); 19 sets S1 from a code naming a variable the store lacks
+    // (refused where it stands, done by the general command) between two sums; 20 calls 18
+    // after a sum and a condition of its own; 21 sums its arguments round two 0-frame waits.
+    SetCommon(18,
+              {Cmd({121, kThisSelf + 2, kThisSelf, 2, VarFlags(0, 2)}, 0),
+               Cmd({250, kDbType, kThisSelf + 1, 0, (2 << 8) | (1 << 12), kThisSelf + 3}, 0),
+               Cmd({121, kThisSelf + 2, kThisSelf + 3, 0, VarFlags(1, 0)}, 0),
+               Cmd({121, kThisSelf + 2, kThisSelf, 0, VarFlags(1, 0)}, 0), Cmd({kEndOfListCode})},
+              0x20, 2);
+    SetCommon(19,
+              {Cmd({121, kThisSelf + 2, kThisSelf, 0, VarFlags(0, 0)}, 0),
+               Cmd({122, kText1, 0, 0}, 0, {"V \\v[1] \\v[90000]"}),
+               Cmd({121, kThisSelf + 2, kThisSelf + 1, 0, VarFlags(1, 0)}, 0), Cmd({kEndOfListCode})},
+              0x20, 2);
+    SetCommon(20,
+              {Cmd({121, kThisSelf + 3, kThisSelf, 1, VarFlags(0, 0)}, 0), Cmd({111, 1, kThisSelf, 0, 0x10 | 1}, 0),
+               Cmd({401, 1}, 0), Cmd({121, kThisSelf, 1, 0, VarFlags(1, 0)}, 1), Cmd({499}, 0),
+               Cmd({210, 500018, 2 | kReturn, kThisSelf, kThisSelf + 1, kThisSelf + 2}, 0),
+               Cmd({121, kThisSelf + 2, kThisSelf, 0, VarFlags(1, 0)}, 0), Cmd({kEndOfListCode})},
+              0x20, 2);
+    SetCommon(21,
+              {Cmd({121, kThisSelf + 2, kThisSelf, 0, VarFlags(0, 0)}, 0), Cmd({180, 0}, 0),
+               Cmd({121, kThisSelf + 2, kThisSelf + 1, 0, VarFlags(1, 0)}, 0), Cmd({180, 0}, 0),
+               Cmd({kEndOfListCode})},
+              0x20, 2);
+    // 22 adds self 0 to self 2 up to five times, breaking out once self 2 reaches self 1;
+    // 23 counts four rounds in self 2 and adds self 0 to self 3 in those before self 2
+    // reaches self 1 (a continue past the rest of the round), returning self 2 + self 3.
+    SetCommon(22,
+              {Cmd({121, kThisSelf + 2, 0, 0, VarFlags(0, 0)}, 0), Cmd({179, 5}, 0),
+               Cmd({121, kThisSelf + 2, kThisSelf, 0, VarFlags(1, 0)}, 1), Cmd({111, 1, kThisSelf + 2, kThisSelf + 1, 1}, 1),
+               Cmd({401, 1}, 1), Cmd({171}, 2), Cmd({499}, 1), Cmd({498}, 0), Cmd({kEndOfListCode})},
+              0x20, 2);
+    SetCommon(23,
+              {Cmd({121, kThisSelf + 2, 0, 0, VarFlags(0, 0)}, 0), Cmd({121, kThisSelf + 3, 0, 0, VarFlags(0, 0)}, 0),
+               Cmd({179, 4}, 0), Cmd({121, kThisSelf + 2, 1, 0, VarFlags(1, 0)}, 1),
+               Cmd({111, 1, kThisSelf + 2, kThisSelf + 1, 1}, 1), Cmd({401, 1}, 1), Cmd({176}, 2), Cmd({499}, 1),
+               Cmd({121, kThisSelf + 3, kThisSelf, 0, VarFlags(1, 0)}, 1), Cmd({498}, 0),
+               Cmd({121, kThisSelf + 2, kThisSelf + 3, 0, VarFlags(1, 0)}, 0), Cmd({kEndOfListCode})},
+              0x20, 2);
     ::SetVariable(N(13), 500008);
     ::SetVariable(N(3), 4);
     UserDatabase.SetTypeCount(kDbType + 1);
@@ -334,7 +375,35 @@ INSTANTIATE_TEST_SUITE_P(
         LeafCase{"a callee named by a variable with nothing copied in or out, and with a return alone",
                  Loop(3, {Call(N(12), 0, {}), Call(N(13), 0 | kReturn, {N(9)}), Add(N(1), N(1), 1)}), 2},
         LeafCase{"a callee with a debug-text line", Loop(3, {Call(500017, 2 | kReturn, {N(1), 2, N(7)}), Add(N(1), N(1), 1)}), 2},
-        LeafCase{"a call of a map event that does not exist", Loop(2, {Call(kMapEvent, 0, {}), Add(N(1), N(1), 1)}), 2}));
+        LeafCase{"a call of a map event that does not exist", Loop(2, {Call(kMapEvent, 0, {}), Add(N(1), N(1), 1)}), 2},
+        LeafCase{"a callee whose database cell is out of reach half-way through (a row below 0), and one in range",
+                 Loop(3, {Call(500018, 2 | kReturn, {N(1), -2, N(7)}), Call(500018, 2 | kReturn, {N(1), 2, N(8)}),
+                          Add(N(1), N(1), 1)}),
+                 2},
+        LeafCase{"a callee whose string set is refused where it stands",
+                 Loop(3, {Call(500019, 2 | kReturn, {N(1), 4, N(7)}), Add(N(1), N(1), N(7))}), 2},
+        LeafCase{"a callee that hands over inside the call it makes, and one that does not",
+                 Loop(3, {Call(500020, 2 | kReturn, {N(1), -1, N(7)}), Call(500020, 2 | kReturn, {N(1), 3, N(8)}),
+                          Add(N(1), N(1), 1)}),
+                 2},
+        LeafCase{"a callee without a return value that hands over, by a variable",
+                 Loop(2, {Cmd({121, N(15), 500018, 0, VarFlags(0, 0)}, 1), Call(N(15), 2, {N(1), -3}),
+                          Add(N(1), N(1), 1)}),
+                 2},
+        LeafCase{"a callee whose loop breaks early, late or not at all",
+                 Loop(4, {Call(500022, 2 | kReturn, {N(3), 9, N(7)}), Call(500022, 2 | kReturn, {2, N(1), N(8)}),
+                          Add(N(3), N(3), 1)}),
+                 2},
+        LeafCase{"a callee whose loop continues past the rest of some rounds",
+                 Loop(4, {Call(500023, 2 | kReturn, {N(1), N(3), N(7)}), Add(N(3), N(3), 1)}), 2},
+        LeafCase{"a loop in the caller around a callee with a loop",
+                 {Cmd({179, 3}), Cmd({179, 2}, 1), Call(500009, 2 | kReturn, {N(1), 5, N(7)}), Cmd({498}, 1),
+                  Add(N(1), N(1), N(7)), Cmd({498}), Cmd({kEndOfListCode})},
+                 2},
+        LeafCase{"0-frame waits in the caller and in its callee",
+                 Loop(3, {Cmd({180, 0}, 1), Call(500021, 2 | kReturn, {N(1), 2, N(7)}), Cmd({180, 0}, 1),
+                          Add(N(1), N(1), N(7))}),
+                 3}));
 
 // The frame's command limit falls before, inside and after the calls: the frame stops at
 // the same line with the same count either way.
@@ -345,6 +414,10 @@ TEST_F(LeafCallTest, TheFrameLimitFallsAlike) {
                Call(500012, 2 | kReturn, {N(1), 3, N(9)}), Call(500014, 2 | kReturn, {N(1), 3, N(10)})}),
       Loop(4, {Call(500016, 2 | kReturn, {N(1), 3, N(7)}), Call(N(13), 2 | kReturn, {N(2), N(1), N(8)}),
                Add(N(1), N(1), 11), Call(500012, 2 | kReturn, {N(1), 3, N(9)})}),
+      Loop(3, {Call(500018, 2 | kReturn, {N(1), -2, N(7)}), Call(500020, 2 | kReturn, {N(1), -1, N(8)}),
+               Call(500019, 2 | kReturn, {N(1), 4, N(9)}), Cmd({180, 0}, 1), Call(500021, 2 | kReturn, {N(1), 2, N(10)})}),
+      Loop(3, {Call(500022, 2 | kReturn, {N(3), 9, N(7)}), Call(500009, 2 | kReturn, {N(1), 3, N(8)}),
+               Call(500023, 2 | kReturn, {N(1), 2, N(9)}), Add(N(3), N(3), 4)}),
   };
   for (const EventCommandList& caller : callers) {
     for (bool spedUp : {false, true}) {
