@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -22,6 +24,42 @@ TEST(StringHelpers, FindSkippingEscapes) {
   EXPECT_EQ(FindSkippingEscapes(string("x\x01\x04" "abcd"), 0, "abc"), npos);  // inside the code
   // A sequence whose length runs past the end is skipped without reading beyond it.
   EXPECT_EQ(FindSkippingEscapes(string("a\x01\x7F,"), 0, ","), npos);
+}
+
+// The search walks the text a byte at a time, stepping over each encoded sequence: the
+// stretch-wise search finds what that walk finds, on texts of codes of every length, cut
+// short, back to back, and of patterns that run into a code or hold code bytes.
+TEST(StringHelpers, FindSkippingEscapesFindsWhatAByteWalkFinds) {
+  auto walk = [](const string& text, size_t start, const string& pattern) {
+    if (pattern.empty()) return npos;
+    if (pattern.size() > 3 || pattern[0] == '\x01') return text.find(pattern, start);
+    size_t i = start;
+    while (i < text.size() && pattern.size() <= text.size() - i) {
+      if (text[i] == '\x01') {
+        i = std::min(text.size(), i + static_cast<unsigned char>(i + 1 < text.size() ? text[i + 1] : 0) + 1);
+        continue;
+      }
+      if (text.compare(i, pattern.size(), pattern) == 0) return i;
+      ++i;
+    }
+    return npos;
+  };
+  const char alphabet[] = {'a', 'b', ',', '\x01', '\x02', '\x03', '\0'};
+  const string patterns[] = {"a", ",", "ab", "b,", "a\x01", ",\x02", "\x01\x02", "aba", "\x03a,"};
+  uint32_t seed = 7;
+  for (int round = 0; round < 3000; ++round) {
+    string text;
+    const int length = static_cast<int>(seed % 24);
+    for (int k = 0; k < length; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      text += alphabet[(seed >> 16) % sizeof alphabet];
+    }
+    seed = seed * 1103515245u + 12345u;
+    for (const string& pattern : patterns)
+      for (size_t start : {size_t{0}, size_t{1}, size_t{seed % 8}})
+        ASSERT_EQ(FindSkippingEscapes(text, start, pattern), walk(text, start, pattern))
+            << testing::PrintToString(text) << " " << testing::PrintToString(pattern) << " from " << start;
+  }
 }
 
 TEST(StringHelpers, StripEscapes) {
