@@ -26,11 +26,7 @@ SystemSlots::SystemSlots() {
   value[65] = 255;
   value[66] = -1;
   value[74] = 1;
-  value[100] = value[101] = value[102] = 100;
-  value[125] = 5;
-  value[129] = value[130] = 100;
   value[134] = value[135] = 1;
-  value[146] = 1;
   SetDefaults();
 }
 
