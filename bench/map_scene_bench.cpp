@@ -17,7 +17,7 @@
 #include "foundation/game_state_reset.h"
 #include "gamedata/database.h"
 #include "gamedata/screen_size.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
@@ -73,11 +73,11 @@ void BM_MapSceneFrame(benchmark::State& state) {
   GameMap.chipAttributes[50] = 0x10;
   GameMap.chipImageName = "chips.png";
   GameMap.autotileImageNames[0] = "water_FRAME=10.png";
-  LiveScreenSound.systemSlots.value[66] = -2;
-  LiveScreenSound.systemSlots.panoramaFileName = "far.png\n8\n0\n2";
+  LiveSystemSlots.value[66] = -2;
+  LiveSystemSlots.panoramaFileName = "far.png\n8\n0\n2";
   Screen.sys.panoramaByName = 1;
-  LiveScreenSound.systemSlots.value[61] = -2;
-  LiveScreenSound.systemSlots.fogFileName = "fog.png\n-4\n4";
+  LiveSystemSlots.value[61] = -2;
+  LiveSystemSlots.fogFileName = "fog.png\n-4\n4";
   Screen.sys.fogByName = 1;
   if (characters) {
     // Plain chips (no autotiles, panorama or fog), so that the figure is the characters'.

@@ -18,6 +18,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "map/map_units.h"
 #include "picture/picture_list.h"
 #include "platform/dx.h"
@@ -87,7 +88,7 @@ bool StartWorld() {
   WindowImageTypes();
   LiveMessageWindow.LoadSkin();
   LiveChoiceWindow.LoadImages();
-  auto& sys = LiveScreenSound.systemSlots.value;
+  auto& sys = LiveSystemSlots.value;
   sys[1] = sys[2] = sys[3] = sys[4] = -1;
   sys[9] = 1000;
   sys[10] = 0;

@@ -24,6 +24,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/system_links.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
@@ -192,8 +193,10 @@ bool StepMap(const PlayerOptions&) {
   // The player and the party were built before the basic settings were read.
   GamePlayer.ApplyMovementSettings();
   for (Game_Character& member : GamePlayer.party) member.ApplyMovementSettings();
-  // The screen-and-sound defaults that follow the screen, the chip size and the settings.
+  // The screen-and-sound defaults and the system-value slots' that follow the screen, the
+  // chip size and the settings.
   LiveScreenSound.SetDefaults();
+  LiveSystemSlots.SetDefaults();
   return true;
 }
 

@@ -1,10 +1,10 @@
 // The game-wide screen-and-sound state that every subsystem shares, saved with every
-// snapshot: the system-value slots (gamedata/system_slots.h) that the system variables
-// read and write by number, the play clock, the party's pictures, panorama and fog, the
-// map effects, the language, and the values that no one subsystem owns. The groups that
-// one subsystem owns live with it (the tone, the flash and the chosen transition with the
-// display's screen record, the input switches kept with the game with the input record, the
-// music that plays with the sound manager).
+// snapshot: the play clock, the party's pictures, panorama and fog, the map effects, the
+// language, and the values that no one subsystem owns. The groups that one subsystem owns
+// live with it (the tone, the flash and the chosen transition with the display's screen
+// record, the input switches kept with the game with the input record, the music that
+// plays with the sound manager, the system-value slots with the system values,
+// gamedata/system_slots.h).
 //
 // The live record is LiveScreenSound; every save snapshot holds a copy. A copy carries
 // every saved field but none of the kit handles (captures, ScreenGraph): those belong to
@@ -20,8 +20,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "gamedata/system_slots.h"
 
 // The kit handles of the two screen captures and the screen-sized draw target. Never
 // saved, never copied: a copy or an assignment leaves the target's own handles as they
@@ -62,7 +60,6 @@ struct Game_ScreenSound {
   // value, and a player's -1 leaves the player's own byte alone.
   int16_t playerImageNumber = 0;
   std::vector<int32_t> partyImageNumbers = std::vector<int32_t>(5, -1);
-  SystemSlots systemSlots;  // the system-variable slots
   uint8_t MoveDuringEvents = 0;  // characters keep moving while an event runs
   int32_t ScrollMode = 0;
   std::vector<std::string> PartyGraphicNames;

@@ -14,6 +14,7 @@
 #include "foundation/text_encoding.h"
 #include "gamedata/database.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/system_values.h"
 #include "gamedata/variable_save.h"
 #include "messages/message_table.h"
@@ -106,8 +107,7 @@ void SyncQuality(SaveSync& s, Game_ScreenSound& r) {
 
 void SyncWindowLayout(SaveSync& s, SystemSlots& slots) { Slots(s, slots, {0, 1, 2, 3, 4, 17, 18, 19, 7}); }
 
-void SyncWindowsAndLayers(SaveSync& s, Game_ScreenSound& r) {
-  SystemSlots& slots = r.systemSlots;
+void SyncWindowsAndLayers(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots) {
   s.Field(r.messageFontSize);
   Slots(s, slots, {66, 67, 68, 61, 62, 63, 64, 65});
   s.Fields(r.MoveDuringEvents, r.playerImageNumber);
@@ -120,7 +120,7 @@ void SyncWindowsAndLayers(SaveSync& s, Game_ScreenSound& r) {
   if (s.Since(98)) Slots(s, slots, {21, 73});
 }
 
-void SyncPartyAndParallax(SaveSync& s, Game_ScreenSound& r) {
+void SyncPartyAndParallax(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots) {
   int32_t count = static_cast<int32_t>(r.PartyGraphicNames.size());
   if (!s.Count(count, 4)) return;
   if (s.Reading()) r.PartyGraphicNames.assign(static_cast<size_t>(count), {});
@@ -134,13 +134,12 @@ void SyncPartyAndParallax(SaveSync& s, Game_ScreenSound& r) {
     s.Field(value);
     if (s.Reading() && s.Ok() && i < 5) r.partyImageNumbers[static_cast<size_t>(i)] = value;
   }
-  s.Field(r.systemSlots.value[22]);
+  s.Field(slots.value[22]);
   s.Fields(r.PanoramaFollow, r.FogFollow);
-  Slots(s, r.systemSlots, {59, 60});
+  Slots(s, slots, {59, 60});
 }
 
-void SyncKeysAndTexts(SaveSync& s, Game_ScreenSound& r) {
-  SystemSlots& slots = r.systemSlots;
+void SyncKeysAndTexts(SaveSync& s, SystemSlots& slots) {
   if (s.Since(101))
     for (size_t i = 0; i < 3; ++i) s.Fields(slots.keyboardKeys[i], slots.padBits[i]);
   if (s.Since(102)) s.AsInt16(slots.value[37]);
@@ -152,8 +151,7 @@ void SyncKeysAndTexts(SaveSync& s, Game_ScreenSound& r) {
   if (s.Since(106)) Slots(s, slots, {100, 101, 102});
 }
 
-void SyncLayersAndValues(SaveSync& s, Game_ScreenSound& r, bool apply) {
-  SystemSlots& slots = r.systemSlots;
+void SyncLayersAndValues(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots, bool apply) {
   if (s.Since(109)) {
     ShortText(s, slots.panoramaFileName, true);
     ShortText(s, slots.fogFileName, true);
@@ -182,8 +180,8 @@ void SyncEffects(SaveSync& s, Game_ScreenSound& r) {
   if (s.Reading() && s.Ok() && r.EffectMode != 0) r.EnsureScreenGraph();
 }
 
-void SyncLanguage(SaveSync& s, Game_ScreenSound& r, bool apply) {
-  s.Fields(r.MapEffectSetting, r.systemSlots.value[26], r.systemSlots.value[27], r.SavedLanguage);
+void SyncLanguage(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots, bool apply) {
+  s.Fields(r.MapEffectSetting, slots.value[26], slots.value[27], r.SavedLanguage);
   if (s.Reading() && apply && s.Ok() && r.SavedLanguage != -1) SystemLanguage = r.SavedLanguage <= 0 ? 0 : 1;
   Text(s, r.SpareText4);
 }
@@ -201,7 +199,7 @@ void SyncFontNames(SaveSync& s, Game_ScreenSound& r) {
     for (size_t i = static_cast<size_t>(count); i < r.FontNames.size(); ++i) r.FontNames[i].clear();
 }
 
-void SyncPadKind(SaveSync& s, Game_ScreenSound& r) { s.Field(r.systemSlots.value[146]); }
+void SyncPadKind(SaveSync& s, SystemSlots& slots) { s.Field(slots.value[146]); }
 
 void SyncPartyGraphicTables(SaveSync& s, Game_ScreenSound& r) {
   int32_t tables = static_cast<int32_t>(r.PartyGraphicTables.size());
@@ -221,14 +219,13 @@ void SyncPartyGraphicTables(SaveSync& s, Game_ScreenSound& r) {
   }
 }
 
-void SyncNewestValues(SaveSync& s, Game_ScreenSound& r, bool apply) {
-  SystemSlots& slots = r.systemSlots;
+void SyncNewestValues(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots, bool apply) {
   SyncTextDictionary(s, apply);
   s.Field(slots.value[99]);
   if (s.Since(151)) {
     int32_t value140 = slots.value[140];
     s.Field(value140);
-    if (s.Reading() && apply && s.Ok()) SystemValues.writeRecordValue(r, 140, value140);
+    if (s.Reading() && apply && s.Ok()) SystemValues.writeRecordValue({r, slots}, 140, value140);
   }
   // One value follows whatever the count says; further ones were never written.
   int32_t count = 1;
@@ -240,5 +237,5 @@ void SyncNewestValues(SaveSync& s, Game_ScreenSound& r, bool apply) {
   s.Field(value);
   if (s.Writing() || !s.Ok()) return;
   r.ExtraValues[0] = value;
-  if (apply) SystemValues.writeRecordValue(r, 150, value);
+  if (apply) SystemValues.writeRecordValue({r, slots}, 150, value);
 }

@@ -27,26 +27,26 @@ void SyncQuality(SaveSync& s, Game_ScreenSound& r);
 void SyncWindowLayout(SaveSync& s, SystemSlots& slots);
 // The message font size, panorama and fog, the party value, the key repeat, the window
 // positions and values, the scroll mode.
-void SyncWindowsAndLayers(SaveSync& s, Game_ScreenSound& r);
+void SyncWindowsAndLayers(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots);
 // The party's pictures, the choice window's value, the layers' parallax, the key input's
 // values (format 100 on).
-void SyncPartyAndParallax(SaveSync& s, Game_ScreenSound& r);
+void SyncPartyAndParallax(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots);
 // The keys, the choice texts and the window values of formats 101 to 106.
-void SyncKeysAndTexts(SaveSync& s, Game_ScreenSound& r);
+void SyncKeysAndTexts(SaveSync& s, SystemSlots& slots);
 // Panorama and fog files, the mouse, the party option, spare texts and the numbered values
 // that joined one by one. apply: the mouse follows the value read.
-void SyncLayersAndValues(SaveSync& s, Game_ScreenSound& r, bool apply);
+void SyncLayersAndValues(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots, bool apply);
 // The map effects and their channels (format 137 on).
 void SyncEffects(SaveSync& s, Game_ScreenSound& r);
 // The map effect, the choice values, the saved language (apply: the game takes it) and a
 // spare text (format 138 on).
-void SyncLanguage(SaveSync& s, Game_ScreenSound& r, bool apply);
+void SyncLanguage(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots, bool apply);
 // The font-name overrides of the five font slots (format 138 on).
 void SyncFontNames(SaveSync& s, Game_ScreenSound& r);
 // The pad trigger setting (format 142 on).
-void SyncPadKind(SaveSync& s, Game_ScreenSound& r);
+void SyncPadKind(SaveSync& s, SystemSlots& slots);
 // The party-graphics command's tables (format 146 on).
 void SyncPartyGraphicTables(SaveSync& s, Game_ScreenSound& r);
 // The text dictionary, the sound channel selection and the values of the newest formats
 // (147 on); apply: those values reach the game through their system values.
-void SyncNewestValues(SaveSync& s, Game_ScreenSound& r, bool apply);
+void SyncNewestValues(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots, bool apply);

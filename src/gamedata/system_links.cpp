@@ -25,7 +25,7 @@ int32_t NoVariable(Game_Variables&, int) { return 0; }
 void IgnoreVariable(Game_Variables&, int, int32_t) {}
 std::string NoString(int) { return std::string(); }
 void IgnoreString(int, const std::string&) {}
-void IgnoreRecordValue(Game_ScreenSound&, int, int32_t) {}
+void IgnoreRecordValue(const SystemValueTarget&, int, int32_t) {}
 
 template <typename F>
 F OrDefault(F given, F fallback) { return given != nullptr ? given : fallback; }
@@ -55,6 +55,7 @@ std::string SetSystemString(int n, const std::string& text) {
 }
 
 Game_ScreenSound* SystemRecordOf(Game_Variables& store) { return store.screenSound.Record(); }
+SystemSlots* SystemSlotsOf(Game_Variables& store) { return store.screenSound.Slots(); }
 
 int SystemTestPlayFlag() { return TestPlayFlag; }
 

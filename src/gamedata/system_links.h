@@ -8,9 +8,12 @@
 
 struct Game_ScreenSound;
 struct Game_Variables;
+struct SystemSlots;
 
-// The screen-and-sound record a store works on; null when it has none.
+// The screen-and-sound record and the system-value slots a store works on; null when it
+// has none.
 Game_ScreenSound* SystemRecordOf(Game_Variables& store);
+SystemSlots* SystemSlotsOf(Game_Variables& store);
 
 // Test play (nonzero) or not.
 int SystemTestPlayFlag();

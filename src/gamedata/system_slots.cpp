@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+#include "foundation/game_state_reset.h"
+#include "gamedata/basic_settings.h"
+#include "gamedata/game_data_version.h"
+#include "gamedata/map_view.h"
+#include "gamedata/screen_size.h"
+
+SystemSlots LiveSystemSlots;
+
 SystemSlots::SystemSlots() {
   value[1] = value[2] = value[3] = value[4] = -1;
   value[17] = value[18] = value[19] = -1;
@@ -18,12 +26,23 @@ SystemSlots::SystemSlots() {
   value[65] = 255;
   value[66] = -1;
   value[74] = 1;
-  value[100] = value[101] = value[102] = 100;
-  value[125] = 5;
-  value[129] = value[130] = 100;
   value[134] = value[135] = 1;
+  SetDefaults();
+}
+
+void SystemSlots::SetDefaults() {
+  const int8_t* layout = GameBasicSettings.byteFields.size() > 35 ? GameBasicSettings.byteFields[35] : nullptr;
+  // The window layout values (5, 6, 40, 41), 23 and the choice values 26 and 27.
+  SetLayoutDefaults(ScreenWidth, ScreenHeight, std::max(ScreenScale, 1), ChipSize, layout ? *layout : 0,
+                    GameDataVersion);
+  value[28] = 0;
+  value[100] = value[101] = value[102] = 100;
+  value[49] = 0;
+  value[123] = 0;
+  value[125] = 5;
+  value[122] = 0;
+  value[129] = value[130] = 100;
   value[146] = 1;
-  SetLayoutDefaults(640, 480, 1, 32, 1, 10000);
 }
 
 void SystemSlots::SetLayoutDefaults(int w, int h, int s, int c, int layoutByScreen, int version) {
@@ -45,3 +64,7 @@ void SystemSlots::SetLayoutDefaults(int w, int h, int s, int c, int layoutByScre
   if (version >= 230) g = layoutByScreen == 1 ? std::min(w, h) / 30 / s : 14 / s;
   value[26] = value[27] = g;
 }
+
+namespace {
+const GameStateRegistrar kSystemSlotsReset{"system slots", [] { LiveSystemSlots = SystemSlots{}; }};
+}  // namespace

@@ -1,8 +1,10 @@
-// The system-value slots of the screen-and-sound state: the numbered engine
-// settings that games read and write as system variables 9000000 + n, the key
-// configuration, the party values, the sound volumes and pans per BGS channel and
-// the texts kept for system strings. Saved with the screen-and-sound state
-// (gamedata/screen_sound.h).
+// The system-value slots: the numbered engine settings that games read and write as
+// system variables 9000000 + n, the key configuration, the party values, the sound
+// volumes and pans per BGS channel and the texts kept for system strings. The running
+// game's are LiveSystemSlots, which the sound, the input, the windows, the map and the
+// pictures read and set; every save snapshot holds a copy. A variable store reaches the
+// slots it is bound to (gamedata/variables.h). Saved in the screen-and-sound part of a
+// save (save/screen_sound_part.h).
 #pragma once
 
 #include <array>
@@ -36,8 +38,15 @@ struct SystemSlots {
   std::string fogFileName;                        // string 31
   std::string messageTexts[2];                    // strings 26, 27
 
+  // The start values, with the defaults that follow the screen as SetDefaults gives them.
   SystemSlots();
+  // The defaults that follow the screen size, the chip size and the basic settings (the
+  // window layout, the choice values, the volumes, the text and tile settings); start-up
+  // runs it again once those are known.
+  void SetDefaults();
   // The defaults that follow the screen: w x h at pixel scale s, cell size c,
   // layout by screen size (1) or by cells (0), game-data version v.
   void SetLayoutDefaults(int w, int h, int s, int c, int layoutByScreen, int version);
 };
+
+extern SystemSlots LiveSystemSlots;

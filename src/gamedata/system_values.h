@@ -9,12 +9,20 @@
 #include "gamedata/variables.h"
 
 struct Game_ScreenSound;
+struct SystemSlots;
+
+// What a store's system variables act on: the screen-and-sound record and the system-value
+// slots it is bound to, the live game's or a snapshot's.
+struct SystemValueTarget {
+  Game_ScreenSound& record;
+  SystemSlots& slots;
+};
 
 // What reading and writing the system variables and strings does. The scene registers
-// it (RegisterSceneHooks): the slots live in the screen-and-sound record
-// (gamedata/screen_sound.h), and the effects reach sound, input, the map and the window
-// from there. Until then there is no
-// record: a new store gets none, system variables read 0 and ignore writes, system
+// it (RegisterSceneHooks): the values live in the system-value slots
+// (gamedata/system_slots.h) and the screen-and-sound record (gamedata/screen_sound.h), and
+// the effects reach sound, input, the map and the window from there. Until then there is
+// no record: a new store gets none, system variables read 0 and ignore writes, system
 // strings read empty and ignore writes.
 struct SystemValueHooks {
   Game_ScreenSound* (*liveRecord)() = nullptr;  // the record a new store works on
@@ -22,9 +30,9 @@ struct SystemValueHooks {
   void (*writeVariable)(Game_Variables& store, int n, int32_t v) = nullptr;
   std::string (*readString)(int n) = nullptr;
   void (*writeString)(int n, const std::string& text) = nullptr;
-  // Writes system variable n straight to a record, as a save read into the live game
-  // does with the values it holds.
-  void (*writeRecordValue)(Game_ScreenSound& rec, int n, int32_t v) = nullptr;
+  // Writes system variable n straight to a record and its slots, as a save read into the
+  // live game does with the values it holds.
+  void (*writeRecordValue)(const SystemValueTarget& target, int n, int32_t v) = nullptr;
 };
 // Installs the hooks; a null member keeps (or restores) its default.
 void SetSystemValueHooks(const SystemValueHooks& hooks);

@@ -9,6 +9,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/random.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/system_values.h"
 #include "gamedata/variable_id.h"
 #include "gamedata/variable_store_links.h"
@@ -65,9 +66,9 @@ Database& VariableStoreDatabase(int32_t id, Database* variableDatabase) {
   return variableDatabase ? *variableDatabase : VariableDatabase;
 }
 
-Game_Variables::Game_Variables() : screenSound(SystemValues.liveRecord()) { Reset(); }
+Game_Variables::Game_Variables() : screenSound(SystemValues.liveRecord(), &LiveSystemSlots) { Reset(); }
 
-Game_Variables::Game_Variables(BeforeStartUp) : screenSound(SystemValues.liveRecord()) {
+Game_Variables::Game_Variables(BeforeStartUp) : screenSound(SystemValues.liveRecord(), &LiveSystemSlots) {
   variableSets.resize(10);
   commonSelfVariables.assign(1, std::vector<int32_t>(kCommonSelfInts, 0));
   commonSelfStrings.assign(1, std::vector<std::string>(kCommonSelfStrings));
@@ -317,6 +318,6 @@ namespace {
 const GameStateRegistrar kVariablesReset{"variables", [] {
   LiveVariables = Game_Variables(Game_Variables::BeforeStartUp{});
   // The live store is made before the display registers its record: bind it now.
-  LiveVariables.screenSound.Bind(SystemValues.liveRecord());
+  LiveVariables.screenSound.Bind(SystemValues.liveRecord(), &LiveSystemSlots);
 }};
 }  // namespace

@@ -25,25 +25,31 @@
 #include <vector>
 
 struct Game_ScreenSound;
+struct SystemSlots;
 class SaveSync;
 class Database;
 
-// The record whose system-variable slots a store reads and writes. The binding belongs to
-// the store object, not to its values: a copy starts unbound (its system variables read 0
-// and ignore writes until Bind), and an assignment keeps the target's own binding, so that
-// a snapshot never writes into the live record and the live store stays bound when it is
-// made afresh.
+// The screen-and-sound record and the system-value slots that a store's system variables
+// read and write: the live game's, or a snapshot's. The binding belongs to the store
+// object, not to its values: a copy starts unbound (its system variables read 0 and ignore
+// writes until Bind), and an assignment keeps the target's own binding, so that a snapshot
+// never writes into the live game and the live store stays bound when it is made afresh.
 class SystemRecordBinding {
  public:
   SystemRecordBinding() = default;
-  explicit SystemRecordBinding(Game_ScreenSound* record) : record_(record) {}
+  SystemRecordBinding(Game_ScreenSound* record, SystemSlots* slots) : record_(record), slots_(slots) {}
   SystemRecordBinding(const SystemRecordBinding&) {}
   SystemRecordBinding& operator=(const SystemRecordBinding&) { return *this; }
-  void Bind(Game_ScreenSound* record) { record_ = record; }
+  void Bind(Game_ScreenSound* record, SystemSlots* slots) {
+    record_ = record;
+    slots_ = slots;
+  }
   Game_ScreenSound* Record() const { return record_; }
+  SystemSlots* Slots() const { return slots_; }
 
  private:
   Game_ScreenSound* record_ = nullptr;
+  SystemSlots* slots_ = nullptr;
 };
 
 struct Game_Variables {
@@ -57,9 +63,9 @@ struct Game_Variables {
   std::vector<std::vector<std::string>> commonSelfStrings; // per common event, 5
   std::unordered_map<int32_t, uint8_t> unexpandedStrings;  // stored without expanding
 
-  // Empty tables, bound to the live screen-and-sound record, then Reset. Reads the databases
-  // and the common events: the start-up routine makes the live store afresh once they
-  // are loaded.
+  // Empty tables, bound to the live screen-and-sound record and system-value slots, then
+  // Reset. Reads the databases and the common events: the start-up routine makes the live
+  // store afresh once they are loaded.
   Game_Variables();
   struct BeforeStartUp {};
   // The global store's own construction: like Reset with no databases and one common

@@ -12,7 +12,7 @@
 #include "foundation/text_codes.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/processing_location.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
@@ -87,13 +87,13 @@ bool CommandMessage(Game_EventInterpreter& in) {
   // A long text's codes go on being expanded in the frames after (message_expansion.h).
   std::string text = in.StringArg(0);
   TakeAtLine(text);
-  text = WrapText(text, &LiveScreenSound.systemSlots.messageTexts[0], &LiveScreenSound.systemSlots.messageTexts[1]);
+  text = WrapText(text, &LiveSystemSlots.messageTexts[0], &LiveSystemSlots.messageTexts[1]);
   in.waitMessage = true;
   MessageRequest& mq = WindowRequests.message;
   mq.WaitingInterpreter = in.Id();
   mq.WaitMode = 1;
   StartMessageExpansion(mq, std::move(text), in.mapEventId, in.commonEventId, in.mapId, GetPictureFileName);
-  mq.OpenDelay = LiveScreenSound.systemSlots.value[10];
+  mq.OpenDelay = LiveSystemSlots.value[10];
   mq.CloseRequested = 0;
   const EventCommand* next = in.CommandAt(in.line + 1);
   if (next && !next->args.empty() && next->args[0] == kChoiceCode) {

@@ -12,7 +12,7 @@
 #include "gamedata/frame_state.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/screen_size.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/system_links.h"
 #include "interpreter/commands_variable_plus.h"
 #include "interpreter/event_interpreter.h"
@@ -42,11 +42,11 @@ constexpr int32_t kCommonEventMark = 500000;
 constexpr int kLanguageByte = 17;
 constexpr std::array<int32_t, 10> kLanguageNumbers{1, 1, 6, 5, 4, 2, 3, 0, 0, 0};
 
-int32_t SelectedBgsChannel() { return LiveScreenSound.systemSlots.value[99]; }
+int32_t SelectedBgsChannel() { return LiveSystemSlots.value[99]; }
 
 // The BGS number on the selected channel; -1 when none is recorded.
 int32_t SelectedBgsNumber() {
-  const auto& numbers = LiveScreenSound.systemSlots.bgsNumbers;
+  const auto& numbers = LiveSystemSlots.bgsNumbers;
   auto it = numbers.find(SelectedBgsChannel());
   return it == numbers.end() ? -1 : it->second;
 }

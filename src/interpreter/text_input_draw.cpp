@@ -4,7 +4,6 @@
 
 #include "gamedata/database.h"
 #include "gamedata/screen_size.h"
-#include "gamedata/screen_sound.h"
 #include "gamedata/system_slots.h"
 #include "interpreter/event_interpreter.h"
 
@@ -54,7 +53,7 @@ std::optional<TextInputLook> PlanTextInputDraw(const Game_EventInterpreter& in) 
   while (inner->child) inner = inner->child.get();
   if (inner->textInputHandle == 0) return std::nullopt;
   TextInputLook look = TextInputColours(ListColour(10), ListColour(11), ListColour(12));
-  const SystemSlots& slots = LiveScreenSound.systemSlots;
+  const SystemSlots& slots = LiveSystemSlots;
   const int scale = std::max(ScreenScale, 1);
   look.x = slots.value[kFieldX] * scale;
   look.y = slots.value[kFieldY] * scale;

@@ -19,13 +19,13 @@
 #include "text/text_codes.h"
 
 BackgroundSettings PanoramaSettings() {
-  SystemSlots& slots = LiveScreenSound.systemSlots;
+  SystemSlots& slots = LiveSystemSlots;
   return {slots.value[66], slots.panoramaFileName, slots.value[67], slots.value[68],
           LiveScreenSound.PanoramaFollow, Screen.sys.panoramaByName, 0, 255};
 }
 
 BackgroundSettings FogSettings() {
-  SystemSlots& slots = LiveScreenSound.systemSlots;
+  SystemSlots& slots = LiveSystemSlots;
   return {slots.value[61], slots.fogFileName, slots.value[62], slots.value[63],
           LiveScreenSound.FogFollow, Screen.sys.fogByName, slots.value[64], slots.value[65]};
 }

@@ -63,7 +63,7 @@ void RemoveCarriageReturns(std::string& text) {
 void ApplyMapPanorama(int mapId) {
   if (MapSettingsFieldCount() < 5) return;
   const int v = SystemDatabase.ReadInt(kMapSettingsType, mapId, kFieldPanorama);
-  SystemSlots& slots = LiveScreenSound.systemSlots;
+  SystemSlots& slots = LiveSystemSlots;
   if (v >= -1) {
     slots.value[kPanoramaNumberSlot] = v;
     return;
@@ -260,7 +260,7 @@ void ReloadGameData() {
   const int32_t keepX = GameMap.displayX, keepY = GameMap.displayY;
   if (GameCommonEvents.Size() == 0) GameCommonEvents.events.emplace_back();
   LoadCommonEventData(GameCommonEvents, BasicDataPath("CommonEvent.dat"));
-  LiveScreenSound.systemSlots.value[kPanoramaNumberSlot] = -1;
+  LiveSystemSlots.value[kPanoramaNumberSlot] = -1;
   LoadDatabases(true);
   BuildDatabaseNameIndex();
   LoadTilesetData(GameTilesets, BasicDataPath("TileSetData.dat"));

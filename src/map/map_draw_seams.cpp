@@ -4,6 +4,7 @@
 #include "display/screen.h"
 #include "display/screen_sound_effects.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "map/character_sprite.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
@@ -83,7 +84,7 @@ void NegativeToneTint() {
 
 bool TileSmoothing() {
   Note("TileSmoothing");
-  return LiveScreenSound.systemSlots.value[kSmoothingSlot] == 1;
+  return LiveSystemSlots.value[kSmoothingSlot] == 1;
 }
 
 int TileLayerMaskSetting() {

@@ -3,7 +3,7 @@
 #include "foundation/text_encoding.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "sound_input/playing_music.h"
 #include "sound_input/sound_manager.h"
 
@@ -69,8 +69,7 @@ void RestoreMusic(SavedMusic& saved, SoundManager& sound) {
   }
 }
 
-void TakeSavedMusic(Game_ScreenSound& record, PlayingMusic& music) {
-  SystemSlots& slots = record.systemSlots;
+void TakeSavedMusic(SystemSlots& slots, PlayingMusic& music) {
   SavedMusic saved;
   saved.bgm.number = music.BgmNumber;
   saved.bgm.name = slots.bgmFileName;

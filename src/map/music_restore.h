@@ -3,15 +3,16 @@
 
 #include "gamedata/saved_music.h"
 
-struct Game_ScreenSound;
+struct SystemSlots;
 struct PlayingMusic;
 struct SoundManager;
 
-// A save was just read into the records: the music their fields name (BGM and every BGS
-// channel, with file names and the three values) becomes the music record's saved music,
-// and the fields then say that nothing plays, which is so until the reload plays it again.
+// A save was just read into the slots and the music record: the music their fields name
+// (BGM and every BGS channel, with file names and the three values) becomes the music
+// record's saved music, and the fields then say that nothing plays, which is so until the
+// reload plays it again.
 // Sounds start from their beginning: a save keeps no play position.
-void TakeSavedMusic(Game_ScreenSound& record, PlayingMusic& music);
+void TakeSavedMusic(SystemSlots& slots, PlayingMusic& music);
 
 // Stops the BGM and every BGS channel of the live sound manager before a save is applied
 // to the game in play.

@@ -9,7 +9,7 @@
 #include "foundation/game_files.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/map_view.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "picture/picture_list.h"
 #include "picture/picture_movie.h"
 #include "picture/picture_owned_images.h"
@@ -105,7 +105,7 @@ void ApplyMovieEffect(Game_Picture& p, int32_t kind, int32_t a1) {
     p.moviePosition = a1;
   } else {
     // The kit volume stays within 0..10000 whatever percent the game gives.
-    PictureMovieSetVolume(p.imageHandle, MovieKitVolume(a1, LiveScreenSound.systemSlots.value[100]));
+    PictureMovieSetVolume(p.imageHandle, MovieKitVolume(a1, LiveSystemSlots.value[100]));
     p.movieVolume = a1;
   }
 }

@@ -13,7 +13,7 @@
 #include "foundation/save_buffer.h"
 #include "foundation/save_sync.h"
 #include "foundation/text_encoding.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "picture/picture.h"
 #include "picture/picture_image_cache.h"
 #include "picture/picture_list.h"
@@ -60,7 +60,7 @@ namespace {
 void RebuildImage(Game_Picture& p) {
   if (p.isText) {
     p.notReady = false;
-    p.text.Speed = LiveScreenSound.systemSlots.value[11];
+    p.text.Speed = LiveSystemSlots.value[11];
     int w = 0, h = 0;
     p.text.MeasureLines(w, h);
     p.width = p.widthFrom = w;

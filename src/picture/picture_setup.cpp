@@ -20,6 +20,7 @@
 #include "gamedata/processing_location.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/system_links.h"
 #include "messages/message_table.h"
 #include "picture/picture.h"
@@ -152,7 +153,7 @@ void ClearForSetup(Game_Picture& p) {
   p.sourceKind = -1;
   p.hasCut = 0;
   p.capturePending = 0;
-  p.nearestSampling = LiveScreenSound.systemSlots.value[123];
+  p.nearestSampling = LiveSystemSlots.value[123];
 }
 
 // The division and sprite limits; false (after the report) when the picture cannot be shown.
@@ -554,6 +555,6 @@ void Game_Picture::SetupText(const std::string& textSource, const PictureShowArg
   heightFrom = height;
   text.OriginX = static_cast<float>(xFrom);
   text.OriginY = static_cast<float>(yFrom);
-  text.Speed = LiveScreenSound.systemSlots.value[11];
+  text.Speed = LiveSystemSlots.value[11];
   wrapOffsetX = wrapOffsetY = 0;
 }

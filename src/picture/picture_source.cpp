@@ -18,6 +18,7 @@
 #include "gamedata/map_view.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/system_links.h"
 #include "messages/message_table.h"
 #include "picture/picture.h"
@@ -153,7 +154,7 @@ void StartLoadedMovie(Game_Picture& p, int32_t image, const std::string& path) {
   if (PictureMoviePlay(image) == -1) return;
   PictureMovieSeek(image, 0);
   PictureMoviePlay(image);
-  PictureMovieSetVolume(image, LoadedMovieKitVolume(LiveScreenSound.systemSlots.value[100]));
+  PictureMovieSetVolume(image, LoadedMovieKitVolume(LiveSystemSlots.value[100]));
   p.movieLoop = (path.find("_loop.") != std::string::npos || path.find("_LOOP.") != std::string::npos) ? 1 : 0;
   p.moviePosition = 0;
   p.moviePlaying = 1;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "gamedata/frame_state.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "picture/picture.h"
 #include "picture/picture_effects.h"
 #include "picture/picture_image_cache.h"
@@ -121,7 +121,7 @@ void UpdateMovie(Game_Picture& p) {
     p.movieApplyPending = 0;
     PictureMovieSeek(p.imageHandle, p.moviePosition);
     PictureMovieSetSpeed(p.imageHandle, p.movieSpeed * 0.01);
-    PictureMovieSetVolume(p.imageHandle, MovieKitVolume(p.movieVolume, LiveScreenSound.systemSlots.value[100]));
+    PictureMovieSetVolume(p.imageHandle, MovieKitVolume(p.movieVolume, LiveSystemSlots.value[100]));
     if (p.moviePlaying == 1) PictureMoviePlay(p.imageHandle);
     else PictureMoviePause(p.imageHandle);
   }

@@ -9,6 +9,7 @@
 #include "gamedata/database.h"
 #include "gamedata/replay.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
 #include "map/game_map.h"
@@ -34,6 +35,7 @@ void FreshLiveObjects() {
   SetupFontsForLanguage();
   ReloadTextResources();
   LiveScreenSound = Game_ScreenSound{};
+  LiveSystemSlots = SystemSlots{};
   LiveSoundManager.music = PlayingMusic{};
   Screen.tone = ScreenTone{};
   Screen.chosenTransition = TransitionChoice{};
@@ -57,7 +59,7 @@ void FreshLiveObjects() {
 // BGS channels, in channel order, then every sound effect queued or still playing.
 void ReleasePreviousSounds() {
   LiveSoundManager.Release(kSoundBgm, LiveSoundManager.music.BgmNumber);
-  for (const auto& [channel, number] : LiveScreenSound.systemSlots.bgsNumbers)
+  for (const auto& [channel, number] : LiveSystemSlots.bgsNumbers)
     LiveSoundManager.Release(kSoundBgs, number);
   LiveSoundManager.ReleaseSeLists();
 }
@@ -87,9 +89,9 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   LiveXYArrays.ReadFromSave();
   if (!GameMap.ReadState(true)) SaveBuffer.overrun = true;
   ReadScreenSoundPart(LiveScreenSoundGroups(), true);
-  TakeSavedMusic(LiveScreenSound, LiveSoundManager.music);  // the reload plays it again
+  TakeSavedMusic(LiveSystemSlots, LiveSoundManager.music);  // the reload plays it again
   LiveVariables.ReadFromSave(true);
-  LiveVariables.screenSound.Bind(&LiveScreenSound);
+  LiveVariables.screenSound.Bind(&LiveScreenSound, &LiveSystemSlots);
   GamePlayer.ReadState();
   // Following is no part of a save: whether the game loads from the title after a restart or
   // in play, the loaded party follows the player.

@@ -23,7 +23,7 @@
 #include "foundation/stale_temporaries.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/replay.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "save/save_buffer_scope.h"
 #include "save/save_file_format.h"
 
@@ -91,7 +91,7 @@ bool NameSavePath(int slot, const std::string& name, SavePath& out) {
   return true;
 }
 
-void SetLastSaveSlot(int slot) { LiveScreenSound.systemSlots.value[kLastSaveSlotVariable] = slot; }
+void SetLastSaveSlot(int slot) { LiveSystemSlots.value[kLastSaveSlotVariable] = slot; }
 
 bool BuildSavePath(int slot, const std::string& name, SavePath& out) {
   return slot >= 0 && NameSavePath(slot, name, out);

@@ -93,7 +93,7 @@ class SaveManager {
 };
 
 extern SaveManager LiveSaveManager;
-// The slot of the last save or applying load is system variable 25 of the live record (-1
+// The slot of the last save or applying load is system variable 25 of the live slots (-1
 // before any; not saved).
 constexpr int kLastSaveSlotVariable = 25;
 void SetLastSaveSlot(int slot);

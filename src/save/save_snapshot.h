@@ -21,7 +21,7 @@
 struct SaveSnapshot {
   Game_Map map;
   ScreenSoundCopy screenSound;
-  Game_Variables variables;           // bound to screenSound.shared above
+  Game_Variables variables;           // bound to screenSound.shared and .slots above
   Game_Player player;
   std::vector<uint8_t> pictureSection;  // the pictures and the mask log as stored
   Database variableDatabase;
@@ -55,7 +55,7 @@ struct SaveSnapshot {
   void Read();
 
  private:
-  void Bind() { variables.screenSound.Bind(&screenSound.shared); }
+  void Bind() { variables.screenSound.Bind(&screenSound.shared, &screenSound.slots); }
 
   SaveImage image_;  // when set, what the parts hold, not yet read into them
 };

@@ -5,11 +5,12 @@
 #include "sound_input/sound_manager.h"
 
 ScreenSoundGroups LiveScreenSoundGroups() {
-  return {LiveScreenSound, Screen.tone, Screen.chosenTransition, InputState.keptEnables, LiveSoundManager.music};
+  return {LiveScreenSound, LiveSystemSlots, Screen.tone, Screen.chosenTransition, InputState.keptEnables, LiveSoundManager.music};
 }
 
 void ScreenSoundCopy::CopyFromLive() {
   shared = LiveScreenSound;
+  slots = LiveSystemSlots;
   tone = Screen.tone;
   transition = Screen.chosenTransition;
   inputEnables = InputState.keptEnables;
@@ -23,28 +24,29 @@ void ScreenSoundCopy::Write() const {
 
 bool SyncScreenSoundPart(SaveSync& s, const ScreenSoundGroups& groups, bool apply) {
   Game_ScreenSound& r = groups.shared;
+  SystemSlots& slots = groups.slots;
   SyncClock(s, r);
-  groups.music.SyncNumbers(s, r.systemSlots);
+  groups.music.SyncNumbers(s, slots);
   SyncQuality(s, r);
-  SyncWindowLayout(s, r.systemSlots);
+  SyncWindowLayout(s, slots);
   groups.tone.Sync(s);
-  SyncWindowsAndLayers(s, r);
+  SyncWindowsAndLayers(s, r, slots);
   if (s.Since(100)) {
     groups.transition.Sync(s);
-    SyncPartyAndParallax(s, r);
+    SyncPartyAndParallax(s, r, slots);
   }
-  SyncKeysAndTexts(s, r);
-  if (s.Since(108)) groups.music.SyncFiles(s, r.systemSlots);
-  SyncLayersAndValues(s, r, apply);
+  SyncKeysAndTexts(s, slots);
+  if (s.Since(108)) groups.music.SyncFiles(s, slots);
+  SyncLayersAndValues(s, r, slots, apply);
   if (s.Since(137)) SyncEffects(s, r);
   if (s.Since(138)) {
-    SyncLanguage(s, r, apply);
+    SyncLanguage(s, r, slots, apply);
     SyncFontNames(s, r);
   }
   if (s.Since(141)) SyncInputEnables(s, groups.inputEnables);
-  if (s.Since(142)) SyncPadKind(s, r);
+  if (s.Since(142)) SyncPadKind(s, slots);
   if (s.Since(146)) SyncPartyGraphicTables(s, r);
-  if (s.Since(147)) SyncNewestValues(s, r, apply);
+  if (s.Since(147)) SyncNewestValues(s, r, slots, apply);
   return s.Ok();
 }
 

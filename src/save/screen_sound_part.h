@@ -1,5 +1,6 @@
 // The screen-and-sound part of a save body. Its fields are kept by the code that owns them
-// (the shared record of gamedata/screen_sound.h and the groups of the subsystems), each
+// (the shared record of gamedata/screen_sound.h, the system-value slots of
+// gamedata/system_slots.h and the groups of the subsystems), each
 // owner with a routine that reads and writes its group (foundation/save_sync.h); the part
 // is those routines called in the order the save holds the fields.
 #pragma once
@@ -7,12 +8,14 @@
 #include "display/screen.h"
 #include "foundation/save_sync.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "sound_input/input_enable_copy.h"
 #include "sound_input/playing_music.h"
 
 // The groups one part reads or writes: the live game's or a snapshot's copies.
 struct ScreenSoundGroups {
   Game_ScreenSound& shared;
+  SystemSlots& slots;
   ScreenTone& tone;
   TransitionChoice& transition;
   InputEnableCopy& inputEnables;
@@ -25,12 +28,13 @@ ScreenSoundGroups LiveScreenSoundGroups();
 // A copy of every group, as a save snapshot holds it.
 struct ScreenSoundCopy {
   Game_ScreenSound shared;
+  SystemSlots slots;
   ScreenTone tone;
   TransitionChoice transition;
   InputEnableCopy inputEnables = AllInputEnables();
   PlayingMusic music;
 
-  ScreenSoundGroups Groups() { return {shared, tone, transition, inputEnables, music}; }
+  ScreenSoundGroups Groups() { return {shared, slots, tone, transition, inputEnables, music}; }
   // Copies the live groups in.
   void CopyFromLive();
   // Writes the part from the copies (either pass).

@@ -7,7 +7,6 @@
 
 #include "display/screen.h"
 #include "foundation/error_report.h"
-#include "gamedata/screen_sound.h"
 #include "gamedata/system_links.h"
 #include "gamedata/system_slots.h"
 #include "gamedata/system_values.h"
@@ -81,7 +80,7 @@ const char* PadKindName(int kind) {
 }
 
 std::string ChannelFileName() {
-  const SystemSlots& live = LiveScreenSound.systemSlots;
+  const SystemSlots& live = LiveSystemSlots;
   auto it = live.bgsFileNames.find(live.value[99]);
   return it == live.bgsFileNames.end() ? std::string() : it->second;
 }
@@ -89,7 +88,7 @@ std::string ChannelFileName() {
 }  // namespace
 
 std::string ReadSystemString(int n) {
-  const SystemSlots& live = LiveScreenSound.systemSlots;
+  const SystemSlots& live = LiveSystemSlots;
   switch (n) {
     case 1: case 2: case 3: return GetKeyConfigName(n - 1, true);
     case 4: case 5: case 6: return GetKeyConfigName(n - 4, false);
@@ -125,7 +124,7 @@ std::string ReadSystemString(int n) {
 }
 
 void WriteSystemString(int n, const std::string& text) {
-  SystemSlots& live = LiveScreenSound.systemSlots;
+  SystemSlots& live = LiveSystemSlots;
   switch (n) {
     case 10: case 11: case 12: case 13: case 14: case 15:
       if (Game_Character* owner = GraphicOwner(n)) owner->SetGraphic(NormaliseGraphicName(text));

@@ -32,7 +32,7 @@ int32_t ReadTime(int n) {
   }
 }
 
-void Write(Game_ScreenSound& rec, int n, int32_t v) {
+void Write(const SystemValueTarget& t, int n, int32_t v) {
   switch (n) {
     case 29:
       // The download worker reads the play clock meanwhile.
@@ -42,7 +42,7 @@ void Write(Game_ScreenSound& rec, int n, int32_t v) {
       SetSecondStartMs(v);
       return;
     case 33:
-      rec.QualityMode = v;
+      t.record.QualityMode = v;
       SystemSetQualityMode(v);
       return;
     case 75:
@@ -56,7 +56,7 @@ void Write(Game_ScreenSound& rec, int n, int32_t v) {
   }
 }
 
-int32_t Read(Game_ScreenSound&, int n) {
+int32_t Read(const SystemValueTarget&, int n) {
   switch (n) {
     case 29:
       return std::atomic_ref<int>(LiveScreenSound.ElapsedSeconds).load(std::memory_order_relaxed);

@@ -9,14 +9,18 @@
 #include <map>
 
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
+#include "gamedata/system_values.h"
+#include "gamedata/system_slots.h"
 
+// Each acts on the record and the slots of the target: the live game's or a snapshot's.
 struct SystemVariableFamily {
-  int32_t (*read)(Game_ScreenSound& rec, int n);
-  void (*write)(Game_ScreenSound& rec, int n, int32_t v);
+  int32_t (*read)(const SystemValueTarget& t, int n);
+  void (*write)(const SystemValueTarget& t, int n, int32_t v);
 };
 
 // One file each.
-extern const SystemVariableFamily kSlotVariables;    // the record's plain slots
+extern const SystemVariableFamily kSlotVariables;    // the plain slots
 extern const SystemVariableFamily kWindowVariables;  // window, screen size and display mode
 extern const SystemVariableFamily kSoundVariables;   // volumes, speeds, pans, the BGS channel
 extern const SystemVariableFamily kInputVariables;   // key configuration, mouse, cursor lock
@@ -37,7 +41,7 @@ inline int32_t Percent(int64_t a, int64_t b) {
                std::numeric_limits<int32_t>::max());
 }
 
-inline bool IsLive(const Game_ScreenSound& r) { return &r == &LiveScreenSound; }
+inline bool IsLive(const SystemValueTarget& t) { return &t.record == &LiveScreenSound; }
 
 inline int32_t MapValue(const std::map<int32_t, int32_t>& m, int32_t key) {
   auto it = m.find(key);
@@ -45,6 +49,6 @@ inline int32_t MapValue(const std::map<int32_t, int32_t>& m, int32_t key) {
 }
 
 // The BGS channel that numbers 94, 97 and 98 act on (number 99).
-inline int SelectedChannel() { return LiveScreenSound.systemSlots.value[99]; }
+inline int SelectedChannel() { return LiveSystemSlots.value[99]; }
 
 }  // namespace system_variables

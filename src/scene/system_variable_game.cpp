@@ -16,7 +16,7 @@ namespace {
 
 using system_variables::Clamp;
 
-void Write(Game_ScreenSound&, int n, int32_t v) {
+void Write(const SystemValueTarget&, int n, int32_t v) {
   switch (n) {
     case 48:
       if (v == -1) AbortDownload();
@@ -38,7 +38,7 @@ void Write(Game_ScreenSound&, int n, int32_t v) {
   }
 }
 
-int32_t Read(Game_ScreenSound&, int n) {
+int32_t Read(const SystemValueTarget&, int n) {
   switch (n) {
     case 12: return WindowRequests.message.MessageShowing;
     case 13: return EventRunning() ? 1 : 0;

@@ -35,14 +35,14 @@ void SetSystemMouseVisibleOption(int visible) {
   InputState.mouseVisibleOption = static_cast<uint8_t>(visible != 0 ? 1 : 0);
 }
 
-void Write(Game_ScreenSound& rec, int n, int32_t v) {
-  SystemSlots& s = rec.systemSlots;
+void Write(const SystemValueTarget& t, int n, int32_t v) {
+  SystemSlots& s = t.slots;
   switch (n) {
     case 52: case 53: case 54:
-      SetKeyConfig(v, n - 52, true, &rec);
+      SetKeyConfig(v, n - 52, true, &t.slots);
       return;
     case 55: case 56: case 57:
-      SetKeyConfig(v, n - 55, false, &rec);
+      SetKeyConfig(v, n - 55, false, &t.slots);
       return;
     case 71: case 72: {
       int scale = std::max(ScreenScale, 1);
@@ -57,20 +57,20 @@ void Write(Game_ScreenSound& rec, int n, int32_t v) {
     }
     case 74:
       s.value[74] = v != 0 ? 1 : 0;
-      if (IsLive(rec)) SetSystemMouseVisibleOption(s.value[74]);
+      if (IsLive(t)) SetSystemMouseVisibleOption(s.value[74]);
       DxSetMouseVisible(SystemMouseState() < 0 || DxIsWindowActive() == 0
                             ? 1
-                            : LiveScreenSound.systemSlots.value[74]);
+                            : LiveSystemSlots.value[74]);
       return;
     default:
       return;  // read-only: 69, 70
   }
 }
 
-int32_t Read(Game_ScreenSound& rec, int n) {
+int32_t Read(const SystemValueTarget& t, int n) {
   switch (n) {
-    case 52: case 53: case 54: return GetKeyConfig(n - 52, true, &rec);
-    case 55: case 56: case 57: return GetKeyConfig(n - 55, false, &rec);
+    case 52: case 53: case 54: return GetKeyConfig(n - 52, true, &t.slots);
+    case 55: case 56: case 57: return GetKeyConfig(n - 55, false, &t.slots);
     case 69: return Screen.sys.cursorLockOption;
     case 70: return Screen.sys.cursorLockState;
     case 71: case 72: {
@@ -78,7 +78,7 @@ int32_t Read(Game_ScreenSound& rec, int n) {
       SystemMousePosition(&x, &y);
       return n == 71 ? x : y;
     }
-    default: return rec.systemSlots.value[74] != 0 ? 1 : 0;  // 74
+    default: return t.slots.value[74] != 0 ? 1 : 0;  // 74
   }
 }
 

@@ -60,8 +60,8 @@ void WriteDisplayY(int32_t v) {
                            std::numeric_limits<int32_t>::max());
 }
 
-void Write(Game_ScreenSound& rec, int n, int32_t v) {
-  SystemSlots& s = rec.systemSlots;
+void Write(const SystemValueTarget& t, int n, int32_t v) {
+  SystemSlots& s = t.slots;
   switch (n) {
     case 61:
       s.value[61] = v;
@@ -72,22 +72,22 @@ void Write(Game_ScreenSound& rec, int n, int32_t v) {
       ReloadPanoramaLayer();
       return;
     case 104:
-      if (IsLive(rec)) WriteDisplayX(v);
+      if (IsLive(t)) WriteDisplayX(v);
       return;
     case 105:
-      if (IsLive(rec)) WriteDisplayY(v);
+      if (IsLive(t)) WriteDisplayY(v);
       return;
     default:
       return;  // read-only: 35
   }
 }
 
-int32_t Read(Game_ScreenSound& rec, int n) {
+int32_t Read(const SystemValueTarget& t, int n) {
   switch (n) {
     case 35: return SystemPlayerMoving() ? 1 : 0;
     case 104: return ReadDisplayX();
     case 105: return ReadDisplayY();
-    default: return rec.systemSlots.value[static_cast<size_t>(n)];  // 61, 66
+    default: return t.slots.value[static_cast<size_t>(n)];  // 61, 66
   }
 }
 

@@ -1,6 +1,6 @@
-// The record's plain slots: stored as written (cut to their width, clamped or given a
+// The plain slots: stored as written (cut to their width, clamped or given a
 // default where the number asks for it) and read back as stored. Numbers 21, 22, 23 and
-// 146 always use the live record's slot.
+// 146 always use the live game's slot.
 #include <cstdint>
 
 #include "gamedata/game_data_version.h"
@@ -33,9 +33,9 @@ int32_t LayoutDefault(int n) {
   }
 }
 
-void Write(Game_ScreenSound& rec, int n, int32_t v) {
-  SystemSlots& s = rec.systemSlots;
-  SystemSlots& live = LiveScreenSound.systemSlots;
+void Write(const SystemValueTarget& t, int n, int32_t v) {
+  SystemSlots& s = t.slots;
+  SystemSlots& live = LiveSystemSlots;
   switch (n) {
     case 0: case 7: case 9: case 10: case 11: case 17: case 18: case 19: case 25: case 28:
     case 59: case 60: case 62: case 63: case 64: case 65: case 67: case 68: case 73:
@@ -48,7 +48,7 @@ void Write(Game_ScreenSound& rec, int n, int32_t v) {
       s.value[static_cast<size_t>(n)] = Signed16(v);
       return;
     case 8:
-      rec.messageFontSize = v;
+      t.record.messageFontSize = v;
       return;
     case 14:
       s.value[14] = Signed8(v);
@@ -69,14 +69,14 @@ void Write(Game_ScreenSound& rec, int n, int32_t v) {
       if (GameDataVersion >= 230) s.value[static_cast<size_t>(n)] = v;
       return;
     case 36:
-      rec.playerImageNumber = static_cast<int16_t>(Signed16(v));
+      t.record.playerImageNumber = static_cast<int16_t>(Signed16(v));
       return;
     case 42:
       s.value[42] = Clamp(v, 0, 3);
       return;
     case 87: case 88: case 89: case 90: case 91:
-      if (static_cast<size_t>(n - 87) < rec.partyImageNumbers.size()) {
-        rec.partyImageNumbers[static_cast<size_t>(n - 87)] = v;
+      if (static_cast<size_t>(n - 87) < t.record.partyImageNumbers.size()) {
+        t.record.partyImageNumbers[static_cast<size_t>(n - 87)] = v;
       }
       return;
     case 102:
@@ -108,17 +108,17 @@ void Write(Game_ScreenSound& rec, int n, int32_t v) {
   }
 }
 
-int32_t Read(Game_ScreenSound& rec, int n) {
+int32_t Read(const SystemValueTarget& t, int n) {
   switch (n) {
-    case 8: return rec.messageFontSize;
+    case 8: return t.record.messageFontSize;
     case 21: case 22: case 23: case 146:
-      return LiveScreenSound.systemSlots.value[static_cast<size_t>(n)];
-    case 36: return rec.playerImageNumber;
+      return LiveSystemSlots.value[static_cast<size_t>(n)];
+    case 36: return t.record.playerImageNumber;
     case 87: case 88: case 89: case 90: case 91: {
       size_t i = static_cast<size_t>(n - 87);
-      return i < rec.partyImageNumbers.size() ? rec.partyImageNumbers[i] : 0;
+      return i < t.record.partyImageNumbers.size() ? t.record.partyImageNumbers[i] : 0;
     }
-    default: return rec.systemSlots.value[static_cast<size_t>(n)];
+    default: return t.slots.value[static_cast<size_t>(n)];
   }
 }
 

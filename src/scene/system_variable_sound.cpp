@@ -28,8 +28,8 @@ void WriteBgmVolume(int32_t v) {
   if (sm.bgmFadeFramesLeft < 0) sm.bgmFadeFramesLeft = sm.bgmFadeFramesTotal = 3;
   sm.bgmFadeInStartVolume = sm.bgmTargetVolume;
   sm.bgmPreviousVolume = sm.bgmTargetVolume;
-  sm.bgmTargetVolume = Percent(v, LiveScreenSound.systemSlots.value[100]);
-  LiveScreenSound.systemSlots.value[95] = v;
+  sm.bgmTargetVolume = Percent(v, LiveSystemSlots.value[100]);
+  LiveSystemSlots.value[95] = v;
   LiveSoundManager.lastBgmVolume = v;
 }
 
@@ -44,13 +44,13 @@ void WriteBgsVolume(int32_t v) {
   int32_t target = MapValue(sm.bgsTargetVolume, c);
   sm.bgsFadeInStartVolume[c] = target;
   sm.bgsPreviousVolume[c] = target;
-  sm.bgsTargetVolume[c] = Percent(v, LiveScreenSound.systemSlots.value[101]);
-  LiveScreenSound.systemSlots.bgsVolumes[c] = v;
+  sm.bgsTargetVolume[c] = Percent(v, LiveSystemSlots.value[101]);
+  LiveSystemSlots.bgsVolumes[c] = v;
   LiveSoundManager.lastBgsVolumes[c] = v;
 }
 
-void WriteBgmVolumeBase(Game_ScreenSound& rec, int32_t v) {
-  if (IsLive(rec)) {
+void WriteBgmVolumeBase(const SystemValueTarget& t, int32_t v) {
+  if (IsLive(t)) {
     SoundManager& sm = LiveSoundManager;
     if (sm.bgmFadeFramesLeft < 0) {
       sm.bgmFadeFramesLeft = 0;
@@ -59,13 +59,13 @@ void WriteBgmVolumeBase(Game_ScreenSound& rec, int32_t v) {
     sm.bgmFadeInStartVolume = sm.bgmTargetVolume;
     sm.bgmTargetVolume = Percent(LiveSoundManager.lastBgmVolume, v);
   }
-  rec.systemSlots.value[100] = std::max(v, 0);
+  t.slots.value[100] = std::max(v, 0);
 }
 
-void WriteBgsVolumeBase(Game_ScreenSound& rec, int32_t v) {
-  if (IsLive(rec)) {
+void WriteBgsVolumeBase(const SystemValueTarget& t, int32_t v) {
+  if (IsLive(t)) {
     SoundManager& sm = LiveSoundManager;
-    for (const auto& [c, number] : rec.systemSlots.bgsNumbers) {
+    for (const auto& [c, number] : t.slots.bgsNumbers) {
       (void)number;
       int32_t& left = FadeCounter(sm.bgsFadeFramesLeft, c);
       if (left < 0) {
@@ -76,7 +76,7 @@ void WriteBgsVolumeBase(Game_ScreenSound& rec, int32_t v) {
       sm.bgsTargetVolume[c] = Percent(MapValue(LiveSoundManager.lastBgsVolumes, c), v);
     }
   }
-  rec.systemSlots.value[101] = std::max(v, 0);
+  t.slots.value[101] = std::max(v, 0);
 }
 
 void WriteBgmSpeed(int32_t v) {
@@ -99,43 +99,43 @@ void WriteBgsSpeed(int32_t v) {
   sm.SetHandleFrequency(handle, Percent(sm.BaseFrequency(handle), v));
 }
 
-void WritePan(Game_ScreenSound& rec, int n, int32_t v) {
+void WritePan(const SystemValueTarget& t, int n, int32_t v) {
   SoundManager& sm = LiveSoundManager;
   int32_t pan = Clamp(v, -255, 255);
   if (n == 93) {
     sm.bgmPan = sm.bgmPreviousPan = pan;
-    rec.systemSlots.value[93] = pan;
+    t.slots.value[93] = pan;
     sm.SetHandlePan(sm.currentBgmHandle, pan);
     return;
   }
   int c = SelectedChannel();
   sm.bgsPan[c] = sm.bgsPreviousPan[c] = pan;
-  rec.systemSlots.bgsPans[c] = pan;
+  t.slots.bgsPans[c] = pan;
   sm.SetHandlePan(MapValue(sm.bgsHandle, c), pan);
 }
 
-void Write(Game_ScreenSound& rec, int n, int32_t v) {
+void Write(const SystemValueTarget& t, int n, int32_t v) {
   switch (n) {
-    case 93: case 94: WritePan(rec, n, v); return;
+    case 93: case 94: WritePan(t, n, v); return;
     case 95: WriteBgmVolume(v); return;
     case 96: WriteBgmSpeed(v); return;
     case 97: WriteBgsVolume(v); return;
     case 98: WriteBgsSpeed(v); return;
-    case 99: LiveScreenSound.systemSlots.value[99] = std::max(v, 0); return;
-    case 100: WriteBgmVolumeBase(rec, v); return;
-    case 101: WriteBgsVolumeBase(rec, v); return;
+    case 99: LiveSystemSlots.value[99] = std::max(v, 0); return;
+    case 100: WriteBgmVolumeBase(t, v); return;
+    case 101: WriteBgsVolumeBase(t, v); return;
     default: return;
   }
 }
 
-int32_t Read(Game_ScreenSound& rec, int n) {
-  const SystemSlots& live = LiveScreenSound.systemSlots;
+int32_t Read(const SystemValueTarget& t, int n) {
+  const SystemSlots& live = LiveSystemSlots;
   switch (n) {
     case 94: return MapValue(live.bgsPans, SelectedChannel());
     case 96: return LiveSoundManager.bgmTempo;
     case 97: return MapValue(live.bgsVolumes, SelectedChannel());
     case 98: return MapValue(LiveSoundManager.bgsTempo, SelectedChannel());
-    case 100: case 101: return rec.systemSlots.value[static_cast<size_t>(n)];
+    case 100: case 101: return t.slots.value[static_cast<size_t>(n)];
     default: return live.value[static_cast<size_t>(n)];  // 93, 95, 99
   }
 }

@@ -51,20 +51,23 @@ const SystemVariableFamily* FamilyOf(int n) {
 
 }  // namespace
 
-void WriteSystemValue(Game_ScreenSound& rec, int n, int32_t v) {
-  if (const SystemVariableFamily* family = FamilyOf(n)) family->write(rec, n, v);
+void WriteSystemValue(const SystemValueTarget& t, int n, int32_t v) {
+  if (const SystemVariableFamily* family = FamilyOf(n)) family->write(t, n, v);
 }
 
-int32_t ReadSystemValue(Game_ScreenSound& rec, int n) {
+int32_t ReadSystemValue(const SystemValueTarget& t, int n) {
   const SystemVariableFamily* family = FamilyOf(n);
-  return family != nullptr ? family->read(rec, n) : -1;
+  return family != nullptr ? family->read(t, n) : -1;
 }
 
 int32_t ReadSystemVariable(Game_Variables& store, int n) {
   Game_ScreenSound* rec = SystemRecordOf(store);
-  return rec != nullptr ? ReadSystemValue(*rec, n) : 0;
+  SystemSlots* slots = SystemSlotsOf(store);
+  return rec != nullptr && slots != nullptr ? ReadSystemValue({*rec, *slots}, n) : 0;
 }
 
 void WriteSystemVariable(Game_Variables& store, int n, int32_t v) {
-  if (Game_ScreenSound* rec = SystemRecordOf(store)) WriteSystemValue(*rec, n, v);
+  Game_ScreenSound* rec = SystemRecordOf(store);
+  SystemSlots* slots = SystemSlotsOf(store);
+  if (rec != nullptr && slots != nullptr) WriteSystemValue({*rec, *slots}, n, v);
 }

@@ -37,7 +37,7 @@ void SelectDisplayTarget() {
   DxSetRenderTarget(GameDisplay.GameBuffer != -1 ? GameDisplay.GameBuffer : -1);
 }
 
-void ApplyMouseVisibility() { DxSetMouseVisible(LiveScreenSound.systemSlots.value[74]); }
+void ApplyMouseVisibility() { DxSetMouseVisible(LiveSystemSlots.value[74]); }
 
 void SetDisplayMode(int32_t v) {
   if (v == 0) {
@@ -98,8 +98,8 @@ int32_t BasicScreenSizeCode() {
   return -1;
 }
 
-void Write(Game_ScreenSound& rec, int n, int32_t v) {
-  SystemSlots& s = rec.systemSlots;
+void Write(const SystemValueTarget& t, int n, int32_t v) {
+  SystemSlots& s = t.slots;
   switch (n) {
     case 136: case 137:
       WriteWindowScale(n, v);
@@ -109,14 +109,14 @@ void Write(Game_ScreenSound& rec, int n, int32_t v) {
       return;
     case 140:
       s.value[140] = Clamp(v, 0, 1);
-      if (IsLive(rec)) DxSetScreenCopyOption(s.value[140] == 1 ? 0 : 1);
+      if (IsLive(t)) DxSetScreenCopyOption(s.value[140] == 1 ? 0 : 1);
       return;
     default:
       return;  // read-only
   }
 }
 
-int32_t Read(Game_ScreenSound& rec, int n) {
+int32_t Read(const SystemValueTarget& t, int n) {
   int scale = std::max(ScreenScale, 1);
   switch (n) {
     case 84: return BasicScreenSizeCode();
@@ -130,7 +130,7 @@ int32_t Read(Game_ScreenSound& rec, int n) {
     case 138:
       if (GameIni.WindowModeFlag == -1) return 2;
       return GameDisplay.ScaledFullScreenOn != 0 ? 1 : 0;
-    default: return rec.systemSlots.value[static_cast<size_t>(n)];  // 140
+    default: return t.slots.value[static_cast<size_t>(n)];  // 140
   }
 }
 

@@ -9,7 +9,7 @@
 #include "gamedata/frame_state.h"
 #include "gamedata/replay.h"
 #include "gamedata/screen_size.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "platform/dx.h"
 
 InputStateRecord InputState;
@@ -42,7 +42,7 @@ uint8_t Edge(bool now, bool before) { return now && !before ? 1 : 0; }
 // A repeat pulse of a count: at the delay, then every interval (both in frames, so fewer
 // polls when a poll advances several frames).
 bool RepeatPulse(int32_t count) {
-  const SystemSlots& s = LiveScreenSound.systemSlots;
+  const SystemSlots& s = LiveSystemSlots;
   const int step = std::max(FrameStep, 1);
   const int32_t delay = std::max(s.value[15] / step, 1);
   const int32_t interval = std::max(s.value[16] / step, 1);
@@ -97,7 +97,7 @@ void ReadPadAnalog(InputStateRecord& s, bool read) {
     return;
   }
   s.LeftTrigger = s.RightTrigger = -1;
-  if (LiveScreenSound.systemSlots.value[146] < 1) return;
+  if (LiveSystemSlots.value[146] < 1) return;
   const int kind = DxGetPadKind(0);
   const bool leftButton = s.PadState.Buttons[6] != 0, rightButton = s.PadState.Buttons[7] != 0;
   if (kind >= 6 && kind <= 9) {
@@ -140,7 +140,7 @@ void ReadHat(InputStateRecord& s, bool read) {
 
 // The directions of one poll from the keys, the stick and the hat.
 void ReadDirections(InputStateRecord& s, bool active) {
-  const SystemSlots& slots = LiveScreenSound.systemSlots;
+  const SystemSlots& slots = LiveSystemSlots;
   const bool stickOn = slots.value[135] != 0, hatOn = slots.value[134] != 0 && s.HatTrusted != 0;
   // Stick angle in tenths of a degree clockwise from the right, and its tilt.
   const int32_t t = static_cast<int32_t>(std::atan2(static_cast<double>(s.StickX), static_cast<double>(-s.StickY)) /
@@ -206,7 +206,7 @@ void ReadMouse(InputStateRecord& s, bool active, const ScreenOnMonitor& shown) {
   }
 
   // The cursor hides over the screen and shows over the title bar and in the background.
-  if (LiveScreenSound.systemSlots.value[74] == 0) {
+  if (LiveSystemSlots.value[74] == 0) {
     if (!active) {
       DxSetMouseVisible(1);
     } else if (sy < -1 && DxGetMouseVisible() == 0) {
@@ -227,7 +227,7 @@ void ReadMouse(InputStateRecord& s, bool active, const ScreenOnMonitor& shown) {
 // The action keys from the devices. `live` adds the forced presses and the switches (a
 // replay reads the plain devices, with the further cancel key of playback).
 void ReadActionKeys(InputStateRecord& s, bool live) {
-  const SystemSlots& slots = LiveScreenSound.systemSlots;
+  const SystemSlots& slots = LiveSystemSlots;
   const uint8_t* k = s.Keyboard;
   const uint32_t pad = s.PadBits;
   const bool decide = ConfiguredButton(pad, slots.padBits[0]) || ConfiguredKey(k, slots.keyboardKeys[0]) ||

@@ -2,8 +2,8 @@
 // every modal wait) into every view the game reads, with the presses event commands force for
 // one poll, the switches that turn keys off, key repeat, hold counters and the replay.
 // Keys are the kit's key codes (platform/dx.h, DX_KEY_...). The settings the poll obeys live
-// in the live Game_ScreenSound's system slots (repeat timing, key configuration, pad
-// switches); the switches a game keeps in its save are the record's own copy.
+// in the live system-value slots (repeat timing, key configuration, pad switches,
+// gamedata/system_slots.h); the switches a game keeps in its save are the record's own copy.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "sound_input/key_config.h"
 
 #include "foundation/error_report.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/system_links.h"
 #include "messages/message_table.h"
 
@@ -24,10 +24,10 @@ void Swap(int32_t* k, int32_t slot, int32_t v) {
 
 }  // namespace
 
-void SetKeyConfig(int32_t code, int32_t slot, bool keyboard, Game_ScreenSound* record) {
-  if (record == nullptr) record = &LiveScreenSound;
+void SetKeyConfig(int32_t code, int32_t slot, bool keyboard, SystemSlots* slots) {
+  if (slots == nullptr) slots = &LiveSystemSlots;
   if (slot < 0 || slot > 2) return;
-  SystemSlots& s = record->systemSlots;
+  SystemSlots& s = *slots;
   if (keyboard) {
     if (code < 100 || code > 355) {
       if (SystemTestPlayFlag() != 0) {
@@ -47,10 +47,10 @@ void SetKeyConfig(int32_t code, int32_t slot, bool keyboard, Game_ScreenSound* r
   Swap(s.padBits.data(), slot, int32_t{16} << (code - 301));
 }
 
-int32_t GetKeyConfig(int32_t slot, bool keyboard, Game_ScreenSound* record) {
-  if (record == nullptr) record = &LiveScreenSound;
+int32_t GetKeyConfig(int32_t slot, bool keyboard, SystemSlots* slots) {
+  if (slots == nullptr) slots = &LiveSystemSlots;
   if (slot < 0 || slot > 2) return 0;
-  const SystemSlots& s = record->systemSlots;
+  const SystemSlots& s = *slots;
   if (keyboard) return s.keyboardKeys[static_cast<size_t>(slot)];
   int n = ButtonOfBit(s.padBits[static_cast<size_t>(slot)]);
   return n == 0 ? 0 : 300 + n;
@@ -58,7 +58,7 @@ int32_t GetKeyConfig(int32_t slot, bool keyboard, Game_ScreenSound* record) {
 
 std::string GetKeyConfigName(int32_t slot, bool keyboard) {
   if (slot < 0 || slot > 2) return "";
-  const SystemSlots& s = LiveScreenSound.systemSlots;
+  const SystemSlots& s = LiveSystemSlots;
   if (keyboard) return KeyName(s.keyboardKeys[static_cast<size_t>(slot)] - 100);
   int n = ButtonOfBit(s.padBits[static_cast<size_t>(slot)]);
   if (n == 0) return "";

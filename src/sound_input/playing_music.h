@@ -1,6 +1,6 @@
 // The music that plays as the game keeps it with a save: the BGM's number, tempo and field
-// 3 and each BGS channel's tempo and field 3 (their files, volumes and pans are system
-// slots of the shared screen-and-sound record), and the music a loaded save was playing
+// 3 and each BGS channel's tempo and field 3 (their files, volumes and pans are
+// system-value slots, gamedata/system_slots.h), and the music a loaded save was playing
 // until the reload plays it again. The sound manager records what plays in its own (`SoundManager::music`);
 // every save snapshot holds a copy (save/screen_sound_part.h).
 #pragma once

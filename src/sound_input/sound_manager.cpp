@@ -15,7 +15,7 @@
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
 #include "gamedata/processing_location.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
 #include "platform/dx_sound.h"
@@ -47,7 +47,7 @@ std::string FileField(int kind, int number) {
   return EntryExists(kind, number) ? SystemDatabase.ReadString(kind + 1, number, 0) : std::string();
 }
 
-int32_t MasterVolume(int kind) { return LiveScreenSound.systemSlots.value[size_t(100 + kind)]; }
+int32_t MasterVolume(int kind) { return LiveSystemSlots.value[size_t(100 + kind)]; }
 // What plays is recorded in the live music record, which saves it.
 PlayingMusic& Rec() { return LiveSoundManager.music; }
 
@@ -398,7 +398,7 @@ int SoundManager::PlayByName(int kind, int fade, int loopMs, int volume, int tem
   int32_t h = found == cache.end() ? 0 : found->second;
   bool midi = kind == kSoundBgm && currentBgmIsMidi;
   if (!midi && h == 0) return -1;
-  if (kind == kSoundBgm && ((midi && name == LiveScreenSound.systemSlots.bgmFileName) ||
+  if (kind == kSoundBgm && ((midi && name == LiveSystemSlots.bgmFileName) ||
                             (!midi && h == currentBgmHandle))) {
     bgmFadeFramesLeft = bgmFadeFramesTotal = std::max(fade, 0) + 1;
     bgmFadeInStartVolume = bgmPreviousVolume = bgmTargetVolume;
@@ -416,9 +416,9 @@ int SoundManager::PlayByName(int kind, int fade, int loopMs, int volume, int tem
       bgmPreviousPan = bgmPan;
       bgmPan = pan;
     }
-    LiveScreenSound.systemSlots.value[95] = volume;
+    LiveSystemSlots.value[95] = volume;
     Rec().BgmFrequency = tempo;
-    LiveScreenSound.systemSlots.value[93] = bgmPan;
+    LiveSystemSlots.value[93] = bgmPan;
     return -10;
   }
   if (kind == kSoundBgs && h != 0 && bgsHandle.count(channel) && bgsHandle[channel] == h) {
@@ -431,9 +431,9 @@ int SoundManager::PlayByName(int kind, int fade, int loopMs, int volume, int tem
     SetHandleFrequency(h, int32_t(int64_t(BaseFrequency(h)) * tempo / 100));
     bgsPreviousPan[channel] = bgsPan[channel];
     bgsPan[channel] = pan;
-    LiveScreenSound.systemSlots.bgsVolumes[channel] = volume;
+    LiveSystemSlots.bgsVolumes[channel] = volume;
     Rec().BgsFrequencies[channel] = tempo;
-    LiveScreenSound.systemSlots.bgsPans[channel] = pan;
+    LiveSystemSlots.bgsPans[channel] = pan;
     return -10;
   }
   if (kind == kSoundSe) {

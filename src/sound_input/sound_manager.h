@@ -4,7 +4,7 @@
 // 3 loop ms or MIDI key shift). The manager keeps the kit's sound handles per number,
 // runs the fades frame by frame in Update, queues SEs with their delays and channels, and
 // records what plays in its music record (`music`, sound_input/playing_music.h)
-// and in the shared record's sound slots. System values write the pan,
+// and in the system-value slots (LiveSystemSlots). System values write the pan,
 // volume, transition and tempo fields directly; Update then carries the change out.
 #pragma once
 

@@ -3,7 +3,7 @@
 
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "platform/dx_sound.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/ggs4.h"
@@ -14,7 +14,7 @@ namespace {
 
 int32_t Or100(int32_t v) { return v == 0 ? 100 : v; }
 int32_t GameVersion() { return GameBasicSettings.GameDataVersion ? *GameBasicSettings.GameDataVersion : 0; }
-SystemSlots& Slots() { return LiveScreenSound.systemSlots; }
+SystemSlots& Slots() { return LiveSystemSlots; }
 // What plays is recorded in the live music record, which saves it.
 PlayingMusic& Rec() { return LiveSoundManager.music; }
 int32_t MasterVolume(int kind) { return Slots().value[size_t(100 + kind)]; }

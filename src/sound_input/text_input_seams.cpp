@@ -2,7 +2,7 @@
 #include "sound_input/text_input_seams.h"
 
 #include "foundation/game_state_reset.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "platform/dx.h"
 #include "platform/dx_text_input.h"
 #include "sound_input/input.h"
@@ -13,10 +13,10 @@ namespace {
 const GameStateRegistrar kTextInputSeamsReset{"text input seams", [] { TextInputActive = 0; }};
 }  // namespace
 
-// The record's slot events read as system variable 39.
+// The slot events read as system variable 39.
 constexpr size_t kResultSlot = 39;
-int TextInputResult() { return LiveScreenSound.systemSlots.value[kResultSlot]; }
-void SetTextInputResult(int result) { LiveScreenSound.systemSlots.value[kResultSlot] = result; }
+int TextInputResult() { return LiveSystemSlots.value[kResultSlot]; }
+void SetTextInputResult(int result) { LiveSystemSlots.value[kResultSlot] = result; }
 
 bool TextInputEscPressed() { return InputState.EscPressed != 0; }
 bool TextInputForcedEnter() { return InputState.ForcedEnter != 0; }

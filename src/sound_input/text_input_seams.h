@@ -10,8 +10,8 @@
 extern int TextInputActive;  // 1 while a field is open
 
 // The field's result: 1 while the player types, 0 once confirmed, -1 once cancelled. It is
-// kept in the live screen-and-sound record's slot that events read as a system value (a
-// write there does nothing), so it starts at 0 and goes back to 0 with the record.
+// kept in the live system-value slot that events read as a system value (a write there
+// does nothing), so it starts at 0 and goes back to 0 with the slots.
 int TextInputResult();
 void SetTextInputResult(int result);
 

@@ -15,7 +15,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/map_view.h"
 #include "gamedata/screen_size.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/system_links.h"
 #include "platform/dx.h"
 #include "sound_input/input.h"
@@ -29,7 +29,7 @@ namespace {
 constexpr double kMostShown = 50000000.0;
 constexpr int kSoundEffectType = 3;
 
-int32_t& Sys(int n) { return LiveScreenSound.systemSlots.value[size_t(n)]; }
+int32_t& Sys(int n) { return LiveSystemSlots.value[size_t(n)]; }
 
 // A system sound effect by the number in system variable n, when it names a listed sound.
 void PlaySystemSound(int n) {

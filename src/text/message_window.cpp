@@ -11,7 +11,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/map_view.h"
 #include "gamedata/screen_size.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/system_links.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
@@ -48,7 +48,7 @@ void LayOutForAFrame(TextRenderer& r) {
   r.LayOut(kLayoutBytesPerStep, std::chrono::steady_clock::now() + kLayoutTimePerFrame);
 }
 
-int32_t Sys(int n) { return LiveScreenSound.systemSlots.value[size_t(n)]; }
+int32_t Sys(int n) { return LiveSystemSlots.value[size_t(n)]; }
 
 bool Confirmed() {
   return InputState.DecidePressed || InputState.CancelPressed || (Sys(73) == 1 && InputState.MouseLeftPressed);

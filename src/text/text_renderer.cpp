@@ -17,6 +17,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/system_links.h"
 #include "messages/message_table.h"
 #include "platform/dx.h"
@@ -34,7 +35,7 @@ constexpr int kOsPlatformIdentifier = 2;
 constexpr double kEverything = 1000000.0;
 constexpr int kUnsetSpacing = -1000000;
 
-int SystemValue(int n) { return LiveScreenSound.systemSlots.value[size_t(n)]; }
+int SystemValue(int n) { return LiveSystemSlots.value[size_t(n)]; }
 
 // Kinds of once-per-text reports.
 enum Fault { kMissingImage = 1, kNoClosingBracket, kUncachable, kCantDraw, kOutsideFolder, kMissingSound };

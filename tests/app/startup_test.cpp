@@ -16,6 +16,7 @@
 #include "gamedata/common_events.h"
 #include "gamedata/database.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
 #include "map/game_event.h"
@@ -181,6 +182,16 @@ TEST_F(PlayerRun, StartupSetsTheGameFolderAndOpensTheWindow) {
   DxGetScreenSize(&w, &h);
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 480);
+}
+
+TEST_F(PlayerRun, StartUpGivesTheSlotsTheDefaultsThatFollowTheGame) {
+  // The slots are made before the game data is read; start-up gives them the values that
+  // follow the game's screen, chip size, layout and version (the demo's choice values are
+  // writable, so they are no longer the -999 of a game before version 230).
+  const SystemSlots following;
+  for (size_t n : {5u, 6u, 23u, 26u, 27u, 40u, 41u})
+    EXPECT_EQ(LiveSystemSlots.value[n], following.value[n]) << "system variable " << n;
+  EXPECT_NE(LiveSystemSlots.value[26], -999);
 }
 
 TEST_F(PlayerRun, StartUpEndsOnTheMapSceneAtTheStartLocation) {

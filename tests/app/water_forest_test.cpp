@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/game_files.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_units.h"
@@ -86,10 +86,10 @@ TEST_F(WaterForest, WaterFarViewFogAndTheChipsOverTheHero) {
   const int C = ChipSize;
 
   // The door switched the mist on; it lies over the whole map.
-  EXPECT_EQ(LiveScreenSound.systemSlots.value[61], 13);
+  EXPECT_EQ(LiveSystemSlots.value[61], 13);
   EXPECT_GE(MapSceneView().fog.imageIndex, 0);
   const uint32_t misty = ScreenPixel(320, 240);
-  LiveScreenSound.systemSlots.value[61] = -1;  // the checks below look at the map itself
+  LiveSystemSlots.value[61] = -1;  // the checks below look at the map itself
   Passes(1);
   EXPECT_NE(ScreenPixel(320, 240), misty);
 

@@ -5,6 +5,7 @@
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/variables.h"
 #include "gamedata_test_support.h"
 #include "interpreter/event_interpreter.h"
@@ -39,16 +40,22 @@ TEST_F(StateCopyTest, ChangedVariableStoreCopyLeavesTheLiveStoreAndRecord) {
   EXPECT_EQ(LiveVariables.GetSystemVariable(87), 12);
   EXPECT_EQ(LiveVariables.variableSets[0].size(), 10u);
 
-  // A copy bound to a record of its own reads and writes that record only.
+  // A copy bound to a record and slots of its own reads and writes those only.
   Game_ScreenSound record = LiveScreenSound;
-  copy.screenSound.Bind(&record);
+  SystemSlots slots = LiveSystemSlots;
+  copy.screenSound.Bind(&record, &slots);
+  const int32_t liveMessageValue = LiveVariables.GetSystemVariable(9);
   copy.SetSystemVariable(87, 40);
+  copy.SetSystemVariable(9, liveMessageValue + 7);
   EXPECT_EQ(copy.GetSystemVariable(87), 40);
+  EXPECT_EQ(copy.GetSystemVariable(9), liveMessageValue + 7);
   EXPECT_EQ(LiveVariables.GetSystemVariable(87), 12);
+  EXPECT_EQ(LiveVariables.GetSystemVariable(9), liveMessageValue);
 
-  // Making the live store afresh keeps it bound to the live record.
+  // Making the live store afresh keeps it bound to the live record and slots.
   LiveVariables = Game_Variables(Game_Variables::BeforeStartUp{});
   EXPECT_EQ(LiveVariables.screenSound.Record(), &LiveScreenSound);
+  EXPECT_EQ(LiveVariables.screenSound.Slots(), &LiveSystemSlots);
 }
 
 TEST_F(StateCopyTest, ChangedDatabaseCopyLeavesTheLiveDatabases) {

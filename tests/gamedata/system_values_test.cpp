@@ -17,6 +17,7 @@
 #include "gamedata/random.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/system_links.h"
 #include "gamedata/system_values.h"
 #include "interpreter/event_interpreter.h"
@@ -46,7 +47,7 @@ class SystemValues : public ::testing::Test {
     GameIni.WindowModeFlag = 1;
     GameDataVersion = 10000;
     DxSetWindowScale(1.0);
-    snapshot.screenSound.Bind(&snapshotRecord);
+    snapshot.screenSound.Bind(&snapshotRecord, &snapshotSlots);
   }
   void TearDown() override {
     dxtest::UseFakeDesktop(false);
@@ -56,6 +57,7 @@ class SystemValues : public ::testing::Test {
 
   Game_Variables live{Game_Variables::BeforeStartUp{}};
   Game_ScreenSound snapshotRecord;
+  SystemSlots snapshotSlots;
   Game_Variables snapshot{Game_Variables::BeforeStartUp{}};
 };
 
@@ -108,7 +110,7 @@ TEST_F(SystemValues, IgnoredAndUnknownNumbers) {
   EXPECT_EQ(live.GetSystemVariable(44), 900);
   // A store without a record answers 0 everywhere and ignores writes.
   Game_Variables none{Game_Variables::BeforeStartUp{}};
-  none.screenSound.Bind(nullptr);
+  none.screenSound.Bind(nullptr, nullptr);
   none.SetSystemVariable(0, 5);
   EXPECT_EQ(none.GetSystemVariable(34), 0);
   EXPECT_EQ(none.GetSystemVariable(0), 0);
@@ -313,7 +315,7 @@ TEST_F(SystemValues, VolumesArePercentOfTheirBaseWithoutOverflow) {
 
   // BGS channel 1 with a sound: 97 and 101 work on that channel.
   live.SetSystemVariable(99, 1);
-  LiveScreenSound.systemSlots.bgsNumbers[1] = 3;
+  LiveSystemSlots.bgsNumbers[1] = 3;
   LiveSoundManager.bgsHandle[1] = 7;
   live.SetSystemVariable(101, 50);        // a channel never faded is idle: next update
   EXPECT_EQ(LiveSoundManager.bgsFadeFramesLeft[1], 0);
@@ -544,7 +546,7 @@ TEST_F(SystemValues, SystemStrings) {
   EXPECT_EQ(GetSystemString(26), "<<");
   EXPECT_EQ(SetSystemString(27, "y"), "");
 
-  LiveScreenSound.systemSlots.bgsFileNames[2] = "rain.ogg";
+  LiveSystemSlots.bgsFileNames[2] = "rain.ogg";
   EXPECT_EQ(GetSystemString(34), "");
   live.SetSystemVariable(99, 2);
   EXPECT_EQ(GetSystemString(34), "rain.ogg");

@@ -9,6 +9,7 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "interpreter/regex_match.h"
 #include "script_fixture.h"
 #include "picture/picture_list.h"
@@ -393,7 +394,7 @@ TEST_F(TextInputTest, FieldFontFollowsTheMessageFont) {
   const std::string savedLanguageFace = TextFonts.LanguageFontName;
   int8_t styleByte = 0;
   TextFonts.LanguageFontName = "Language Face";
-  LiveScreenSound.systemSlots.value[125] = 7;  // the text thickness
+  LiveSystemSlots.value[125] = 7;  // the text thickness
   DataTextIsUtf8 = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,7 +3,7 @@
 
 #include "gamedata/database.h"
 #include "gamedata/screen_size.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "interpreter/text_input_draw.h"
 #include "script_fixture.h"
 
@@ -49,9 +49,9 @@ TEST_F(TextInputDrawTest, CandidateBackgroundFollowsColourTen) {
 
 TEST_F(TextInputDrawTest, ChildFieldIsDrawnThroughTheRoot) {
   Colour(10, -5, 119, 0);  // below 0 counts as 0
-  LiveScreenSound.systemSlots.value[40] = 12;
-  LiveScreenSound.systemSlots.value[41] = 34;
-  LiveScreenSound.systemSlots.value[42] = 3;
+  LiveSystemSlots.value[40] = 12;
+  LiveSystemSlots.value[41] = 34;
+  LiveSystemSlots.value[42] = 3;
   Game_EventInterpreter root;
   root.textInputHandle = 0;
   EXPECT_FALSE(PlanTextInputDraw(root).has_value());  // no field: nothing drawn

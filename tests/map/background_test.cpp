@@ -13,6 +13,7 @@
 #include "gamedata/frame_state.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "map/background.h"
 #include "map_test_support.h"
 #include "platform/dx.h"
@@ -196,8 +197,8 @@ TEST_F(BackgroundTest, FogBlendsByItsTypeAndOpacity) {
     s.number = -2;
     s.fileName = "mist.png";
     s.changePending = 1;
-    LiveScreenSound.systemSlots.value[64] = c.type;  // the fog's blend type and opacity
-    LiveScreenSound.systemSlots.value[65] = c.opacity;
+    LiveSystemSlots.value[64] = c.type;  // the fog's blend type and opacity
+    LiveSystemSlots.value[65] = c.opacity;
     BackgroundLayer fog(true);
     fog.Reset();
     fog.number = -2;

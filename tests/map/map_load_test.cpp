@@ -7,7 +7,6 @@
 #include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "gamedata/database.h"
-#include "gamedata/screen_sound.h"
 #include "gamedata/system_slots.h"
 #include "gamedata/tilesets.h"
 #include "interpreter/event_runner.h"
@@ -123,7 +122,7 @@ TEST_F(MapLoadTest, ParallelCommonEventsCarryOver) {
 
 TEST_F(MapLoadTest, MapSettings) {
   if (SystemDatabase.FieldCount(0) < 8) GTEST_SKIP() << "the demo's map settings lack fields";
-  SystemSlots& slots = LiveScreenSound.systemSlots;
+  SystemSlots& slots = LiveSystemSlots;
   const struct {
     int panorama;
     const char* text;
@@ -157,20 +156,20 @@ TEST_F(MapLoadTest, MapSettings) {
   SystemDatabase.WriteInt(0, 0, 1, -2);
   SystemDatabase.WriteInt(0, 0, 2, -2);
   LiveSoundManager.music.BgmNumber = 4;
-  LiveScreenSound.systemSlots.bgmFileName = "field.ogg";
+  LiveSystemSlots.bgmFileName = "field.ogg";
   LiveSoundManager.bgsHandle[3] = 0;
-  LiveScreenSound.systemSlots.bgsNumbers[3] = 2;
+  LiveSystemSlots.bgsNumbers[3] = 2;
   GameMap.PlayMapSounds();
   EXPECT_EQ(LiveSoundManager.music.BgmNumber, 4);
-  EXPECT_EQ(LiveScreenSound.systemSlots.bgmFileName, "field.ogg");
-  EXPECT_EQ(LiveScreenSound.systemSlots.bgsNumbers[3], 2);
+  EXPECT_EQ(LiveSystemSlots.bgmFileName, "field.ogg");
+  EXPECT_EQ(LiveSystemSlots.bgsNumbers[3], 2);
   // -1 stops the BGM and leaves only BGS channel 0.
   SystemDatabase.WriteInt(0, 0, 1, -1);
   SystemDatabase.WriteInt(0, 0, 2, -1);
   GameMap.PlayMapSounds();
   EXPECT_EQ(LiveSoundManager.music.BgmNumber, -1);
-  EXPECT_EQ(LiveScreenSound.systemSlots.bgmFileName, "");
-  EXPECT_EQ(LiveScreenSound.systemSlots.bgsNumbers.count(3), 0u) << "channel 3 is stopped";
+  EXPECT_EQ(LiveSystemSlots.bgmFileName, "");
+  EXPECT_EQ(LiveSystemSlots.bgsNumbers.count(3), 0u) << "channel 3 is stopped";
 }
 
 // A load from a parallel event's own command: its interpreter lives until the next update.

@@ -9,6 +9,7 @@
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "map/music_restore.h"
 #include "platform/dx_sound.h"
 #include "sound_input/game_ini_settings.h"
@@ -48,7 +49,7 @@ TEST_F(MusicRestoreTest, ListNumbersPlayAgainAndAreTaken) {
   saved.bgs[0] = Saved(0);
   RestoreMusic(saved, sm);
   EXPECT_EQ(LiveSoundManager.music.BgmNumber, 0);
-  EXPECT_EQ(LiveScreenSound.systemSlots.bgsNumbers[0], 0);
+  EXPECT_EQ(LiveSystemSlots.bgsNumbers[0], 0);
   EXPECT_GT(sm.currentBgmHandle, 0);
   EXPECT_EQ(saved.bgm.number, -100);
   EXPECT_EQ(saved.bgs[0].number, -100);
@@ -69,7 +70,7 @@ TEST_F(MusicRestoreTest, SoundsPlayedByNameTakeTheSpareEntries) {
   EXPECT_EQ(SystemDatabase.ReadInt(1, 2, 2), 90);
   EXPECT_GT(sm.handleByNumber[kSoundBgm][2], 0);
   EXPECT_EQ(GameRuntimeSettings.soundListExtras[0], 1);
-  auto& numbers = LiveScreenSound.systemSlots.bgsNumbers;
+  auto& numbers = LiveSystemSlots.bgsNumbers;
   EXPECT_EQ(numbers[0], 2);
   EXPECT_EQ(numbers[3], 0);
   EXPECT_EQ(numbers[5], 3) << "the second renumbered channel takes the next spare entry";
@@ -84,13 +85,13 @@ TEST_F(MusicRestoreTest, ChannelsPastTheSpareEntriesPlayByNameAndWriteNothing) {
   for (int c = 0; c < 12; ++c) saved.bgs[c] = Saved(-3, "wind.wav");
   RestoreMusic(saved, sm);
   EXPECT_EQ(SystemDatabase.DataCount(2), 12) << "no entry added";
-  auto& numbers = LiveScreenSound.systemSlots.bgsNumbers;
+  auto& numbers = LiveSystemSlots.bgsNumbers;
   EXPECT_EQ(numbers[9], 11);
   for (int c : {10, 11}) {
     EXPECT_EQ(numbers[c], c + 2) << "the spare number past the rows";
     ASSERT_GT(sm.bgsHandle[c], 0) << c;
     EXPECT_EQ(DxIsSoundPlaying(sm.bgsHandle[c]), 1) << c;
-    EXPECT_EQ(LiveScreenSound.systemSlots.bgsFileNames[c], "wind.wav") << c;
+    EXPECT_EQ(LiveSystemSlots.bgsFileNames[c], "wind.wav") << c;
     EXPECT_EQ(LiveSoundManager.music.BgsFrequencies[c], 90) << "the saved tempo, " << c;
   }
   for (auto& [c, s] : saved.bgs) EXPECT_EQ(s.number, -100) << c;
@@ -106,7 +107,7 @@ TEST_F(MusicRestoreTest, ALoadedRecordHandsItsMusicToTheReload) {
   // As a save leaves the record: list BGM 0 with its values, BGS channel 0 by name and
   // channel 2 from the list.
   LiveSoundManager.music.BgmNumber = 0;
-  auto& slots = LiveScreenSound.systemSlots;
+  auto& slots = LiveSystemSlots;
   slots.bgmFileName = "music.wav";
   slots.value[95] = 80;
   LiveSoundManager.music.BgmFrequency = 110;
@@ -115,7 +116,7 @@ TEST_F(MusicRestoreTest, ALoadedRecordHandsItsMusicToTheReload) {
   slots.bgsFileNames = {{0, "music.wav"}, {2, "wind.wav"}};
   slots.bgsVolumes = {{0, 60}};
   LiveSoundManager.music.BgsFrequencies = {{0, 120}};
-  TakeSavedMusic(LiveScreenSound, LiveSoundManager.music);
+  TakeSavedMusic(LiveSystemSlots, LiveSoundManager.music);
 
   const SavedMusic& saved = LiveSoundManager.music.savedMusic;
   EXPECT_EQ(saved.bgm.number, 0);

@@ -14,6 +14,7 @@
 #include "foundation/game_files.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "map/map_units.h"
 #include "map/tilemap.h"
 #include "messages/message_table.h"
@@ -169,7 +170,7 @@ TEST_F(TilemapTest, ZoomScalesCellsAndSmoothingLowersTheirBottomEdge) {
     for (int ty = 0; ty < 2; ++ty) SetTile(tx, ty, kBaseChip + 1 + tx + 2 * ty);
   GameMap.zoomPercent = 150;
   for (int smoothing : {0, 1}) {
-    LiveScreenSound.systemSlots.value[122] = smoothing;
+    LiveSystemSlots.value[122] = smoothing;
     Fresh();
     Draw({0, 2});
     for (int tx = 0; tx < 2; ++tx)
@@ -179,7 +180,7 @@ TEST_F(TilemapTest, ZoomScalesCellsAndSmoothingLowersTheirBottomEdge) {
     EXPECT_EQ(DxGetPixel(50, 20) | kBlack, kBlack) << "right of the map";
     EXPECT_EQ(DxGetPixel(12, 48) | kBlack, smoothing ? ChipColour(3) : kBlack) << "smoothing " << smoothing;
   }
-  LiveScreenSound.systemSlots.value[122] = 0;
+  LiveSystemSlots.value[122] = 0;
 }
 
 // The effect command's tile-layer mask setting decides, while the mask layer exists,

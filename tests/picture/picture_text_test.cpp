@@ -7,6 +7,7 @@
 #include "picture/picture_text_draw.h"
 #include "display/screen.h"
 #include "display/scene_requests.h"
+#include "gamedata/system_slots.h"
 #include "map/game_map.h"
 #include "picture_draw_fixture.h"
 #include "text/font_settings.h"
@@ -25,7 +26,7 @@ class PictureTextTest : public PictureDrawTest {
     SetRevealSpeed(3000);
   }
   // Reveal units per 30 updates, as the screen state gives them to every text show.
-  static void SetRevealSpeed(int32_t speed) { LiveScreenSound.systemSlots.value[11] = speed; }
+  static void SetRevealSpeed(int32_t speed) { LiveSystemSlots.value[11] = speed; }
   // An opaque text at once, top-left at (x, y).
   static Game_Picture& ShowText(const std::string& text, int32_t x = 2, int32_t y = 2) {
     PictureShowRequest r;
@@ -77,7 +78,7 @@ TEST_F(PictureTextTest, ShowMeasuresTheTextWithItsRenderer) {
 }
 
 TEST_F(PictureTextTest, ShowSetsTheRendererUp) {
-  LiveScreenSound.systemSlots.value[123] = 1;  // nearest-pixel sampling
+  LiveSystemSlots.value[123] = 1;  // nearest-pixel sampling
   SetRevealSpeed(90);
   GameMap.mapId = 7;
   const Game_Picture& p = ShowText("hello", 12, 20);

@@ -14,6 +14,7 @@
 #include "display/screen_mask.h"
 #include "gamedata/random.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/runtime_events.h"
@@ -619,12 +620,12 @@ class SaveGoldenTest : public SaveTest {
     Game_ScreenSound& r = LiveScreenSound;
     r.SpareByte1 = 1;
     r.ElapsedSeconds = 3600;
-    r.systemSlots.bgsNumbers[0] = -3;
-    r.systemSlots.bgsNumbers[2] = -3;
-    r.systemSlots.bgsFileNames[0] = "rain.ogg";
-    r.systemSlots.bgsFileNames[2] = "wind.ogg";
-    r.systemSlots.bgsVolumes[2] = 60;
-    r.systemSlots.bgsPans[2] = -30;
+    LiveSystemSlots.bgsNumbers[0] = -3;
+    LiveSystemSlots.bgsNumbers[2] = -3;
+    LiveSystemSlots.bgsFileNames[0] = "rain.ogg";
+    LiveSystemSlots.bgsFileNames[2] = "wind.ogg";
+    LiveSystemSlots.bgsVolumes[2] = 60;
+    LiveSystemSlots.bgsPans[2] = -30;
     LiveSoundManager.music.BgsFrequencies[2] = 120;
     ScreenTone& tone = Screen.tone;
     tone.ToneCurrent = {-10, 20, -30};
@@ -640,16 +641,16 @@ class SaveGoldenTest : public SaveTest {
     r.partyImageNumbers = {1, 2, 3, 4, 5};
     r.PanoramaFollow = 2;
     r.FogFollow = 3;
-    r.systemSlots.messageTexts[0] = "\\c[2]yes";
-    r.systemSlots.bgmFileName = "theme.ogg";
-    r.systemSlots.panoramaFileName = "sky.png";
-    r.systemSlots.fogFileName = "mist.png";
+    LiveSystemSlots.messageTexts[0] = "\\c[2]yes";
+    LiveSystemSlots.bgmFileName = "theme.ogg";
+    LiveSystemSlots.panoramaFileName = "sky.png";
+    LiveSystemSlots.fogFileName = "mist.png";
     r.SpareText1 = "one";
     r.DrawRowSetting = 1;
     r.FontNames[1] = "Serif";
     InputState.keptEnables[3] = 0;
     for (size_t n : {0u, 1u, 9u, 15u, 21u, 22u, 28u, 37u, 42u, 49u, 59u, 66u, 73u, 93u, 99u, 121u, 127u, 131u})
-      r.systemSlots.value[n] = static_cast<int32_t>(n) + 1000;
+      LiveSystemSlots.value[n] = static_cast<int32_t>(n) + 1000;
     TextDictionary["greeting"] = "hello";
 
     for (int n = 0; n < 40; ++n) SetVariable(kVar + n, n * n - 100);

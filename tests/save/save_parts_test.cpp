@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/xy_array.h"
 #include "picture/picture_list.h"
 #include "display/scene_requests.h"
@@ -10,7 +11,9 @@
 #include "gamedata/game_data_version.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "save/save_apply.h"
 #include "save/save_commands.h"
+#include "save/save_snapshot.h"
 #include "save_fixture.h"
 #include "support/headless_kit.h"
 #include "sound_input/input.h"
@@ -208,6 +211,45 @@ TEST_F(SavePartsTest, TheScreensToneAndTransitionComeBackWithAnAppliedLoad) {
   EXPECT_EQ(Screen.TransitionFlag, 0);
   EXPECT_EQ(Screen.tone.ToneFramesLeft, -1);
   EXPECT_EQ(Screen.tone.ToneTarget, (ToneRgb{0, 0, 0}));
+}
+
+// The system-value slots are kept with the game: a snapshot carries a copy of its own (its
+// store reads and writes that copy, and a single-value read of the file answers what was
+// saved), an applied load puts the saved values back, and the fresh game of a replay and a
+// return to the title give the defaults again.
+TEST_F(SavePartsTest, TheSystemSlotsTravelWithSnapshotsAndLoads) {
+  struct Case {
+    int n;  // system variable 9000000 + n
+    int32_t saved, later;
+  } const cases[] = {{9, 77, 5}, {41, -300, 12}, {100, 40, 90}, {52, 150, 160}};
+  for (const Case& c : cases) LiveVariables.SetSystemVariable(c.n, c.saved);
+  LiveSystemSlots.messageTexts[0] = "saved";
+  ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+
+  SaveSnapshot copy;
+  copy.CopyFromLive();
+  for (const Case& c : cases) {
+    EXPECT_EQ(copy.variables.GetSystemVariable(c.n), c.saved) << c.n;
+    copy.variables.SetSystemVariable(c.n, c.later);
+    EXPECT_EQ(LiveVariables.GetSystemVariable(c.n), c.saved) << c.n << ": a snapshot's write stays in it";
+    LiveVariables.SetSystemVariable(c.n, c.later);
+    EXPECT_EQ(ReadSaveVariable(1, 9000000 + c.n, "Save/SaveData"), c.saved) << c.n;
+  }
+  LiveSystemSlots.messageTexts[0] = "later";
+
+  ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+  for (const Case& c : cases) EXPECT_EQ(LiveVariables.GetSystemVariable(c.n), c.saved) << c.n;
+  EXPECT_EQ(LiveSystemSlots.messageTexts[0], "saved");
+
+  const SystemSlots defaults;
+  ResetLiveGameForReplay();
+  for (const Case& c : cases) EXPECT_EQ(LiveSystemSlots.value[c.n], defaults.value[c.n]) << c.n;
+  EXPECT_EQ(LiveSystemSlots.keyboardKeys, defaults.keyboardKeys);
+  for (const Case& c : cases) LiveVariables.SetSystemVariable(c.n, c.saved);
+  ResetGameState(/*playOnly=*/true);
+  EXPECT_EQ(LiveSystemSlots.value[9], defaults.value[9]);
+  EXPECT_EQ(LiveSystemSlots.keyboardKeys, defaults.keyboardKeys);
+  EXPECT_EQ(LiveSystemSlots.messageTexts[0], "");
 }
 
 // A load from the title after a restart (following never switched on in this run) and one in

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gamedata/basic_settings.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "platform/dx_sound.h"
 #include "display/scene_requests.h"
 #include "gamedata/frame_state.h"
@@ -178,7 +178,7 @@ TEST_F(SaveSoundTest, MusicPlayedByNamePlaysAgainAfterTheLoad) {
 
     Load(1);
     EXPECT_EQ(LiveSoundManager.music.BgmNumber, spare);
-    EXPECT_EQ(LiveScreenSound.systemSlots.bgsNumbers[1], GameRuntimeSettings.bgsListCount);
+    EXPECT_EQ(LiveSystemSlots.bgsNumbers[1], GameRuntimeSettings.bgsListCount);
     ASSERT_GT(sm.currentBgmHandle, 0);
     ASSERT_GT(sm.bgsHandle[1], 0);
     EXPECT_EQ(DxIsSoundPlaying(sm.currentBgmHandle), 1);
@@ -187,8 +187,8 @@ TEST_F(SaveSoundTest, MusicPlayedByNamePlaysAgainAfterTheLoad) {
     EXPECT_EQ(DxGetSoundVolume(sm.currentBgmHandle), int(80 * 2.5)) << "the saved volume";
     EXPECT_EQ(DxGetSoundVolume(sm.bgsHandle[1]), int(60 * 2.5));
     EXPECT_GT(Peak(Render(kRate / 10)), 0.05f);
-    EXPECT_EQ(LiveScreenSound.systemSlots.bgmFileName, "music.wav") << "a second save keeps the name";
-    EXPECT_EQ(LiveScreenSound.systemSlots.bgsFileNames[1], "wind.wav");
+    EXPECT_EQ(LiveSystemSlots.bgmFileName, "music.wav") << "a second save keeps the name";
+    EXPECT_EQ(LiveSystemSlots.bgsFileNames[1], "wind.wav");
 
     EXPECT_EQ(SystemDatabase.DataCount(1), bgmCount);
     EXPECT_EQ(SystemDatabase.DataCount(2), bgsCount);

@@ -136,19 +136,20 @@ TEST_F(ScreenSoundTest, DefaultsFollowTheScreenAndTheGameData) {
     ScreenWidth = c.width;
     GameDataVersion = c.version;
     Game_ScreenSound rec;
+    SystemSlots slots;
     EXPECT_EQ(rec.messageFontSize, c.fontSize) << c.width;
-    EXPECT_EQ(rec.systemSlots.value[26], c.choiceValue) << c.version;
-    WriteSystemValue(rec, 26, 5);
-    EXPECT_EQ(rec.systemSlots.value[26], c.version >= 230 ? 5 : -999) << "writable from 230 on";
+    EXPECT_EQ(slots.value[26], c.choiceValue) << c.version;
+    WriteSystemValue({rec, slots}, 26, 5);
+    EXPECT_EQ(slots.value[26], c.version >= 230 ? 5 : -999) << "writable from 230 on";
   }
   ScreenWidth = 640;
-  Game_ScreenSound fresh;
-  EXPECT_TRUE(fresh.systemSlots.bgsNumbers.empty());
-  EXPECT_TRUE(fresh.systemSlots.bgsPans.empty());
+  SystemSlots fresh;
+  EXPECT_TRUE(fresh.bgsNumbers.empty());
+  EXPECT_TRUE(fresh.bgsPans.empty());
   EXPECT_EQ(PlayingMusic{}.BgmNumber, -1);
-  for (size_t n : {100u, 101u, 102u}) EXPECT_EQ(fresh.systemSlots.value[n], 100);
-  EXPECT_EQ(fresh.systemSlots.value[5], 320);
-  EXPECT_EQ(fresh.systemSlots.value[41], 400);
+  for (size_t n : {100u, 101u, 102u}) EXPECT_EQ(fresh.value[n], 100);
+  EXPECT_EQ(fresh.value[5], 320);
+  EXPECT_EQ(fresh.value[41], 400);
 }
 
 TEST_F(ScreenSoundTest, EverySavedFieldComesBackAndUnsavedOnesStay) {
@@ -157,9 +158,9 @@ TEST_F(ScreenSoundTest, EverySavedFieldComesBackAndUnsavedOnesStay) {
   rec.shared.ElapsedSeconds = 1234;
   rec.music.BgmNumber = 3;
   rec.music.BgmFrequency = 120;
-  rec.shared.systemSlots.bgsNumbers = {{0, 2}, {5, 7}};
-  rec.shared.systemSlots.bgsFileNames[5] = "wind.ogg";
-  rec.shared.systemSlots.bgsPans[5] = -40;
+  rec.slots.bgsNumbers = {{0, 2}, {5, 7}};
+  rec.slots.bgsFileNames[5] = "wind.ogg";
+  rec.slots.bgsPans[5] = -40;
   rec.music.BgsField3[5] = 777;
   rec.tone.ToneCurrent = {-100, 50, 0};
   rec.tone.ToneFramesLeft = 4;
@@ -168,14 +169,14 @@ TEST_F(ScreenSoundTest, EverySavedFieldComesBackAndUnsavedOnesStay) {
   rec.shared.PartyGraphicNames = {"a", "b"};
   rec.shared.PartyGraphicTables = {{{3, "three"}, {-1, "minus"}}, {}};
   rec.shared.partyImageNumbers = {1, 2, 3, 4, 5};
-  rec.shared.systemSlots.messageTexts[1] = "日本語";
+  rec.slots.messageTexts[1] = "日本語";
   rec.shared.SpareText3 = "spare";
   rec.shared.EffectChannels[1][11] = 99;
   rec.shared.SavedLanguage = 1;
   rec.shared.FontNames[4] = "Sans";
   rec.inputEnables[271] = 0;
-  rec.shared.systemSlots.value[131] = -777;
-  rec.shared.systemSlots.keyboardKeys[2] = 150;
+  rec.slots.value[131] = -777;
+  rec.slots.keyboardKeys[2] = 150;
   rec.shared.captures.ScreenGraph = 42;  // a live handle: never saved
   TextDictionary = {{"key", "value"}};
   std::vector<uint8_t> bytes = Written(rec);
@@ -186,7 +187,7 @@ TEST_F(ScreenSoundTest, EverySavedFieldComesBackAndUnsavedOnesStay) {
   EXPECT_EQ(SaveBuffer.position, bytes.size());
   EXPECT_EQ(back.shared.QualityMode, 2) << "the running quality mode survives a load";
   EXPECT_EQ(back.shared.captures.ScreenGraph, -1);
-  EXPECT_EQ(back.shared.systemSlots.bgsFileNames[5], "wind.ogg");
+  EXPECT_EQ(back.slots.bgsFileNames[5], "wind.ogg");
   EXPECT_EQ(back.music.BgsField3[5], 777);
   EXPECT_EQ(back.shared.PartyGraphicTables[0][-1], "minus");
   EXPECT_EQ(TextDictionary.at("key"), "value");
@@ -201,10 +202,10 @@ TEST_F(ScreenSoundTest, OlderFormatsReadWhatTheyHold) {
     ASSERT_TRUE(ReadBody(rec, bytes, 96));
     EXPECT_EQ(SaveBuffer.position, bytes.size());
     EXPECT_EQ(rec.shared.ScrollMode, 3);
-    EXPECT_EQ(rec.shared.systemSlots.value[21], 0);
+    EXPECT_EQ(rec.slots.value[21], 0);
     EXPECT_EQ(rec.tone.ToneCurrent, (ToneRgb{-100, 50, 0}));
     EXPECT_EQ(rec.tone.FlashFramesTotal, 31);
-    EXPECT_EQ(rec.shared.systemSlots.bgsNumbers.at(0), 4);
+    EXPECT_EQ(rec.slots.bgsNumbers.at(0), 4);
     EXPECT_EQ(rec.transition.frames, 20) << "not in this format";
   }
   {  // 97: neither those bytes nor values 21 and 73
@@ -213,14 +214,14 @@ TEST_F(ScreenSoundTest, OlderFormatsReadWhatTheyHold) {
     ASSERT_TRUE(ReadBody(rec, bytes, 97));
     EXPECT_EQ(SaveBuffer.position, bytes.size());
     EXPECT_EQ(rec.shared.ScrollMode, 3);
-    EXPECT_EQ(rec.shared.systemSlots.value[73], 0);
+    EXPECT_EQ(rec.slots.value[73], 0);
   }
   {  // 146: one BGS channel without a pan, tables keyed by index, five font and party slots
     std::vector<uint8_t> bytes = OldBody(146).bytes;
     ScreenSoundCopy rec;
     ASSERT_TRUE(ReadBody(rec, bytes, 146));
     EXPECT_EQ(SaveBuffer.position, bytes.size());
-    const SystemSlots& s = rec.shared.systemSlots;
+    const SystemSlots& s = rec.slots;
     EXPECT_EQ(s.bgsNumbers.at(0), 4);
     EXPECT_EQ(s.bgsFileNames.at(0), "rain.ogg");
     EXPECT_EQ(s.bgsVolumes.at(0), 60);
@@ -264,7 +265,7 @@ TEST_F(ScreenSoundTest, SavedLanguageAndTheDictionaryChangeTheGameOnlyWhenApplie
   for (const Case& c : cases) {
     ScreenSoundCopy rec;
     rec.shared.SavedLanguage = c.saved;
-    rec.shared.systemSlots.value[74] = 0;
+    rec.slots.value[74] = 0;
     std::vector<uint8_t> bytes = Written(rec);
     SystemLanguage = 1;
     TextDictionary = {{"kept", "x"}};
@@ -284,20 +285,20 @@ TEST_F(ScreenSoundTest, SavedLanguageAndTheDictionaryChangeTheGameOnlyWhenApplie
 // writes (clamps and all) only when the save is read into the game.
 TEST_F(ScreenSoundTest, ScreenCopyAndPostponeModeAreWrittenOnlyWhenApplied) {
   ScreenSoundCopy rec;
-  const int32_t unsaved = Game_ScreenSound().systemSlots.value[140];
-  rec.shared.systemSlots.value[140] = 1 - unsaved;
+  const int32_t unsaved = SystemSlots().value[140];
+  rec.slots.value[140] = 1 - unsaved;
   StringPostponeMode = 1;
   std::vector<uint8_t> bytes = Written(rec);
   StringPostponeMode = 0;
 
   ScreenSoundCopy snapshot;
   ASSERT_TRUE(ReadBody(snapshot, bytes, kCurrentSaveFormatVersion, false));
-  EXPECT_EQ(snapshot.shared.systemSlots.value[140], unsaved);
+  EXPECT_EQ(snapshot.slots.value[140], unsaved);
   EXPECT_EQ(StringPostponeMode, 0);
 
   ScreenSoundCopy applied;
   ASSERT_TRUE(ReadBody(applied, bytes, kCurrentSaveFormatVersion, true));
-  EXPECT_EQ(applied.shared.systemSlots.value[140], 1 - unsaved);
+  EXPECT_EQ(applied.slots.value[140], 1 - unsaved);
   EXPECT_EQ(StringPostponeMode, 1);
   StringPostponeMode = 0;
 }

@@ -7,7 +7,7 @@
 #include "gamedata/frame_state.h"
 #include "gamedata/replay.h"
 #include "gamedata/screen_size.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "platform/dx.h"
 #include "sound_input/forced_input.h"
 #include "sound_input/input.h"
@@ -277,14 +277,14 @@ TEST_F(InputPollTest, TheKeyConfigurationAndFixedKeysMakeTheActionKeys) {
     EXPECT_EQ(InputState.Sub, c.sub) << c.keys[0];
   }
   // A configured key out of range (a damaged save) names no key at all.
-  LiveScreenSound.systemSlots.keyboardKeys[0] = 99;
-  LiveScreenSound.systemSlots.padBits[0] = 3;
+  LiveSystemSlots.keyboardKeys[0] = 99;
+  LiveSystemSlots.padBits[0] = 3;
   DxPadState pad;
   pad.Buttons[0] = pad.Buttons[1] = 128;
   dxtest::SetScriptedPad(&pad);
   Poll({});
   EXPECT_EQ(InputState.Decide, 0);
-  LiveScreenSound.systemSlots.keyboardKeys[0] = 400;
+  LiveSystemSlots.keyboardKeys[0] = 400;
   Poll({DX_KEY_ESCAPE});
   EXPECT_EQ(InputState.Decide, 0);
 }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "platform/dx.h"
 #include "sound_input/forced_input.h"
 #include "sound_input/input.h"
@@ -300,7 +300,7 @@ TEST_F(KeyInputTest, KeyConfigurationSwapsAndRefusesOutOfRange) {
   SetKeyConfig(144, 0, true, nullptr);
   SetKeyConfig(145, 1, true, nullptr);
   SetKeyConfig(144, 0, true, nullptr);
-  LiveScreenSound.systemSlots.keyboardKeys = {144, 145, 146};
+  LiveSystemSlots.keyboardKeys = {144, 145, 146};
   SetKeyConfig(145, 0, true, nullptr);
   EXPECT_EQ(GetKeyConfig(0, true, nullptr), 145);
   EXPECT_EQ(GetKeyConfig(1, true, nullptr), 144);

@@ -12,7 +12,7 @@
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
 #include "gamedata/records.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/event_interpreter.h"
@@ -75,7 +75,7 @@ TEST_F(SoundManagerTest, BgmVolumeByVersionAfterOneFrameAtZero) {
     sm.Update();
     EXPECT_EQ(DxGetSoundVolume(h), c.kitVolume) << c.version;
     EXPECT_EQ(sm.lastBgmVolume, 100);
-    EXPECT_EQ(LiveScreenSound.systemSlots.bgmFileName, "music.wav");
+    EXPECT_EQ(LiveSystemSlots.bgmFileName, "music.wav");
   }
 }
 
@@ -419,7 +419,7 @@ TEST_F(SoundCommandTest, PlaysAndStopsByNumberAndByVariable) {
   EXPECT_EQ(sm.currentBgmHandle, 0);
   // A BGS on the channel of argument 9.
   Run({140, Flags(0, kSoundBgs, 1), 0, 0, 0, 0, 0, 0, 0, 2});
-  EXPECT_EQ(LiveScreenSound.systemSlots.bgsNumbers[2], 1);
+  EXPECT_EQ(LiveSystemSlots.bgsNumbers[2], 1);
   EXPECT_GT(sm.bgsHandle[2], 0);
 }
 

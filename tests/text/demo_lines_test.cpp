@@ -17,6 +17,7 @@
 #include "gamedata/database.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/variables.h"
 #include "picture/picture_list.h"
@@ -103,8 +104,9 @@ TEST_F(DemoLines, EveryMessageAndChoiceFitsItsWindow) {
   ASSERT_EQ(ScreenHeight, 480);
   ScreenScale = 1;
   LiveScreenSound.SetDefaults();
+  LiveSystemSlots.SetDefaults();
   SetupFontsForLanguage();
-  LiveScreenSound.systemSlots.value[10] = 0;  // placed at once
+  LiveSystemSlots.value[10] = 0;  // placed at once
   // The menu's slot lists show each slot's save date: the longest date it writes.
   for (int slot = 11; slot <= 13; ++slot) SetStringVariable(3000000 + slot, "12月31日 23時59分");
 
@@ -113,8 +115,8 @@ TEST_F(DemoLines, EveryMessageAndChoiceFitsItsWindow) {
   for (const Line& line : lines) {
     SCOPED_TRACE(line.where + ": " + Shown(line.strings));
     if (line.code == kMessageCode) {
-      const std::string& prefix = LiveScreenSound.systemSlots.messageTexts[0];
-      const std::string& suffix = LiveScreenSound.systemSlots.messageTexts[1];
+      const std::string& prefix = LiveSystemSlots.messageTexts[0];
+      const std::string& suffix = LiveSystemSlots.messageTexts[1];
       std::string text = ExpandTextCodes(line.strings.at(0), -1, -1, 0, false, GetPictureFileName, true, &prefix,
                                          &suffix, true);
       WindowRequests.message.Text = text.empty() ? " " : text;

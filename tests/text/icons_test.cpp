@@ -3,6 +3,7 @@
 #include "foundation/archive.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
+#include "gamedata/system_slots.h"
 #include "text/font_settings.h"
 #include "text/game_fonts.h"
 #include "text/icon_list.h"
@@ -132,7 +133,7 @@ TEST_F(IconsTest, ImageOptionsPickTheCell) {
       {"<CUT/X10-20/Y10-20>", 0, 5},
   };
   for (const Case& c : cases) {
-    LiveScreenSound.systemSlots.value[28] = c.frameCount;
+    LiveSystemSlots.value[28] = c.frameCount;
     TextRenderer r;
     r.SourceText = enc::Image() + c.option + "Picture/grid.png]";
     r.Instant = 1;

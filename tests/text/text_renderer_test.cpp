@@ -11,6 +11,7 @@
 #include "gamedata/frame_state.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/system_links.h"
+#include "gamedata/system_slots.h"
 #include "messages/message_table.h"
 #include "text_fixture.h"
 
@@ -220,7 +221,7 @@ TEST_F(TextRendererTest, CutCodesEndThePass) {
 
 TEST_F(TextRendererTest, Ruby) {
   // Base and reading widths at the ruby size.
-  LiveScreenSound.systemSlots.value[23] = 12;
+  LiveSystemSlots.value[23] = 12;
   struct Case {
     const char* what;
     std::string base, reading;
@@ -603,7 +604,7 @@ TEST_F(TextRendererTest, DrawsColourOutlineShadowAndTurnedLines) {
   EXPECT_LT(edge.x0, body.x0);
   EXPECT_GT(edge.y1, body.y1);
   // A blue shadow 4 pixels down and right under the green text.
-  LiveScreenSound.systemSlots.value[21] = 4;
+  LiveSystemSlots.value[21] = 4;
   drawn(enc::Colour(1) + enc::Three(36, 3 + 1, false) + enc::Plain(40) + "■", 0);
   Found text = FindPixels(green), shadow = FindPixels(blue);
   ASSERT_GT(shadow.count, 10);

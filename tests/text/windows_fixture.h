@@ -13,6 +13,7 @@
 #include "gamedata/frame_state.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_slots.h"
 #include "interpreter/ended_waits.h"
 #include "picture/picture_list.h"
 #include "platform/dx.h"
@@ -48,6 +49,7 @@ class WindowsTest : public EventWorldTest {
     // The layout defaults (the choice margins among them) follow the screen and the
     // game-data version set above, as start-up sets them.
     LiveScreenSound.SetDefaults();
+    LiveSystemSlots.SetDefaults();
     SetupFontsForLanguage();
     Sys(9) = 1000;   // fast reveal unless a test says otherwise
     Sys(10) = 0;     // no opening delay
@@ -63,7 +65,7 @@ class WindowsTest : public EventWorldTest {
     EventWorldTest::TearDown();
   }
 
-  static int32_t& Sys(int n) { return LiveScreenSound.systemSlots.value[size_t(n)]; }
+  static int32_t& Sys(int n) { return LiveSystemSlots.value[size_t(n)]; }
 
   static void Apply(const ScriptedInput& k) {
     InputState.DecidePressed = k.decide;

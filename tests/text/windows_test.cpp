@@ -133,8 +133,8 @@ TEST_F(WindowsTest, EmptyMessageShowsOneBlankAndWaits) {
 }
 
 TEST_F(WindowsTest, MessageTextIsWrappedAndItsAtLineSetsSystemVariableZero) {
-  LiveScreenSound.systemSlots.messageTexts[0] = "<";
-  LiveScreenSound.systemSlots.messageTexts[1] = ">";
+  LiveSystemSlots.messageTexts[0] = "<";
+  LiveSystemSlots.messageTexts[1] = ">";
   Commands c;
   Message(c, "@12\nHi");
   RunRoot(c.List());
