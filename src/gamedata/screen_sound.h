@@ -4,7 +4,8 @@
 // map effects, the language, and the values that no one subsystem owns. The groups that
 // one subsystem owns live with it (the tone, the flash and the chosen transition with the
 // display's screen record, the input switches kept with the game with the input record, the
-// music that plays with the sound manager).
+// music that plays with the sound manager, the movement during events, the scroll lock and
+// the layers' parallax with the map).
 //
 // The live record is LiveScreenSound; every save snapshot holds a copy. A copy carries
 // every saved field but none of the kit handles (captures, ScreenGraph): those belong to
@@ -63,14 +64,8 @@ struct Game_ScreenSound {
   int16_t playerImageNumber = 0;
   std::vector<int32_t> partyImageNumbers = std::vector<int32_t>(5, -1);
   SystemSlots systemSlots;  // the system-variable slots
-  uint8_t MoveDuringEvents = 0;  // characters keep moving while an event runs
-  int32_t ScrollMode = 0;
   std::vector<std::string> PartyGraphicNames;
   std::vector<std::map<int32_t, std::string>> PartyGraphicTables;
-  // The panorama's and the fog's parallax divisors: 0 the layer stays put on the screen; d
-  // moves it by the map view's movement / d (1 with the map). Saved with the record.
-  int32_t PanoramaFollow = 0;
-  int32_t FogFollow = 0;
   std::string SpareText1, SpareText2, SpareText3, SpareText4;
   uint8_t PartyOption = 1;
   int32_t DrawRowSetting = 0;

@@ -106,21 +106,26 @@ void SyncQuality(SaveSync& s, Game_ScreenSound& r) {
 
 void SyncWindowLayout(SaveSync& s, SystemSlots& slots) { Slots(s, slots, {0, 1, 2, 3, 4, 17, 18, 19, 7}); }
 
-void SyncWindowsAndLayers(SaveSync& s, Game_ScreenSound& r) {
-  SystemSlots& slots = r.systemSlots;
+void SyncFontSizeAndLayers(SaveSync& s, Game_ScreenSound& r) {
   s.Field(r.messageFontSize);
-  Slots(s, slots, {66, 67, 68, 61, 62, 63, 64, 65});
-  s.Fields(r.MoveDuringEvents, r.playerImageNumber);
+  Slots(s, r.systemSlots, {66, 67, 68, 61, 62, 63, 64, 65});
+}
+
+void SyncPartyValueAndWindows(SaveSync& s, Game_ScreenSound& r) {
+  SystemSlots& slots = r.systemSlots;
+  s.Field(r.playerImageNumber);
   Slots(s, slots, {15, 16});
   for (size_t n : {5u, 6u, 40u, 41u}) s.AsInt16(slots.value[n]);
   Slots(s, slots, {9, 11, 10});
   s.AsByte(slots.value[14]);
   if (s.Before(97)) s.Dropped<int32_t>(0);
-  s.Field(r.ScrollMode);
+}
+
+void SyncWindowValues(SaveSync& s, SystemSlots& slots) {
   if (s.Since(98)) Slots(s, slots, {21, 73});
 }
 
-void SyncPartyAndParallax(SaveSync& s, Game_ScreenSound& r) {
+void SyncPartyPictures(SaveSync& s, Game_ScreenSound& r) {
   int32_t count = static_cast<int32_t>(r.PartyGraphicNames.size());
   if (!s.Count(count, 4)) return;
   if (s.Reading()) r.PartyGraphicNames.assign(static_cast<size_t>(count), {});
@@ -135,9 +140,9 @@ void SyncPartyAndParallax(SaveSync& s, Game_ScreenSound& r) {
     if (s.Reading() && s.Ok() && i < 5) r.partyImageNumbers[static_cast<size_t>(i)] = value;
   }
   s.Field(r.systemSlots.value[22]);
-  s.Fields(r.PanoramaFollow, r.FogFollow);
-  Slots(s, r.systemSlots, {59, 60});
 }
+
+void SyncKeyInputValues(SaveSync& s, SystemSlots& slots) { Slots(s, slots, {59, 60}); }
 
 void SyncKeysAndTexts(SaveSync& s, Game_ScreenSound& r) {
   SystemSlots& slots = r.systemSlots;

@@ -25,12 +25,16 @@ void SyncClock(SaveSync& s, Game_ScreenSound& r);
 void SyncQuality(SaveSync& s, Game_ScreenSound& r);
 // The message and choice windows' layout values.
 void SyncWindowLayout(SaveSync& s, SystemSlots& slots);
-// The message font size, panorama and fog, the party value, the key repeat, the window
-// positions and values, the scroll mode.
-void SyncWindowsAndLayers(SaveSync& s, Game_ScreenSound& r);
-// The party's pictures, the choice window's value, the layers' parallax, the key input's
-// values (format 100 on).
-void SyncPartyAndParallax(SaveSync& s, Game_ScreenSound& r);
+// The message font size, panorama and fog.
+void SyncFontSizeAndLayers(SaveSync& s, Game_ScreenSound& r);
+// The party value, the key repeat, the window positions and values.
+void SyncPartyValueAndWindows(SaveSync& s, Game_ScreenSound& r);
+// Two text-drawing and window values (format 98 on).
+void SyncWindowValues(SaveSync& s, SystemSlots& slots);
+// The party's pictures and the choice window's value (format 100 on).
+void SyncPartyPictures(SaveSync& s, Game_ScreenSound& r);
+// The key input's values (format 100 on).
+void SyncKeyInputValues(SaveSync& s, SystemSlots& slots);
 // The keys, the choice texts and the window values of formats 101 to 106.
 void SyncKeysAndTexts(SaveSync& s, Game_ScreenSound& r);
 // Panorama and fog files, the mouse, the party option, spare texts and the numbered values

@@ -197,10 +197,10 @@ bool CommandScrollScreen(Game_EventInterpreter& in) {
       in.waitScroll = (word & 0x100) != 0;
       return true;
     }
-    case 2: rec.ScrollMode = 3; return true;
-    case 3: rec.ScrollMode = 0; return true;
-    case 4: rec.ScrollMode |= 1; return true;
-    case 5: rec.ScrollMode |= 2; return true;
+    case 2: GameMap.motion.LockScroll(3); return true;
+    case 3: GameMap.motion.UnlockScroll(); return true;
+    case 4: GameMap.motion.LockScroll(1); return true;
+    case 5: GameMap.motion.LockScroll(2); return true;
     default: return true;
   }
 }

@@ -7,8 +7,8 @@
 #include <string>
 
 // The settings of one layer, where they live: the screen-and-sound record's system slots
-// (variables 61 to 68, strings 30 and 31) and parallax divisors, all saved with it, and the
-// screen's change-pending flags.
+// (variables 61 to 68, strings 30 and 31) and the map's parallax divisors, all saved with
+// the game, and the screen's change-pending flags.
 struct BackgroundSettings {
   int32_t& number;        // -1 none, -2 by file name, n: data n of system database type 13
   std::string& fileName;  // a change by name may carry up to four lines

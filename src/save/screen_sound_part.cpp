@@ -1,11 +1,13 @@
 #include "save/screen_sound_part.h"
 
 #include "gamedata/screen_sound_save.h"
+#include "map/game_map.h"
 #include "sound_input/input.h"
 #include "sound_input/sound_manager.h"
 
 ScreenSoundGroups LiveScreenSoundGroups() {
-  return {LiveScreenSound, Screen.tone, Screen.chosenTransition, InputState.keptEnables, LiveSoundManager.music};
+  return {LiveScreenSound,          Screen.tone,  Screen.chosenTransition, InputState.keptEnables,
+          LiveSoundManager.music, GameMap.motion};
 }
 
 void ScreenSoundCopy::CopyFromLive() {
@@ -14,6 +16,7 @@ void ScreenSoundCopy::CopyFromLive() {
   transition = Screen.chosenTransition;
   inputEnables = InputState.keptEnables;
   music = LiveSoundManager.music;
+  map = GameMap.motion;
 }
 
 void ScreenSoundCopy::Write() const {
@@ -28,10 +31,16 @@ bool SyncScreenSoundPart(SaveSync& s, const ScreenSoundGroups& groups, bool appl
   SyncQuality(s, r);
   SyncWindowLayout(s, r.systemSlots);
   groups.tone.Sync(s);
-  SyncWindowsAndLayers(s, r);
+  SyncFontSizeAndLayers(s, r);
+  groups.map.SyncMoveDuringEvents(s);
+  SyncPartyValueAndWindows(s, r);
+  groups.map.SyncScrollMode(s);
+  SyncWindowValues(s, r.systemSlots);
   if (s.Since(100)) {
     groups.transition.Sync(s);
-    SyncPartyAndParallax(s, r);
+    SyncPartyPictures(s, r);
+    groups.map.SyncParallax(s);
+    SyncKeyInputValues(s, r.systemSlots);
   }
   SyncKeysAndTexts(s, r);
   if (s.Since(108)) groups.music.SyncFiles(s, r.systemSlots);

@@ -7,6 +7,7 @@
 #include "display/screen.h"
 #include "foundation/save_sync.h"
 #include "gamedata/screen_sound.h"
+#include "map/map_motion.h"
 #include "sound_input/input_enable_copy.h"
 #include "sound_input/playing_music.h"
 
@@ -17,6 +18,7 @@ struct ScreenSoundGroups {
   TransitionChoice& transition;
   InputEnableCopy& inputEnables;
   PlayingMusic& music;
+  MapMotion& map;
 };
 
 // The groups of the live game.
@@ -29,8 +31,9 @@ struct ScreenSoundCopy {
   TransitionChoice transition;
   InputEnableCopy inputEnables = AllInputEnables();
   PlayingMusic music;
+  MapMotion map;
 
-  ScreenSoundGroups Groups() { return {shared, tone, transition, inputEnables, music}; }
+  ScreenSoundGroups Groups() { return {shared, tone, transition, inputEnables, music, map}; }
   // Copies the live groups in.
   void CopyFromLive();
   // Writes the part from the copies (either pass).

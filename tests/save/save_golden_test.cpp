@@ -638,8 +638,8 @@ class SaveGoldenTest : public SaveTest {
     r.PartyGraphicNames = {"face_a.png", "face_b.png"};
     r.PartyGraphicTables = {{{0, "stand"}, {3, "walk"}}};
     r.partyImageNumbers = {1, 2, 3, 4, 5};
-    r.PanoramaFollow = 2;
-    r.FogFollow = 3;
+    GameMap.motion.PanoramaFollow = 2;
+    GameMap.motion.FogFollow = 3;
     r.systemSlots.messageTexts[0] = "\\c[2]yes";
     r.systemSlots.bgmFileName = "theme.ogg";
     r.systemSlots.panoramaFileName = "sky.png";

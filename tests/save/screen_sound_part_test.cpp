@@ -12,6 +12,7 @@
 #include "gamedata/screen_sound.h"
 #include "gamedata/system_slots.h"
 #include "gamedata/system_values.h"
+#include "map/game_map.h"
 #include "map/map_units.h"
 #include "messages/message_table.h"
 #include "save/screen_sound_part.h"
@@ -200,7 +201,7 @@ TEST_F(ScreenSoundTest, OlderFormatsReadWhatTheyHold) {
     ScreenSoundCopy rec;
     ASSERT_TRUE(ReadBody(rec, bytes, 96));
     EXPECT_EQ(SaveBuffer.position, bytes.size());
-    EXPECT_EQ(rec.shared.ScrollMode, 3);
+    EXPECT_EQ(rec.map.ScrollMode, 3);
     EXPECT_EQ(rec.shared.systemSlots.value[21], 0);
     EXPECT_EQ(rec.tone.ToneCurrent, (ToneRgb{-100, 50, 0}));
     EXPECT_EQ(rec.tone.FlashFramesTotal, 31);
@@ -212,7 +213,7 @@ TEST_F(ScreenSoundTest, OlderFormatsReadWhatTheyHold) {
     ScreenSoundCopy rec;
     ASSERT_TRUE(ReadBody(rec, bytes, 97));
     EXPECT_EQ(SaveBuffer.position, bytes.size());
-    EXPECT_EQ(rec.shared.ScrollMode, 3);
+    EXPECT_EQ(rec.map.ScrollMode, 3);
     EXPECT_EQ(rec.shared.systemSlots.value[73], 0);
   }
   {  // 146: one BGS channel without a pan, tables keyed by index, five font and party slots
@@ -355,6 +356,41 @@ TEST_F(ScreenSoundTest, ASnapshotCarriesTheMusicThatPlaysAndTheBodyLeavesOutTheR
   EXPECT_EQ(LiveSoundManager.music.BgmNumber, -1);
   EXPECT_TRUE(LiveSoundManager.music.BgsField3.empty());
   EXPECT_EQ(LiveSoundManager.music.savedMusic.bgm.number, SavedSound{}.number) << "a reset game restores no old music";
+}
+
+// Each owner's group of the part: a snapshot copies it from the live game, the part written
+// from the copy and read back into the game brings it back, and a game reset clears it.
+TEST_F(ScreenSoundTest, EachOwnersGroupGoesThroughASnapshotAndAResetClearsIt) {
+  struct Case {
+    const char* name;
+    int32_t value;
+    void (*set)(int32_t);
+    int32_t (*live)();
+  } cases[] = {
+      {"move during events", 1, [](int32_t v) { GameMap.motion.SetMoveDuringEvents(v != 0); },
+       [] { return int32_t{GameMap.motion.MoveDuringEvents}; }},
+      {"scroll lock", 2, [](int32_t v) { GameMap.motion.LockScroll(v); }, [] { return GameMap.motion.ScrollMode; }},
+      {"panorama parallax", 5, [](int32_t v) { GameMap.motion.PanoramaFollow = v; },
+       [] { return GameMap.motion.PanoramaFollow; }},
+      {"fog parallax", -3, [](int32_t v) { GameMap.motion.FogFollow = v; }, [] { return GameMap.motion.FogFollow; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetGameState();
+    const int32_t start = c.live();
+    ASSERT_NE(start, c.value);
+    c.set(c.value);
+    ScreenSoundCopy snapshot;
+    snapshot.CopyFromLive();
+    std::vector<uint8_t> bytes = Written(snapshot);
+    ResetGameState();
+    EXPECT_EQ(c.live(), start) << "a reset clears it";
+    SaveBuffer.Reset();
+    SaveBuffer.Attach(bytes.data(), bytes.size());
+    SaveTextIsUtf8 = 1;
+    ASSERT_TRUE(ReadScreenSoundPart(LiveScreenSoundGroups(), true));
+    EXPECT_EQ(c.live(), c.value) << "an applied load brings it back";
+  }
 }
 
 TEST_F(ScreenSoundTest, OperandClamps) {
