@@ -1,4 +1,4 @@
-// The screen-and-sound record's defaults, its kit handles and its reset.
+// The screen-and-sound record's defaults and its reset.
 #include "gamedata/screen_sound.h"
 
 #include <algorithm>
@@ -9,17 +9,9 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/map_view.h"
 #include "gamedata/screen_size.h"
-#include "platform/dx.h"
 
 Game_ScreenSound LiveScreenSound;
 std::unordered_map<std::string, std::string> TextDictionary;
-
-ScreenCaptureHandles::~ScreenCaptureHandles() {
-  // Only the soft images are ours to delete; the kit drops its images when it closes.
-  if (!DxIsInitialized()) return;
-  if (MapCaptureSoftImage != -1) DxDeleteSoftImage(MapCaptureSoftImage);
-  if (ScreenCaptureSoftImage != -1) DxDeleteSoftImage(ScreenCaptureSoftImage);
-}
 
 Game_ScreenSound::Game_ScreenSound() { SetDefaults(); }
 
@@ -41,17 +33,10 @@ void Game_ScreenSound::SetDefaults() {
   v.value[125] = 5;
   v.value[122] = 0;
   v.value[129] = v.value[130] = 100;
-  EffectMode = EffectValue1 = EffectValue2 = 0;
-  for (auto& channel : EffectChannels) channel.fill(0);
   SavedLanguage = -1;
   SpareText4.clear();
   for (std::string& name : FontNames) name.clear();
   v.value[146] = 1;
-}
-
-void Game_ScreenSound::EnsureScreenGraph() {
-  if (captures.ScreenGraph == -1 && DxIsInitialized())
-    captures.ScreenGraph = DxCreateRenderTarget(ScreenWidth, ScreenHeight, 0);
 }
 
 namespace {

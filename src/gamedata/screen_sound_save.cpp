@@ -180,15 +180,10 @@ void SyncLayersAndValues(SaveSync& s, Game_ScreenSound& r, bool apply) {
   if (s.Since(136)) s.AsByte(slots.value[135]);
 }
 
-void SyncEffects(SaveSync& s, Game_ScreenSound& r) {
-  s.Fields(r.DrawRowSetting, r.EffectMode, r.EffectValue1, r.EffectValue2);
-  for (auto& channel : r.EffectChannels)
-    for (int32_t& e : channel) s.Field(e);
-  if (s.Reading() && s.Ok() && r.EffectMode != 0) r.EnsureScreenGraph();
-}
+void SyncDrawRowSetting(SaveSync& s, Game_ScreenSound& r) { s.Field(r.DrawRowSetting); }
 
 void SyncLanguage(SaveSync& s, Game_ScreenSound& r, bool apply) {
-  s.Fields(r.MapEffectSetting, r.systemSlots.value[26], r.systemSlots.value[27], r.SavedLanguage);
+  s.Fields(r.systemSlots.value[26], r.systemSlots.value[27], r.SavedLanguage);
   if (s.Reading() && apply && s.Ok() && r.SavedLanguage != -1) SystemLanguage = r.SavedLanguage <= 0 ? 0 : 1;
   Text(s, r.SpareText4);
 }

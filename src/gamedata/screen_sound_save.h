@@ -40,10 +40,10 @@ void SyncKeysAndTexts(SaveSync& s, Game_ScreenSound& r);
 // Panorama and fog files, the mouse, the party option, spare texts and the numbered values
 // that joined one by one. apply: the mouse follows the value read.
 void SyncLayersAndValues(SaveSync& s, Game_ScreenSound& r, bool apply);
-// The map effects and their channels (format 137 on).
-void SyncEffects(SaveSync& s, Game_ScreenSound& r);
-// The map effect, the choice values, the saved language (apply: the game takes it) and a
-// spare text (format 138 on).
+// The draw rows' setting (format 137 on).
+void SyncDrawRowSetting(SaveSync& s, Game_ScreenSound& r);
+// The choice values, the saved language (apply: the game takes it) and a spare text
+// (format 138 on).
 void SyncLanguage(SaveSync& s, Game_ScreenSound& r, bool apply);
 // The font-name overrides of the five font slots (format 138 on).
 void SyncFontNames(SaveSync& s, Game_ScreenSound& r);

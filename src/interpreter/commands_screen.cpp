@@ -249,7 +249,7 @@ bool CommandEffect(Game_EventInterpreter& in) {
                                ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, true, GetPictureFileName));
           return true;
         case 9: case 10:
-          LiveScreenSound.MapEffectSetting = kind == 9 ? 1 : 0;
+          Screen.mapEffects.SetMapEffectSetting(kind == 9);
           return true;
         case 7: case 8: {
           const auto [lo, hi] = ordered(3, 4);

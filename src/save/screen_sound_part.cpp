@@ -7,7 +7,7 @@
 
 ScreenSoundGroups LiveScreenSoundGroups() {
   return {LiveScreenSound,          Screen.tone,  Screen.chosenTransition, InputState.keptEnables,
-          LiveSoundManager.music, GameMap.motion};
+          LiveSoundManager.music, GameMap.motion,       Screen.mapEffects};
 }
 
 void ScreenSoundCopy::CopyFromLive() {
@@ -17,6 +17,7 @@ void ScreenSoundCopy::CopyFromLive() {
   inputEnables = InputState.keptEnables;
   music = LiveSoundManager.music;
   map = GameMap.motion;
+  effects = Screen.mapEffects;
 }
 
 void ScreenSoundCopy::Write() const {
@@ -45,8 +46,12 @@ bool SyncScreenSoundPart(SaveSync& s, const ScreenSoundGroups& groups, bool appl
   SyncKeysAndTexts(s, r);
   if (s.Since(108)) groups.music.SyncFiles(s, r.systemSlots);
   SyncLayersAndValues(s, r, apply);
-  if (s.Since(137)) SyncEffects(s, r);
+  if (s.Since(137)) {
+    SyncDrawRowSetting(s, r);
+    groups.effects.SyncEffects(s);
+  }
   if (s.Since(138)) {
+    groups.effects.SyncSetting(s);
     SyncLanguage(s, r, apply);
     SyncFontNames(s, r);
   }

@@ -19,6 +19,7 @@ struct ScreenSoundGroups {
   InputEnableCopy& inputEnables;
   PlayingMusic& music;
   MapMotion& map;
+  MapEffects& effects;
 };
 
 // The groups of the live game.
@@ -32,8 +33,9 @@ struct ScreenSoundCopy {
   InputEnableCopy inputEnables = AllInputEnables();
   PlayingMusic music;
   MapMotion map;
+  MapEffects effects;
 
-  ScreenSoundGroups Groups() { return {shared, tone, transition, inputEnables, music, map}; }
+  ScreenSoundGroups Groups() { return {shared, tone, transition, inputEnables, music, map, effects}; }
   // Copies the live groups in.
   void CopyFromLive();
   // Writes the part from the copies (either pass).

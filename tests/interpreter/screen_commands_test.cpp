@@ -103,7 +103,7 @@ TEST_F(ScreenCommandsTest, ShakeScrollAndEffectEdges) {
        [] { return GameMap.zoomTargetPercent == 1; }},
       {"290 mask fill", {290, 3 | (4 << 4)},
        [] { return ScreenMask.MaskLog.size() == 1 && ScreenMask.MaskLog[0].mode == 1; }},
-      {"290 tile layers use the mask", {290, 3 | (9 << 4)}, [] { return LiveScreenSound.MapEffectSetting == 1; }},
+      {"290 tile layers use the mask", {290, 3 | (9 << 4)}, [] { return Screen.mapEffects.MapEffectSetting == 1; }},
   };
   for (const Case& c : cases) {
     command_.args.assign(c.args.begin(), c.args.end());

@@ -210,6 +210,22 @@ TEST_F(SavePartsTest, TheScreensToneAndTransitionComeBackWithAnAppliedLoad) {
   EXPECT_EQ(Screen.tone.ToneTarget, (ToneRgb{0, 0, 0}));
 }
 
+// What the screen keeps for the running frame only is not saved: an applied load unfreezes
+// the map's drawing and asks for no capture, and the saved map effects come back.
+TEST_F(SavePartsTest, AnAppliedLoadUnfreezesAndKeepsTheSavedMapEffects) {
+  Screen.mapEffects.SetMapEffectSetting(true);
+  ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+  Screen.mapEffects.SetMapEffectSetting(false);
+  Screen.ScreenUpdatesOn = 0;
+  Screen.captures.RequestMapCapture();
+  Screen.captures.RequestScreenCapture();
+  ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+  EXPECT_EQ(Screen.ScreenUpdatesOn, 1) << "a loaded game is not frozen";
+  EXPECT_EQ(Screen.captures.MapCaptureRequested, 0);
+  EXPECT_EQ(Screen.captures.ScreenCaptureRequested, 0);
+  EXPECT_EQ(Screen.mapEffects.MapEffectSetting, 1);
+}
+
 // A load from the title after a restart (following never switched on in this run) and one in
 // play (following switched off since the save) both leave the party following the player.
 TEST_F(SavePartsTest, AfterAnyLoadThePartyFollowsThePlayer) {

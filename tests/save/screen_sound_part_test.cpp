@@ -12,6 +12,7 @@
 #include "gamedata/screen_sound.h"
 #include "gamedata/system_slots.h"
 #include "gamedata/system_values.h"
+#include "display/screen.h"
 #include "map/game_map.h"
 #include "map/map_units.h"
 #include "messages/message_table.h"
@@ -171,13 +172,12 @@ TEST_F(ScreenSoundTest, EverySavedFieldComesBackAndUnsavedOnesStay) {
   rec.shared.partyImageNumbers = {1, 2, 3, 4, 5};
   rec.shared.systemSlots.messageTexts[1] = "日本語";
   rec.shared.SpareText3 = "spare";
-  rec.shared.EffectChannels[1][11] = 99;
+  rec.effects.EffectChannels[1][11] = 99;
   rec.shared.SavedLanguage = 1;
   rec.shared.FontNames[4] = "Sans";
   rec.inputEnables[271] = 0;
   rec.shared.systemSlots.value[131] = -777;
   rec.shared.systemSlots.keyboardKeys[2] = 150;
-  rec.shared.captures.ScreenGraph = 42;  // a live handle: never saved
   TextDictionary = {{"key", "value"}};
   std::vector<uint8_t> bytes = Written(rec);
 
@@ -186,7 +186,6 @@ TEST_F(ScreenSoundTest, EverySavedFieldComesBackAndUnsavedOnesStay) {
   ASSERT_TRUE(ReadBody(back, bytes, kCurrentSaveFormatVersion, true));
   EXPECT_EQ(SaveBuffer.position, bytes.size());
   EXPECT_EQ(back.shared.QualityMode, 2) << "the running quality mode survives a load";
-  EXPECT_EQ(back.shared.captures.ScreenGraph, -1);
   EXPECT_EQ(back.shared.systemSlots.bgsFileNames[5], "wind.ogg");
   EXPECT_EQ(back.music.BgsField3[5], 777);
   EXPECT_EQ(back.shared.PartyGraphicTables[0][-1], "minus");
@@ -235,7 +234,7 @@ TEST_F(ScreenSoundTest, OlderFormatsReadWhatTheyHold) {
     EXPECT_EQ(rec.shared.PartyGraphicTables[0].at(1), "one");
     EXPECT_EQ(rec.shared.SpareText3, "t3");
     EXPECT_EQ(s.value[132], -5);
-    EXPECT_EQ(rec.shared.EffectChannels[1][11], 23);
+    EXPECT_EQ(rec.effects.EffectChannels[1][11], 23);
     EXPECT_EQ(rec.inputEnables[1], 1);
     EXPECT_EQ(rec.inputEnables[0], 0);
   }
@@ -324,19 +323,20 @@ TEST_F(ScreenSoundTest, DamagedBodiesStopWithTheOverrunFlag) {
 }
 
 TEST_F(ScreenSoundTest, CopiesShareNoKitHandles) {
-  Game_ScreenSound live;
-  live.captures.MapCaptureImage = 5;
-  live.captures.ScreenGraph = 6;
-  live.ElapsedSeconds = 2;
+  ScreenCaptures live;
+  live.handles.MapCaptureImage = 5;
+  live.handles.ScreenGraph = 6;
+  live.RequestMapCapture();
   {
-    Game_ScreenSound copy(live);
-    EXPECT_EQ(copy.ElapsedSeconds, 2);
-    EXPECT_EQ(copy.captures.MapCaptureImage, -1);
-    EXPECT_EQ(copy.captures.ScreenGraph, -1);
+    ScreenCaptures copy(live);
+    EXPECT_EQ(copy.MapCaptureRequested, 1);
+    EXPECT_EQ(copy.handles.MapCaptureImage, -1);
+    EXPECT_EQ(copy.handles.ScreenGraph, -1);
   }
-  Game_ScreenSound other;
-  live = other;
-  EXPECT_EQ(live.captures.MapCaptureImage, 5) << "an assignment keeps the target's own handles";
+  live = ScreenCaptures{};
+  EXPECT_EQ(live.MapCaptureRequested, 0);
+  EXPECT_EQ(live.handles.MapCaptureImage, 5) << "an assignment keeps the target's own handles";
+  live.handles.MapCaptureImage = live.handles.ScreenGraph = -1;
 }
 
 TEST_F(ScreenSoundTest, ASnapshotCarriesTheMusicThatPlaysAndTheBodyLeavesOutTheReloadsMusic) {
@@ -373,6 +373,11 @@ TEST_F(ScreenSoundTest, EachOwnersGroupGoesThroughASnapshotAndAResetClearsIt) {
       {"panorama parallax", 5, [](int32_t v) { GameMap.motion.PanoramaFollow = v; },
        [] { return GameMap.motion.PanoramaFollow; }},
       {"fog parallax", -3, [](int32_t v) { GameMap.motion.FogFollow = v; }, [] { return GameMap.motion.FogFollow; }},
+      {"effect mode", 1, [](int32_t v) { Screen.mapEffects.EffectMode = v; }, [] { return Screen.mapEffects.EffectMode; }},
+      {"effect timer", 7, [](int32_t v) { Screen.mapEffects.EffectChannels[0][10] = v; },
+       [] { return Screen.mapEffects.EffectChannels[0][10]; }},
+      {"tile layers through the mask", 1, [](int32_t v) { Screen.mapEffects.SetMapEffectSetting(v != 0); },
+       [] { return Screen.mapEffects.MapEffectSetting; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
