@@ -35,7 +35,6 @@ void Game_ScreenSound::SetDefaults() {
   v.value[129] = v.value[130] = 100;
   SavedLanguage = -1;
   SpareText4.clear();
-  for (std::string& name : FontNames) name.clear();
   v.value[146] = 1;
 }
 

@@ -4,8 +4,9 @@
 // language, and the values that no one subsystem owns. The groups that one subsystem owns
 // live with it (the tone, the flash, the chosen transition, the map effects and the screen
 // captures with the display's screen record, the input switches kept with the game with the
-// input record, the music that plays with the sound manager, the movement during events,
-// the scroll lock and the layers' parallax with the map).
+// input record, the music that plays with the sound manager, the font overrides with the
+// text's fonts, the movement during events, the scroll lock and the layers' parallax with
+// the map).
 //
 // The live record is LiveScreenSound; every save snapshot holds a copy. Its pieces of a
 // save are in screen_sound_save.h, composed with the other owners' pieces in
@@ -52,9 +53,6 @@ struct Game_ScreenSound {
   int32_t DrawRowSetting = 0;
   int32_t SavedLanguage = -1;  // the language to restore on load; -1 none
   std::vector<int32_t> ExtraValues;
-  std::array<std::string, 5> FontNames;     // font-name overrides of slots 0..4 (4: keyboard input)
-  std::array<int32_t, 5> FontSlotValues{};  // 1 set, 0 cleared, -1 name missing on older game data
-  std::string DefaultFontName;              // the keyboard input's font
 
   // ---- Not saved -----------------------------------------------------------------------
   int32_t HasData = 0;  // 1 in a snapshot copy that holds a saved game

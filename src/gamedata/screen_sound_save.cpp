@@ -188,19 +188,6 @@ void SyncLanguage(SaveSync& s, Game_ScreenSound& r, bool apply) {
   Text(s, r.SpareText4);
 }
 
-void SyncFontNames(SaveSync& s, Game_ScreenSound& r) {
-  int32_t count = static_cast<int32_t>(r.FontNames.size());
-  if (!s.Count(count, 4)) return;
-  // Five font slots, whatever the count says.
-  for (int32_t i = 0; i < count; ++i) {
-    std::string name = s.Writing() ? r.FontNames[static_cast<size_t>(i)] : std::string();
-    Text(s, name);
-    if (s.Reading() && s.Ok() && i < 5) r.FontNames[static_cast<size_t>(i)] = std::move(name);
-  }
-  if (s.Reading() && s.Ok())
-    for (size_t i = static_cast<size_t>(count); i < r.FontNames.size(); ++i) r.FontNames[i].clear();
-}
-
 void SyncPadKind(SaveSync& s, Game_ScreenSound& r) { s.Field(r.systemSlots.value[146]); }
 
 void SyncPartyGraphicTables(SaveSync& s, Game_ScreenSound& r) {

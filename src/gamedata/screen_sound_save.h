@@ -45,8 +45,6 @@ void SyncDrawRowSetting(SaveSync& s, Game_ScreenSound& r);
 // The choice values, the saved language (apply: the game takes it) and a spare text
 // (format 138 on).
 void SyncLanguage(SaveSync& s, Game_ScreenSound& r, bool apply);
-// The font-name overrides of the five font slots (format 138 on).
-void SyncFontNames(SaveSync& s, Game_ScreenSound& r);
 // The pad trigger setting (format 142 on).
 void SyncPadKind(SaveSync& s, Game_ScreenSound& r);
 // The party-graphics command's tables (format 146 on).

@@ -32,6 +32,7 @@ void FreshLiveObjects() {
   SceneRequests.reloadPending = true;
   // The fonts of the language as the game data sets them: no override of the old game stays.
   SetupFontsForLanguage();
+  TextFonts.overrides = FontOverrides{};
   ReloadTextResources();
   LiveScreenSound = Game_ScreenSound{};
   LiveSoundManager.music = PlayingMusic{};
@@ -109,7 +110,7 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   Screen.RestoreChosenTransition();
   if (Screen.mapEffects.EffectMode != 0) Screen.captures.EnsureScreenGraph();
   // The saved game's font overrides, slot by slot.
-  const auto savedFontNames = LiveScreenSound.FontNames;
+  const auto savedFontNames = TextFonts.overrides.FontNames;
   for (size_t slot = 0; slot < savedFontNames.size(); ++slot) SetFontName(static_cast<int>(slot), savedFontNames[slot]);
   // Outside test play the window title is built again for the loaded game.
   if (TestPlayFlag == 0) SetInfoMode(kInfoModeRebuildTitle);

@@ -7,7 +7,7 @@
 
 ScreenSoundGroups LiveScreenSoundGroups() {
   return {LiveScreenSound,          Screen.tone,  Screen.chosenTransition, InputState.keptEnables,
-          LiveSoundManager.music, GameMap.motion,       Screen.mapEffects};
+          LiveSoundManager.music, GameMap.motion,       Screen.mapEffects,       TextFonts.overrides};
 }
 
 void ScreenSoundCopy::CopyFromLive() {
@@ -18,6 +18,7 @@ void ScreenSoundCopy::CopyFromLive() {
   music = LiveSoundManager.music;
   map = GameMap.motion;
   effects = Screen.mapEffects;
+  fonts = TextFonts.overrides;
 }
 
 void ScreenSoundCopy::Write() const {
@@ -53,7 +54,7 @@ bool SyncScreenSoundPart(SaveSync& s, const ScreenSoundGroups& groups, bool appl
   if (s.Since(138)) {
     groups.effects.SyncSetting(s);
     SyncLanguage(s, r, apply);
-    SyncFontNames(s, r);
+    groups.fonts.SyncNames(s);
   }
   if (s.Since(141)) SyncInputEnables(s, groups.inputEnables);
   if (s.Since(142)) SyncPadKind(s, r);

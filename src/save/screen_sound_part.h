@@ -10,6 +10,7 @@
 #include "map/map_motion.h"
 #include "sound_input/input_enable_copy.h"
 #include "sound_input/playing_music.h"
+#include "text/font_settings.h"
 
 // The groups one part reads or writes: the live game's or a snapshot's copies.
 struct ScreenSoundGroups {
@@ -20,6 +21,7 @@ struct ScreenSoundGroups {
   PlayingMusic& music;
   MapMotion& map;
   MapEffects& effects;
+  FontOverrides& fonts;
 };
 
 // The groups of the live game.
@@ -34,8 +36,9 @@ struct ScreenSoundCopy {
   PlayingMusic music;
   MapMotion map;
   MapEffects effects;
+  FontOverrides fonts;
 
-  ScreenSoundGroups Groups() { return {shared, tone, transition, inputEnables, music, map, effects}; }
+  ScreenSoundGroups Groups() { return {shared, tone, transition, inputEnables, music, map, effects, fonts}; }
   // Copies the live groups in.
   void CopyFromLive();
   // Writes the part from the copies (either pass).

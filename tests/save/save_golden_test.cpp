@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "display/screen.h"
+#include "text/font_settings.h"
 #include "display/screen_mask.h"
 #include "gamedata/random.h"
 #include "gamedata/screen_sound.h"
@@ -646,7 +647,7 @@ class SaveGoldenTest : public SaveTest {
     r.systemSlots.fogFileName = "mist.png";
     r.SpareText1 = "one";
     r.DrawRowSetting = 1;
-    r.FontNames[1] = "Serif";
+    TextFonts.overrides.FontNames[1] = "Serif";
     InputState.keptEnables[3] = 0;
     for (size_t n : {0u, 1u, 9u, 15u, 21u, 22u, 28u, 37u, 42u, 49u, 59u, 66u, 73u, 93u, 99u, 121u, 127u, 131u})
       r.systemSlots.value[n] = static_cast<int32_t>(n) + 1000;

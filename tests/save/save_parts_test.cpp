@@ -258,10 +258,10 @@ TEST_F(SavePartsTest, AnAppliedLoadPutsTheSavedFontOverridesBack) {
   ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
   EXPECT_EQ(TextFonts.SlotFontNames[1], "Saved Face");
   EXPECT_EQ(TextFonts.SlotFontNames[2], basic2) << "an override made after the save";
-  EXPECT_EQ(LiveScreenSound.FontNames[1], "Saved Face");
-  EXPECT_EQ(LiveScreenSound.FontSlotValues[1], 1);
-  EXPECT_EQ(LiveScreenSound.FontNames[2], "");
-  EXPECT_EQ(LiveScreenSound.DefaultFontName, "Saved Input Face");
+  EXPECT_EQ(TextFonts.overrides.FontNames[1], "Saved Face");
+  EXPECT_EQ(TextFonts.overrides.FontSlotValues[1], 1);
+  EXPECT_EQ(TextFonts.overrides.FontNames[2], "");
+  EXPECT_EQ(TextFonts.DefaultFontName, "Saved Input Face");
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_F(ScreenSoundTest, EverySavedFieldComesBackAndUnsavedOnesStay) {
   rec.shared.SpareText3 = "spare";
   rec.effects.EffectChannels[1][11] = 99;
   rec.shared.SavedLanguage = 1;
-  rec.shared.FontNames[4] = "Sans";
+  rec.fonts.FontNames[4] = "Sans";
   rec.inputEnables[271] = 0;
   rec.shared.systemSlots.value[131] = -777;
   rec.shared.systemSlots.keyboardKeys[2] = 150;
@@ -228,8 +228,8 @@ TEST_F(ScreenSoundTest, OlderFormatsReadWhatTheyHold) {
     EXPECT_EQ(rec.music.BgsField3.at(0), 2000);
     EXPECT_TRUE(s.bgsPans.empty());
     EXPECT_EQ(rec.shared.partyImageNumbers, (std::vector<int32_t>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(rec.shared.FontNames[1], "Mincho");
-    EXPECT_EQ(rec.shared.FontNames[4], "");
+    EXPECT_EQ(rec.fonts.FontNames[1], "Mincho");
+    EXPECT_EQ(rec.fonts.FontNames[4], "");
     ASSERT_EQ(rec.shared.PartyGraphicTables.size(), 1u);
     EXPECT_EQ(rec.shared.PartyGraphicTables[0].at(1), "one");
     EXPECT_EQ(rec.shared.SpareText3, "t3");
@@ -305,7 +305,7 @@ TEST_F(ScreenSoundTest, ScreenCopyAndPostponeModeAreWrittenOnlyWhenApplied) {
 TEST_F(ScreenSoundTest, DamagedBodiesStopWithTheOverrunFlag) {
   ScreenSoundCopy rec;
   rec.shared.PartyGraphicNames = {"x"};
-  rec.shared.FontNames[0] = "font";
+  rec.fonts.FontNames[0] = "font";
   const std::vector<uint8_t> whole = Written(rec);
   for (size_t cut : {size_t{0}, size_t{1}, size_t{40}, whole.size() / 2, whole.size() - 1}) {
     std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
