@@ -6,8 +6,8 @@
 #include "sound_input/sound_manager.h"
 
 ScreenSoundGroups LiveScreenSoundGroups() {
-  return {LiveScreenSound,          Screen.tone,  Screen.chosenTransition, InputState.keptEnables,
-          LiveSoundManager.music, GameMap.motion,       Screen.mapEffects,       TextFonts.overrides};
+  return {LiveScreenSound,        Screen.tone,    Screen.chosenTransition, InputState.keptEnables,
+          LiveSoundManager.music, GameMap.motion, Screen.mapEffects,       TextFonts.overrides};
 }
 
 void ScreenSoundCopy::CopyFromLive() {
