@@ -45,6 +45,7 @@
 #include "sound_input/settings.h"
 #include "sound_input/sound_manager.h"
 #include "text/choice_window.h"
+#include "text/font_settings.h"
 #include "text/game_fonts.h"
 #include "text/message_window.h"
 
@@ -392,6 +393,8 @@ bool RunStartup(const PlayerOptions& options, std::string* failedStep) {
 
 void ReturnToTitle() {
   ResetGameState(/*playOnly=*/true);
+  // The reset took the old game's font overrides: the slots draw the game's own fonts again.
+  SetupFontsForLanguage();
   StepVariables(g_options);
   StepInterpreters(g_options);
 }

@@ -2,7 +2,6 @@
 #include "display/event_screen_seams.h"
 
 #include "display/screen.h"
-#include "gamedata/screen_sound.h"
 #include "platform/dx.h"
 
 
@@ -17,6 +16,6 @@ void SetMapDrawingFrozen(bool frozen) {
     if (Screen.FrozenScreenImage <= 0) Screen.CreateBuffers();
     if (Screen.FrozenScreenImage > 0) DxCopyScreenToImage(Screen.FrozenScreenImage);
   }
-  LiveScreenSound.ScreenUpdatesOn = frozen ? 0 : 1;
+  Screen.ScreenUpdatesOn = frozen ? 0 : 1;
 }
-bool MapDrawingFrozen() { return LiveScreenSound.ScreenUpdatesOn == 0; }
+bool MapDrawingFrozen() { return Screen.ScreenUpdatesOn == 0; }

@@ -1,5 +1,5 @@
 // The runtime screen record: the screen transitions and the two screen buffers, the tone
-// and the flash, the values the system variables reach, the old-text flags. The screen's size and scale are
+// and the flash, the map effects, the screen captures, the values the system variables reach, the old-text flags. The screen's size and scale are
 // in gamedata/screen_size.h, presenting a frame in display/present.h, the modal screens'
 // share in display/modal_screen.h.
 #pragma once
@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "display/map_effects.h"
+#include "display/screen_captures.h"
 #include "display/screen_tone.h"
 #include "foundation/save_sync.h"
 
@@ -64,6 +66,9 @@ struct ScreenRecord {
   int32_t MouseClipAllowed = 0;        // the window state allows it (the function keys set it)
   TransitionChoice chosenTransition;   // saved with the game
   ScreenTone tone;                     // the tone and the flash, saved with the game
+  MapEffects mapEffects;               // saved with the game
+  ScreenCaptures captures;             // never saved; a reset keeps the kit handles
+  uint8_t ScreenUpdatesOn = 1;         // 0 while the freeze command keeps the map's image; a load unfreezes
 
   // (Re)creates the two screen-sized buffers, at a whole multiple of the pixel scale.
   void CreateBuffers();

@@ -7,12 +7,10 @@
 #include "gamedata/screen_size.h"
 #include "platform/dx.h"
 
-void UpdateScreenSoundEffects(ScreenTone& tone, Game_ScreenSound& r) {
+void UpdateScreenSoundEffects(ScreenTone& tone, MapEffects& effects, ScreenCaptures& captures) {
   tone.Update(std::max(FrameStep, 1));
-  if (r.EffectMode == 1)
-    for (size_t i : {4u, 5u, 10u, 11u}) r.EffectChannels[0][i] = std::max(r.EffectChannels[0][i] - 1, 0);
-  r.ScreenCapturedThisFrame = 0;
-  r.MapCapturedThisFrame = 0;
+  effects.UpdateTimers();
+  captures.NewFrame();
 }
 
 void ApplyScreenSoundTone(const ScreenTone& r, bool additive, bool reset, int* tintOut) {
@@ -72,18 +70,18 @@ void Remake(int32_t soft, int32_t& image) {
 
 }  // namespace
 
-int CaptureScreenSoundImage(Game_ScreenSound& r, int kind) {
+int CaptureScreenSoundImage(ScreenCaptures& r, int kind) {
   switch (kind) {
     case 1:
-      return Capture(r.captures.MapCaptureSoftImage, r.captures.MapCaptureImage, r.MapCaptureRequested,
+      return Capture(r.handles.MapCaptureSoftImage, r.handles.MapCaptureImage, r.MapCaptureRequested,
                      r.MapCapturedThisFrame);
     case 2:
-      return Capture(r.captures.ScreenCaptureSoftImage, r.captures.ScreenCaptureImage,
+      return Capture(r.handles.ScreenCaptureSoftImage, r.handles.ScreenCaptureImage,
                      r.ScreenCaptureRequested, r.ScreenCapturedThisFrame);
     case 99:
       if (!DxIsInitialized()) return 0;
-      Remake(r.captures.MapCaptureSoftImage, r.captures.MapCaptureImage);
-      Remake(r.captures.ScreenCaptureSoftImage, r.captures.ScreenCaptureImage);
+      Remake(r.handles.MapCaptureSoftImage, r.handles.MapCaptureImage);
+      Remake(r.handles.ScreenCaptureSoftImage, r.handles.ScreenCaptureImage);
       return 0;
     default:
       return 0;

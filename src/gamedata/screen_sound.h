@@ -1,17 +1,15 @@
 // The game-wide screen-and-sound state that every subsystem shares, saved with every
-// snapshot: the play clock, the party's pictures, panorama and fog, the map effects, the
-// language, and the values that no one subsystem owns. The groups that one subsystem owns
-// live with it (the tone, the flash and the chosen transition with the display's screen
-// record, the input switches kept with the game with the input record, the music that
-// plays with the sound manager, the system-value slots with the system values,
-// gamedata/system_slots.h).
+// snapshot: the play clock, the party's pictures, the language, and the values that no one
+// subsystem owns. The groups that one subsystem owns live with it (the tone, the flash, the
+// chosen transition, the map effects and the screen captures with the display's screen
+// record, the input switches kept with the game with the input record, the music that plays
+// with the sound manager, the font overrides with the text's fonts, the movement during
+// events, the scroll lock and the layers' parallax with the map, the system-value slots with
+// the system values, gamedata/system_slots.h).
 //
-// The live record is LiveScreenSound; every save snapshot holds a copy. A copy carries
-// every saved field but none of the kit handles (captures, ScreenGraph): those belong to
-// the record that made them, so a copy starts with -1 and destroying a copy never
-// touches the live captures. The record's drawing (the effect timers, the captures) is
-// the display's (display/screen_sound_effects.h); its pieces of a save are in
-// screen_sound_save.h, composed with the other owners' pieces in save/screen_sound_part.h.
+// The live record is LiveScreenSound; every save snapshot holds a copy. Its pieces of a
+// save are in screen_sound_save.h, composed with the other owners' pieces in
+// save/screen_sound_part.h.
 #pragma once
 
 #include <array>
@@ -20,22 +18,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-// The kit handles of the two screen captures and the screen-sized draw target. Never
-// saved, never copied: a copy or an assignment leaves the target's own handles as they
-// are (a new record holds -1). The owner deletes the capture soft images.
-struct ScreenCaptureHandles {
-  int32_t MapCaptureSoftImage = -1;
-  int32_t ScreenCaptureSoftImage = -1;
-  int32_t MapCaptureImage = -1;
-  int32_t ScreenCaptureImage = -1;
-  int32_t ScreenGraph = -1;
-
-  ScreenCaptureHandles() = default;
-  ScreenCaptureHandles(const ScreenCaptureHandles&) {}
-  ScreenCaptureHandles& operator=(const ScreenCaptureHandles&) { return *this; }
-  ~ScreenCaptureHandles();
-};
 
 struct Game_ScreenSound {
   Game_ScreenSound();
@@ -60,39 +42,16 @@ struct Game_ScreenSound {
   // value, and a player's -1 leaves the player's own byte alone.
   int16_t playerImageNumber = 0;
   std::vector<int32_t> partyImageNumbers = std::vector<int32_t>(5, -1);
-  uint8_t MoveDuringEvents = 0;  // characters keep moving while an event runs
-  int32_t ScrollMode = 0;
   std::vector<std::string> PartyGraphicNames;
   std::vector<std::map<int32_t, std::string>> PartyGraphicTables;
-  // The panorama's and the fog's parallax divisors: 0 the layer stays put on the screen; d
-  // moves it by the map view's movement / d (1 with the map). Saved with the record.
-  int32_t PanoramaFollow = 0;
-  int32_t FogFollow = 0;
   std::string SpareText1, SpareText2, SpareText3, SpareText4;
   uint8_t PartyOption = 1;
   int32_t DrawRowSetting = 0;
-  int32_t EffectMode = 0;
-  int32_t EffectValue1 = 0;
-  int32_t EffectValue2 = 0;
-  std::array<std::array<int32_t, 12>, 2> EffectChannels{};  // channel 0 entries 4, 5, 10, 11 are timers
-  int32_t MapEffectSetting = 0;
   int32_t SavedLanguage = -1;  // the language to restore on load; -1 none
   std::vector<int32_t> ExtraValues;
-  std::array<std::string, 5> FontNames;     // font-name overrides of slots 0..4 (4: keyboard input)
-  std::array<int32_t, 5> FontSlotValues{};  // 1 set, 0 cleared, -1 name missing on older game data
-  std::string DefaultFontName;              // the keyboard input's font
 
   // ---- Not saved -----------------------------------------------------------------------
   int32_t HasData = 0;  // 1 in a snapshot copy that holds a saved game
-  uint8_t ScreenUpdatesOn = 1;  // 0 while the freeze command keeps the map's image; a load unfreezes
-  int32_t MapCaptureRequested = 0;     // a picture shows the capture and wants it fresh
-  int32_t ScreenCaptureRequested = 0;
-  int32_t MapCapturedThisFrame = 0;
-  int32_t ScreenCapturedThisFrame = 0;
-  ScreenCaptureHandles captures;
-
-  // The screen-sized draw target of the map effects, made once when the kit runs.
-  void EnsureScreenGraph();
 };
 extern Game_ScreenSound LiveScreenSound;
 

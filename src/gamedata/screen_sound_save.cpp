@@ -107,20 +107,25 @@ void SyncQuality(SaveSync& s, Game_ScreenSound& r) {
 
 void SyncWindowLayout(SaveSync& s, SystemSlots& slots) { Slots(s, slots, {0, 1, 2, 3, 4, 17, 18, 19, 7}); }
 
-void SyncWindowsAndLayers(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots) {
+void SyncFontSizeAndLayers(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots) {
   s.Field(r.messageFontSize);
   Slots(s, slots, {66, 67, 68, 61, 62, 63, 64, 65});
-  s.Fields(r.MoveDuringEvents, r.playerImageNumber);
+}
+
+void SyncPartyValueAndWindows(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots) {
+  s.Field(r.playerImageNumber);
   Slots(s, slots, {15, 16});
   for (size_t n : {5u, 6u, 40u, 41u}) s.AsInt16(slots.value[n]);
   Slots(s, slots, {9, 11, 10});
   s.AsByte(slots.value[14]);
   if (s.Before(97)) s.Dropped<int32_t>(0);
-  s.Field(r.ScrollMode);
+}
+
+void SyncWindowValues(SaveSync& s, SystemSlots& slots) {
   if (s.Since(98)) Slots(s, slots, {21, 73});
 }
 
-void SyncPartyAndParallax(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots) {
+void SyncPartyPictures(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots) {
   int32_t count = static_cast<int32_t>(r.PartyGraphicNames.size());
   if (!s.Count(count, 4)) return;
   if (s.Reading()) r.PartyGraphicNames.assign(static_cast<size_t>(count), {});
@@ -135,9 +140,9 @@ void SyncPartyAndParallax(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots) 
     if (s.Reading() && s.Ok() && i < 5) r.partyImageNumbers[static_cast<size_t>(i)] = value;
   }
   s.Field(slots.value[22]);
-  s.Fields(r.PanoramaFollow, r.FogFollow);
-  Slots(s, slots, {59, 60});
 }
+
+void SyncKeyInputValues(SaveSync& s, SystemSlots& slots) { Slots(s, slots, {59, 60}); }
 
 void SyncKeysAndTexts(SaveSync& s, SystemSlots& slots) {
   if (s.Since(101))
@@ -173,30 +178,12 @@ void SyncLayersAndValues(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots, b
   if (s.Since(136)) s.AsByte(slots.value[135]);
 }
 
-void SyncEffects(SaveSync& s, Game_ScreenSound& r) {
-  s.Fields(r.DrawRowSetting, r.EffectMode, r.EffectValue1, r.EffectValue2);
-  for (auto& channel : r.EffectChannels)
-    for (int32_t& e : channel) s.Field(e);
-  if (s.Reading() && s.Ok() && r.EffectMode != 0) r.EnsureScreenGraph();
-}
+void SyncDrawRowSetting(SaveSync& s, Game_ScreenSound& r) { s.Field(r.DrawRowSetting); }
 
 void SyncLanguage(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots, bool apply) {
-  s.Fields(r.MapEffectSetting, slots.value[26], slots.value[27], r.SavedLanguage);
+  s.Fields(slots.value[26], slots.value[27], r.SavedLanguage);
   if (s.Reading() && apply && s.Ok() && r.SavedLanguage != -1) SystemLanguage = r.SavedLanguage <= 0 ? 0 : 1;
   Text(s, r.SpareText4);
-}
-
-void SyncFontNames(SaveSync& s, Game_ScreenSound& r) {
-  int32_t count = static_cast<int32_t>(r.FontNames.size());
-  if (!s.Count(count, 4)) return;
-  // Five font slots, whatever the count says.
-  for (int32_t i = 0; i < count; ++i) {
-    std::string name = s.Writing() ? r.FontNames[static_cast<size_t>(i)] : std::string();
-    Text(s, name);
-    if (s.Reading() && s.Ok() && i < 5) r.FontNames[static_cast<size_t>(i)] = std::move(name);
-  }
-  if (s.Reading() && s.Ok())
-    for (size_t i = static_cast<size_t>(count); i < r.FontNames.size(); ++i) r.FontNames[i].clear();
 }
 
 void SyncPadKind(SaveSync& s, SystemSlots& slots) { s.Field(slots.value[146]); }

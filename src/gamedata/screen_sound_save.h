@@ -25,24 +25,26 @@ void SyncClock(SaveSync& s, Game_ScreenSound& r);
 void SyncQuality(SaveSync& s, Game_ScreenSound& r);
 // The message and choice windows' layout values.
 void SyncWindowLayout(SaveSync& s, SystemSlots& slots);
-// The message font size, panorama and fog, the party value, the key repeat, the window
-// positions and values, the scroll mode.
-void SyncWindowsAndLayers(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots);
-// The party's pictures, the choice window's value, the layers' parallax, the key input's
-// values (format 100 on).
-void SyncPartyAndParallax(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots);
+// The message font size, panorama and fog.
+void SyncFontSizeAndLayers(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots);
+// The party value, the key repeat, the window positions and values.
+void SyncPartyValueAndWindows(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots);
+// Two text-drawing and window values (format 98 on).
+void SyncWindowValues(SaveSync& s, SystemSlots& slots);
+// The party's pictures and the choice window's value (format 100 on).
+void SyncPartyPictures(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots);
+// The key input's values (format 100 on).
+void SyncKeyInputValues(SaveSync& s, SystemSlots& slots);
 // The keys, the choice texts and the window values of formats 101 to 106.
 void SyncKeysAndTexts(SaveSync& s, SystemSlots& slots);
 // Panorama and fog files, the mouse, the party option, spare texts and the numbered values
 // that joined one by one. apply: the mouse follows the value read.
 void SyncLayersAndValues(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots, bool apply);
-// The map effects and their channels (format 137 on).
-void SyncEffects(SaveSync& s, Game_ScreenSound& r);
-// The map effect, the choice values, the saved language (apply: the game takes it) and a
-// spare text (format 138 on).
+// The draw rows' setting (format 137 on).
+void SyncDrawRowSetting(SaveSync& s, Game_ScreenSound& r);
+// The choice values, the saved language (apply: the game takes it) and a spare text
+// (format 138 on).
 void SyncLanguage(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots, bool apply);
-// The font-name overrides of the five font slots (format 138 on).
-void SyncFontNames(SaveSync& s, Game_ScreenSound& r);
 // The pad trigger setting (format 142 on).
 void SyncPadKind(SaveSync& s, SystemSlots& slots);
 // The party-graphics command's tables (format 146 on).

@@ -122,12 +122,12 @@ bool CommandMoveLocation(Game_EventInterpreter& in) {
 }
 
 bool CommandMovementDuringEventsOn(Game_EventInterpreter&) {
-  LiveScreenSound.MoveDuringEvents = 1;
+  GameMap.motion.SetMoveDuringEvents(true);
   return true;
 }
 
 bool CommandMovementDuringEventsOff(Game_EventInterpreter&) {
-  LiveScreenSound.MoveDuringEvents = 0;
+  GameMap.motion.SetMoveDuringEvents(false);
   return true;
 }
 

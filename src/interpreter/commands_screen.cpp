@@ -198,10 +198,10 @@ bool CommandScrollScreen(Game_EventInterpreter& in) {
       in.waitScroll = (word & 0x100) != 0;
       return true;
     }
-    case 2: rec.ScrollMode = 3; return true;
-    case 3: rec.ScrollMode = 0; return true;
-    case 4: rec.ScrollMode |= 1; return true;
-    case 5: rec.ScrollMode |= 2; return true;
+    case 2: GameMap.motion.LockScroll(3); return true;
+    case 3: GameMap.motion.UnlockScroll(); return true;
+    case 4: GameMap.motion.LockScroll(1); return true;
+    case 5: GameMap.motion.LockScroll(2); return true;
     default: return true;
   }
 }
@@ -250,7 +250,7 @@ bool CommandEffect(Game_EventInterpreter& in) {
                                ExpandTextCodes(in.StringArg(0), in.mapEventId, in.commonEventId, in.mapId, true, GetPictureFileName));
           return true;
         case 9: case 10:
-          LiveScreenSound.MapEffectSetting = kind == 9 ? 1 : 0;
+          Screen.mapEffects.SetMapEffectSetting(kind == 9);
           return true;
         case 7: case 8: {
           const auto [lo, hi] = ordered(3, 4);

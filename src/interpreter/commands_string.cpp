@@ -229,7 +229,8 @@ bool StringCommandRun::ReadOperand() {
 void SetUpTextInputFont() {
   const Game_ScreenSound& record = LiveScreenSound;
   DxSetDefaultFontSize(record.messageFontSize * std::max(1, ScreenScale));
-  DxSetDefaultFontFace(record.DefaultFontName.empty() ? TextFonts.LanguageFontName : record.DefaultFontName);
+  const std::string& face = TextFonts.DefaultFontName;
+  DxSetDefaultFontFace(face.empty() ? TextFonts.LanguageFontName : face);
   DxSetDefaultFontThickness(GetFontThickness());
   const int8_t* style = GameBasicSettings.byteFields[kFontStyleByte];
   DxSetDefaultFontType(style && *style == 0 ? kKitFontAntialiased : kKitFontPlain);

@@ -21,13 +21,13 @@
 BackgroundSettings PanoramaSettings() {
   SystemSlots& slots = LiveSystemSlots;
   return {slots.value[66], slots.panoramaFileName, slots.value[67], slots.value[68],
-          LiveScreenSound.PanoramaFollow, Screen.sys.panoramaByName, 0, 255};
+          GameMap.motion.PanoramaFollow, Screen.sys.panoramaByName, 0, 255};
 }
 
 BackgroundSettings FogSettings() {
   SystemSlots& slots = LiveSystemSlots;
   return {slots.value[61], slots.fogFileName, slots.value[62], slots.value[63],
-          LiveScreenSound.FogFollow, Screen.sys.fogByName, slots.value[64], slots.value[65]};
+          GameMap.motion.FogFollow, Screen.sys.fogByName, slots.value[64], slots.value[65]};
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 // The settings of one layer, where they live: the system-value slots (variables 61 to 68,
-// strings 30 and 31) and the screen-and-sound record's parallax divisors, all saved with
+// strings 30 and 31) and the map's parallax divisors, all saved with
 // the game, and the screen's change-pending flags.
 struct BackgroundSettings {
   int32_t& number;        // -1 none, -2 by file name, n: data n of system database type 13

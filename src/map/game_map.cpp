@@ -59,8 +59,8 @@ void RemoveCarriageReturns(std::string& text) {
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
 }
 
-// The panorama settings of map mapId.
-void ApplyMapPanorama(int mapId) {
+// The panorama settings of map mapId; a panorama by name carries its parallax divisor.
+void ApplyMapPanorama(int mapId, MapMotion& motion) {
   if (MapSettingsFieldCount() < 5) return;
   const int v = SystemDatabase.ReadInt(kMapSettingsType, mapId, kFieldPanorama);
   SystemSlots& slots = LiveSystemSlots;
@@ -79,7 +79,7 @@ void ApplyMapPanorama(int mapId) {
   slots.panoramaFileName = lines.empty() ? std::string() : lines[0];
   slots.value[kPanoramaScrollXSlot] = lineValue(1);
   slots.value[kPanoramaScrollYSlot] = lineValue(2);
-  LiveScreenSound.PanoramaFollow = lineValue(3);
+  motion.PanoramaFollow = lineValue(3);
   Screen.sys.panoramaByName = 1;
   if (slots.panoramaFileName.empty()) {
     Screen.sys.panoramaByName = 0;
@@ -171,7 +171,7 @@ void Game_Map::Load(int newMapId) {
   scrollRestX = scrollRestY = 0;
   scrollSpeedX = scrollSpeedY = 4;
 
-  ApplyMapPanorama(mapId);
+  ApplyMapPanorama(mapId, motion);
 
   const int loopType = SystemDatabase.ReadInt(kMapSettingsType, mapId, kFieldLoopType);
   loopHorizontal = loopType == 1 || loopType == 3;

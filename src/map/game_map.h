@@ -17,6 +17,7 @@
 #include "map/game_event.h"
 #include "map/game_player.h"
 #include "map/map_file.h"
+#include "map/map_motion.h"
 #include "map/map_view_part.h"
 
 // One shake channel: channel 0 shakes vertically, channel 1 horizontally.
@@ -99,6 +100,9 @@ struct Game_Map : MapViewPart {
   uint32_t loadCount = 0;
   // Set by a saved state that did not store the tiles: the next SetMapId reads them.
   bool layersFromMapFile = false;
+  // The movement during events, the scroll lock and the layers' parallax: kept across map
+  // loads and saved in the screen-and-sound part, not in the map's own.
+  MapMotion motion;
 
   Game_Map() { ResetState(); }
   // The live map: its view part is kept in liveView.

@@ -123,8 +123,8 @@ const GameStateRegistrar kPlayerReset{"player", [] {
 
 }  // namespace
 
-bool MoveDuringEvents() { return LiveScreenSound.MoveDuringEvents != 0; }
-int32_t ScrollLock() { return LiveScreenSound.ScrollMode; }
+bool MoveDuringEvents() { return GameMap.motion.MoveDuringEvents != 0; }
+int32_t ScrollLock() { return GameMap.motion.ScrollMode; }
 
 Game_Player::Game_Player() {
   ApplyMovementSettings();

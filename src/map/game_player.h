@@ -55,13 +55,13 @@ extern Game_Player GamePlayer;
 // does not loop (the map scene's CenterScreenOn).
 void CenterViewOn(int x, int y);
 
-// Map events and the player keep moving on their own while an event runs (commands 230
-// and 231 switch it in the screen-and-sound record, so a save keeps it).
+// Map events and the player keep moving on their own while an event runs (the commands
+// switch it in the map's motion settings, which a save keeps).
 bool MoveDuringEvents();
 // Party members follow the player and take its speed.
 extern bool PartyFollowing;
 // Step-history entries between two followers; below 1 counts as 1.
 extern int16_t PartySpacing;
 // Bit 1: the view does not follow the player horizontally; bit 2: vertically. The scroll
-// command sets it in the screen-and-sound record (saved with the game).
+// command sets it in the map's motion settings (saved with the game).
 int32_t ScrollLock();

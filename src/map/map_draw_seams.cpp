@@ -89,7 +89,7 @@ bool TileSmoothing() {
 
 int TileLayerMaskSetting() {
   Note("TileLayerMaskSetting");
-  return LiveScreenSound.MapEffectSetting;
+  return Screen.mapEffects.MapEffectSetting;
 }
 
 void UpdateSpritePictures(int code, int set) {

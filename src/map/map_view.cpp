@@ -84,7 +84,7 @@ void MapView::Rebuild(bool keepFogParallax) {
   drawRows = CharacterDrawRows(ChipSize);
   panorama.Reset();
   fog.Reset();
-  if (!keepFogParallax) LiveScreenSound.FogFollow = 0;
+  if (!keepFogParallax) GameMap.motion.FogFollow = 0;
   layersBuilt = true;
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "display/screen.h"
 #include "display/screen_sound_effects.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
@@ -232,7 +233,7 @@ bool SetUpNormalSource(Game_Picture& p, std::string& name, int32_t dX, int32_t d
     loaded = p.LoadSource(name, dX, dY);
   } else if (BeginsWith(name, "<MAP_SCREENSHOT>")) {
     p.sourceKind = 1;
-    LiveScreenSound.MapCaptureRequested = 1;
+    Screen.captures.RequestMapCapture();
     p.capturePending = 1;
     p.divisionsX = dX;
     p.divisionsY = dY;
@@ -240,8 +241,8 @@ bool SetUpNormalSource(Game_Picture& p, std::string& name, int32_t dX, int32_t d
     p.height = ScreenHeight / dY;
   } else if (BeginsWith(name, "<SCREENSHOT>")) {
     p.sourceKind = 2;
-    LiveScreenSound.ScreenCaptureRequested = 1;
-    if (CaptureScreenSoundImage(LiveScreenSound, 2) == 1) LoadPictureImage(name);
+    Screen.captures.RequestScreenCapture();
+    if (CaptureScreenSoundImage(Screen.captures, 2) == 1) LoadPictureImage(name);
     p.LoadSource(name, dX, dY);
   } else if (BeginsWith(name, "<XY_IMAGE/A=") || BeginsWith(name, "<XYN_IMAGE/A=")) {
     p.BuildXYImage(name, BeginsWith(name, "<XYN"));

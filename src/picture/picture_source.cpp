@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "display/screen.h"
 #include "display/screen_sound_effects.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
@@ -215,23 +216,22 @@ bool Game_Picture::LoadSource(const std::string& givenName, int32_t divisionsAcr
   bool xyImage = false;
   std::string path = DataFolderPath + name;
   if (name == "<SCREENSHOT>") {
-    if (found != nullptr && LiveScreenSound.ScreenCapturedThisFrame != 0) {
+    if (found != nullptr && Screen.captures.ScreenCapturedThisFrame != 0) {
       TakeEntry(*this, *found, dX, dY);
       return true;
     }
-    image = CopyOfCapture(LiveScreenSound.captures.ScreenCaptureSoftImage);
+    image = CopyOfCapture(Screen.captures.handles.ScreenCaptureSoftImage);
     found = nullptr;
   } else if (name == "<MAP_SCREENSHOT>") {
-    if (found != nullptr && LiveScreenSound.MapCapturedThisFrame != 0) {
+    if (found != nullptr && Screen.captures.MapCapturedThisFrame != 0) {
       TakeEntry(*this, *found, dX, dY);
       return true;
     }
-    if (LiveScreenSound.captures.MapCaptureImage == -1) {
-      CaptureScreenSoundImage(LiveScreenSound, 1);
-      LiveScreenSound.MapCaptureRequested = 1;
-      LiveScreenSound.MapCapturedThisFrame = 0;
+    if (Screen.captures.handles.MapCaptureImage == -1) {
+      CaptureScreenSoundImage(Screen.captures, 1);
+      Screen.captures.RetakeMapCapture();
     }
-    image = CopyOfCapture(LiveScreenSound.captures.MapCaptureSoftImage);
+    image = CopyOfCapture(Screen.captures.handles.MapCaptureSoftImage);
     found = nullptr;
   } else if (BeginsWith(name, "<XY_IMAGE/") || BeginsWith(name, "<XYN_IMAGE/")) {
     image = MakeGraphicFromPixelArrays(xyWidth, xyHeight, xyAlpha, xyRed, xyGreen, xyBlue);

@@ -33,12 +33,16 @@ void FreshLiveObjects() {
   SceneRequests.reloadPending = true;
   // The fonts of the language as the game data sets them: no override of the old game stays.
   SetupFontsForLanguage();
+  TextFonts.overrides = FontOverrides{};
   ReloadTextResources();
   LiveScreenSound = Game_ScreenSound{};
   LiveSystemSlots = SystemSlots{};
   LiveSoundManager.music = PlayingMusic{};
   Screen.tone = ScreenTone{};
   Screen.chosenTransition = TransitionChoice{};
+  Screen.mapEffects = MapEffects{};
+  Screen.captures = ScreenCaptures{};  // no capture is asked for; the kit handles stay
+  Screen.ScreenUpdatesOn = 1;          // a load unfreezes
   InputState.keptEnables = AllInputEnables();
   // A fresh map: the event runner ends the old map's interpreters when it next looks.
   GameMap = Game_Map{};
@@ -102,11 +106,13 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
 
   ApplyInputEnables(InputState.keptEnables);
   SetQualityMode(LiveScreenSound.QualityMode);
-  // The screen's buffers again, and the transition the saved game had chosen.
+  // The screen's buffers again, the transition the saved game had chosen, and the map
+  // effects' draw target when an effect runs.
   Screen.CreateBuffers();
   Screen.RestoreChosenTransition();
+  if (Screen.mapEffects.EffectMode != 0) Screen.captures.EnsureScreenGraph();
   // The saved game's font overrides, slot by slot.
-  const auto savedFontNames = LiveScreenSound.FontNames;
+  const auto savedFontNames = TextFonts.overrides.FontNames;
   for (size_t slot = 0; slot < savedFontNames.size(); ++slot) SetFontName(static_cast<int>(slot), savedFontNames[slot]);
   // Outside test play the window title is built again for the loaded game.
   if (TestPlayFlag == 0) SetInfoMode(kInfoModeRebuildTitle);

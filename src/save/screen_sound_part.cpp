@@ -1,11 +1,13 @@
 #include "save/screen_sound_part.h"
 
 #include "gamedata/screen_sound_save.h"
+#include "map/game_map.h"
 #include "sound_input/input.h"
 #include "sound_input/sound_manager.h"
 
 ScreenSoundGroups LiveScreenSoundGroups() {
-  return {LiveScreenSound, LiveSystemSlots, Screen.tone, Screen.chosenTransition, InputState.keptEnables, LiveSoundManager.music};
+  return {LiveScreenSound,        LiveSystemSlots, Screen.tone,       Screen.chosenTransition, InputState.keptEnables,
+          LiveSoundManager.music, GameMap.motion,  Screen.mapEffects, TextFonts.overrides};
 }
 
 void ScreenSoundCopy::CopyFromLive() {
@@ -15,6 +17,9 @@ void ScreenSoundCopy::CopyFromLive() {
   transition = Screen.chosenTransition;
   inputEnables = InputState.keptEnables;
   music = LiveSoundManager.music;
+  map = GameMap.motion;
+  effects = Screen.mapEffects;
+  fonts = TextFonts.overrides;
 }
 
 void ScreenSoundCopy::Write() const {
@@ -30,18 +35,28 @@ bool SyncScreenSoundPart(SaveSync& s, const ScreenSoundGroups& groups, bool appl
   SyncQuality(s, r);
   SyncWindowLayout(s, slots);
   groups.tone.Sync(s);
-  SyncWindowsAndLayers(s, r, slots);
+  SyncFontSizeAndLayers(s, r, slots);
+  groups.map.SyncMoveDuringEvents(s);
+  SyncPartyValueAndWindows(s, r, slots);
+  groups.map.SyncScrollMode(s);
+  SyncWindowValues(s, slots);
   if (s.Since(100)) {
     groups.transition.Sync(s);
-    SyncPartyAndParallax(s, r, slots);
+    SyncPartyPictures(s, r, slots);
+    groups.map.SyncParallax(s);
+    SyncKeyInputValues(s, slots);
   }
   SyncKeysAndTexts(s, slots);
   if (s.Since(108)) groups.music.SyncFiles(s, slots);
   SyncLayersAndValues(s, r, slots, apply);
-  if (s.Since(137)) SyncEffects(s, r);
+  if (s.Since(137)) {
+    SyncDrawRowSetting(s, r);
+    groups.effects.SyncEffects(s);
+  }
   if (s.Since(138)) {
+    groups.effects.SyncSetting(s);
     SyncLanguage(s, r, slots, apply);
-    SyncFontNames(s, r);
+    groups.fonts.SyncNames(s);
   }
   if (s.Since(141)) SyncInputEnables(s, groups.inputEnables);
   if (s.Since(142)) SyncPadKind(s, slots);

@@ -9,8 +9,10 @@
 #include "foundation/save_sync.h"
 #include "gamedata/screen_sound.h"
 #include "gamedata/system_slots.h"
+#include "map/map_motion.h"
 #include "sound_input/input_enable_copy.h"
 #include "sound_input/playing_music.h"
+#include "text/font_settings.h"
 
 // The groups one part reads or writes: the live game's or a snapshot's copies.
 struct ScreenSoundGroups {
@@ -20,6 +22,9 @@ struct ScreenSoundGroups {
   TransitionChoice& transition;
   InputEnableCopy& inputEnables;
   PlayingMusic& music;
+  MapMotion& map;
+  MapEffects& effects;
+  FontOverrides& fonts;
 };
 
 // The groups of the live game.
@@ -33,8 +38,11 @@ struct ScreenSoundCopy {
   TransitionChoice transition;
   InputEnableCopy inputEnables = AllInputEnables();
   PlayingMusic music;
+  MapMotion map;
+  MapEffects effects;
+  FontOverrides fonts;
 
-  ScreenSoundGroups Groups() { return {shared, slots, tone, transition, inputEnables, music}; }
+  ScreenSoundGroups Groups() { return {shared, slots, tone, transition, inputEnables, music, map, effects, fonts}; }
   // Copies the live groups in.
   void CopyFromLive();
   // Writes the part from the copies (either pass).

@@ -147,13 +147,13 @@ bool CaptureScreen(int kind) {
   // nothing asked for is never shown: a picture of the map capture asks when it is shown
   // (and captures at once when none exists), and takes the capture of its own frame. So the
   // first frame does not read the screen back just to have a capture ready.
-  if (kind == 1 && LiveScreenSound.MapCaptureRequested == 0) return false;
-  return CaptureScreenSoundImage(LiveScreenSound, kind) == 1;
+  if (kind == 1 && Screen.captures.MapCaptureRequested == 0) return false;
+  return CaptureScreenSoundImage(Screen.captures, kind) == 1;
 }
 
 void UpdateScreenEffects() {
   Note("UpdateScreenEffects");
-  UpdateScreenSoundEffects(Screen.tone, LiveScreenSound);
+  UpdateScreenSoundEffects(Screen.tone, Screen.mapEffects, Screen.captures);
   Screen.UpdateTransition();
 }
 

@@ -3,7 +3,7 @@
 #include "foundation/game_state_reset.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/game_data_version.h"
-#include "gamedata/screen_sound.h"
+#include "gamedata/screen_sound_save.h"
 #include "platform/dx.h"
 #include "text/glyph_cache.h"
 
@@ -68,7 +68,7 @@ void SetupFontsForLanguage() {
   TextFonts.TextCodePage = 65001;
   for (std::string& name : TextFonts.SlotFontNames)
     if (name.empty()) name = TextFonts.LanguageFontName;
-  LiveScreenSound.DefaultFontName = TextFonts.LanguageFontName;
+  TextFonts.DefaultFontName = TextFonts.LanguageFontName;
   DxSetDefaultFontFace(TextFonts.LanguageFontName, 7);
   TextFonts.SlotCharsets = {7, 7, 7, 7};
   ClearGlyphCache();
@@ -93,32 +93,44 @@ void SetupFontsForLanguage() {
   }
 }
 
+void FontOverrides::SyncNames(SaveSync& s) {
+  int32_t count = static_cast<int32_t>(FontNames.size());
+  if (!s.Count(count, 4)) return;
+  for (int32_t i = 0; i < count; ++i) {
+    std::string name = s.Writing() ? FontNames[static_cast<size_t>(i)] : std::string();
+    SyncSaveText(s, name);
+    if (s.Reading() && s.Ok() && i < 5) FontNames[static_cast<size_t>(i)] = std::move(name);
+  }
+  if (s.Reading() && s.Ok())
+    for (size_t i = static_cast<size_t>(count); i < FontNames.size(); ++i) FontNames[i].clear();
+}
+
 bool SetFontName(int slot, const std::string& name) {
   if (slot < 0 || slot > 4) return true;  // no such slot: nothing to change
-  Game_ScreenSound& live = LiveScreenSound;
-  live.FontNames[slot] = name;
+  FontOverrides& overrides = TextFonts.overrides;
+  overrides.FontNames[slot] = name;
   const bool detected = !DetectedFontNames.empty();
   const bool old = GameDataVersion < 340;
   if (!name.empty() && !(old && !detected && !Installed(name, 7))) {
-    live.FontSlotValues[slot] = 1;
+    overrides.FontSlotValues[slot] = 1;
     if (slot <= 3) {
       TextFonts.SlotFontNames[slot] = name;
     } else {
-      live.DefaultFontName = name;
-      if (old && !Installed(name, 7)) live.DefaultFontName = TextFonts.LanguageFontName;
+      TextFonts.DefaultFontName = name;
+      if (old && !Installed(name, 7)) TextFonts.DefaultFontName = TextFonts.LanguageFontName;
     }
   } else {
-    if (old) live.FontSlotValues[slot] = -1;
+    if (old) overrides.FontSlotValues[slot] = -1;
     if (slot <= 3) {
       const std::string basic = BasicFontName(slot);
       TextFonts.SlotFontNames[slot] = basic.empty() ? TextFonts.LanguageFontName : basic;
     } else {
-      live.DefaultFontName = TextFonts.LanguageFontName;
+      TextFonts.DefaultFontName = TextFonts.LanguageFontName;
     }
   }
   if (old && !detected && slot <= 3 && !Installed(TextFonts.SlotFontNames[slot], 7))
     TextFonts.SlotFontNames[slot] = TextFonts.LanguageFontName;
-  if (name.empty()) live.FontSlotValues[slot] = 0;
+  if (name.empty()) overrides.FontSlotValues[slot] = 0;
   ClearGlyphCache();
   return true;
 }
@@ -133,5 +145,8 @@ void ResetFonts() {
 }
 const bool kFontsResetRegistered =
     (AddGameStateReset("text fonts", ResetFonts, game_state::Scope::kGameData), true);
+// The overrides are the running game's: a new game starts with none (the return to the
+// title chooses the fonts again).
+const GameStateRegistrar kFontOverridesReset{"font overrides", [] { TextFonts.overrides = FontOverrides{}; }};
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace {
 // The face name of a slot: the four text slots, and the keyboard input's font for slot 4.
 std::string& SlotName(int slot) {
   if (slot >= 0 && slot < 4) return TextFonts.SlotFontNames[slot];
-  std::string& input = LiveScreenSound.DefaultFontName;
+  std::string& input = TextFonts.DefaultFontName;
   if (input.empty()) input = TextFonts.LanguageFontName;
   return input;
 }

@@ -29,6 +29,7 @@
 #include "sound_input/game_ini_settings.h"
 #include "support/game_state_fixture.h"
 #include "text/choice_window.h"
+#include "text/font_settings.h"
 #include "text/message_window.h"
 #include "text/window_requests.h"
 #include <fstream>
@@ -276,6 +277,12 @@ TEST_F(PlayerRun, ReturnToTheTitleStartsAfresh) {
   SetVariable(1000000, 42);  // an ordinary variable (as the variable command sets it)
   ASSERT_EQ(GetVariable(1000000), 42);
   GameMap.mapId = 5;         // as if the game had moved on
+  // The old game's font overrides: the new game neither draws nor saves them.
+  const std::string gameFace = TextFonts.SlotFontNames[1];
+  ASSERT_NE(gameFace, "Old Game Face");
+  SetFontName(1, "Old Game Face");
+  SetFontName(4, "Old Input Face");
+  ASSERT_EQ(TextFonts.SlotFontNames[1], "Old Game Face");
   AskScene(0);               // the return-to-title command
   o.frames = 3;
   RunSceneLoop(o, nullptr);
@@ -284,6 +291,9 @@ TEST_F(PlayerRun, ReturnToTheTitleStartsAfresh) {
   EXPECT_FALSE(MapTransfer.pending);
   EXPECT_EQ(GamePlayer.x, 2 * *SystemDatabase.IntCell(7, 0, 1));  // at the start location again
   EXPECT_EQ(GetVariable(1000000), 0);
+  EXPECT_EQ(TextFonts.overrides.FontNames[1], "");
+  EXPECT_EQ(TextFonts.SlotFontNames[1], gameFace) << "what is drawn is what a save holds";
+  EXPECT_EQ(TextFonts.DefaultFontName, TextFonts.LanguageFontName);
   ExpectMapOnScreen();
 }
 

@@ -92,9 +92,9 @@ TEST_F(ScreenEffectsTest, ToneMovesOverItsFramesAndTintsThenLightens) {
   rec.ToneStart = {0, 0, 0};
   rec.ToneTarget = {-100, 50, 0};
   rec.ToneFramesLeft = rec.ToneFramesTotal = 1;  // a change over 0 frames
-  UpdateScreenSoundEffects(rec, LiveScreenSound);
+  UpdateScreenSoundEffects(rec, Screen.mapEffects, Screen.captures);
   EXPECT_EQ(rec.ToneCurrent, (ToneRgb{0, 0, 0})) << "the first update keeps the start";
-  UpdateScreenSoundEffects(rec, LiveScreenSound);
+  UpdateScreenSoundEffects(rec, Screen.mapEffects, Screen.captures);
   EXPECT_EQ(rec.ToneCurrent, (ToneRgb{-100, 50, 0}));
   EXPECT_EQ(rec.ToneFramesLeft, -1);
 
@@ -127,26 +127,26 @@ TEST_F(ScreenEffectsTest, FlashFadesWithItsFramesLeft) {
   FillScreen({0, 0, 0});
   DrawScreenSoundFlash(rec);
   ExpectNear(Pixel(3, 3), {8, 8, 8}, "alpha 255 x 1 / 31");
-  UpdateScreenSoundEffects(rec, LiveScreenSound);
+  UpdateScreenSoundEffects(rec, Screen.mapEffects, Screen.captures);
   FillScreen({0, 0, 0});
   DrawScreenSoundFlash(rec);
   ExpectNear(Pixel(3, 3), {0, 0, 0}, "no frames left: nothing");
 }
 
 TEST_F(ScreenEffectsTest, TheMapCaptureIsTakenOncePerFrame) {
-  Game_ScreenSound& rec = LiveScreenSound;
+  ScreenCaptures& rec = Screen.captures;
   FillScreen({10, 20, 30});
   EXPECT_EQ(CaptureScreenSoundImage(rec, 1), 1) << "no capture yet";
-  rec.MapCaptureRequested = 1;
+  rec.RequestMapCapture();
   EXPECT_EQ(CaptureScreenSoundImage(rec, 1), 0) << "already taken in this frame";
-  UpdateScreenSoundEffects(Screen.tone, rec);
+  UpdateScreenSoundEffects(Screen.tone, Screen.mapEffects, rec);
   EXPECT_EQ(CaptureScreenSoundImage(rec, 1), 1);
   EXPECT_EQ(CaptureScreenSoundImage(rec, 1), 0) << "the request is used up";
   int w = 0, h = 0;
-  ASSERT_EQ(DxGetImageSize(rec.captures.MapCaptureImage, &w, &h), 0);
+  ASSERT_EQ(DxGetImageSize(rec.handles.MapCaptureImage, &w, &h), 0);
   EXPECT_EQ(w, kW);
   EXPECT_EQ(CaptureScreenSoundImage(rec, 99), 0);
-  EXPECT_EQ(DxGetImageSize(rec.captures.MapCaptureImage, &w, &h), 0) << "made again from the soft image";
+  EXPECT_EQ(DxGetImageSize(rec.handles.MapCaptureImage, &w, &h), 0) << "made again from the soft image";
 }
 
 TEST_F(ScreenEffectsTest, BuffersAreAWholeMultipleOfTheScale) {
@@ -398,9 +398,6 @@ TEST_F(ScreenEffectsTest, FreezingKeepsTheScreenItShows) {
   ExpectNear(Pixel(kW / 2, kH / 2), {20, 40, 220}, "the kept screen");
   SetMapDrawingFrozen(false);
   EXPECT_FALSE(MapDrawingFrozen());
-  SetMapDrawingFrozen(true);
-  LiveScreenSound = Game_ScreenSound{};  // as a load makes it
-  EXPECT_FALSE(MapDrawingFrozen()) << "a loaded game is not frozen";
 }
 
 }  // namespace

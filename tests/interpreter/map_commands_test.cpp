@@ -39,7 +39,7 @@ class MapCommandsTest : public EventWorldTest {
 TEST_F(MapCommandsTest, MovementDuringEventsSwitches) {
   Run(Commands().Add({230}).List());
   EXPECT_TRUE(MoveDuringEvents());
-  EXPECT_EQ(LiveScreenSound.MoveDuringEvents, 1) << "kept in the saved record";
+  EXPECT_EQ(GameMap.motion.MoveDuringEvents, 1) << "kept in the saved settings";
   GameMap.events.clear();
   GameMap.eventIndexById.clear();
   Run(Commands().Add({231}).List());

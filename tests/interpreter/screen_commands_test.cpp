@@ -95,15 +95,15 @@ TEST_F(ScreenCommandsTest, ShakeScrollAndEffectEdges) {
       {"281 two tiles", {281, 0, 2, 0}, [] { return GameMap.scrollRestX == 256 && GameMap.scrollDirectionX == 6; }},
       {"281 two pixels", {281, 0x200, 2, 0}, [] { return GameMap.scrollRestX == 8; }},
       {"281 large offset", {281, 0, 999999, 0}, [] { return GameMap.scrollRestX == 999999 * 128; }},
-      {"281 lock both", {281, 2}, [] { return LiveScreenSound.ScrollMode == 3; }},
-      {"281 unlock", {281, 3}, [] { return LiveScreenSound.ScrollMode == 0; }},
-      {"281 lock vertical", {281, 5}, [] { return LiveScreenSound.ScrollMode == 2; }},
-      {"281 and horizontal", {281, 4}, [] { return LiveScreenSound.ScrollMode == 3; }},
+      {"281 lock both", {281, 2}, [] { return GameMap.motion.ScrollMode == 3; }},
+      {"281 unlock", {281, 3}, [] { return GameMap.motion.ScrollMode == 0; }},
+      {"281 lock vertical", {281, 5}, [] { return GameMap.motion.ScrollMode == 2; }},
+      {"281 and horizontal", {281, 4}, [] { return GameMap.motion.ScrollMode == 3; }},
       {"290 zoom at 0 percent zooms to 1", {290, 2, 10, 0, 0, 5, 6, 0},
        [] { return GameMap.zoomTargetPercent == 1; }},
       {"290 mask fill", {290, 3 | (4 << 4)},
        [] { return ScreenMask.MaskLog.size() == 1 && ScreenMask.MaskLog[0].mode == 1; }},
-      {"290 tile layers use the mask", {290, 3 | (9 << 4)}, [] { return LiveScreenSound.MapEffectSetting == 1; }},
+      {"290 tile layers use the mask", {290, 3 | (9 << 4)}, [] { return Screen.mapEffects.MapEffectSetting == 1; }},
   };
   for (const Case& c : cases) {
     command_.args.assign(c.args.begin(), c.args.end());

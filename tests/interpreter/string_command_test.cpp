@@ -399,7 +399,7 @@ TEST_F(TextInputTest, FieldFontFollowsTheMessageFont) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LiveScreenSound.messageFontSize = c.messageSize;
-    LiveScreenSound.DefaultFontName = c.inputFace;
+    TextFonts.DefaultFontName = c.inputFace;
     ScreenScale = c.scale;
     styleByte = c.style;
     GameBasicSettings.byteFields[14] = c.style < 0 ? nullptr : &styleByte;

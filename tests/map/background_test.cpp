@@ -322,8 +322,8 @@ namespace {
 TEST_F(BackgroundTest, ParallaxDivisorsAreSavedAndTheReloadKeepsTheFogs) {
   PanoramaSettings().parallax = 3;
   FogSettings().parallax = 4;
-  EXPECT_EQ(LiveScreenSound.PanoramaFollow, 3);
-  EXPECT_EQ(LiveScreenSound.FogFollow, 4);
+  EXPECT_EQ(GameMap.motion.PanoramaFollow, 3);
+  EXPECT_EQ(GameMap.motion.FogFollow, 4);
   MapSceneView().Rebuild(true);
   EXPECT_EQ(FogSettings().parallax, 4);
   MapSceneView().Rebuild();

@@ -160,13 +160,13 @@ TEST_F(GamePlayerTest, TheStoredInformationValueReachesThePlayerAndTheParty) {
 }
 
 TEST_F(GamePlayerTest, TheScrollCommandsLockHoldsTheView) {
-  // The scroll command keeps its lock in the screen-and-sound record; the player reads it.
+  // The scroll command keeps its lock in the map's motion settings; the player reads it.
   ViewWidth = 320;
   LiveVariables.SetSystemVariable(61, 0);
   SetByte(kSettingMoveDirections, 4);
   for (int lock : {0, 1}) {
     SCOPED_TRACE(lock);
-    LiveScreenSound.ScrollMode = lock;
+    GameMap.motion.ScrollMode = lock;
     PlaceAtRest(GamePlayer, 20, 10);
     GameMap.displayX = 0;
     InputState.Dir4 = 6;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "display/scene_requests.h"
+#include "display/screen.h"
 #include "display/screen_mask.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
@@ -194,14 +195,14 @@ TEST_F(TilemapTest, TileLayerMaskSettingSwitchesTheMask) {
     int setting, before, after;
   } cases[] = {{1, 0, 1}, {0, 1, 0}, {-1, 1, 0}, {2, 1, 1}, {2, 0, 0}};
   for (const Case& c : cases) {
-    LiveScreenSound.MapEffectSetting = c.setting;
+    Screen.mapEffects.MapEffectSetting = c.setting;
     DxEnableMask(c.before);
     Draw({0});
     EXPECT_EQ(DxGetMaskEnabled(), c.after) << c.setting << " from " << c.before;
   }
   // Without the mask layer the setting is not looked at.
   ScreenMask.MaskLayerCreated = 0;
-  LiveScreenSound.MapEffectSetting = 1;
+  Screen.mapEffects.MapEffectSetting = 1;
   DxEnableMask(0);
   Draw({0});
   EXPECT_EQ(DxGetMaskEnabled(), 0);

@@ -63,7 +63,7 @@ class PictureTest : public ::testing::Test {
   }
   void TearDown() override {
     // Screen captures that shows took outlive the reset; the test lets go of them.
-    ScreenCaptureHandles& c = LiveScreenSound.captures;
+    ScreenCaptureHandles& c = Screen.captures.handles;
     for (int32_t* image : {&c.ScreenCaptureImage, &c.MapCaptureImage}) {
       if (*image != -1) DxCloseHandle(*image);
       *image = -1;

@@ -48,7 +48,7 @@ class PictureImagesTest : public PictureTest {
   }
   void TearDown() override {
     GamePictures.Clear(true);
-    const ScreenCaptureHandles& c = LiveScreenSound.captures;
+    const ScreenCaptureHandles& c = Screen.captures.handles;
     const int captures = (c.ScreenCaptureImage != -1) + (c.MapCaptureImage != -1);
     EXPECT_EQ(DxGetImageCount() - captures, startImages_);
     EXPECT_EQ(OwnedImageCount(), 0);

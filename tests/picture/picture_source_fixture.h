@@ -55,7 +55,7 @@ class PictureSourceTest : public PictureTest {
   }
   void TearDown() override {
     GamePictures.Clear(true);
-    ScreenCaptureHandles& c = LiveScreenSound.captures;
+    ScreenCaptureHandles& c = Screen.captures.handles;
     const int captures = (c.ScreenCaptureImage != -1) + (c.MapCaptureImage != -1);
     EXPECT_EQ(DxGetImageCount() - captures, startImages_);
     EXPECT_EQ(OwnedImageCount(), 0);

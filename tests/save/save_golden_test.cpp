@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "display/screen.h"
+#include "text/font_settings.h"
 #include "display/screen_mask.h"
 #include "gamedata/random.h"
 #include "gamedata/screen_sound.h"
@@ -639,15 +640,15 @@ class SaveGoldenTest : public SaveTest {
     r.PartyGraphicNames = {"face_a.png", "face_b.png"};
     r.PartyGraphicTables = {{{0, "stand"}, {3, "walk"}}};
     r.partyImageNumbers = {1, 2, 3, 4, 5};
-    r.PanoramaFollow = 2;
-    r.FogFollow = 3;
+    GameMap.motion.PanoramaFollow = 2;
+    GameMap.motion.FogFollow = 3;
     LiveSystemSlots.messageTexts[0] = "\\c[2]yes";
     LiveSystemSlots.bgmFileName = "theme.ogg";
     LiveSystemSlots.panoramaFileName = "sky.png";
     LiveSystemSlots.fogFileName = "mist.png";
     r.SpareText1 = "one";
     r.DrawRowSetting = 1;
-    r.FontNames[1] = "Serif";
+    TextFonts.overrides.FontNames[1] = "Serif";
     InputState.keptEnables[3] = 0;
     for (size_t n : {0u, 1u, 9u, 15u, 21u, 22u, 28u, 37u, 42u, 49u, 59u, 66u, 73u, 93u, 99u, 121u, 127u, 131u})
       LiveSystemSlots.value[n] = static_cast<int32_t>(n) + 1000;

@@ -252,6 +252,22 @@ TEST_F(SavePartsTest, TheSystemSlotsTravelWithSnapshotsAndLoads) {
   EXPECT_EQ(LiveSystemSlots.messageTexts[0], "");
 }
 
+// What the screen keeps for the running frame only is not saved: an applied load unfreezes
+// the map's drawing and asks for no capture, and the saved map effects come back.
+TEST_F(SavePartsTest, AnAppliedLoadUnfreezesAndKeepsTheSavedMapEffects) {
+  Screen.mapEffects.SetMapEffectSetting(true);
+  ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+  Screen.mapEffects.SetMapEffectSetting(false);
+  Screen.ScreenUpdatesOn = 0;
+  Screen.captures.RequestMapCapture();
+  Screen.captures.RequestScreenCapture();
+  ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
+  EXPECT_EQ(Screen.ScreenUpdatesOn, 1) << "a loaded game is not frozen";
+  EXPECT_EQ(Screen.captures.MapCaptureRequested, 0);
+  EXPECT_EQ(Screen.captures.ScreenCaptureRequested, 0);
+  EXPECT_EQ(Screen.mapEffects.MapEffectSetting, 1);
+}
+
 // A load from the title after a restart (following never switched on in this run) and one in
 // play (following switched off since the save) both leave the party following the player.
 TEST_F(SavePartsTest, AfterAnyLoadThePartyFollowsThePlayer) {
@@ -284,10 +300,10 @@ TEST_F(SavePartsTest, AnAppliedLoadPutsTheSavedFontOverridesBack) {
   ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
   EXPECT_EQ(TextFonts.SlotFontNames[1], "Saved Face");
   EXPECT_EQ(TextFonts.SlotFontNames[2], basic2) << "an override made after the save";
-  EXPECT_EQ(LiveScreenSound.FontNames[1], "Saved Face");
-  EXPECT_EQ(LiveScreenSound.FontSlotValues[1], 1);
-  EXPECT_EQ(LiveScreenSound.FontNames[2], "");
-  EXPECT_EQ(LiveScreenSound.DefaultFontName, "Saved Input Face");
+  EXPECT_EQ(TextFonts.overrides.FontNames[1], "Saved Face");
+  EXPECT_EQ(TextFonts.overrides.FontSlotValues[1], 1);
+  EXPECT_EQ(TextFonts.overrides.FontNames[2], "");
+  EXPECT_EQ(TextFonts.DefaultFontName, "Saved Input Face");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "gamedata/screen_sound.h"
 #include "gamedata/system_slots.h"
 #include "gamedata/system_values.h"
+#include "display/screen.h"
+#include "map/game_map.h"
 #include "map/map_units.h"
 #include "messages/message_table.h"
 #include "save/screen_sound_part.h"
@@ -171,13 +173,12 @@ TEST_F(ScreenSoundTest, EverySavedFieldComesBackAndUnsavedOnesStay) {
   rec.shared.partyImageNumbers = {1, 2, 3, 4, 5};
   rec.slots.messageTexts[1] = "日本語";
   rec.shared.SpareText3 = "spare";
-  rec.shared.EffectChannels[1][11] = 99;
+  rec.effects.EffectChannels[1][11] = 99;
   rec.shared.SavedLanguage = 1;
-  rec.shared.FontNames[4] = "Sans";
+  rec.fonts.FontNames[4] = "Sans";
   rec.inputEnables[271] = 0;
   rec.slots.value[131] = -777;
   rec.slots.keyboardKeys[2] = 150;
-  rec.shared.captures.ScreenGraph = 42;  // a live handle: never saved
   TextDictionary = {{"key", "value"}};
   std::vector<uint8_t> bytes = Written(rec);
 
@@ -186,7 +187,6 @@ TEST_F(ScreenSoundTest, EverySavedFieldComesBackAndUnsavedOnesStay) {
   ASSERT_TRUE(ReadBody(back, bytes, kCurrentSaveFormatVersion, true));
   EXPECT_EQ(SaveBuffer.position, bytes.size());
   EXPECT_EQ(back.shared.QualityMode, 2) << "the running quality mode survives a load";
-  EXPECT_EQ(back.shared.captures.ScreenGraph, -1);
   EXPECT_EQ(back.slots.bgsFileNames[5], "wind.ogg");
   EXPECT_EQ(back.music.BgsField3[5], 777);
   EXPECT_EQ(back.shared.PartyGraphicTables[0][-1], "minus");
@@ -201,7 +201,7 @@ TEST_F(ScreenSoundTest, OlderFormatsReadWhatTheyHold) {
     ScreenSoundCopy rec;
     ASSERT_TRUE(ReadBody(rec, bytes, 96));
     EXPECT_EQ(SaveBuffer.position, bytes.size());
-    EXPECT_EQ(rec.shared.ScrollMode, 3);
+    EXPECT_EQ(rec.map.ScrollMode, 3);
     EXPECT_EQ(rec.slots.value[21], 0);
     EXPECT_EQ(rec.tone.ToneCurrent, (ToneRgb{-100, 50, 0}));
     EXPECT_EQ(rec.tone.FlashFramesTotal, 31);
@@ -213,7 +213,7 @@ TEST_F(ScreenSoundTest, OlderFormatsReadWhatTheyHold) {
     ScreenSoundCopy rec;
     ASSERT_TRUE(ReadBody(rec, bytes, 97));
     EXPECT_EQ(SaveBuffer.position, bytes.size());
-    EXPECT_EQ(rec.shared.ScrollMode, 3);
+    EXPECT_EQ(rec.map.ScrollMode, 3);
     EXPECT_EQ(rec.slots.value[73], 0);
   }
   {  // 146: one BGS channel without a pan, tables keyed by index, five font and party slots
@@ -229,13 +229,13 @@ TEST_F(ScreenSoundTest, OlderFormatsReadWhatTheyHold) {
     EXPECT_EQ(rec.music.BgsField3.at(0), 2000);
     EXPECT_TRUE(s.bgsPans.empty());
     EXPECT_EQ(rec.shared.partyImageNumbers, (std::vector<int32_t>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(rec.shared.FontNames[1], "Mincho");
-    EXPECT_EQ(rec.shared.FontNames[4], "");
+    EXPECT_EQ(rec.fonts.FontNames[1], "Mincho");
+    EXPECT_EQ(rec.fonts.FontNames[4], "");
     ASSERT_EQ(rec.shared.PartyGraphicTables.size(), 1u);
     EXPECT_EQ(rec.shared.PartyGraphicTables[0].at(1), "one");
     EXPECT_EQ(rec.shared.SpareText3, "t3");
     EXPECT_EQ(s.value[132], -5);
-    EXPECT_EQ(rec.shared.EffectChannels[1][11], 23);
+    EXPECT_EQ(rec.effects.EffectChannels[1][11], 23);
     EXPECT_EQ(rec.inputEnables[1], 1);
     EXPECT_EQ(rec.inputEnables[0], 0);
   }
@@ -306,7 +306,7 @@ TEST_F(ScreenSoundTest, ScreenCopyAndPostponeModeAreWrittenOnlyWhenApplied) {
 TEST_F(ScreenSoundTest, DamagedBodiesStopWithTheOverrunFlag) {
   ScreenSoundCopy rec;
   rec.shared.PartyGraphicNames = {"x"};
-  rec.shared.FontNames[0] = "font";
+  rec.fonts.FontNames[0] = "font";
   const std::vector<uint8_t> whole = Written(rec);
   for (size_t cut : {size_t{0}, size_t{1}, size_t{40}, whole.size() / 2, whole.size() - 1}) {
     std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
@@ -324,19 +324,20 @@ TEST_F(ScreenSoundTest, DamagedBodiesStopWithTheOverrunFlag) {
 }
 
 TEST_F(ScreenSoundTest, CopiesShareNoKitHandles) {
-  Game_ScreenSound live;
-  live.captures.MapCaptureImage = 5;
-  live.captures.ScreenGraph = 6;
-  live.ElapsedSeconds = 2;
+  ScreenCaptures live;
+  live.handles.MapCaptureImage = 5;
+  live.handles.ScreenGraph = 6;
+  live.RequestMapCapture();
   {
-    Game_ScreenSound copy(live);
-    EXPECT_EQ(copy.ElapsedSeconds, 2);
-    EXPECT_EQ(copy.captures.MapCaptureImage, -1);
-    EXPECT_EQ(copy.captures.ScreenGraph, -1);
+    ScreenCaptures copy(live);
+    EXPECT_EQ(copy.MapCaptureRequested, 1);
+    EXPECT_EQ(copy.handles.MapCaptureImage, -1);
+    EXPECT_EQ(copy.handles.ScreenGraph, -1);
   }
-  Game_ScreenSound other;
-  live = other;
-  EXPECT_EQ(live.captures.MapCaptureImage, 5) << "an assignment keeps the target's own handles";
+  live = ScreenCaptures{};
+  EXPECT_EQ(live.MapCaptureRequested, 0);
+  EXPECT_EQ(live.handles.MapCaptureImage, 5) << "an assignment keeps the target's own handles";
+  live.handles.MapCaptureImage = live.handles.ScreenGraph = -1;
 }
 
 TEST_F(ScreenSoundTest, ASnapshotCarriesTheMusicThatPlaysAndTheBodyLeavesOutTheReloadsMusic) {
@@ -356,6 +357,46 @@ TEST_F(ScreenSoundTest, ASnapshotCarriesTheMusicThatPlaysAndTheBodyLeavesOutTheR
   EXPECT_EQ(LiveSoundManager.music.BgmNumber, -1);
   EXPECT_TRUE(LiveSoundManager.music.BgsField3.empty());
   EXPECT_EQ(LiveSoundManager.music.savedMusic.bgm.number, SavedSound{}.number) << "a reset game restores no old music";
+}
+
+// Each owner's group of the part: a snapshot copies it from the live game, the part written
+// from the copy and read back into the game brings it back, and a game reset clears it.
+TEST_F(ScreenSoundTest, EachOwnersGroupGoesThroughASnapshotAndAResetClearsIt) {
+  struct Case {
+    const char* name;
+    int32_t value;
+    void (*set)(int32_t);
+    int32_t (*live)();
+  } cases[] = {
+      {"move during events", 1, [](int32_t v) { GameMap.motion.SetMoveDuringEvents(v != 0); },
+       [] { return int32_t{GameMap.motion.MoveDuringEvents}; }},
+      {"scroll lock", 2, [](int32_t v) { GameMap.motion.LockScroll(v); }, [] { return GameMap.motion.ScrollMode; }},
+      {"panorama parallax", 5, [](int32_t v) { GameMap.motion.PanoramaFollow = v; },
+       [] { return GameMap.motion.PanoramaFollow; }},
+      {"fog parallax", -3, [](int32_t v) { GameMap.motion.FogFollow = v; }, [] { return GameMap.motion.FogFollow; }},
+      {"effect mode", 1, [](int32_t v) { Screen.mapEffects.EffectMode = v; }, [] { return Screen.mapEffects.EffectMode; }},
+      {"effect timer", 7, [](int32_t v) { Screen.mapEffects.EffectChannels[0][10] = v; },
+       [] { return Screen.mapEffects.EffectChannels[0][10]; }},
+      {"tile layers through the mask", 1, [](int32_t v) { Screen.mapEffects.SetMapEffectSetting(v != 0); },
+       [] { return Screen.mapEffects.MapEffectSetting; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetGameState();
+    const int32_t start = c.live();
+    ASSERT_NE(start, c.value);
+    c.set(c.value);
+    ScreenSoundCopy snapshot;
+    snapshot.CopyFromLive();
+    std::vector<uint8_t> bytes = Written(snapshot);
+    ResetGameState();
+    EXPECT_EQ(c.live(), start) << "a reset clears it";
+    SaveBuffer.Reset();
+    SaveBuffer.Attach(bytes.data(), bytes.size());
+    SaveTextIsUtf8 = 1;
+    ASSERT_TRUE(ReadScreenSoundPart(LiveScreenSoundGroups(), true));
+    EXPECT_EQ(c.live(), c.value) << "an applied load brings it back";
+  }
 }
 
 TEST_F(ScreenSoundTest, OperandClamps) {

@@ -32,7 +32,7 @@ class MapCapturePictureTest : public MapTest {
   void TearDown() override {
     GamePictures.Clear(true);
     for (int h : images_) DxCloseHandle(h);
-    ScreenCaptureHandles& c = LiveScreenSound.captures;
+    ScreenCaptureHandles& c = Screen.captures.handles;
     for (int32_t* image : {&c.ScreenCaptureImage, &c.MapCaptureImage}) {
       if (*image != -1) DxCloseHandle(*image);
       *image = -1;
@@ -118,7 +118,7 @@ TEST_F(MapCapturePictureTest, NoCaptureIsTakenUntilAPictureShowsIt) {
   MapSquare(0, 0, 210);
   Frame();
   Frame();
-  const ScreenCaptureHandles& c = LiveScreenSound.captures;
+  const ScreenCaptureHandles& c = Screen.captures.handles;
   EXPECT_EQ(c.MapCaptureImage, -1) << "no picture shows the capture: the screen is not read back";
   EXPECT_EQ(c.MapCaptureSoftImage, -1);
   ShowCapture();

@@ -72,19 +72,19 @@ TEST_F(FontsTest, SetFontName) {
   GameDataVersion = 340;
   SetFontName(2, "Meiryo");
   EXPECT_EQ(TextFonts.SlotFontNames[2], "Meiryo");
-  EXPECT_EQ(LiveScreenSound.FontSlotValues[2], 1);
+  EXPECT_EQ(TextFonts.overrides.FontSlotValues[2], 1);
   SetFontName(2, "");
   EXPECT_EQ(TextFonts.SlotFontNames[2], TextFonts.LanguageFontName);
-  EXPECT_EQ(LiveScreenSound.FontSlotValues[2], 0);
+  EXPECT_EQ(TextFonts.overrides.FontSlotValues[2], 0);
   // A missing name on version 300 data without game fonts: state -1, the language font.
   GameDataVersion = 300;
   DetectedFontNames.clear();
   SetFontName(0, "No Such Face 123");
-  EXPECT_EQ(LiveScreenSound.FontSlotValues[0], -1);
+  EXPECT_EQ(TextFonts.overrides.FontSlotValues[0], -1);
   EXPECT_EQ(TextFonts.SlotFontNames[0], TextFonts.LanguageFontName);
   // The keyboard input's slot.
   SetFontName(4, "Meiryo");
-  EXPECT_EQ(LiveScreenSound.DefaultFontName, "Meiryo");
+  EXPECT_EQ(TextFonts.DefaultFontName, "Meiryo");
 }
 
 }  // namespace
