@@ -2,7 +2,6 @@
 // only a file that is accepted in full reaches the cache or the game in play.
 #include <filesystem>
 #include <memory>
-#include <optional>
 
 #include "display/scene_requests.h"
 #include "foundation/error_report.h"
@@ -83,62 +82,6 @@ bool AnswerFromCache(const SavePath& path, bool& answer) {
   return false;
 }
 
-// An applying load of an accepted save: the game in play is replaced, and the snapshots
-// read before no longer stand for their files.
-bool ApplyAcceptedSave(int slot, DecodedSave& decoded, const SaveSnapshot& scratch) {
-  if (scratch.variableDatabase.TypeCount() == 0) {
-    // Shown even outside the map scene.
-    ReportErrorInAnyScene(true,
-                          LookUpMessage(L"マップならびに可変DB情報が保存されていないセーブデータをロードしました、ゲームを終了します"),
-                          ProcessingLocation(false), "");
-    AskScene(-1);
-    return false;
-  }
-  ApplySaveToLiveGame(decoded);
-  SetLastSaveSlot(slot);
-  LiveSaveManager.ForgetSnapshots();
-  return true;
-}
-
-void StartReplayOf(const SaveSnapshot& snapshot) {
-  ResetLiveGameForReplay();
-  AskScene(0);
-  ReplayPlaying = true;
-  ReplayEnded = false;
-  LiveReplay = snapshot.replay;
-}
-
-// A load of a file whose newest save is still being written, from that save's image: the
-// bytes the file will hold, so the answer is the one the file would give once written.
-// Nothing when the image does not read back whole; the file is then waited for and read.
-std::optional<bool> LoadImageUnderway(int slot, bool apply, bool replayOnly, const SavePath& path,
-                                      const SaveImage& image) {
-  SaveManager& m = LiveSaveManager;
-  if (!apply && !replayOnly) {
-    // The snapshot took that image when the save was made.
-    m.SnapshotEntry(path.key).hasData = true;
-    return true;
-  }
-  m.saveFilePath = path.key;
-  CheckPathLength(path.fullPath.c_str());
-  DecodedSave decoded;
-  decoded.bytes.assign(image.bytes.get(), image.bytes.get() + image.size);
-  decoded.imageStart = 0;
-  auto scratch = std::make_unique<SaveSnapshot>();
-  std::string titleRead;
-  SaveParseResult result;
-  {
-    SaveBufferScope scope;
-    result = ParseDecoded(decoded, *scratch, titleRead);
-  }
-  if (result != SaveParseResult::kAccepted) return std::nullopt;
-  if (apply && !replayOnly) return ApplyAcceptedSave(slot, decoded, *scratch);
-  // The flags wait for the write; the snapshot already holds this save but its replay.
-  m.SnapshotEntry(path.key).replay = scratch->replay;
-  StartReplayOf(*scratch);
-  return true;
-}
-
 }  // namespace
 
 SaveParseResult CheckSaveFile(std::vector<uint8_t>& file, DecodedSave& decoded, SaveSnapshot& scratch,
@@ -161,9 +104,6 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
   SavePath path;
   if (!BuildSavePath(slot, name, path)) return false;
   SaveManager& m = LiveSaveManager;
-  if (const SaveImage underway = m.NewestImageUnderway(path.key)) {
-    if (const std::optional<bool> answer = LoadImageUnderway(slot, apply, replayOnly, path, underway)) return *answer;
-  }
   m.SettleWrite(path.key);
   const bool cacheOnly = !apply && !replayOnly;
   if (cacheOnly) {
@@ -223,13 +163,32 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
       break;
   }
 
-  if (apply && !replayOnly) return ApplyAcceptedSave(slot, decoded, *scratch);
+  if (apply && !replayOnly) {
+    if (scratch->variableDatabase.TypeCount() == 0) {
+      // Shown even outside the map scene.
+      ReportErrorInAnyScene(true,
+                            LookUpMessage(L"マップならびに可変DB情報が保存されていないセーブデータをロードしました、ゲームを終了します"),
+                            ProcessingLocation(false), "");
+      AskScene(-1);
+      return false;
+    }
+    ApplySaveToLiveGame(decoded);
+    SetLastSaveSlot(slot);
+    m.ForgetSnapshots();
+    return true;
+  }
 
   scratch->hasData = true;
   scratch->fileTime = fileTime;
   scratch->checkStamp = SecondStartMs;
   m.SnapshotEntry(path.key) = *scratch;
   m.current[path.key] = true;
-  if (replayOnly) StartReplayOf(m.SnapshotEntry(path.key));
+  if (replayOnly) {
+    ResetLiveGameForReplay();
+    AskScene(0);
+    ReplayPlaying = true;
+    ReplayEnded = false;
+    LiveReplay = m.SnapshotEntry(path.key).replay;
+  }
   return true;
 }

@@ -290,16 +290,6 @@ void SaveManager::SettleWritesTouching(const std::string& relativeName) {
   for (const std::string& key : touched) SettleWrite(key);
 }
 
-SaveImage SaveManager::NewestImageUnderway(const std::string& key) {
-  auto underway = writesUnderway.find(key);
-  if (underway == writesUnderway.end()) return SaveImage{};
-  if (underway->second->Done()) {
-    SettleWrite(key);
-    return SaveImage{};
-  }
-  return underway->second->Image();
-}
-
 void SaveManager::ForgetSnapshots() {
   std::erase_if(snapshotCache, [this](const auto& entry) { return !writesUnderway.contains(entry.first); });
   std::erase_if(current, [this](const auto& entry) { return !writesUnderway.contains(entry.first); });

@@ -42,10 +42,8 @@ class SaveManager {
   std::map<std::string, int> pendingSaveWrites;   // full path as built -> 1: rewrite
   // Saves still being written on their own threads, by key: the newest, which holds the
   // write it follows, if any. Until a key's writes are settled its flags say what they said
-  // before the saves, and its snapshot holds the newest save. A load of the key is answered
-  // from that save's image while its write runs (NewestImageUnderway); everything else that
-  // looks at the key's file or flags (a write of a single value, a look at the folder)
-  // settles the writes first.
+  // before the saves; everything that looks at the key's file or flags (a load, a write of
+  // a single value) settles them first.
   std::unordered_map<std::string, std::unique_ptr<SaveWriteJob>> writesUnderway;
 
   // The snapshot of a key, made fresh when absent, its parts read from a save's image
@@ -79,10 +77,6 @@ class SaveManager {
   void SettleWriteNotToFollow(const std::string& key);
   // Settles the writes that have ended, waiting for none.
   void SettleEndedWrites();
-  // The image of the key's newest save while its write still runs: what the file will hold.
-  // A write of the key that has ended is settled first (its failure reported); empty when
-  // no write of the key runs.
-  SaveImage NewestImageUnderway(const std::string& key);
   // An applying load's forgetting: every snapshot and flag goes, but those of files still
   // being written, whose snapshots hold what those files will hold once written.
   void ForgetSnapshots();
@@ -126,8 +120,6 @@ bool StartSaveGame(int slot, const std::string& name);
 // replay starts from the title and the game in play starts afresh. The whole file is
 // decoded and checked before the game in play is touched; a damaged file is renamed to
 // ".broken", another game's or a newer program's to ".anotherGame", each with a report.
-// While a save of the file is still being written, that save's image is read instead of
-// the file, without waiting for the write.
 bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name);
 
 // What a whole save file turned out to be, before anything is changed because of it.

@@ -30,8 +30,6 @@ bool MayWrite(const std::string& fullPath) {
 SaveSnapshot* PrepareWrite(int slot, const std::string& name, SavePath& path) {
   if (!BuildSavePath(slot, name, path)) return nullptr;
   SaveManager& m = LiveSaveManager;
-  // The change goes into what the file holds: a save of it still being written lands first.
-  m.SettleWrite(path.key);
   const bool wasCurrent = m.IsCurrent(path.key);
   LoadGame(slot, false, false, name);
   const bool isCurrent = m.IsCurrent(path.key);

@@ -46,6 +46,7 @@ SaveWriteJob::~SaveWriteJob() {
 void SaveWriteJob::Run() {
   std::vector<uint8_t> file;
   const bool encoded = EncodeSaveFile(image_.bytes.get(), image_.size, mode_, RandomByte, file);
+  image_ = SaveImage{};
   // The encoding may run beside the previous write; the file is written after it.
   if (previous_) previous_->Wait();
   if (encoded) {

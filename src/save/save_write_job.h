@@ -40,10 +40,6 @@ class SaveWriteJob {
   bool Done() const { return done_.load(std::memory_order_acquire); }
   // Waits until the write has ended; answers its outcome.
   AtomicWriteResult Wait();
-  // The image the file is written from: byte for byte what the file holds once the write
-  // succeeds. Kept, unchanged, until the job is settled, so that a load of the file meanwhile
-  // reads it instead of waiting for the disk.
-  const SaveImage& Image() const { return image_; }
 
   const std::string fullPath;
   const std::string relativeName;  // fullPath relative to the game folder, normalised
@@ -53,7 +49,7 @@ class SaveWriteJob {
  private:
   void Run();
 
-  const SaveImage image_;
+  SaveImage image_;  // dropped once encoded
   const uint8_t mode_;
   const SaveFreeSpaceFn freeSpace_;
   AtomicWriteResult outcome_ = AtomicWriteResult::kCannotWrite;

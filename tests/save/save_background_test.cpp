@@ -1,6 +1,5 @@
-// Saves written on their own thread (the save command's form): a load of the file meanwhile
-// reads the save being written without waiting, whatever else looks at the file waits for
-// the write, and a write that fails is still reported.
+// Saves written on their own thread (the save command's form): whatever looks at the file
+// next waits for the write, and a write that fails is still reported.
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -10,7 +9,6 @@
 
 #include "foundation/game_files.h"
 #include "foundation/game_folder_walk.h"
-#include "gamedata/replay.h"
 #include "interpreter/extended_files.h"
 #include "save_fixture.h"
 
@@ -37,7 +35,7 @@ uint64_t SlowProbe(const std::string&) {
 }
 uint64_t NoRoom(const std::string&) { return 0; }
 
-TEST_F(SaveBackgroundTest, LoadsAndLaterSavesOfTheFileSeeTheNewestSave) {
+TEST_F(SaveBackgroundTest, LoadsAndLaterSavesOfTheFileWaitForTheWrite) {
   SetSaveFreeSpaceProbe(SlowProbe);
   slowProbeCalls = 0;
   // A load applying the save, right after it began.
@@ -80,13 +78,11 @@ uint64_t HeldNoRoom(const std::string& folder) {
 }
 
 // A save while the previous save of its file is still being written does not wait for it;
-// the newer file lands last, and a look at the file between sees the newer save: a load
-// reads it from the newer save's image, without waiting; quitting waits for both writes.
+// the newer file lands last, and a look at the file between sees the newer save.
 TEST_F(SaveBackgroundTest, ASaveAfterASaveFollowsTheWriteUnderway) {
   struct Case {
     const char* name;
     std::function<void()> look;  // after the second save, before the writes are let go
-    bool waits;                  // the look waits for the writes and settles them
   };
   const std::vector<Case> cases = {
       {"a load", [this] {
@@ -94,10 +90,9 @@ TEST_F(SaveBackgroundTest, ASaveAfterASaveFollowsTheWriteUnderway) {
          ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
          ExpectLiveState(6);
          SceneRequests.reloadPending = false;
-       },
-       false},
-      {"a single value read", [] { EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 6); }, false},
-      {"the writes settled as quitting does", [] { EXPECT_TRUE(LiveSaveManager.SettleAllWrites()); }, true},
+       }},
+      {"a single value read", [] { EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 6); }},
+      {"the writes settled as quitting does", [] { EXPECT_TRUE(LiveSaveManager.SettleAllWrites()); }},
   };
   SetSaveFreeSpaceProbe(HeldProbe);
   for (const Case& c : cases) {
@@ -117,9 +112,8 @@ TEST_F(SaveBackgroundTest, ASaveAfterASaveFollowsTheWriteUnderway) {
       writesLetGo = true;
     });
     c.look();
-    EXPECT_EQ(LiveSaveManager.writesUnderway.empty(), c.waits) << c.name;
     letGo.join();
-    EXPECT_TRUE(LiveSaveManager.SettleAllWrites()) << c.name;
+    EXPECT_TRUE(LiveSaveManager.writesUnderway.empty()) << c.name;
     EXPECT_EQ(heldProbeCalls, 2) << c.name;
     LiveSaveManager.Clear();
     MakeLiveState(7);
@@ -146,119 +140,28 @@ TEST_F(SaveBackgroundTest, ASaveAfterASaveFollowsTheWriteUnderway) {
   SceneRequests.reloadPending = false;
 }
 
-// Right after a large save, while its write is held back: a load of the file and the read
-// of single values from it (a save menu reading its slots back) answer that save from its
-// image and leave the write running; a load of another file does not lose it either. Once
-// written, the file and the cached snapshot hold it.
-TEST_F(SaveBackgroundTest, LoadsRightAfterALargeSaveSeeItWithoutWaiting) {
-  LiveXYArrays.byNumber[900].assign(520, std::vector<int32_t>(512, 0));  // just over 1 MB saved
-  auto makeState = [this](int32_t value) {
-    MakeLiveState(value);
-    SetXYCellByNumber(900, 519, 511, value, 0);
-  };
-  struct Case {
-    const char* name;
-    std::function<void()> look;
-  };
-  const std::vector<Case> cases = {
-      {"the read-back of single values",
-       [] {
-         EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 5);
-         EXPECT_EQ(ReadSaveString(1, kString + 2, "Save/SaveData"), "text 5");
-       }},
-      {"a load applying the save",
-       [this] {
-         ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
-         ExpectLiveState(5);
-         EXPECT_EQ(GetXYCellByNumber(900, 519, 511), 5);
-         SceneRequests.reloadPending = false;
-       }},
-      {"the read-back, then a load",
-       [this] {
-         EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 5);
-         ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
-         ExpectLiveState(5);
-         SceneRequests.reloadPending = false;
-       }},
-      {"a load starting the save's replay",
-       [] {
-         EXPECT_TRUE(LoadGame(1, false, true, "Save/SaveData"));
-         EXPECT_TRUE(ReplayPlaying);
-         ReplayPlaying = false;
-         SceneRequests.sceneAsked.reset();
-         // The replay started the game afresh: the other file's game back in play.
-         ASSERT_TRUE(LoadGame(2, true, false, "Save/SaveData"));
-         SceneRequests.reloadPending = false;
-       }},
-      {"a load applying another file",
-       [this] {
-         ASSERT_TRUE(LoadGame(2, true, false, "Save/SaveData"));
-         ExpectLiveState(2);
-         SceneRequests.reloadPending = false;
-       }},
-  };
-  SavePath path;
-  ASSERT_TRUE(BuildSavePath(1, "Save/SaveData", path));
-  makeState(2);
-  ASSERT_TRUE(SaveGame(2, "Save/SaveData"));
-  SetSaveFreeSpaceProbe(HeldProbe);
-  for (const Case& c : cases) {
-    LiveSaveManager.Clear();
-    std::filesystem::remove(folder_ / "Save/SaveData01.sav");
-    writesLetGo = false;
-    makeState(5);
-    ASSERT_TRUE(StartSaveGame(1, "Save/SaveData"));
-    makeState(9);
-    c.look();
-    // The write is still held back: nothing waited for it.
-    ASSERT_EQ(LiveSaveManager.writesUnderway.count(path.key), 1u) << c.name;
-    EXPECT_FALSE(LiveSaveManager.writesUnderway.at(path.key)->Done()) << c.name;
-    EXPECT_FALSE(Exists("Save/SaveData01.sav")) << c.name;
-    writesLetGo = true;
-    EXPECT_TRUE(LiveSaveManager.SettleAllWrites()) << c.name;
-    EXPECT_TRUE(LiveSaveManager.IsCurrent(path.key)) << c.name;
-    EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 5) << c.name;
-    EXPECT_EQ(ReadSaveString(1, kString + 2, "Save/SaveData"), "text 5") << c.name;
-    LiveSaveManager.Clear();
-    makeState(0);
-    ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData")) << c.name;
-    ExpectLiveState(5);
-    EXPECT_EQ(GetXYCellByNumber(900, 519, 511), 5) << c.name;
-    SceneRequests.reloadPending = false;
-  }
-  EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
-}
-
-// A save read back while its write runs, and the write then fails: the failure is reported
-// when the write is settled, from where the save began, and from then on the slot answers
-// what its file holds, the save before.
-TEST_F(SaveBackgroundTest, AFailedWriteReadBackMeanwhileIsStillReported) {
-  MakeLiveState(1);
-  ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
-  const std::vector<uint8_t> old = ReadBytes("Save/SaveData01.sav");
-  SavePath path;
-  ASSERT_TRUE(BuildSavePath(1, "Save/SaveData", path));
-  SetSaveFreeSpaceProbe(HeldNoRoom);
-  writesLetGo = false;
+// A load of another file while a save is still being written does not lose that save: once
+// its write succeeds the slot reads back the save, not an emptied snapshot.
+TEST_F(SaveBackgroundTest, ALoadOfAnotherFileKeepsTheSaveBeingWritten) {
   MakeLiveState(2);
-  LastErrorText.clear();
+  ASSERT_TRUE(SaveGame(2, "Save/SaveData"));
+  SavePath path;
+  ASSERT_TRUE(BuildSavePath(1, "Save/SaveData", path));
+  SetSaveFreeSpaceProbe(HeldProbe);
+  writesLetGo = false;
+  MakeLiveState(5);
   ASSERT_TRUE(StartSaveGame(1, "Save/SaveData"));
-  EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 2);
-  EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
-  writesLetGo = true;
-  // The frame's end settles the write once it has ended.
-  while (!LiveSaveManager.writesUnderway.empty()) {
-    FlushSaveFileWrites();
-    std::this_thread::yield();
-  }
-  EXPECT_TRUE(Reported(M(L"セーブ処理エラー：ハードディスク容量が足りませんでした"))) << LastErrorText;
-  EXPECT_FALSE(LiveSaveManager.IsCurrent(path.key));
-  EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 1);
-  EXPECT_EQ(ReadBytes("Save/SaveData01.sav"), old);
-  MakeLiveState(3);
-  ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
-  ExpectLiveState(1);
+  MakeLiveState(9);
+  ASSERT_TRUE(LoadGame(2, true, false, "Save/SaveData"));
+  ExpectLiveState(2);
   SceneRequests.reloadPending = false;
+  EXPECT_EQ(LiveSaveManager.writesUnderway.count(path.key), 1u);
+  writesLetGo = true;
+  EXPECT_TRUE(LiveSaveManager.SettleAllWrites());
+  EXPECT_TRUE(LiveSaveManager.IsCurrent(path.key));
+  EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 5);
+  EXPECT_EQ(ReadSaveString(1, kString + 2, "Save/SaveData"), "text 5");
+  EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
 }
 
 TEST_F(SaveBackgroundTest, AFailedWriteIsReportedWhenSettledAndKeepsTheOldFile) {
