@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "gamedata/string_read.h"
+
 struct Game_ScreenSound;
 struct Game_Variables;
 
@@ -18,5 +20,5 @@ void WriteSystemVariable(Game_Variables& store, int n, int32_t v);
 
 // System string n; an empty text for numbers that name none. Writes to read-only or
 // unknown numbers do nothing.
-std::string ReadSystemString(int n);
+StringRead ReadSystemString(int n);
 void WriteSystemString(int n, const std::string& text);
