@@ -1,6 +1,7 @@
 // Text and CSV work on large inputs, each as the frame it stalls: the string command reading
 // a 1 MB text file and replacing by a regular expression over 1 MB, the frame a downloaded
 // text lands in a string variable (1 MB and 99 MB, in UTF-8 and in the game-data code page),
+// the commands that compare, read or copy the 99 MB downloaded text,
 // and the database CSV command importing 10,000 rows of 9 fields, a 60 MB file and a 63 MiB
 // unclosed quote, from the folder and from an archive. Times are per command or per landing; "worst_frame_ms" is the longest
 // single frame of a landing or an import in CPU time (the work done in one frame, as before
@@ -131,7 +132,7 @@ void BM_StringRegexReplace1MB(benchmark::State& state) {
     state.ResumeTiming();
     benchmark::DoNotOptimize(RunCommand(command));
   }
-  if (GetStringVariable(kTarget).find("[12345]") == std::string::npos) state.SkipWithError("no replacement");
+  if (std::string(GetStringVariable(kTarget)).find("[12345]") == std::string::npos) state.SkipWithError("no replacement");
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
   ResetGameState();
 }
@@ -508,6 +509,43 @@ void BM_DownloadedTextRead(benchmark::State& state) {
   ResetGameState();
 }
 BENCHMARK(BM_DownloadedTextRead)->Args({99, 0})->Args({99, 1})->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// One command on the downloaded text (range(0) MB received), the frame it runs in: 0 a
+// condition whether the text holds "zzz" (it does not), 1 the variable command reading the
+// text's leading number, 2 the variable command and 3 the string command setting a string
+// variable to the text. The first two need no copy of the text; the sets copy it once.
+void BM_DownloadedTextInCommands(benchmark::State& state) {
+  StartGame();
+  {
+    std::lock_guard<std::mutex> hold(Download.receivedLock);
+    Download.received = SampleText(static_cast<size_t>(state.range(0)) * 1000000);
+    Download.hasBuffer = true;
+  }
+  constexpr int32_t kDownloadedText = 9900022;
+  EventCommand command;
+  switch (state.range(1)) {
+    case 0:
+      command.args = {112, 1, kDownloadedText | (2 << 28)};
+      command.strings = {"zzz"};
+      break;
+    case 1: command.args = {121, 2000001, kDownloadedText, 0, 0x8}; break;
+    case 2: command.args = {121, kTarget, kDownloadedText, 0, 0}; break;
+    default: command.args = {122, kTarget, 1, kDownloadedText}; break;
+  }
+  benchmark::DoNotOptimize(GetDownloadedText().size());  // the text as the first read takes it in
+  double worst = 0;
+  for (auto _ : state) {
+    const double start = ThreadCpuMs();
+    benchmark::DoNotOptimize(RunCommand(command));
+    worst = std::max(worst, ThreadCpuMs() - start);
+  }
+  state.counters["worst_frame_ms"] = worst;
+  ResetGameState();
+}
+BENCHMARK(BM_DownloadedTextInCommands)
+    ->ArgsProduct({{99}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The same text read once a frame while it arrives, a piece of about 1 MB a frame (an odd
 // size, so that characters are cut between pieces): the worst frame that reads it, as the

@@ -20,7 +20,7 @@ std::string StoredAtText(int32_t id) {
 
 }  // namespace
 
-std::string Game_Variables::GetStringVariable(int32_t id, Database* variableDatabase) {
+StringRead Game_Variables::GetStringVariable(int32_t id, Database* variableDatabase) {
   if (id >= 1500000 && id <= 1599999) {
     Report(GetMessageText(L"読込先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数]です、読み込めません"),
            FormatProcessingLocation(false), "");
@@ -28,7 +28,8 @@ std::string Game_Variables::GetStringVariable(int32_t id, Database* variableData
   }
   if (id >= 3000000 && id <= 3999999) {
     const size_t n = static_cast<size_t>(id % 1000000);
-    return n < stringVariables.size() ? stringVariables[n] : std::string();
+    if (n < stringVariables.size()) return stringVariables[n];
+    return std::string();
   }
   if (const VariableAddress at = DecodeVariableId(id); at.kind == VariableKind::kCommonSelf) {
     const int n = at.index;
@@ -80,16 +81,29 @@ void StoreText(Game_Variables& store, int32_t id, Text&& text, Database* variabl
     }
     const size_t c = static_cast<size_t>(at.set);
     const size_t slot = static_cast<size_t>(n - 5);
-    if (c >= store.commonSelfStrings.size()) store.commonSelfStrings.resize(c + 1);
-    auto& row = store.commonSelfStrings[c];
-    if (slot >= row.size()) row.resize(slot + 1);
-    row[slot] = std::forward<Text>(text);
+    auto& rows = store.commonSelfStrings;
+    if (c < rows.size() && slot < rows[c].size()) {
+      rows[c][slot] = std::forward<Text>(text);
+      return;
+    }
+    if (text.empty()) return;  // a slot the rows lack reads empty already
+    std::string kept(std::forward<Text>(text));  // the text may lie in the rows that grow
+    if (c >= rows.size()) rows.resize(c + 1);
+    if (slot >= rows[c].size()) rows[c].resize(slot + 1);
+    rows[c][slot] = std::move(kept);
     return;
   }
   if (id >= 3000000 && id <= 3999999) {
     const size_t n = static_cast<size_t>(id % 1000000);
-    if (n >= store.stringVariables.size()) store.stringVariables.resize(n + 1);
-    store.stringVariables[n] = std::forward<Text>(text);
+    auto& strings = store.stringVariables;
+    if (n < strings.size()) {
+      strings[n] = std::forward<Text>(text);
+      return;
+    }
+    if (text.empty()) return;  // a variable past the table reads empty already
+    std::string kept(std::forward<Text>(text));  // the text may lie in the table that grows
+    strings.resize(n + 1);
+    strings[n] = std::move(kept);
     return;
   }
   if (id >= 9900000 && id <= 9999999) {

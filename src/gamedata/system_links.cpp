@@ -23,7 +23,7 @@ int32_t titleReturnCause = 0;
 Game_ScreenSound* NoRecord() { return nullptr; }
 int32_t NoVariable(Game_Variables&, int) { return 0; }
 void IgnoreVariable(Game_Variables&, int, int32_t) {}
-std::string NoString(int) { return std::string(); }
+StringRead NoString(int) { return StringRead(); }
 void IgnoreString(int, const std::string&) {}
 void IgnoreRecordValue(const SystemValueTarget&, int, int32_t) {}
 
@@ -47,7 +47,7 @@ void SetSystemValueHooks(const SystemValueHooks& hooks) {
 void Game_Variables::SetSystemVariable(int n, int32_t v) { SystemValues.writeVariable(*this, n, v); }
 int32_t Game_Variables::GetSystemVariable(int n) { return SystemValues.readVariable(*this, n); }
 
-std::string GetSystemString(int n) { return SystemValues.readString(n); }
+StringRead GetSystemString(int n) { return SystemValues.readString(n); }
 
 std::string SetSystemString(int n, const std::string& text) {
   SystemValues.writeString(n, text);

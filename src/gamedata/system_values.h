@@ -28,7 +28,7 @@ struct SystemValueHooks {
   Game_ScreenSound* (*liveRecord)() = nullptr;  // the record a new store works on
   int32_t (*readVariable)(Game_Variables& store, int n) = nullptr;
   void (*writeVariable)(Game_Variables& store, int n, int32_t v) = nullptr;
-  std::string (*readString)(int n) = nullptr;
+  StringRead (*readString)(int n) = nullptr;
   void (*writeString)(int n, const std::string& text) = nullptr;
   // Writes system variable n straight to a record and its slots, as a save read into the
   // live game does with the values it holds.
@@ -38,8 +38,9 @@ struct SystemValueHooks {
 void SetSystemValueHooks(const SystemValueHooks& hooks);
 extern SystemValueHooks SystemValues;  // the installed table, never with a null member
 
-// The text of system string n; an empty text for numbers that name none.
-std::string GetSystemString(int n);
+// The text of system string n, where the system keeps it (gamedata/string_read.h); an
+// empty text for numbers that name none.
+StringRead GetSystemString(int n);
 // Writes the writable system strings; always answers an empty text.
 std::string SetSystemString(int n, const std::string& text);
 

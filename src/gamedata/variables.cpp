@@ -302,7 +302,7 @@ int32_t GetVariable(int32_t id, Database* variableDatabase) {
 void SetVariable(int32_t id, int32_t value, Database* variableDatabase) {
   LiveVariables.SetVariable(id, value, variableDatabase);
 }
-std::string GetStringVariable(int32_t id, Database* variableDatabase) {
+StringRead GetStringVariable(int32_t id, Database* variableDatabase) {
   return LiveVariables.GetStringVariable(id, variableDatabase);
 }
 void SetStringVariable(int32_t id, const std::string& text, Database* variableDatabase) {

@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gamedata/string_read.h"
+
 struct Game_ScreenSound;
 struct SystemSlots;
 class SaveSync;
@@ -83,8 +85,9 @@ struct Game_Variables {
   // 1100000000 - 1199999999.
   int32_t GetVariable(int32_t id, Database* variableDatabase = nullptr);
   void SetVariable(int32_t id, int32_t value, Database* variableDatabase = nullptr);
-  // Texts.
-  std::string GetStringVariable(int32_t id, Database* variableDatabase = nullptr);
+  // Texts. A read answers the stored text where it lies (gamedata/string_read.h); a write
+  // of the empty text to a slot past its table leaves the table as it is.
+  StringRead GetStringVariable(int32_t id, Database* variableDatabase = nullptr);
   void SetStringVariable(int32_t id, const std::string& text, Database* variableDatabase = nullptr);
   void SetStringVariable(int32_t id, std::string&& text, Database* variableDatabase = nullptr);
   // The integer slot an id names, for the common-event speed-up pass; null for none.
@@ -121,7 +124,7 @@ bool IsNumericVariableId(int32_t id);
 // The same operations on the live store.
 int32_t GetVariable(int32_t id, Database* variableDatabase = nullptr);
 void SetVariable(int32_t id, int32_t value, Database* variableDatabase = nullptr);
-std::string GetStringVariable(int32_t id, Database* variableDatabase = nullptr);
+StringRead GetStringVariable(int32_t id, Database* variableDatabase = nullptr);
 void SetStringVariable(int32_t id, const std::string& text, Database* variableDatabase = nullptr);
 void SetStringVariable(int32_t id, std::string&& text, Database* variableDatabase = nullptr);
 

@@ -7,6 +7,7 @@
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/string_helpers.h"
+#include "foundation/text_codes.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/variable_id.h"
@@ -25,6 +26,12 @@
 namespace {
 
 constexpr int kRawTextModeVariable = 150;
+
+// A read with its encoded codes written back; a text without any stays where it lies.
+StringRead Decoded(StringRead read) {
+  if (read.Text().find(static_cast<char>(TextCode::kEscapeByte)) == std::string::npos) return read;
+  return DecodeTextCodes(std::move(read).Take());
+}
 
 void RunPrecomputed(Game_EventInterpreter& in) {
   const EventCommand& c = *in.currentCommand;
@@ -102,16 +109,22 @@ bool CommandConditionString(Game_EventInterpreter& in) {
     const int32_t leftCode = static_cast<int32_t>(word & 0xFFFFFF);
     const bool rightIsVariable = ((word >> 24) & 0xF) != 0;
     const int op = int((word >> 28) & 0xF);
-    std::string left = in.GetString(leftCode);
-    std::string right = rightIsVariable ? in.GetString(in.Arg(2 + static_cast<size_t>(count + i)))
-                                        : in.StringArg(static_cast<size_t>(i));
-    if (op == 6) right = ExpandBracketedCodes(right, in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
-    else right = ExpandTextCodes(std::move(right), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
-    if (LiveVariables.GetSystemVariable(kRawTextModeVariable) >= 1) {
-      left = DecodeTextCodes(std::move(left));
-      right = DecodeTextCodes(std::move(right));
+    // Both sides are read where they lie; only a side that expanding or decoding changes
+    // is copied.
+    StringRead left = in.GetString(leftCode);
+    StringRead right = rightIsVariable ? in.GetString(in.Arg(2 + static_cast<size_t>(count + i)))
+                                       : StringRead(in.StringArg(static_cast<size_t>(i)));
+    if (op == 6) {
+      if (right.Text().find("<<") != std::string::npos)
+        right = ExpandBracketedCodes(right.Text(), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
+    } else if (MayHoldTextCodes(right.Text())) {
+      right = ExpandTextCodes(std::move(right).Take(), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
     }
-    if (TextConditionHolds(in, op, left, right)) {
+    if (LiveVariables.GetSystemVariable(kRawTextModeVariable) >= 1) {
+      left = Decoded(std::move(left));
+      right = Decoded(std::move(right));
+    }
+    if (TextConditionHolds(in, op, left.Text(), right.Text())) {
       result = i + 1;
       break;
     }

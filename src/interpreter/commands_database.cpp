@@ -72,7 +72,7 @@ void StoreNumber(const DatabaseCall& call, int32_t target, int32_t n) {
 
 void StoreText(const DatabaseCall& call, int32_t target, const std::string& text) {
   if (call.op == 0) call.in.SetString(target, text);
-  else if (call.op == 1) call.in.SetString(target, call.in.GetString(target) + text);
+  else if (call.op == 1) call.in.SetString(target, call.in.GetString(target).Take() + text);
 }
 
 // "\d[n]" in a field name becomes n + field; a marker without "]" goes alone, so the

@@ -87,7 +87,7 @@ bool DatabaseCellCode(Game_EventInterpreter& in, int32_t& code) {
 void StringOperation(Game_EventInterpreter& in, int32_t target, uint32_t flags) {
   const int assign = int((flags >> 8) & 0xF);
   const int calc = int((flags >> 12) & 0xF);
-  std::string text = assign == 1 ? in.GetString(target) : std::string();
+  std::string text = assign == 1 ? in.GetString(target).Take() : std::string();
   int32_t a = in.Arg(2);
   int32_t b = in.Arg(3);
   if (flags & kIndirectA) a = in.GetVariable(a);
@@ -99,15 +99,17 @@ void StringOperation(Game_EventInterpreter& in, int32_t target, uint32_t flags) 
              GetMessageText(L"格納したい場合は、「右辺の左」にだけ、数値を格納して下さい"));
       return;
     }
-    std::string left = in.GetString(a);
-    if (left != kErrorText) joined = std::move(left);
+    StringRead left = in.GetString(a);
+    if (left != kErrorText) joined = std::move(left).Take();
   }
   if (calc == 0 && b != 0) {
-    std::string right = in.GetString(b);
-    if (right != kErrorText) joined += right;
+    const StringRead right = in.GetString(b);
+    if (right != kErrorText) joined += right.Text();
   }
-  text += ExpandTextCodes(std::move(joined), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
-  in.SetString(target, text);
+  std::string expanded = ExpandTextCodes(std::move(joined), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
+  if (text.empty()) text = std::move(expanded);
+  else text += expanded;
+  in.SetString(target, std::move(text));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ void Store(Game_EventInterpreter& in, int32_t target, int op, int32_t n) {
   }
   const std::string text = std::to_string(n);
   if (op == 0) in.SetString(target, text);
-  else if (op == 1) in.SetString(target, in.GetString(target) + text);
+  else if (op == 1) in.SetString(target, in.GetString(target).Take() + text);
 }
 
 void ReadMode(Game_EventInterpreter& in, const EventCommand& c, const XyArrayChoice& a, int32_t r, int32_t col,

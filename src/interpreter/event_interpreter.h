@@ -18,6 +18,7 @@
 #include "gamedata/event_waits.h"
 #include "gamedata/interpreter_id.h"
 #include "gamedata/records.h"
+#include "gamedata/string_read.h"
 #include "interpreter/branch_results.h"
 
 struct Game_Character;
@@ -136,7 +137,7 @@ struct Game_EventInterpreter {
   // ---- Operands --------------------------------------------------------------------
   int32_t GetVariable(int32_t code);
   void SetVariable(int32_t code, int32_t value);
-  std::string GetString(int32_t code);
+  StringRead GetString(int32_t code);
   void SetString(int32_t code, const std::string& text);
   void SetString(int32_t code, std::string&& text);  // moves the text into its slot
   Game_Character* CharacterByCode(int32_t code);

@@ -63,14 +63,14 @@ void Game_EventInterpreter::SetVariable(int32_t code, int32_t value) {
   ::SetVariable(code, value);
 }
 
-std::string Game_EventInterpreter::GetString(int32_t code) {
+StringRead Game_EventInterpreter::GetString(int32_t code) {
   code = RewriteCommonAndInfo(code, mapEventId, commonEventId);
   ApplyMapOverride(*this);
   auto mark = LiveVariables.unexpandedStrings.find(code);
   if (mark != LiveVariables.unexpandedStrings.end() && LiveVariables.GetSystemVariable(kRawTextModeVariable) <= 0) {
     LiveVariables.unexpandedStrings.erase(mark);
     ApplyMapOverride(*this);
-    std::string stored = GetStringVariable(code);
+    std::string stored = GetStringVariable(code).Take();
     ::SetStringVariable(code, ExpandTextCodes(std::move(stored), mapEventId, commonEventId, mapId, false, GetPictureFileName));
     ApplyMapOverride(*this);
   }

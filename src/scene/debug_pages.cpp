@@ -393,7 +393,8 @@ std::vector<PageItem> VariablePageItems() {
   }
   title(L"■文字列変数---");
   for (int i = 0; i < SystemDatabase.DataCount(4); ++i) {
-    const std::string value = Valued(CutTextBytes(GetStringVariable(variable_id::kStringFirst + i), kValueCutBytes));
+    const StringRead read = GetStringVariable(variable_id::kStringFirst + i);
+    const std::string value = Valued(CutTextBytes(read.Text(), kValueCutBytes));
     entry(MessageF(L"●S%.2i:%s", i, value.c_str()) + "(" + Named(SystemDatabase.DataName(4, i)) + ")");
   }
   title(L"■ｼｽﾃﾑ変数-----");
@@ -402,7 +403,8 @@ std::vector<PageItem> VariablePageItems() {
                    Named(SystemDatabase.DataName(6, i)).c_str()));
   title(L"■ｼｽﾃﾑ文字列(読み取り専用)---");
   for (int i = 0; i < SystemDatabase.DataCount(5); ++i) {
-    const std::string value = Valued(CutTextBytes(GetSystemString(i), kValueCutBytes));
+    const StringRead read = GetSystemString(i);
+    const std::string value = Valued(CutTextBytes(read.Text(), kValueCutBytes));
     entry(MessageF(L"※SysS%.2i:%s", i, value.c_str()) + "(" + Named(SystemDatabase.DataName(5, i)) + ")");
   }
   title(L"▼作成済みのXY配列(数値呼び出し)---");

@@ -87,7 +87,7 @@ std::string ChannelFileName() {
 
 }  // namespace
 
-std::string ReadSystemString(int n) {
+StringRead ReadSystemString(int n) {
   const SystemSlots& live = LiveSystemSlots;
   switch (n) {
     case 1: case 2: case 3: return GetKeyConfigName(n - 1, true);

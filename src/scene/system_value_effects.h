@@ -1,10 +1,13 @@
 // The system variables and strings at work: their slots (gamedata/system_slots.h) and the
-// screen-and-sound record's values, and what writing them does to the window, sound, input and the map. The store in the
-// game data reaches them through its system-value hooks (RegisterSceneHooks).
+// screen-and-sound record's values, and what writing them does to the window, sound, input
+// and the map. The store in the game data reaches them through its system-value hooks
+// (RegisterSceneHooks).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "gamedata/string_read.h"
 
 struct Game_Variables;
 struct SystemValueTarget;
@@ -18,5 +21,5 @@ void WriteSystemVariable(Game_Variables& store, int n, int32_t v);
 
 // System string n; an empty text for numbers that name none. Writes to read-only or
 // unknown numbers do nothing.
-std::string ReadSystemString(int n);
+StringRead ReadSystemString(int n);
 void WriteSystemString(int n, const std::string& text);

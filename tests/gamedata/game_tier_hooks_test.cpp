@@ -78,7 +78,7 @@ TEST_F(GameTierHooksTest, RegisteredFakesReceiveTheEffects) {
   values.writeVariable = [](Game_Variables&, int n, int32_t v) {
     Record("system " + std::to_string(n) + "=" + std::to_string(v));
   };
-  values.readString = [](int n) { return "string " + std::to_string(n); };
+  values.readString = [](int n) -> StringRead { return "string " + std::to_string(n); };
   values.writeString = [](int n, const std::string& t) { Record("string " + std::to_string(n) + "=" + t); };
   SetSystemValueHooks(values);
 

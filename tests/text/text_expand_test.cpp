@@ -83,7 +83,7 @@ TEST_F(TextExpandTest, InsertionCodes) {
       {"\\v[\\v[1]]", "42"},
       {"\\v3[4]", "34"},
       {"\\s[1]", "7"},                 // the string's own code, in the second pass
-      {"\\sysS[3]/\\sys[1]", GetStringVariable(9900003) + "/11"},
+      {"\\sysS[3]/\\sys[1]", GetStringVariable(9900003).Take() + "/11"},
       {"\\self[3]", "8"},
       {"\\selfALL", "0 0 0 8 0 0 0 0 0 0"},
       {"\\cself[1]\\cself[6]", "4c\nd"},

@@ -1,0 +1,216 @@
+// Texts read where they lie: the string and variable commands copying a slot into itself,
+// into a slot past the table and onto the end of itself; conditions reading both sides
+// from slots; the downloaded text read while it arrives.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "gamedata/game_data_version.h"
+#include "gamedata/system_values.h"
+#include "script_fixture.h"
+#include "sound_input/download_state.h"
+
+namespace {
+
+using testsupport::Commands;
+using testsupport::Var;
+
+constexpr int32_t kS1 = 3000001;
+constexpr int32_t kS2 = 3000002;
+constexpr int32_t kPastTable = 3000090;
+constexpr int32_t kCommonSelfPastRows = 15000000 + 40 * 100 + 9;
+constexpr int32_t kDownloadedText = 9900022;
+
+class StringReadTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    RegisterStringCommands();
+    GameDataVersion = 360;
+  }
+  void TearDown() override {
+    {
+      std::lock_guard<std::mutex> hold(Download.receivedLock);
+      Download.ClearReceived();
+      Download.hasBuffer = false;
+    }
+    ScriptTest::TearDown();
+  }
+  static void Receive(const std::string& bytes) {
+    std::lock_guard<std::mutex> hold(Download.receivedLock);
+    Download.received += bytes;
+    Download.hasBuffer = true;
+  }
+  static EventCommand Make(std::vector<int32_t> args, std::vector<std::string> strings = {}) {
+    EventCommand e;
+    e.args = std::move(args);
+    e.strings = std::move(strings);
+    return e;
+  }
+  // One command and the end of the list.
+  void RunOne(std::vector<int32_t> args, std::vector<std::string> strings = {}) {
+    EventCommandList list{Make(std::move(args), std::move(strings))};
+    for (const EventCommand& e : Commands().List()) list.push_back(e);
+    RunGeneral(list);
+  }
+  // A branch of one condition: Var(0) is 1 when it holds, 99 when not.
+  void RunCondition(std::vector<int32_t> args, std::vector<std::string> strings = {}) {
+    EventCommandList list{Make(std::move(args), std::move(strings))};
+    Commands c;
+    c.Add({401, 1}, 0)
+        .Add({121, Var(0), 1, 0, VarFlags(0, 0, kLitAB)}, 1)
+        .Add({420, 0}, 0)
+        .Add({121, Var(0), 99, 0, VarFlags(0, 0, kLitAB)}, 1)
+        .Add({499}, 0);
+    for (const EventCommand& e : c.List()) list.push_back(e);
+    Put(Var(0), 0);
+    RunGeneral(list);
+  }
+};
+
+// A text long enough to live outside the string object, so that a moved or freed slot is
+// noticed.
+const std::string kLong = std::string(200, 'a') + "b";
+
+// Holds the table at its size, so that the next growth moves every text in it.
+void Tighten() {
+  LiveVariables.stringVariables.shrink_to_fit();
+  for (auto& row : LiveVariables.commonSelfStrings) row.shrink_to_fit();
+  LiveVariables.commonSelfStrings.shrink_to_fit();
+}
+
+struct CopyCase {
+  const char* name;
+  std::vector<int32_t> command;
+  int32_t target;
+  std::string expected;
+};
+
+TEST_F(StringReadTest, ASlotCopiedIntoItselfOrPastTheTable) {
+  const CopyCase cases[] = {
+      {"string set onto itself", {122, kS1, 1, kS1}, kS1, kLong},
+      {"string append onto itself", {122, kS1, 0x101, kS1}, kS1, kLong + kLong},
+      {"string set past the table", {122, kPastTable, 1, kS1}, kPastTable, kLong},
+      {"string append past the table", {122, kPastTable, 0x101, kS1}, kPastTable, kLong},
+      {"string set into common self rows that grow", {122, kCommonSelfPastRows, 1, kS1}, kCommonSelfPastRows, kLong},
+      {"variable set onto itself", {121, kS1, kS1, 0, VarFlags(0, 0)}, kS1, kLong},
+      {"variable append onto itself", {121, kS1, kS1, 0, VarFlags(1, 0)}, kS1, kLong + kLong},
+      {"variable append of itself twice", {121, kS1, kS1, kS1, VarFlags(1, 0)}, kS1, kLong + kLong + kLong},
+      {"variable set of two slots past the table", {121, kPastTable, kS1, kS2, VarFlags(0, 0)}, kPastTable, kLong + "cd"},
+  };
+  for (const CopyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LiveVariables.stringVariables.clear();
+    LiveVariables.commonSelfStrings.clear();
+    PutText(kS1, kLong);
+    PutText(kS2, "cd");
+    Tighten();
+    RunOne(c.command);
+    EXPECT_EQ(Text(c.target), c.expected);
+    if (c.target != kS1) EXPECT_EQ(Text(kS1), kLong);
+  }
+}
+
+TEST_F(StringReadTest, WritesPastTheTableFromAHeldRead) {
+  const int32_t kCommonSelf = 15000000 + 2 * 100 + 5;
+  const int32_t sources[] = {kS1, kCommonSelf};
+  for (int32_t source : sources) {
+    SCOPED_TRACE(source);
+    LiveVariables.stringVariables.clear();
+    LiveVariables.commonSelfStrings.clear();
+    PutText(source, kLong);
+    Tighten();
+    const StringRead held = LiveVariables.GetStringVariable(source);
+    ASSERT_TRUE(held.IsStored());
+    // An empty text past the table reads empty already: nothing grows under the read.
+    PutText(kPastTable, "");
+    PutText(kCommonSelfPastRows, "");
+    EXPECT_EQ(Text(kPastTable), "");
+    EXPECT_EQ(Text(kCommonSelfPastRows), "");
+    EXPECT_EQ(held.Text(), kLong);
+    // The held text itself written past the table: the table grows and the text arrives.
+    PutText(kPastTable, held.Text());
+    EXPECT_EQ(Text(kPastTable), kLong);
+    Tighten();
+    const StringRead again = LiveVariables.GetStringVariable(source);
+    PutText(kCommonSelfPastRows, again.Text());
+    EXPECT_EQ(Text(kCommonSelfPastRows), kLong);
+  }
+}
+
+struct ConditionCase {
+  const char* name;
+  int32_t right;       // a string variable, or 0 for the literal "\s[1]"
+  int op;
+  bool raw;            // system variable 150 set: codes written back before comparing
+  std::string left;    // the text of S1
+  std::string second;  // the text of S2
+  bool holds;
+};
+
+TEST_F(StringReadTest, ConditionSidesReadFromSlots) {
+  const std::string colour("\x01\x03\x05\x01", 4);  // an encoded colour code
+  const ConditionCase cases[] = {
+      {"same slot both sides", kS1, 0, false, kLong, "", true},
+      {"right side holds a code that expands", kS2, 0, false, "x" + kLong, "x\\s[1]", false},
+      {"right side expands to the left", kS2, 0, false, kLong, "\\s[1]", true},
+      {"right side contained", kS2, 2, false, kLong + "zz", "bz", true},
+      {"literal right side expands", 0, 0, false, kLong, "", true},
+      {"raw mode decodes both sides", kS2, 0, true, "a" + colour, "a" + colour, true},
+      {"raw mode, no code on either side", kS2, 5, true, kLong, "ab", true},
+      {"right side past the table reads empty", kPastTable, 4, false, kLong, "", true},
+  };
+  for (const ConditionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutText(kS1, c.left);
+    PutText(kS2, c.second);
+    LiveVariables.SetSystemVariable(150, c.raw ? 1 : 0);
+    const bool literal = c.right == 0;
+    const uint32_t word = static_cast<uint32_t>(kS1) | (literal ? 0u : 1u << 24) | (static_cast<uint32_t>(c.op) << 28);
+    if (literal) RunCondition({112, 1, static_cast<int32_t>(word)}, {"\\s[1]"});
+    else RunCondition({112, 1, static_cast<int32_t>(word), c.right});
+    EXPECT_EQ(Get(Var(0)), c.holds ? 1 : 99);
+    LiveVariables.SetSystemVariable(150, 0);
+  }
+}
+
+// A text marked as stored unexpanded is expanded when first read. A mark on a slot past the
+// table (as a damaged save may hold) expands the empty text it reads: the table does not grow
+// under the other side's read.
+TEST_F(StringReadTest, UnexpandedMarkPastTheTableLeavesTheOtherSide) {
+  PutText(kS1, kLong);
+  Tighten();
+  LiveVariables.unexpandedStrings[kPastTable] = 1;
+  const uint32_t word = static_cast<uint32_t>(kS1) | (1u << 24) | (4u << 28);  // does not contain
+  RunCondition({112, 1, static_cast<int32_t>(word), kPastTable});
+  EXPECT_EQ(Get(Var(0)), 1);
+  EXPECT_EQ(LiveVariables.unexpandedStrings.count(kPastTable), 0u);
+}
+
+TEST_F(StringReadTest, DownloadedTextReadWhileItArrives) {
+  Receive("first part ");
+  const StringRead held = GetStringVariable(kDownloadedText);
+  EXPECT_TRUE(held.IsStored());
+  EXPECT_EQ(held.Text(), "first part ");
+  EXPECT_EQ(GetSystemString(22), GetDownloadedText());
+
+  // A condition and a copy in the frames after more arrived see all of it.
+  Receive("second part");
+  const uint32_t contains = static_cast<uint32_t>(kDownloadedText) | (2u << 28);
+  RunCondition({112, 1, static_cast<int32_t>(contains)}, {"part second"});
+  EXPECT_EQ(Get(Var(0)), 1);
+  EXPECT_EQ(held.Text(), "first part second part");  // the read names the text, not a copy of it
+  RunOne({122, kS1, 1, kDownloadedText});
+  EXPECT_EQ(Text(kS1), "first part second part");
+
+  // The leading number of the text, read by the variable command.
+  {
+    std::lock_guard<std::mutex> hold(Download.receivedLock);
+    Download.ClearReceived();
+  }
+  Receive("  42 apples");
+  RunOne({121, Var(1), kDownloadedText, 0, VarFlags(0, 0, kLitB)});
+  EXPECT_EQ(Get(Var(1)), 42);
+}
+
+}  // namespace
