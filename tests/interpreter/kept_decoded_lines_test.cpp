@@ -175,7 +175,7 @@ TEST_F(KeptDecodedLinesTest, ACommonEventsOwnRowMovedBetweenEntriesIsFoundWhereI
   rows[7][0] = 3;
   std::vector<Game_EventInterpreter> ins(1);
   ins[0].StartCommonEvent(7, -1, -1);
-  Drive(ins, [&rows](int frame) {
+  Drive(ins, [&](int frame) {
     if (frame == 0) {  // the row moves, the old one is freed
       std::vector<int32_t> moved(rows[7]);
       moved.resize(moved.size() + 100);
