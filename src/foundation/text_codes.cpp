@@ -15,12 +15,12 @@ std::string DecodeBackslashes(const std::string& text) {
 }
 
 bool MayHoldTextCodes(std::string_view text) {
+  // Any backslash or carriage return anywhere answers yes, so each is looked for in one
+  // sweep of the whole text; then each "<" is checked for an alignment code.
+  if (text.find('\\') != std::string_view::npos || text.find('\r') != std::string_view::npos) return true;
   const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    const char c = text[i];
-    if (c == '\\' || c == '\r') return true;
-    if (c == '<' && i + 2 < n && text[i + 2] == '>' && (text[i + 1] == 'L' || text[i + 1] == 'C' || text[i + 1] == 'R'))
+  for (size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1))
+    if (i + 2 < n && text[i + 2] == '>' && (text[i + 1] == 'L' || text[i + 1] == 'C' || text[i + 1] == 'R'))
       return true;
-  }
   return false;
 }

@@ -17,6 +17,31 @@ TEST(TextCodes, DecodeBackslashes) {
   for (const Case& c : cases) EXPECT_EQ(DecodeBackslashes(c.in), c.out);
 }
 
+// Yes for a backslash, a carriage return or an alignment code wherever they stand, also after
+// many "<" that start none; no for texts without them.
+TEST(TextCodes, MayHoldTextCodes) {
+  struct Case { std::string text; bool codes; };
+  const std::string manyAngles(1000, '<');
+  const Case cases[] = {
+      {"", false},
+      {"plain text", false},
+      {"a\\v[1]", true},
+      {"line\r", true},
+      {"end\\", true},
+      {"<L>left", true},
+      {"x<C>", true},
+      {"<R>", true},
+      {"<R", false},
+      {"<X>", false},
+      {"<<L>", true},
+      {"<>L>", false},
+      {manyAngles + "L>", true},
+      {manyAngles + "x>", false},
+      {manyAngles + "\r", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MayHoldTextCodes(c.text), c.codes) << c.text.substr(0, 20);
+}
+
 }  // namespace
 
 namespace {
