@@ -180,3 +180,46 @@ void BM_LongLineFrames(benchmark::State& state) {
 BENCHMARK(BM_LongLineFrames)->Arg(512)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+namespace {
+
+// A message whose single ruby carries range(0) KB in its base (range(1) = 0) or in its
+// reading (range(1) = 1), ASCII letters, laid out as the message window lays it out (64 KB
+// steps while 20 ms of the frame last). "worst_layout_frame_ms" is the longest of those
+// frames, "layout_frames" their number.
+void BM_LongRubyFrames(benchmark::State& state) {
+  if (!benchsupport::Started(state, StartWorld())) return;
+  const std::string bulk(static_cast<size_t>(state.range(0)) << 10, 'a');
+  const bool inReading = state.range(1) == 1;
+  const std::string ruby = "\x01\x02\x09";
+  const std::string text = "x" + ruby + (inReading ? "b," + bulk : bulk + ",r") + "]y";
+  double open = 0;
+  int layoutFrames = 0;
+  auto ms = [](auto since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+  };
+  for (auto _ : state) {
+    TextRenderer r;
+    r.SourceText = "abc";
+    r.Instant = 1;
+    Frame(r);
+    r.SourceText = text;
+    layoutFrames = 0;
+    bool done = false;
+    while (!done) {
+      const auto start = std::chrono::steady_clock::now();
+      done = r.LayOut(size_t{64} << 10, start + std::chrono::milliseconds(20));
+      open = std::max(open, ms(start));
+      ++layoutFrames;
+    }
+  }
+  state.counters["worst_layout_frame_ms"] = open;
+  state.counters["layout_frames"] = layoutFrames;
+}
+BENCHMARK(BM_LongRubyFrames)
+    ->Args({8192, 0})
+    ->Args({8192, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace

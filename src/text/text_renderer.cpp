@@ -69,6 +69,16 @@ void ManagerPlay(int kind, int number, int fade, int startMs, int channel, int p
 
 TextSoundCalls TextSound{ManagerPlayByName, ManagerPlay};
 
+// A ruby under way: where it started, the base's font and what it restores at its end.
+struct TextRenderer::RubyStep {
+  bool active = false;
+  bool reading = false;  // the base is done, the reading is under way
+  int codePos = 0;
+  int fontSlot = 0, edgeWidth = 0, quality = 0;  // the base's font, with keptSize
+  int keptSize = 0, keptColour = 0;  // restored at the end
+  int baseStart = 0, baseWidth = 0, baseBytes = 0;
+};
+
 struct TextRenderer::Pass {
   bool draw = false;
   double scaleX = 1, scaleY = 1, angle = 0;  // scales already multiplied by the text scale
@@ -91,6 +101,11 @@ struct TextRenderer::Pass {
   int rubySize = 0;
   int lineFactor = 2;
   bool ended = false;  // a cut code ends the pass
+  // A layout pass run in steps stops at this position, inside a ruby's base or reading too
+  // (a ruby inside another's base runs to its end).
+  int stopAt = INT_MAX;
+  int rubyDepth = 0;
+  RubyStep ruby;  // a ruby stopped at stopAt, carried on by the next step
   // The advances of the characters of plain runs in one font (TakePlainRun): a byte's, and
   // a longer character's by its bytes.
   int widthFont = -1;
@@ -289,6 +304,13 @@ void TextRenderer::BeginPass(Pass& p, double scaleX, double scaleY, bool draw, d
 bool TextRenderer::RunPass(Pass& p, int stopAt) {
   const bool draw = p.draw;
   const int length = p.Length(*this);
+  p.stopAt = stopAt;
+  if (p.ruby.active) {
+    const RubyStep step = p.ruby;
+    p.ruby.active = false;
+    RubyOn(p, step);
+    if (p.ruby.active) return true;
+  }
   while (ReadPos < length && !p.ended) {
     if (ReadPos >= stopAt) return true;
     const PlainRun run = TakePlainRun(p, draw, stopAt);
@@ -691,22 +713,45 @@ bool TextRenderer::ApplyCode(Pass& p, std::string& character) {
 }
 
 void TextRenderer::Ruby(Pass& p, int codePos) {
-  const int length = p.Length(*this);
   p.tallest = std::max(p.tallest, FontSize);
   if (!p.draw) AddLineMetrics(p.tallest);
-  int font = GlyphCache.GetFont(FontSlot, LayoutScale2 * FontSize / 2, GetFontThickness(), EdgeWidth, p.quality);
-  const int keptSize = FontSize, keptColour = ColourIndex;
+  RubyStep step;
+  step.codePos = codePos;
+  step.fontSlot = FontSlot;
+  step.edgeWidth = EdgeWidth;
+  step.quality = p.quality;
+  step.keptSize = FontSize;
+  step.keptColour = ColourIndex;
   if (p.version >= 230) HiddenBytes += 1;
-  const int baseStart = PenX;
-  int baseWidth = 0;
-  int baseBytes = 0;
-  bool comma = false;
+  step.baseStart = PenX;
+  RubyOn(p, step);
+}
+
+void TextRenderer::RubyOn(Pass& p, RubyStep step) {
+  ++p.rubyDepth;
+  RubySteps(p, step);
+  --p.rubyDepth;
+}
+
+// The ruby from ReadPos on. A layout pass run in steps keeps `step` in the pass and leaves
+// the rest to the next step when it reaches the pass's stop.
+void TextRenderer::RubySteps(Pass& p, RubyStep& step) {
+  const int length = p.Length(*this);
+  const bool stoppable = !p.draw && p.rubyDepth == 1;
+  auto pause = [&] {
+    step.active = true;
+    p.ruby = step;
+  };
+  int font = GlyphCache.GetFont(step.fontSlot, LayoutScale2 * step.keptSize / 2, GetFontThickness(), step.edgeWidth,
+                                step.quality);
+  bool comma = step.reading;
   bool stopped = false;
-  while (ReadPos < length && !p.ended) {
+  while (!step.reading && ReadPos < length && !p.ended) {
+    if (stoppable && ReadPos >= p.stopAt) return pause();
     const int pos = ReadPos;
     const int n = std::max(1, DxCharByteLength(WorkText.data() + pos, size_t(length - pos), TextFonts.TextCodePage));
     ReadPos += n;
-    baseBytes += n;
+    step.baseBytes += n;
     if (p.version >= 230 && p.draw && !p.instant && ReadPos >= int64_t(ShownCount) + HiddenBytes) {
       stopped = true;
       break;
@@ -718,7 +763,7 @@ void TextRenderer::Ruby(Pass& p, int codePos) {
         if (pos + 3 < length) WorkText.replace(size_t(pos), 4, "\\r[\\");
         else WorkText.replace(size_t(pos), 3, "\\r[");
         ReadPos = pos;
-        baseBytes -= n;
+        step.baseBytes -= n;
         continue;
       }
       if (!ApplyCode(p, ch)) continue;
@@ -733,58 +778,75 @@ void TextRenderer::Ruby(Pass& p, int codePos) {
                   (std::min(n, 2) * LayoutScale2 * p.tightening) / 4;
     if (w >= 0) {
       PenX += w;
-      baseWidth += w;
+      step.baseWidth += w;
     }
   }
-  if (BreakPixelLimit >= 1) {
-    if (BreakPixels + baseWidth > BreakPixelLimit) {
-      BreakPositions.push_back(codePos);
-      BreakPixels = baseWidth;
+  if (!step.reading && BreakPixelLimit >= 1) {
+    if (BreakPixels + step.baseWidth > BreakPixelLimit) {
+      BreakPositions.push_back(step.codePos);
+      BreakPixels = step.baseWidth;
     } else {
-      BreakPixels += baseWidth;
+      BreakPixels += step.baseWidth;
     }
   }
-  if (comma && !stopped && ReadPos < length) {
+  if (comma && !stopped && (step.reading || ReadPos < length)) {
     FontSize = p.rubySize;
     font = GlyphCache.GetFont(FontSlot, LayoutScale2 * FontSize / 2, GetFontThickness(), EdgeWidth, p.quality);
-    bool cut = false;
-    const int before = ReadPos;
-    std::string ruby = DecodeBackslashes(ReadArgument(p, false, &cut));
-    const int rubyBytes = ReadPos - before;
-    std::vector<std::string> chars;
-    for (size_t i = 0; i < ruby.size();) {
-      const int n = std::max(1, DxCharByteLength(ruby.data() + i, ruby.size() - i, TextFonts.TextCodePage));
-      chars.push_back(ruby.substr(i, size_t(n)));
-      i += size_t(n);
-    }
-    const int rubyWidth = std::max(0, DxMeasureTextWithFont(ruby, font));
     ColourIndex = p.rubyColour;
-    if (p.draw && !chars.empty()) {
-      const int keptPenX = PenX, keptPenY = PenY;
-      PenY = PenY + p.tallest - keptSize - LayoutScale2 * p.rubySize / 2;
-      const int base = keptPenX - baseStart;
-      if (base < rubyWidth) {
-        PenX = (baseStart + keptPenX) / 2 - rubyWidth / 2;
-        DrawCharacter(p, ruby, font, 0, false);
-      } else {
-        const int share = base / int(chars.size());
-        for (size_t k = 0; k < chars.size(); ++k) {
-          const int w = std::max(0, DxMeasureTextWithFont(chars[k], font));
-          PenX = baseStart + int(k) * share + (share - w) / 2;
-          DrawCharacter(p, chars[k], font, 0, false);
+    if (!p.draw) {
+      // A layout pass only steps over the reading (up to and with its "]").
+      step.reading = true;
+      while (ReadPos < length) {
+        if (stoppable && ReadPos >= p.stopAt) {
+          FontSize = step.keptSize;
+          ColourIndex = step.keptColour;
+          return pause();
         }
+        const int n = std::max(1, DxCharByteLength(WorkText.data() + ReadPos, size_t(length - ReadPos), TextFonts.TextCodePage));
+        const bool closing = n == 1 && WorkText[size_t(ReadPos)] == ']';
+        ReadPos += n;
+        if (p.version >= 230) HiddenBytes += n;
+        if (closing) break;
       }
-      PenX = keptPenX;
-      PenY = keptPenY;
+    } else {
+      bool cut = false;
+      const int before = ReadPos;
+      std::string ruby = DecodeBackslashes(ReadArgument(p, false, &cut));
+      const int rubyBytes = ReadPos - before;
+      std::vector<std::string> chars;
+      for (size_t i = 0; i < ruby.size();) {
+        const int n = std::max(1, DxCharByteLength(ruby.data() + i, ruby.size() - i, TextFonts.TextCodePage));
+        chars.push_back(ruby.substr(i, size_t(n)));
+        i += size_t(n);
+      }
+      const int rubyWidth = std::max(0, DxMeasureTextWithFont(ruby, font));
+      if (!chars.empty()) {
+        const int keptPenX = PenX, keptPenY = PenY;
+        PenY = PenY + p.tallest - step.keptSize - LayoutScale2 * p.rubySize / 2;
+        const int base = keptPenX - step.baseStart;
+        if (base < rubyWidth) {
+          PenX = (step.baseStart + keptPenX) / 2 - rubyWidth / 2;
+          DrawCharacter(p, ruby, font, 0, false);
+        } else {
+          const int share = base / int(chars.size());
+          for (size_t k = 0; k < chars.size(); ++k) {
+            const int w = std::max(0, DxMeasureTextWithFont(chars[k], font));
+            PenX = step.baseStart + int(k) * share + (share - w) / 2;
+            DrawCharacter(p, chars[k], font, 0, false);
+          }
+        }
+        PenX = keptPenX;
+        PenY = keptPenY;
+      }
+      if (p.version >= 230) HiddenBytes += rubyBytes;
     }
-    if (p.version >= 230) HiddenBytes += rubyBytes;
   }
   if (p.version < 230) {
-    HiddenBytes -= baseBytes;
-    if (p.draw && ShownCount < ReadPos - baseBytes) ShownCount = ReadPos - baseBytes;
+    HiddenBytes -= step.baseBytes;
+    if (p.draw && ShownCount < ReadPos - step.baseBytes) ShownCount = ReadPos - step.baseBytes;
   }
-  FontSize = keptSize;
-  ColourIndex = keptColour;
+  FontSize = step.keptSize;
+  ColourIndex = step.keptColour;
 }
 
 void TextRenderer::Sound(Pass& p) {

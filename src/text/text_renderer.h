@@ -18,6 +18,7 @@
 
 struct TextRenderer {
   struct Pass;  // the state of one pass (text_renderer.cpp)
+  struct RubyStep;
 
   std::string WorkText;       // the text being laid out and drawn (a copy taken at reset)
   std::string SourceText;     // the text the owner sets
@@ -105,6 +106,8 @@ struct TextRenderer {
   struct Cull;
   Cull CullAtLine(const Pass& p) const;
   void Ruby(Pass& p, int codePos);
+  void RubyOn(Pass& p, RubyStep step);
+  void RubySteps(Pass& p, RubyStep& step);
   void Sound(Pass& p);
   void InlineImage(Pass& p, int code, int codePos);
   std::string ReadArgument(Pass& p, bool hide, bool* cut);

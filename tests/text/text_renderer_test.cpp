@@ -475,6 +475,10 @@ TEST_F(TextRendererTest, LayoutInSharesLeavesWhatOnePassLeaves) {
       {"codes", "ab" + enc::Colour(1) + enc::Size(40) + "big" + enc::Size(12) + moveRight + "x\n" + longLine},
       {"centred", enc::Plain(20) + "short\n" + longLine + "\nmid"},
       {"ruby", "前" + enc::Ruby() + "漢字,かんじ]後\n" + longLine},
+      {"long ruby base", "前" + enc::Ruby() + longLine + "字,かんじ]後\n" + longLine},
+      {"long ruby reading", "前" + enc::Ruby() + "漢字," + longLine + "]後\nxyz"},
+      {"codes in a long ruby base", enc::Ruby() + "ab" + enc::Size(40) + longLine + enc::Colour(1) + "c,r]d"},
+      {"long ruby reading without its end", "前" + enc::Ruby() + "漢字," + longLine},
       {"cut code at the end", longLine + "\x01\x06"},
   };
   for (const Case& c : cases) {
