@@ -131,51 +131,66 @@ BENCHMARK(BM_LongMessageLayoutPass)->Unit(benchmark::kMillisecond);
 
 namespace {
 
+double MsSince(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The frames of a long message as the message window has them: its layout in 64 KB steps
+// while 20 ms of the frame last, then three drawing frames.
+struct LongTextFrames {
+  double worstLayoutFrame = 0;
+  int layoutFrames = 0;
+  double worstDrawingFrame = 0;
+};
+
+// Lays the renderer's source text out and draws it as the window does; the glyphs are
+// cached by a short message before.
+void LayOutAndDraw(TextRenderer& r, LongTextFrames& frames) {
+  frames.layoutFrames = 0;
+  for (bool done = false; !done; ++frames.layoutFrames) {
+    const auto start = std::chrono::steady_clock::now();
+    done = r.LayOut(size_t{64} << 10, start + std::chrono::milliseconds(20));
+    frames.worstLayoutFrame = std::max(frames.worstLayoutFrame, MsSince(start));
+  }
+  for (int frame = 0; frame < 3; ++frame) {
+    const auto start = std::chrono::steady_clock::now();
+    r.Draw(1, 1, true, 0);
+    DxFlushTextBatch();
+    frames.worstDrawingFrame = std::max(frames.worstDrawingFrame, MsSince(start));
+    DxClearDrawScreen();
+  }
+}
+
+void ReportFrames(benchmark::State& state, const LongTextFrames& frames) {
+  state.counters["worst_layout_frame_ms"] = frames.worstLayoutFrame;
+  state.counters["layout_frames"] = frames.layoutFrames;
+  state.counters["worst_frame_ms"] = frames.worstDrawingFrame;
+}
+
 // A message of one line of range(0) KB (ASCII letters and nothing else), shown whole at once
-// as the message window shows it: its layout when it opens, then a drawing pass each frame
-// (the glyphs are cached by a short message before). "whole_layout_ms" is the layout in one
-// pass, as the window did it in the frame that took the text; "worst_layout_frame_ms" the
-// longest of the frames that lay the text out as the window does now (64 KB steps while 20 ms
-// of the frame last), "layout_frames" their number; "worst_frame_ms" the longest of three
-// drawing frames after it.
+// as the message window shows it. "whole_layout_ms" is the layout in one pass, as the window
+// did it in the frame that took the text; "worst_layout_frame_ms" the longest of the frames
+// that lay the text out as the window does now, "layout_frames" their number;
+// "worst_frame_ms" the longest of three drawing frames after it.
 void BM_LongLineFrames(benchmark::State& state) {
   if (!benchsupport::Started(state, StartWorld())) return;
   const std::string line(static_cast<size_t>(state.range(0)) << 10, 'a');
-  double whole = 0, open = 0, worst = 0;
-  int layoutFrames = 0;
-  auto ms = [](auto since) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-  };
+  double whole = 0;
+  LongTextFrames frames;
   for (auto _ : state) {
     TextRenderer r;
     r.SourceText = "abc";
     r.Instant = 1;
     Frame(r);
     r.SourceText = line;
-    auto start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     r.Draw(1, 1, false, 0);
-    whole = std::max(whole, ms(start));
+    whole = std::max(whole, MsSince(start));
     r.LaidOutSource.clear();
-    layoutFrames = 0;
-    bool done = false;
-    while (!done) {
-      start = std::chrono::steady_clock::now();
-      done = r.LayOut(size_t{64} << 10, start + std::chrono::milliseconds(20));
-      open = std::max(open, ms(start));
-      ++layoutFrames;
-    }
-    for (int frame = 0; frame < 3; ++frame) {
-      start = std::chrono::steady_clock::now();
-      r.Draw(1, 1, true, 0);
-      DxFlushTextBatch();
-      worst = std::max(worst, ms(start));
-      DxClearDrawScreen();
-    }
+    LayOutAndDraw(r, frames);
   }
   state.counters["whole_layout_ms"] = whole;
-  state.counters["worst_layout_frame_ms"] = open;
-  state.counters["layout_frames"] = layoutFrames;
-  state.counters["worst_frame_ms"] = worst;
+  ReportFrames(state, frames);
 }
 BENCHMARK(BM_LongLineFrames)->Arg(512)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -184,37 +199,24 @@ BENCHMARK(BM_LongLineFrames)->Arg(512)->Arg(8192)->Unit(benchmark::kMillisecond)
 namespace {
 
 // A message whose single ruby carries range(0) KB in its base (range(1) = 0) or in its
-// reading (range(1) = 1), ASCII letters, laid out as the message window lays it out (64 KB
-// steps while 20 ms of the frame last). "worst_layout_frame_ms" is the longest of those
-// frames, "layout_frames" their number.
+// reading (range(1) = 1), ASCII letters, laid out and drawn as the message window does it;
+// the counters as for the long line.
 void BM_LongRubyFrames(benchmark::State& state) {
   if (!benchsupport::Started(state, StartWorld())) return;
   const std::string bulk(static_cast<size_t>(state.range(0)) << 10, 'a');
   const bool inReading = state.range(1) == 1;
   const std::string ruby = "\x01\x02\x09";
   const std::string text = "x" + ruby + (inReading ? "b," + bulk : bulk + ",r") + "]y";
-  double open = 0;
-  int layoutFrames = 0;
-  auto ms = [](auto since) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-  };
+  LongTextFrames frames;
   for (auto _ : state) {
     TextRenderer r;
     r.SourceText = "abc";
     r.Instant = 1;
     Frame(r);
     r.SourceText = text;
-    layoutFrames = 0;
-    bool done = false;
-    while (!done) {
-      const auto start = std::chrono::steady_clock::now();
-      done = r.LayOut(size_t{64} << 10, start + std::chrono::milliseconds(20));
-      open = std::max(open, ms(start));
-      ++layoutFrames;
-    }
+    LayOutAndDraw(r, frames);
   }
-  state.counters["worst_layout_frame_ms"] = open;
-  state.counters["layout_frames"] = layoutFrames;
+  ReportFrames(state, frames);
 }
 BENCHMARK(BM_LongRubyFrames)
     ->Args({8192, 0})

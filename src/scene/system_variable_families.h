@@ -11,7 +11,6 @@
 #include "gamedata/screen_sound.h"
 #include "gamedata/system_slots.h"
 #include "gamedata/system_values.h"
-#include "gamedata/system_slots.h"
 
 // Each acts on the record and the slots of the target: the live game's or a snapshot's.
 struct SystemVariableFamily {
