@@ -152,7 +152,7 @@ bool KeptBetweenEntries(const HotLine& h, HotMemo& m) {
     default:
       // The arithmetic forms and the one-comparison conditions keep their places as the
       // precomputed command does; the other kinds hold none.
-      if (h.kind <= kHotConditionFirst + 6)
+      if (IsArithmeticKind(h.kind) || IsConditionKind(h.kind))
         return KeptPlace(h.cells.target, h, m) && KeptPlace(h.cells.left, h, m) && KeptPlace(h.cells.right, h, m);
       return true;
   }
