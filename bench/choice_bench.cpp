@@ -76,6 +76,7 @@ double MsSince(std::chrono::steady_clock::time_point since) {
 struct ChoiceFrames {
   double firstFrame = 0;  // the frame the command runs in
   double worstFrame = 0;
+  double worstLaterFrame = 0;  // the frames after it: the window's own
   int framesToShow = 0;   // until the window draws its text
   bool shown = false;
 };
@@ -119,6 +120,7 @@ ChoiceFrames RunChoice(const std::string& option) {
     Frame(in);
     const double ms = MsSince(start);
     if (n == 0) frames.firstFrame = ms;
+    else frames.worstLaterFrame = std::max(frames.worstLaterFrame, ms);
     frames.worstFrame = std::max(frames.worstFrame, ms);
     if (!frames.shown) {
       ++frames.framesToShow;
@@ -134,12 +136,14 @@ void Report(benchmark::State& state, const ChoiceFrames& frames) {
   if (!frames.shown) state.SkipWithError("the choice did not show");
   state.counters["first_frame_ms"] = frames.firstFrame;
   state.counters["worst_frame_ms"] = frames.worstFrame;
+  state.counters["worst_later_frame_ms"] = frames.worstLaterFrame;
   state.counters["frames_to_show"] = frames.framesToShow;
 }
 
 // One option of range(0) KB of ASCII letters. "first_frame_ms" is the frame the command
 // runs in, "worst_frame_ms" the longest frame until two frames after the choice shows,
-// "frames_to_show" the frames until it draws its text.
+// "worst_later_frame_ms" the longest of those after the first, "frames_to_show" the frames
+// until the window draws its text.
 void BM_LongChoiceFrames(benchmark::State& state) {
   if (!benchsupport::Started(state, StartWorld())) return;
   const std::string option(static_cast<size_t>(state.range(0)) << 10, 'a');
