@@ -23,8 +23,7 @@ const ScriptedInput kDown{.dir = 2};
 uint32_t FoldChoiceArea(uint32_t hash) {
   std::vector<uint32_t> pixels;
   if (DxReadDrawScreenRect(160, 40, 320, 140, &pixels) != 0) return 0;
-  for (uint32_t p : pixels)
-    hash = (hash ^ p) * 16777619u;
+  for (uint32_t p : pixels) hash = (hash ^ p) * 16777619u;
   return hash;
 }
 
@@ -41,7 +40,8 @@ class ChoiceLayoutTest : public WindowsTest {
 }  // namespace
 
 TEST_F(ChoiceLayoutTest, LongOptionShowsItsBeginningAndAnswersOnceLaidOut) {
-  // Below the reveal's whole count, so the choice takes input once it is shown.
+  // A choice opens with a million characters counted as revealed: the option stays below
+  // that, so the choice takes input as soon as it is shown.
   const std::string longOption(300 << 10, 'w');
   struct Shown {
     std::vector<uint32_t> screen;
