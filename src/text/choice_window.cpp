@@ -20,6 +20,7 @@
 #include "platform/dx.h"
 #include "sound_input/input.h"
 #include "sound_input/sound_manager.h"
+#include "text/frame_layout.h"
 #include "text/window_requests.h"
 
 ChoiceWindow LiveChoiceWindow;
@@ -159,6 +160,12 @@ void ChoiceWindow::Update() {
   BlinkPhase = (BlinkPhase + 3) % 140;
   CursorAlpha = 185 + std::abs(BlinkPhase - 70);
   CursorCounter = (CursorCounter + 1) % (frames * 5);
+  // Long choice texts are laid out before the window is drawn, counts down or takes input:
+  // the frame that finishes the layout stands for the frame that took the choice.
+  if (Showing && Renderer.LayingOut()) {
+    if (LayOutChoices()) Opened();
+    return;
+  }
   if (mq.ChoiceFollows != mq.AllShownThisFrame) {
     rq.ShownCursor = -1;
     return;
@@ -234,10 +241,9 @@ void ChoiceWindow::Update() {
   if (!rq.Texts.empty()) {
     Showing = 1;
     WindowRequests.message.WindowOpen = 1;
-    Visible = 1;
     OpenDelay = 4;
     Open();
-    Layout();
+    if (!Renderer.LayingOut()) Opened();
     return;
   }
   if (Visible) {
@@ -258,17 +264,31 @@ void ChoiceWindow::Open() {
     Renderer.LaidOutSource.clear();
     Renderer.SourceText = rq.Texts;
   }
+  LayOutChoices();
+}
+
+bool ChoiceWindow::LayOutChoices() {
   const uint8_t instant = Renderer.Instant;
   Renderer.Instant = 1;
-  Renderer.Draw(1.0, 1.0, false, 0.0);
+  const bool done = LayOutForAFrame(Renderer);
+  Renderer.Instant = instant;
+  return done;
+}
+
+void ChoiceWindow::Opened() {
+  Visible = 1;
+  MeasureChoices();
+  Layout();
+}
+
+void ChoiceWindow::MeasureChoices() {
+  ChoiceRequest& rq = WindowRequests.choice;
   if (Renderer.LineTops.empty()) {
-    Renderer.Instant = instant;
     Cursor = rq.CancelIndex;
     Close();
     rq.ShownCursor = Cursor;
     return;
   }
-  Renderer.Instant = instant;
   for (int n = 0; n < rq.Count && Disabled(Cursor); ++n) Cursor = rq.Count > 0 ? (Cursor + 1) % rq.Count : 0;
 
   const auto& widths = Renderer.LineWidths;

@@ -48,6 +48,8 @@ struct ChoiceWindow {
   void Draw();
   // Ends the choice and delivers the answer to the waiting interpreter, if it still exists.
   void Close();
+  // Takes the request's texts and starts their layout, carried on by the next updates when
+  // it does not end within the frame; the window shows once it is done.
   void Open();
   void Layout();
   // The enabled choice under the mouse, or -1.
@@ -61,6 +63,14 @@ struct ChoiceWindow {
 
  private:
   void StepCursor(int direction);
+  // Goes on with the texts' layout for a share of the frame, the text counted as shown
+  // whole; true once it is done.
+  bool LayOutChoices();
+  // The texts are laid out: the window is sized, placed and shown.
+  void Opened();
+  // The text area from the laid-out lines, and the cursor off the disabled choices; with
+  // no line at all the choice closes with the cancel answer.
+  void MeasureChoices();
 };
 
 extern ChoiceWindow LiveChoiceWindow;

@@ -1,7 +1,6 @@
 #include "text/message_window.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
@@ -16,6 +15,7 @@
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
 #include "sound_input/input.h"
+#include "text/frame_layout.h"
 #include "text/message_expansion.h"
 #include "text/window_requests.h"
 
@@ -37,16 +37,6 @@ int32_t WindowImageFrames(int data) {
 namespace {
 
 constexpr double kMostShown = 50000000.0;
-// A text's layout is done in steps of this many bytes while its share of the frame lasts; the
-// window opens once it is whole. A message of a few thousand characters is laid out in the
-// frame that takes it.
-constexpr size_t kLayoutBytesPerStep = size_t{64} << 10;
-constexpr std::chrono::milliseconds kLayoutTimePerFrame{20};
-
-// Goes on with the renderer's layout for a share of the frame.
-void LayOutForAFrame(TextRenderer& r) {
-  r.LayOut(kLayoutBytesPerStep, std::chrono::steady_clock::now() + kLayoutTimePerFrame);
-}
 
 int32_t Sys(int n) { return LiveSystemSlots.value[size_t(n)]; }
 
