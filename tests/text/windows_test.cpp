@@ -8,6 +8,7 @@
 #include "gamedata/event_waits.h"
 #include "gamedata/processing_location.h"
 #include "text/window_requests.h"
+#include "text/window_texts_at.h"
 #include "windows_fixture.h"
 #include "interpreter/event_runner.h"
 
@@ -205,6 +206,39 @@ TEST_F(WindowsTest, MessagesOfEightMegabytesOpenShowTheirFirstRowsAndFinish) {
     const std::vector<uint32_t> expected = shown(c.beginning, false, false);
     EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }), 100);
     EXPECT_TRUE(shown(c.text, true, c.revealWhole) == expected);
+  }
+}
+
+// F2's text copy finds the message by the box of its lines: the lines the window laid out,
+// the same box a fresh layout of the text measures (corners in, one pixel past them out).
+TEST_F(WindowsTest, TheTextCopyFindsTheMessageInTheBoxOfItsLines) {
+  for (const char* text : {"Hello", "one\ntwo lines\nand three", "\f[40]big\f[12]small\nnext"}) {
+    SCOPED_TRACE(text);
+    Restart();
+    Commands c;
+    Message(c, text);
+    RunRoot(c.List());
+    Idle(3);
+    ASSERT_EQ(LiveMessageWindow.Showing, 1);
+    TextRenderer fresh = LiveMessageWindow.Renderer;
+    fresh.LaidOutSource.clear();
+    int width = 0, height = 0;
+    fresh.MeasureLines(width, height);
+    ASSERT_GT(width, 0);
+    const int scale = std::max(1, ScreenScale);
+    const int left = int(LiveMessageWindow.Renderer.OriginX / scale);
+    const int top = int(LiveMessageWindow.Renderer.OriginY / scale);
+    struct Point {
+      int x, y;
+      bool in;
+    } points[] = {{left, top, true},           {left + width, top + height, true}, {left + width / 2, top + 1, true},
+                  {left - 1, top, false},      {left + width + 1, top, false},     {left, top + height + 1, false},
+                  {left, top - 1, false}};
+    for (const Point& p : points) {
+      const WindowTextsAt at = ShownWindowTextsAt(p.x, p.y);
+      EXPECT_EQ(at.candidate, p.in) << p.x << "," << p.y;
+      if (p.in) EXPECT_EQ(at.candidateText, LiveMessageWindow.Renderer.SourceText);
+    }
   }
 }
 
