@@ -1,10 +1,12 @@
 // Texts read where they lie: the string and variable commands copying a slot into itself,
 // into a slot past the table and onto the end of itself; conditions reading both sides
-// from slots; the downloaded text read while it arrives.
+// from slots; a set from a stored text into each kind of target; the downloaded text read
+// and set while it arrives.
 #include <gtest/gtest.h>
 
 #include <mutex>
 
+#include "gamedata/database.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/system_values.h"
 #include "script_fixture.h"
@@ -211,6 +213,84 @@ TEST_F(StringReadTest, DownloadedTextReadWhileItArrives) {
   Receive("  42 apples");
   RunOne({121, Var(1), kDownloadedText, 0, VarFlags(0, 0, kLitB)});
   EXPECT_EQ(Get(Var(1)), 42);
+}
+
+struct StoredSetCase {
+  const char* name;
+  int version;
+  int raw;             // system variable 150
+  int32_t flags;       // of the string command: source 1 and the operation
+  int32_t target;      // argument 1: a variable, or one naming the target (flags 0x10)
+  std::string source;  // the text of S2
+  int32_t readBack;    // where the result lands
+  std::string expected;
+};
+
+// A set from a stored text, with the codes in it kept or expanded as the game's version and
+// the raw-text mode ask, into each kind of target.
+TEST_F(StringReadTest, SetFromAStoredText) {
+  constexpr int32_t kV1 = 2000001;  // the variable that "\\v[1]" shows
+  constexpr int32_t kUserCell = 1000000000 + 0 * 1000000 + 30 * 100 + 0;  // a row past the type's
+  const std::string backslash("\x01\x02\x01", 3);  // an encoded literal backslash
+  const StoredSetCase cases[] = {
+      {"code kept", 360, 0, 1, kS1, "a\\v[1]b", kS1, "a\\v[1]b"},
+      {"code expanded again by old game data", 330, 0, 1, kS1, "a\\v[1]b", kS1, "a7b"},
+      {"raw mode decodes an encoded code", 360, 1, 1, kS1, "a" + backslash + "b", kS1, "a\\b"},
+      {"encoded code kept", 360, 0, 1, kS1, "a" + backslash + "b", kS1, "a" + backslash + "b"},
+      {"unlisted operation sets", 360, 0, 0xC01, kS1, kLong, kS1, kLong},
+      {"numeric target takes the leading number", 360, 0, 1, kV1, "  42 apples", kV1, "42"},
+      {"target named by a variable", 360, 0, 0x11, kV1, kLong, kS1, kLong},
+      {"string variable past the table", 360, 0, 1, kPastTable, kLong, kPastTable, kLong},
+      {"common self rows that grow", 360, 0, 1, kCommonSelfPastRows, kLong, kCommonSelfPastRows, kLong},
+      {"database rows that grow", 360, 0, 1, kUserCell, kLong, kUserCell, kLong},
+  };
+  for (const StoredSetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDataVersion = c.version;
+    LiveVariables.stringVariables.clear();
+    LiveVariables.commonSelfStrings.clear();
+    UserDatabase.SetTypeCount(0);
+    UserDatabase.SetTypeCount(1);
+    UserDatabase.AppendFields(0, ByteList{2}, 1, IntList(1, 0));
+    UserDatabase.SetDataCount(0, 1);
+    LiveVariables.variableSets[0].assign(2, 0);
+    Put(kV1, c.flags & 0x10 ? kS1 : 7);
+    PutText(kS2, c.source);
+    Tighten();
+    LiveVariables.SetSystemVariable(150, c.raw);
+    RunOne({122, c.target, c.flags, kS2});
+    LiveVariables.SetSystemVariable(150, 0);
+    if (c.readBack == kV1) EXPECT_EQ(std::to_string(Get(kV1)), c.expected);
+    else EXPECT_EQ(Text(c.readBack), c.expected);
+    EXPECT_EQ(Text(kS2), c.source);
+  }
+}
+
+// The downloaded text set into a string variable while it arrives: each set copies the text
+// as it stands, and a later set over the earlier copy brings all of it. Set into itself it
+// stays as it is. Its codes are kept, or expanded again by old game data.
+TEST_F(StringReadTest, DownloadedTextSetWhileItArrives) {
+  Receive("first ");
+  RunOne({122, kS1, 1, kDownloadedText});
+  EXPECT_EQ(Text(kS1), "first ");
+  Receive(kLong + "\\v[1]");
+  EXPECT_EQ(Text(kS1), "first ");
+  RunOne({122, kS1, 1, kDownloadedText});
+  EXPECT_EQ(Text(kS1), "first " + kLong + "\\v[1]");
+  Receive("end");
+  RunOne({122, kS1, 1, kDownloadedText});
+  EXPECT_EQ(Text(kS1), "first " + kLong + "\\v[1]end");
+
+  RunOne({122, kDownloadedText, 1, kDownloadedText});
+  EXPECT_EQ(GetDownloadedText(), "first " + kLong + "\\v[1]end");
+  RunOne({122, kDownloadedText, 0x101, kDownloadedText});
+  EXPECT_EQ(GetDownloadedText(), "first " + kLong + "\\v[1]end");
+
+  GameDataVersion = 330;
+  LiveVariables.variableSets[0].assign(2, 0);
+  Put(2000001, 7);
+  RunOne({122, kS2, 1, kDownloadedText});
+  EXPECT_EQ(Text(kS2), "first " + kLong + "7end");
 }
 
 }  // namespace
