@@ -229,11 +229,13 @@ bool StringCommandRun::ReadOperand() {
 }
 
 // A stored text is left where it lies when the command sets it unchanged: no raw-text
-// decoding and no second expansion on the way. Anything else works on a copy of its own.
+// decoding, and no second expansion on the way or one that gives a text without codes back
+// as it is. Anything else works on a copy of its own.
 void StringCommandRun::TakeOperand(StringRead&& read) {
-  const bool unchanged = op_ == StringOp::kSet && GameDataVersion >= kExpandTwiceBelowVersion &&
-                         LiveVariables.GetSystemVariable(kRawTextModeVariable) != 1;
-  if (unchanged && read.IsStored()) storedOperand_ = std::move(read);
+  const bool unchanged = read.IsStored() && op_ == StringOp::kSet &&
+                         LiveVariables.GetSystemVariable(kRawTextModeVariable) != 1 &&
+                         (GameDataVersion >= kExpandTwiceBelowVersion || !MayHoldTextCodes(read.Text()));
+  if (unchanged) storedOperand_ = std::move(read);
   else c_.operand = std::move(read).Take();
 }
 

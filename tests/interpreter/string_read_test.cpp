@@ -232,9 +232,12 @@ TEST_F(StringReadTest, SetFromAStoredText) {
   constexpr int32_t kV1 = 2000001;  // the variable that "\\v[1]" shows
   constexpr int32_t kUserCell = 1000000000 + 0 * 1000000 + 30 * 100 + 0;  // a row past the type's
   const std::string backslash("\x01\x02\x01", 3);  // an encoded literal backslash
+  const std::string rightAligned("\x01\x02\x15", 3);  // "<R>" encoded
   const StoredSetCase cases[] = {
       {"code kept", 360, 0, 1, kS1, "a\\v[1]b", kS1, "a\\v[1]b"},
       {"code expanded again by old game data", 330, 0, 1, kS1, "a\\v[1]b", kS1, "a7b"},
+      {"old game data, no code", 330, 0, 1, kS1, kLong + "<L", kS1, kLong + "<L"},
+      {"old game data, an alignment code", 330, 0, 1, kS1, "<R>" + kLong, kS1, rightAligned + kLong},
       {"raw mode decodes an encoded code", 360, 1, 1, kS1, "a" + backslash + "b", kS1, "a\\b"},
       {"encoded code kept", 360, 0, 1, kS1, "a" + backslash + "b", kS1, "a" + backslash + "b"},
       {"unlisted operation sets", 360, 0, 0xC01, kS1, kLong, kS1, kLong},
