@@ -28,6 +28,7 @@
 #include "messages/message_table.h"
 #include "picture/picture_list.h"
 #include "platform/dx.h"
+#include "sound_input/download_state.h"
 #include "sound_input/text_input_seams.h"
 #include "text/font_settings.h"
 #include "text/text_codes.h"
@@ -145,6 +146,12 @@ size_t LastCharacterStart(const std::string& text) {
   return last;
 }
 
+// Whether a stored text may hold codes; the downloaded text answers from what it kept of
+// its earlier sweeps.
+bool StoredTextMayHoldCodes(const std::string& text) {
+  return IsDownloadedText(text) ? DownloadedTextMayHoldCodes() : MayHoldTextCodes(text);
+}
+
 // atoi limited to the int32 range: leading blanks, a sign, digits.
 int32_t TextToInt32(const std::string& text) {
   errno = 0;
@@ -234,7 +241,7 @@ bool StringCommandRun::ReadOperand() {
 void StringCommandRun::TakeOperand(StringRead&& read) {
   const bool unchanged = read.IsStored() && op_ == StringOp::kSet &&
                          LiveVariables.GetSystemVariable(kRawTextModeVariable) != 1 &&
-                         (GameDataVersion >= kExpandTwiceBelowVersion || !MayHoldTextCodes(read.Text()));
+                         (GameDataVersion >= kExpandTwiceBelowVersion || !StoredTextMayHoldCodes(read.Text()));
   if (unchanged) storedOperand_ = std::move(read);
   else c_.operand = std::move(read).Take();
 }

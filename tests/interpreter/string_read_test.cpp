@@ -294,6 +294,18 @@ TEST_F(StringReadTest, DownloadedTextSetWhileItArrives) {
   Put(2000001, 7);
   RunOne({122, kS2, 1, kDownloadedText});
   EXPECT_EQ(Text(kS2), "first " + kLong + "7end");
+
+  // A text found without codes is looked at again once more bytes came.
+  {
+    std::lock_guard<std::mutex> hold(Download.receivedLock);
+    Download.ClearReceived();
+  }
+  Receive(kLong + "<");
+  RunOne({122, kS2, 1, kDownloadedText});
+  EXPECT_EQ(Text(kS2), kLong + "<");
+  Receive("L>\\v[1]");
+  RunOne({122, kS2, 1, kDownloadedText});
+  EXPECT_EQ(Text(kS2), kLong + std::string("\x01\x02\x13", 3) + "7");
 }
 
 }  // namespace
