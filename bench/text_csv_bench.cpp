@@ -580,7 +580,7 @@ void BM_DownloadedTextSet(benchmark::State& state) {
     worst = std::max(worst, ThreadCpuMs() - start);
     state.PauseTiming();
     benchmark::DoNotOptimize(copy.data());
-    copy = std::string();
+    std::string().swap(copy);  // its memory let go outside the time
     state.ResumeTiming();
   }
   if (before < 2 && GetStringVariable(kTarget) != text) state.SkipWithError("the set changed the text");
