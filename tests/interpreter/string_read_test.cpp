@@ -4,11 +4,13 @@
 // and set while it arrives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "gamedata/database.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/system_values.h"
+#include "interpreter/string_set_form.h"
 #include "script_fixture.h"
 #include "sound_input/download_state.h"
 
@@ -306,6 +308,36 @@ TEST_F(StringReadTest, DownloadedTextSetWhileItArrives) {
   Receive("L>\\v[1]");
   RunOne({122, kS2, 1, kDownloadedText});
   EXPECT_EQ(Text(kS2), kLong + std::string("\x01\x02\x13", 3) + "7");
+}
+
+// A set of a short text over a long one, by the command or in place as a loop performs it:
+// the variable keeps no more room than twice its text.
+TEST_F(StringReadTest, ASetOverALongTextLetsItsMemoryGo) {
+  struct Case { const char* name; bool inPlace; std::string text; std::string expected; };
+  const Case cases[] = {
+      {"from a variable", false, "x", "x"},
+      {"from a variable, beyond the string object", false, std::string(40, 'c'), std::string(40, 'c')},
+      {"a literal in place", true, "x\\v[1]", "x7"},
+      {"an empty literal in place", true, "", ""},
+      {"a literal of the old size in place", true, std::string(3000, 'd') + "\\v[1]", std::string(3000, 'd') + "7"},
+  };
+  LiveVariables.variableSets[0].assign(2, 0);
+  Put(2000001, 7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutText(kS1, std::string(4000, 'a'));
+    if (c.inPlace) {
+      EventCommand command = Make({122, kS1, 0}, {c.text});
+      StringSetForm form;
+      ASSERT_TRUE(DecodeStringSetForm(command, form));
+      ASSERT_TRUE(PerformStringSetForm(form));
+    } else {
+      PutText(kS2, c.text);
+      RunOne({122, kS1, 1, kS2});
+    }
+    EXPECT_EQ(Text(kS1), c.expected);
+    EXPECT_LE(LiveVariables.stringVariables[1].capacity(), std::max<size_t>(2 * c.expected.size(), 15));
+  }
 }
 
 }  // namespace
