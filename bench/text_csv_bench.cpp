@@ -547,6 +547,56 @@ BENCHMARK(BM_DownloadedTextInCommands)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// The string command setting a string variable to the 99 MB downloaded text, the frame it
+// runs in, by what the variable held before (range(0)): 0 nothing, 1 an earlier text of the
+// same size; range(1) the game data's version (below 340 the stored text is expanded again).
+// Beside it, the one copy of the text that the set asks for, made alone: range(0) = 2 into
+// fresh memory, 3 into memory already in use (the copy's floor). Each frame is measured
+// alone, its setup outside it.
+void BM_DownloadedTextSet(benchmark::State& state) {
+  StartGame();
+  GameDataVersion = static_cast<int>(state.range(1));
+  {
+    std::lock_guard<std::mutex> hold(Download.receivedLock);
+    Download.received = SampleText(99 * 1000000);
+    Download.hasBuffer = true;
+  }
+  constexpr int32_t kDownloadedText = 9900022;
+  EventCommand command;
+  command.args = {122, kTarget, 1, kDownloadedText};
+  const std::string& text = GetDownloadedText();  // the text as the first read takes it in
+  const int64_t before = state.range(0);
+  double worst = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    SetStringVariable(kTarget, before == 1 ? SampleText(text.size()) : std::string());
+    std::string copy;
+    if (before == 3) copy = SampleText(text.size());
+    state.ResumeTiming();
+    const double start = ThreadCpuMs();
+    if (before == 2) copy = text;
+    else if (before == 3) copy.assign(text);
+    else benchmark::DoNotOptimize(RunCommand(command));
+    worst = std::max(worst, ThreadCpuMs() - start);
+    state.PauseTiming();
+    benchmark::DoNotOptimize(copy.data());
+    std::string().swap(copy);  // its memory let go outside the time
+    state.ResumeTiming();
+  }
+  if (before < 2 && GetStringVariable(kTarget) != text) state.SkipWithError("the set changed the text");
+  state.counters["worst_frame_ms"] = worst;
+  ResetGameState();
+}
+BENCHMARK(BM_DownloadedTextSet)
+    ->Args({0, 360})
+    ->Args({1, 360})
+    ->Args({0, 330})
+    ->Args({1, 330})
+    ->Args({2, 360})
+    ->Args({3, 360})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 // The same text read once a frame while it arrives, a piece of about 1 MB a frame (an odd
 // size, so that characters are cut between pieces): the worst frame that reads it, as the
 // system string (range(2) = 1, a copy of the whole text made each read) or as the download's

@@ -62,6 +62,19 @@ StringRead Game_Variables::GetStringVariable(int32_t id, Database* variableDatab
 
 namespace {
 
+// A text moved into a slot brings its own memory and the slot's is let go, also where the
+// text is short enough to live inside the string object (a move-assignment would copy it
+// into the slot's memory and keep that).
+void PutInSlot(std::string& slot, std::string&& text) { std::string(std::move(text)).swap(slot); }
+
+// A copied text is written into the slot's own memory where it fits and fills at least half
+// of it: a long text set again over one of about its size touches no fresh memory. A much
+// shorter text gets memory of its own size, so the slot does not keep a long text's room.
+void PutInSlot(std::string& slot, const std::string& text) {
+  if (text.size() <= slot.capacity() && text.size() >= slot.capacity() / 2) slot = text;
+  else std::string(text).swap(slot);
+}
+
 // The store of a text, copied from an lvalue or moved from a temporary into its slot.
 template <typename Text>
 void StoreText(Game_Variables& store, int32_t id, Text&& text, Database* variableDatabase) {
@@ -83,7 +96,7 @@ void StoreText(Game_Variables& store, int32_t id, Text&& text, Database* variabl
     const size_t slot = static_cast<size_t>(n - 5);
     auto& rows = store.commonSelfStrings;
     if (c < rows.size() && slot < rows[c].size()) {
-      rows[c][slot] = std::forward<Text>(text);
+      PutInSlot(rows[c][slot], std::forward<Text>(text));
       return;
     }
     if (text.empty()) return;  // a slot the rows lack reads empty already
@@ -97,7 +110,7 @@ void StoreText(Game_Variables& store, int32_t id, Text&& text, Database* variabl
     const size_t n = static_cast<size_t>(id % 1000000);
     auto& strings = store.stringVariables;
     if (n < strings.size()) {
-      strings[n] = std::forward<Text>(text);
+      PutInSlot(strings[n], std::forward<Text>(text));
       return;
     }
     if (text.empty()) return;  // a variable past the table reads empty already

@@ -18,6 +18,7 @@
 #include "gamedata/processing_location.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
@@ -27,6 +28,7 @@
 #include "messages/message_table.h"
 #include "picture/picture_list.h"
 #include "platform/dx.h"
+#include "sound_input/download_state.h"
 #include "sound_input/text_input_seams.h"
 #include "text/font_settings.h"
 #include "text/text_codes.h"
@@ -144,6 +146,12 @@ size_t LastCharacterStart(const std::string& text) {
   return last;
 }
 
+// Whether a stored text may hold codes; the downloaded text answers from what it kept of
+// its earlier sweeps.
+bool StoredTextMayHoldCodes(const std::string& text) {
+  return IsDownloadedText(text) ? DownloadedTextMayHoldCodes() : MayHoldTextCodes(text);
+}
+
 // atoi limited to the int32 range: leading blanks, a sign, digits.
 int32_t TextToInt32(const std::string& text) {
   errno = 0;
@@ -163,9 +171,13 @@ class StringCommandRun {
   StringCommand c_;
   Source source_ = Source::kLiteral;
   StringOp op_ = StringOp::kSet;
+  // A set's operand that nothing changes on its way to the target, read where it lies (a
+  // string variable, the downloaded text): copied once, by the store, into the target's slot.
+  StringRead storedOperand_;
 
   Game_EventInterpreter& in() { return c_.in; }
   bool ReadOperand();
+  void TakeOperand(StringRead&& read);
   bool OpenTextInput();
   void WriteBackRest(std::string&& rest, bool errorTest);
   void Operate();
@@ -212,15 +224,26 @@ bool StringCommandRun::ReadOperand() {
         c_.operand = Expand(in(), literal);
       break;
     }
-    case Source::kVariable: c_.operand = in().GetString(operandCode); break;
+    case Source::kVariable: TakeOperand(in().GetString(operandCode)); break;
     case Source::kNamedVariable:
-      c_.operand = IsNumericVariableId(operandCode) ? in().GetString(in().GetVariable(operandCode))
-                                                    : in().GetString(operandCode);
+      TakeOperand(IsNumericVariableId(operandCode) ? in().GetString(in().GetVariable(operandCode))
+                                                   : in().GetString(operandCode));
       break;
     case Source::kKeyboard: return OpenTextInput();
     default: break;  // sources 4 to 15 read nothing
   }
   return true;
+}
+
+// A stored text is left where it lies when the command sets it unchanged: no raw-text
+// decoding, and no second expansion on the way or one that gives a text without codes back
+// as it is. Anything else works on a copy of its own.
+void StringCommandRun::TakeOperand(StringRead&& read) {
+  const bool unchanged = read.IsStored() && op_ == StringOp::kSet &&
+                         LiveVariables.GetSystemVariable(kRawTextModeVariable) != 1 &&
+                         (GameDataVersion >= kExpandTwiceBelowVersion || !StoredTextMayHoldCodes(read.Text()));
+  if (unchanged) storedOperand_ = std::move(read);
+  else c_.operand = std::move(read).Take();
 }
 
 // The kit's default font as the field draws in it: the message font's size at the screen's
@@ -424,6 +447,17 @@ void StringCommandRun::Regex(bool captureList) {
 }
 
 void StringCommandRun::Store() {
+  if (storedOperand_.IsStored()) {
+    // The target is empty: the result is the operand. A string variable copies it into its
+    // own slot. Any other target takes a copy made before it is touched: its write may move
+    // or drop the text read (a table that grows, a system string acting on the text's owner).
+    const int32_t code = TargetCode(in(), c_.flags);
+    const std::string& text = storedOperand_.Text();
+    if (IsNumericVariableId(code)) in().SetVariable(code, TextToInt32(text));
+    else if (DecodeVariableId(code).kind == VariableKind::kString) in().SetString(code, text);
+    else in().SetString(code, std::move(storedOperand_).Take());
+    return;
+  }
   if (GameDataVersion < kExpandTwiceBelowVersion) c_.operand = Expand(in(), std::move(c_.operand));
   std::string result = std::move(c_.target);
   if (result.empty()) result = std::move(c_.operand);

@@ -13,6 +13,8 @@ constexpr int32_t kStringVariableLast = 3999999;
 // Flags that do not touch a set from a literal: the keyboard source's two options.
 constexpr int32_t kIgnoredFlags = 0x1000 | 0x2000;
 constexpr int kRawTextModeVariable = 150;
+// The longest text of a number a code is replaced by: "-2147483648".
+constexpr size_t kMostNumberBytes = 11;
 
 }  // namespace
 
@@ -42,7 +44,11 @@ bool PerformStringSetForm(const StringSetForm& form) {
     if (!cell) return false;
     values[k] = *cell;
   }
-  BuildPlainVariableText(*form.text, form.parsed, values, store.stringVariables[form.target]);
+  // The text is built in the slot's memory, which is let go first where it is over twice
+  // what the text can take: a slot does not keep a long text's room.
+  std::string& slot = store.stringVariables[form.target];
+  if (slot.capacity() / 2 > form.text->size() + form.parsed.count * kMostNumberBytes) std::string().swap(slot);
+  BuildPlainVariableText(*form.text, form.parsed, values, slot);
   // Every access of the general command uses up the store's map override.
   store.mapOverride = -1;
   return true;

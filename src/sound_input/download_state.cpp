@@ -9,6 +9,7 @@
 #include "foundation/game_files.h"
 #include "foundation/game_state_reset.h"
 #include "foundation/paths.h"
+#include "foundation/text_codes.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/event_waits.h"
 
@@ -132,6 +133,8 @@ void TakeInReceived(ReceivedTextReading& reading, std::string fresh, size_t anno
   if (reading.binary) return;
   reading.text.resize(reading.text.size() - reading.endBytes);
   reading.endBytes = 0;
+  // A code found in the stand-in taken off keeps the answer yes: a yes only costs a sweep.
+  reading.codesCheckedTo = std::min(reading.codesCheckedTo, reading.text.size());
   // The complete length never falls back: the waiting bytes lie past the last one.
   const size_t complete = CompleteUtf8Length(reading);
   const size_t waitingStart = reading.taken - fresh.size() - reading.waiting.size();
@@ -195,6 +198,20 @@ const std::string& GetDownloadedText() {
   }
   TakeInReceived(reading, std::move(fresh), announced);
   return reading.binary ? kBinaryFile : reading.text;
+}
+
+bool IsDownloadedText(const std::string& text) { return &text == &Download.receivedText.text; }
+
+bool DownloadedTextMayHoldCodes() {
+  ReceivedTextReading& reading = Download.receivedText;
+  if (reading.binary) return false;  // the answer is "<<BinaryFile>>"
+  if (!reading.mayHoldCodes && reading.codesCheckedTo < reading.text.size()) {
+    // Starts two bytes back: an alignment code may begin in the bytes checked before.
+    const size_t from = reading.codesCheckedTo > 2 ? reading.codesCheckedTo - 2 : 0;
+    reading.mayHoldCodes = MayHoldTextCodes(std::string_view(reading.text).substr(from));
+    reading.codesCheckedTo = reading.text.size();
+  }
+  return reading.mayHoldCodes;
 }
 
 void RemoveDownloadFolder() {

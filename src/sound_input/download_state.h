@@ -61,6 +61,10 @@ struct ReceivedTextReading {
   std::string text;
   size_t endBytes = 0;
   std::unique_ptr<CodePageStreamToUtf8> converter;  // with convertText
+  // Whether the text may hold text codes, as far as its first codesCheckedTo bytes tell
+  // (DownloadedTextMayHoldCodes).
+  bool mayHoldCodes = false;
+  size_t codesCheckedTo = 0;
 };
 
 struct DownloadState {
@@ -126,6 +130,12 @@ void FreeDownloadBuffer();
 // the answer is the kept text itself, valid until the next read or the download's release.
 // Main thread only.
 const std::string& GetDownloadedText();
+// Whether `text` is the downloaded text itself, as GetDownloadedText last answered it.
+bool IsDownloadedText(const std::string& text);
+// Whether the text GetDownloadedText last answered may hold text codes (MayHoldTextCodes):
+// the bytes are swept once, each answer sweeping only those taken in since the last one.
+// Main thread only.
+bool DownloadedTextMayHoldCodes();
 // Moves the contents of the data folder's "_NetDownloadData" into the data folder and
 // removes it.
 void RemoveDownloadFolder();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gamedata/string_variables.h"
 #include "display/scene_requests.h"
 #include "gamedata_test_support.h"
@@ -96,6 +98,34 @@ TEST_F(StringVariablesTest, CharacterGraphics) {
   SetStringVariable(9180000 + 2 * 10 + 8, "ignored");
   EXPECT_EQ(GamePlayer.party[1].graphicName, "m2.png");
   EXPECT_FALSE(watch.Reported());
+}
+
+// A text written over a long one, copied or moved: the slot holds the new text, and keeps
+// no more room than twice its size (a slot emptied after a long text lets the memory go).
+TEST_F(StringVariablesTest, ASlotKeepsNoRoomMuchLargerThanItsText) {
+  struct Case { const char* name; std::string text; };
+  const std::string longText(100000, 'a');
+  const Case cases[] = {
+      {"empty", ""},
+      {"short", "x"},
+      {"beyond the string object", std::string(40, 'c')},
+      {"half the old size", std::string(50000, 'd')},
+      {"the old size", std::string(100000, 'e')},
+  };
+  const int32_t slots[] = {3000001, 15000000 + 1 * 100 + 5};
+  for (int32_t id : slots) {
+    for (bool moved : {false, true}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (moved ? ", moved" : ", copied") + " into " + std::to_string(id));
+        SetStringVariable(id, longText);
+        if (moved) SetStringVariable(id, std::string(c.text));
+        else SetStringVariable(id, c.text);
+        const std::string& slot = id == 3000001 ? LiveVariables.stringVariables[1] : LiveVariables.commonSelfStrings[1][0];
+        EXPECT_EQ(slot, c.text);
+        EXPECT_LE(slot.capacity(), std::max<size_t>(2 * c.text.size(), 15));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "display/screen.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
+#include "foundation/text_codes.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/event_waits.h"
 #include "gamedata/screen_sound.h"
@@ -337,7 +338,9 @@ TEST_F(DownloadTest, TrickledAnswerShowsItsTextSoFarWithoutASplitCharacter) {
 
 // The text read while bytes arrive, a read after each piece: the same as the whole received
 // so far read at once (without an unfinished UTF-8 sequence at its end, then converted when
-// the text is in the game-data code page), wherever the pieces cut the characters.
+// the text is in the game-data code page), wherever the pieces cut the characters; and the
+// answer whether it may hold codes the same as a sweep of that whole text, wherever the
+// pieces cut the codes.
 TEST_F(DownloadTest, TextSoFarReadPieceByPieceEqualsTheWholeReadAtOnce) {
   const auto wholeSoFar = [](std::string bytes, bool convert) -> std::string {
     if (bytes.find('\0') != std::string::npos) return "<<BinaryFile>>";
@@ -360,6 +363,9 @@ TEST_F(DownloadTest, TextSoFarReadPieceByPieceEqualsTheWholeReadAtOnce) {
       {"stray continuation bytes", "\x80\x81z\xE3\x81\x82\x82\x83", false},
       {"code page", "a\x93\xFA\x96\x7B\xB1\xB2\x81 \xE0\x9F" "b\x93", true},
       {"a zero byte", std::string("ab\0cd", 5), false},
+      {"codes", "a<C>b\\c\rd<R>", false},
+      {"no code", "a<b>c<L<X>C>", false},
+      {"code page, a backslash as second byte", "\x95\x5C\x95\x5C<L>", true},
   };
   const int saved = DataEncodingIndex;
   DataEncodingIndex = 1;
@@ -378,6 +384,7 @@ TEST_F(DownloadTest, TextSoFarReadPieceByPieceEqualsTheWholeReadAtOnce) {
         }
         const std::string whole = wholeSoFar(c.bytes.substr(0, at + piece), c.convert);
         EXPECT_EQ(GetDownloadedText(), whole) << c.name << " piece " << piece << " at " << at;
+        EXPECT_EQ(DownloadedTextMayHoldCodes(), MayHoldTextCodes(whole)) << c.name << " piece " << piece << " at " << at;
         // Read again with nothing new: the same text, its unfinished end neither lost nor doubled.
         EXPECT_EQ(GetDownloadedText(), whole) << c.name << " piece " << piece << " at " << at;
       }

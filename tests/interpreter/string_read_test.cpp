@@ -1,12 +1,16 @@
 // Texts read where they lie: the string and variable commands copying a slot into itself,
 // into a slot past the table and onto the end of itself; conditions reading both sides
-// from slots; the downloaded text read while it arrives.
+// from slots; a set from a stored text into each kind of target; the downloaded text read
+// and set while it arrives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
+#include "gamedata/database.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/system_values.h"
+#include "interpreter/string_set_form.h"
 #include "script_fixture.h"
 #include "sound_input/download_state.h"
 
@@ -211,6 +215,129 @@ TEST_F(StringReadTest, DownloadedTextReadWhileItArrives) {
   Receive("  42 apples");
   RunOne({121, Var(1), kDownloadedText, 0, VarFlags(0, 0, kLitB)});
   EXPECT_EQ(Get(Var(1)), 42);
+}
+
+struct StoredSetCase {
+  const char* name;
+  int version;
+  int raw;             // system variable 150
+  int32_t flags;       // of the string command: source 1 and the operation
+  int32_t target;      // argument 1: a variable, or one naming the target (flags 0x10)
+  std::string source;  // the text of S2
+  int32_t readBack;    // where the result lands
+  std::string expected;
+};
+
+// A set from a stored text, with the codes in it kept or expanded as the game's version and
+// the raw-text mode ask, into each kind of target.
+TEST_F(StringReadTest, SetFromAStoredText) {
+  constexpr int32_t kV1 = 2000001;  // the variable that "\\v[1]" shows
+  constexpr int32_t kUserCell = 1000000000 + 0 * 1000000 + 30 * 100 + 0;  // a row past the type's
+  const std::string backslash("\x01\x02\x01", 3);  // an encoded literal backslash
+  const std::string rightAligned("\x01\x02\x15", 3);  // "<R>" encoded
+  const StoredSetCase cases[] = {
+      {"code kept", 360, 0, 1, kS1, "a\\v[1]b", kS1, "a\\v[1]b"},
+      {"code expanded again by old game data", 330, 0, 1, kS1, "a\\v[1]b", kS1, "a7b"},
+      {"old game data, no code", 330, 0, 1, kS1, kLong + "<L", kS1, kLong + "<L"},
+      {"old game data, an alignment code", 330, 0, 1, kS1, "<R>" + kLong, kS1, rightAligned + kLong},
+      {"raw mode decodes an encoded code", 360, 1, 1, kS1, "a" + backslash + "b", kS1, "a\\b"},
+      {"encoded code kept", 360, 0, 1, kS1, "a" + backslash + "b", kS1, "a" + backslash + "b"},
+      {"unlisted operation sets", 360, 0, 0xC01, kS1, kLong, kS1, kLong},
+      {"numeric target takes the leading number", 360, 0, 1, kV1, "  42 apples", kV1, "42"},
+      {"target named by a variable", 360, 0, 0x11, kV1, kLong, kS1, kLong},
+      {"string variable past the table", 360, 0, 1, kPastTable, kLong, kPastTable, kLong},
+      {"common self rows that grow", 360, 0, 1, kCommonSelfPastRows, kLong, kCommonSelfPastRows, kLong},
+      {"database rows that grow", 360, 0, 1, kUserCell, kLong, kUserCell, kLong},
+  };
+  for (const StoredSetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameDataVersion = c.version;
+    LiveVariables.stringVariables.clear();
+    LiveVariables.commonSelfStrings.clear();
+    UserDatabase.SetTypeCount(0);
+    UserDatabase.SetTypeCount(1);
+    UserDatabase.AppendFields(0, ByteList{2}, 1, IntList(1, 0));
+    UserDatabase.SetDataCount(0, 1);
+    LiveVariables.variableSets[0].assign(2, 0);
+    Put(kV1, c.flags & 0x10 ? kS1 : 7);
+    PutText(kS2, c.source);
+    Tighten();
+    LiveVariables.SetSystemVariable(150, c.raw);
+    RunOne({122, c.target, c.flags, kS2});
+    LiveVariables.SetSystemVariable(150, 0);
+    if (c.readBack == kV1) EXPECT_EQ(std::to_string(Get(kV1)), c.expected);
+    else EXPECT_EQ(Text(c.readBack), c.expected);
+    EXPECT_EQ(Text(kS2), c.source);
+  }
+}
+
+// The downloaded text set into a string variable while it arrives: each set copies the text
+// as it stands, and a later set over the earlier copy brings all of it. Set into itself it
+// stays as it is. Its codes are kept, or expanded again by old game data.
+TEST_F(StringReadTest, DownloadedTextSetWhileItArrives) {
+  Receive("first ");
+  RunOne({122, kS1, 1, kDownloadedText});
+  EXPECT_EQ(Text(kS1), "first ");
+  Receive(kLong + "\\v[1]");
+  EXPECT_EQ(Text(kS1), "first ");
+  RunOne({122, kS1, 1, kDownloadedText});
+  EXPECT_EQ(Text(kS1), "first " + kLong + "\\v[1]");
+  Receive("end");
+  RunOne({122, kS1, 1, kDownloadedText});
+  EXPECT_EQ(Text(kS1), "first " + kLong + "\\v[1]end");
+
+  RunOne({122, kDownloadedText, 1, kDownloadedText});
+  EXPECT_EQ(GetDownloadedText(), "first " + kLong + "\\v[1]end");
+  RunOne({122, kDownloadedText, 0x101, kDownloadedText});
+  EXPECT_EQ(GetDownloadedText(), "first " + kLong + "\\v[1]end");
+
+  GameDataVersion = 330;
+  LiveVariables.variableSets[0].assign(2, 0);
+  Put(2000001, 7);
+  RunOne({122, kS2, 1, kDownloadedText});
+  EXPECT_EQ(Text(kS2), "first " + kLong + "7end");
+
+  // A text found without codes is looked at again once more bytes came.
+  {
+    std::lock_guard<std::mutex> hold(Download.receivedLock);
+    Download.ClearReceived();
+  }
+  Receive(kLong + "<");
+  RunOne({122, kS2, 1, kDownloadedText});
+  EXPECT_EQ(Text(kS2), kLong + "<");
+  Receive("L>\\v[1]");
+  RunOne({122, kS2, 1, kDownloadedText});
+  EXPECT_EQ(Text(kS2), kLong + std::string("\x01\x02\x13", 3) + "7");
+}
+
+// A set of a short text over a long one, by the command or in place as a loop performs it:
+// the variable keeps no more room than twice its text.
+TEST_F(StringReadTest, ASetOverALongTextLetsItsMemoryGo) {
+  struct Case { const char* name; bool inPlace; std::string text; std::string expected; };
+  const Case cases[] = {
+      {"from a variable", false, "x", "x"},
+      {"from a variable, beyond the string object", false, std::string(40, 'c'), std::string(40, 'c')},
+      {"a literal in place", true, "x\\v[1]", "x7"},
+      {"an empty literal in place", true, "", ""},
+      {"a literal of the old size in place", true, std::string(3000, 'd') + "\\v[1]", std::string(3000, 'd') + "7"},
+  };
+  LiveVariables.variableSets[0].assign(2, 0);
+  Put(2000001, 7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutText(kS1, std::string(4000, 'a'));
+    if (c.inPlace) {
+      EventCommand command = Make({122, kS1, 0}, {c.text});
+      StringSetForm form;
+      ASSERT_TRUE(DecodeStringSetForm(command, form));
+      ASSERT_TRUE(PerformStringSetForm(form));
+    } else {
+      PutText(kS2, c.text);
+      RunOne({122, kS1, 1, kS2});
+    }
+    EXPECT_EQ(Text(kS1), c.expected);
+    EXPECT_LE(LiveVariables.stringVariables[1].capacity(), std::max<size_t>(2 * c.expected.size(), 15));
+  }
 }
 
 }  // namespace
