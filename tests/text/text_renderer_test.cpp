@@ -467,6 +467,9 @@ TEST_F(TextRendererTest, PlainRunsLayOutAsCharacterByCharacter) {
 TEST_F(TextRendererTest, LayoutInSharesLeavesWhatOnePassLeaves) {
   const std::string longLine(300, 'a');
   const std::string moveRight = enc::Two(24, 5030, true);  // the pen 30 to the right
+  LiveSystemSlots.value[23] = 12;  // the readings' size
+  std::string longReading;  // long enough to be measured once and kept
+  for (int i = 0; i < 200; ++i) longReading += "あ" + enc::Plain(1) + "b";
   struct Case {
     const char* what;
     std::string text;
@@ -479,13 +482,17 @@ TEST_F(TextRendererTest, LayoutInSharesLeavesWhatOnePassLeaves) {
       {"long ruby reading", "前" + enc::Ruby() + "漢字," + longLine + "]後\nxyz"},
       {"codes in a long ruby base", enc::Ruby() + "ab" + enc::Size(40) + longLine + enc::Colour(1) + "c,r]d"},
       {"long ruby reading without its end", "前" + enc::Ruby() + "漢字," + longLine},
+      {"long ruby reading of escapes and longer characters", "前" + enc::Ruby() + "漢字," + longReading + "]後\nxyz"},
       {"cut code at the end", longLine + "\x01\x06"},
   };
   for (const Case& c : cases) {
     TextRenderer single;
     single.SourceText = c.text;
-    single.ColourTable = {DxPackColor(255, 255, 255), DxPackColor(0, 255, 0)};
+    single.ColourTable.assign(14, DxPackColor(255, 255, 255));
+    single.ColourTable[1] = DxPackColor(0, 255, 0);
+    single.ColourTable[13] = DxPackColor(255, 0, 0);  // readings
     single.ColourTableStale = 0;
+    single.OriginY = 40;  // the readings above the first line on the screen
     single.Draw(1, 1, false, 0);
     std::vector<uint32_t> expectedPixels;
     {
@@ -500,6 +507,7 @@ TEST_F(TextRendererTest, LayoutInSharesLeavesWhatOnePassLeaves) {
       SCOPED_TRACE(std::string(c.what) + ", share " + std::to_string(share));
       TextRenderer r;
       r.SourceText = c.text;
+      r.OriginY = single.OriginY;
       r.ColourTable = single.ColourTable;
       r.ColourTableStale = 0;
       size_t calls = 1;
