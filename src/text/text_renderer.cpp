@@ -44,6 +44,20 @@ enum Fault { kMissingImage = 1, kNoClosingBracket, kUncachable, kCantDraw, kOuts
 int Two(const unsigned char* b) { return b[0] * 64 + b[1]; }
 int Three(const unsigned char* b) { return (b[0] * 64 + b[1]) * 64 + b[2]; }
 
+// No file has a longer name: the game folder's file systems allow 4,095 bytes, its archive
+// 65,535. A longer name is reported as missing without a search; so is a longer argument
+// (a name with its options, each escaped backslash three bytes), before it is even read.
+constexpr size_t kLongestFileName = 65535;
+constexpr int kLongestArgument = 4 * int(kLongestFileName);
+// A name in a report: its beginning only when it is long.
+constexpr size_t kShownOfName = 256;
+std::string NameForReport(const std::string& name) {
+  if (name.size() <= kShownOfName) return name;
+  size_t cut = kShownOfName;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut) + "...";
+}
+
 // Numbers inside option texts: digits as far as they go, from at most `limit` characters.
 int LeadingNumber(const std::string& s, size_t from, size_t limit = std::string::npos) {
   int v = 0;
@@ -613,24 +627,22 @@ void TextRenderer::Advance(Pass& p, const std::string& character, int pos, int f
           (std::min(n, 2) * LayoutScale2 * p.tightening) / 4;
 }
 
-// The text after a code up to "]" (not kept). Each byte counts into ReadPos and, with
-// `hide`, into HiddenBytes. *cut: the text ended before any "]".
-std::string TextRenderer::ReadArgument(Pass& p, bool hide, bool* cut) {
-  std::string out;
+// Where the text after a code ends: at the first "]" that is a character of the text by
+// itself, else (*cut) at the end of the text.
+int TextRenderer::ArgumentEnd(const Pass& p, bool* cut) const {
   const int length = p.Length(*this);
+  const char* text = WorkText.data();
+  int pos = ReadPos;
   *cut = true;
-  while (ReadPos < length) {
-    const int n = std::max(1, DxCharByteLength(WorkText.data() + ReadPos, size_t(length - ReadPos), TextFonts.TextCodePage));
-    const std::string ch = WorkText.substr(size_t(ReadPos), size_t(n));
-    ReadPos += n;
-    if (hide) HiddenBytes += n;
-    if (ch == "]") {
+  while (pos < length) {
+    const unsigned char lead = static_cast<unsigned char>(text[pos]);
+    if (lead == ']') {
       *cut = false;
       break;
     }
-    out += ch;
+    pos += lead < 0x80 ? 1 : std::max(1, DxCharByteLength(text + pos, size_t(length - pos), TextFonts.TextCodePage));
   }
-  return out;
+  return pos;
 }
 
 bool TextRenderer::ApplyCode(Pass& p, std::string& character) {
@@ -1108,10 +1120,22 @@ void TextRenderer::DrawReading(Pass& p, const RubyStep& step, const RubyReading&
 
 void TextRenderer::Sound(Pass& p) {
   bool cut = false;
-  const int before = ReadPos;
-  std::string arg = ReadArgument(p, true, &cut);
-  (void)before;
-  arg = DecodeBackslashes(arg);
+  const int start = ReadPos;
+  const int end = ArgumentEnd(p, &cut);
+  ReadPos = cut ? end : end + 1;
+  HiddenBytes += ReadPos - start;
+  // A drawing pass has nothing left to do for a sound played or refused already.
+  if (p.draw) {
+    const auto done = SoundMarks.find(ReadPos);
+    if (done != SoundMarks.end() && done->second == 2) return;
+  }
+  if (end - start > kLongestArgument) {
+    if (SoundMarks.try_emplace(ReadPos, 2).second)
+      ReportOnce(ReadPos, kMissingSound, GetMessageText(L"【エラー】\\seで指定されたファイルが見つかりません！"),
+                 NameForReport(WorkText.substr(size_t(start), kShownOfName + 1)));
+    return;
+  }
+  std::string arg = DecodeBackslashes(WorkText.substr(size_t(start), size_t(end - start)));
   if (arg.empty()) return;
   int volume = 100, tempo = 100;
   std::string name = arg;
@@ -1125,15 +1149,18 @@ void TextRenderer::Sound(Pass& p) {
   const int key = ReadPos;
   // A name outside the game folder is refused in every pass, so no pass plays it.
   if (!IsPathInsideGameFolder(name)) {
-    if (!p.draw) ReportOnce(key, kOutsideFolder, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"), name);
+    if (!p.draw)
+      ReportOnce(key, kOutsideFolder, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"),
+                 NameForReport(name));
     SoundMarks[key] = 2;
     return;
   }
   auto it = SoundMarks.find(key);
   if (it == SoundMarks.end()) {
     SoundMarks[key] = 1;
-    if (TextSound.playByName(2, 0, 0, volume, tempo, 0, 0, 0, name) == -1) {
-      ReportOnce(key, kMissingSound, GetMessageText(L"【エラー】\\seで指定されたファイルが見つかりません！"), name);
+    if (name.size() > kLongestFileName || TextSound.playByName(2, 0, 0, volume, tempo, 0, 0, 0, name) == -1) {
+      ReportOnce(key, kMissingSound, GetMessageText(L"【エラー】\\seで指定されたファイルが見つかりません！"),
+                 NameForReport(name));
       SoundMarks[key] = 2;
     }
     it = SoundMarks.find(key);
@@ -1161,16 +1188,30 @@ void TextRenderer::InlineImage(Pass& p, int code, int codePos) {
   } else {
     const int before = ReadPos;
     bool cut = false;
-    std::string text = ReadArgument(p, false, &cut);
+    const int end = ArgumentEnd(p, &cut);
+    ReadPos = cut ? end : end + 1;
     if (p.version >= 340) HiddenBytes += ReadPos - before - 1;
+    const size_t bytes = size_t(end - before);
+    // The argument's beginning, enough for a report.
+    auto beginning = [&] { return NameForReport(WorkText.substr(size_t(before), std::min(bytes, kShownOfName + 1))); };
     if (cut && !p.draw)
       ReportOnce(codePos, kNoClosingBracket,
-                 GetMessageText(L"【エラー】\\i,\\iS,\\img,\\imgS[ の末尾の \"]\" が見つかりませんでした"), text);
+                 GetMessageText(L"【エラー】\\i,\\iS,\\img,\\imgS[ の末尾の \"]\" が見つかりませんでした"), beginning());
     (void)length;
-    if (text.empty()) return;
-    text = DecodeBackslashes(text);
+    if (bytes == 0) return;
+    // A name refused or missing once is so in every pass of this text.
+    if (ReportedFaults.count(int64_t{codePos} * 16 + kMissingImage) ||
+        ReportedFaults.count(int64_t{codePos} * 16 + kOutsideFolder))
+      return;
+    if (bytes > kLongestArgument) {
+      ReportOnce(codePos, kMissingImage, GetMessageText(L"【エラー】\\i,\\iS,\\img,\\imgSで指定されたファイルが見つかりません！"),
+                 beginning());
+      return;
+    }
+    std::string text = DecodeBackslashes(WorkText.substr(size_t(before), bytes));
     if (!IsPathInsideGameFolder(text)) {
-      ReportOnce(codePos, kOutsideFolder, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"), text);
+      ReportOnce(codePos, kOutsideFolder, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"),
+                 NameForReport(text));
       return;
     }
     enum { kNone, kCut, kAnime, kDiv } option = kNone;
@@ -1203,10 +1244,9 @@ void TextRenderer::InlineImage(Pass& p, int code, int codePos) {
       else option = kNone;
     }
     // A file that failed once is not tried again for this text: its loader reports too.
-    if (ReportedFaults.count(int64_t{codePos} * 16 + kMissingImage)) return;
-    if (!LoadGraphic(1, 1, name, 0)) {
+    if (name.size() > kLongestFileName || !LoadGraphic(1, 1, name, 0)) {
       ReportOnce(codePos, kMissingImage, GetMessageText(L"【エラー】\\i,\\iS,\\img,\\imgSで指定されたファイルが見つかりません！"),
-                 name);
+                 NameForReport(name));
       return;
     }
     auto found = ImageCache.index.find(name);
