@@ -212,7 +212,7 @@ void BM_LongRubyFrames(benchmark::State& state) {
   LongTextFrames frames;
   for (auto _ : state) {
     TextRenderer r;
-    r.SourceText = "abc";
+    r.SourceText = "x" + ruby + "ab,abr]y";  // its glyphs in both fonts
     r.Instant = 1;
     Frame(r);
     r.SourceText = text;
@@ -249,7 +249,7 @@ void BM_LongArgumentFrames(benchmark::State& state) {
   LongTextFrames frames;
   for (auto _ : state) {
     TextRenderer r;
-    r.SourceText = "abc";
+    r.SourceText = "xy1";  // its glyphs
     r.Instant = 1;
     Frame(r);
     r.SourceText = text;
