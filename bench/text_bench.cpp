@@ -14,9 +14,11 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
+#include "picture/picture_list.h"
 #include "platform/dx.h"
 #include "text/font_settings.h"
 #include "text/glyph_cache.h"
+#include "text/text_expand.h"
 #include "text/text_renderer.h"
 
 namespace {
@@ -210,7 +212,7 @@ void BM_LongRubyFrames(benchmark::State& state) {
   LongTextFrames frames;
   for (auto _ : state) {
     TextRenderer r;
-    r.SourceText = "abc";
+    r.SourceText = "x" + ruby + "ab,abr]y";  // its glyphs in both fonts
     r.Instant = 1;
     Frame(r);
     r.SourceText = text;
@@ -221,6 +223,46 @@ void BM_LongRubyFrames(benchmark::State& state) {
 BENCHMARK(BM_LongRubyFrames)
     ->Args({8192, 0})
     ->Args({8192, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+namespace {
+
+// A message holding one code whose argument is range(0) KB: an image's name (range(1) = 0),
+// a sound's name (1), or a colour (2) or a size (3) of that many digits expanded as a
+// message's codes are; laid out and drawn as the message window does it, the counters as
+// for the long line.
+void BM_LongArgumentFrames(benchmark::State& state) {
+  if (!benchsupport::Started(state, StartWorld())) return;
+  const int kind = static_cast<int>(state.range(1));
+  const std::string bulk(static_cast<size_t>(state.range(0)) << 10, kind >= 2 ? '1' : 'a');
+  std::string text;
+  switch (kind) {
+    case 0: text = "x\x01\x02\x17" + bulk + "]y"; break;
+    case 1: text = "x\x01\x02\x2a" + bulk + "]y"; break;
+    default:
+      text = ExpandTextCodes((kind == 2 ? "x\\c[" : "x\\f[") + bulk + "]y", -1, -1, 0, false, GetPictureFileName);
+      break;
+  }
+  LongTextFrames frames;
+  for (auto _ : state) {
+    TextRenderer r;
+    r.SourceText = "xy1";  // its glyphs
+    r.Instant = 1;
+    Frame(r);
+    r.SourceText = text;
+    LayOutAndDraw(r, frames);
+  }
+  ReportFrames(state, frames);
+  state.counters["text_bytes"] = double(text.size());
+}
+BENCHMARK(BM_LongArgumentFrames)
+    ->Args({8192, 0})
+    ->Args({8192, 1})
+    ->Args({8192, 2})
+    ->Args({8192, 3})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

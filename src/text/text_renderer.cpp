@@ -44,6 +44,20 @@ enum Fault { kMissingImage = 1, kNoClosingBracket, kUncachable, kCantDraw, kOuts
 int Two(const unsigned char* b) { return b[0] * 64 + b[1]; }
 int Three(const unsigned char* b) { return (b[0] * 64 + b[1]) * 64 + b[2]; }
 
+// No file has a longer name: the game folder's file systems allow 4,095 bytes, its archive
+// 65,535. A longer name is reported as missing without a search; so is a longer argument
+// (a name with its options, each escaped backslash three bytes), before it is even read.
+constexpr size_t kLongestFileName = 65535;
+constexpr int kLongestArgument = 4 * int(kLongestFileName);
+// A name in a report: its beginning only when it is long.
+constexpr size_t kShownOfName = 256;
+std::string NameForReport(const std::string& name) {
+  if (name.size() <= kShownOfName) return name;
+  size_t cut = kShownOfName;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut) + "...";
+}
+
 // Numbers inside option texts: digits as far as they go, from at most `limit` characters.
 int LeadingNumber(const std::string& s, size_t from, size_t limit = std::string::npos) {
   int v = 0;
@@ -77,6 +91,7 @@ struct TextRenderer::RubyStep {
   int fontSlot = 0, edgeWidth = 0, quality = 0;  // the base's font, with keptSize
   int keptSize = 0, keptColour = 0;  // restored at the end
   int baseStart = 0, baseWidth = 0, baseBytes = 0;
+  int readingStart = 0;
 };
 
 struct TextRenderer::Pass {
@@ -106,12 +121,36 @@ struct TextRenderer::Pass {
   int stopAt = INT_MAX;
   int rubyDepth = 0;
   RubyStep ruby;  // a ruby stopped at stopAt, carried on by the next step
-  // The advances of the characters of plain runs in one font (TakePlainRun): a byte's, and
-  // a longer character's by its bytes.
+  // The measured widths of characters in one font (plain runs, a ruby's base and reading): a
+  // byte's, and a longer character's by its bytes.
   int widthFont = -1;
   std::array<int, 256> byteWidths{};
   std::unordered_map<uint32_t, int> characterWidths;
   int Length(const TextRenderer& r) const { return static_cast<int>(r.WorkText.size()); }
+  // What DxMeasureTextWithFont answers for the n bytes at `character` (-1 for a font that
+  // is gone), measured once per font and pass.
+  void UseFont(int font) {
+    if (widthFont == font) return;
+    widthFont = font;
+    byteWidths.fill(kUnmeasured);
+    characterWidths.clear();
+  }
+  int Width(const char* character, int n, int font) {
+    UseFont(font);
+    int* width = nullptr;
+    if (n == 1) {
+      width = &byteWidths[static_cast<unsigned char>(character[0])];
+    } else if (n >= 2 && n <= 4) {
+      uint32_t key = 0;
+      std::memcpy(&key, character, size_t(n));
+      width = &characterWidths.try_emplace(key, kUnmeasured).first->second;
+    }
+    if (width && *width != kUnmeasured) return *width;
+    const int measured = DxMeasureTextWithFont(std::string(character, size_t(n)), font);
+    if (width) *width = measured;
+    return measured;
+  }
+  static constexpr int kUnmeasured = INT_MIN;
 };
 
 int ClampFontSize(int size) {
@@ -183,6 +222,7 @@ void TextRenderer::Reset() {
   SpeedMarks.clear();
   SoundMarks.clear();
   ReportedFaults.clear();
+  RubyReadings.clear();
 }
 
 void TextRenderer::AddLineMetrics(int lineHeight) {
@@ -361,6 +401,11 @@ struct TextRenderer::Cull {
     const double tx = shift + int(penX * scaleX);
     return rowHidden || !(tx > left && tx < right);
   }
+  // -1 left of the screen, 1 right of it, 0 across it.
+  int Side(int64_t penX) const {
+    const double tx = shift + std::trunc(double(penX) * scaleX);
+    return tx <= left ? -1 : tx >= right ? 1 : 0;
+  }
 };
 
 TextRenderer::Cull TextRenderer::CullAtLine(const Pass& p) const {
@@ -376,6 +421,34 @@ TextRenderer::Cull TextRenderer::CullAtLine(const Pass& p) const {
   c.right = (ScreenWidth / S) * S;
   c.shift = a + OriginX;
   c.scaleX = p.scaleX;
+  return c;
+}
+
+// Where a ruby's character, drawn with its top at `top` in `font`, lies wholly off the
+// screen: twice the font's size, an outline and two chips beyond every edge (an outline or
+// an overhanging glyph reaches past the pen on either side). A text at an angle or mirrored
+// is never culled.
+TextRenderer::Cull TextRenderer::CullForRuby(const Pass& p, double top, int font) const {
+  Cull c;
+  c.scaleX = p.scaleX;
+  if (p.angle != 0 || !(p.scaleX > 0 && p.scaleY > 0)) {
+    c.left = -HUGE_VAL;
+    c.right = HUGE_VAL;
+    return c;
+  }
+  const int line = LineIndex;
+  double a = 0;
+  if (line >= 0 && size_t(line) < LinePenWidths.size())
+    a = int((MaxLinePenWidth - LinePenWidths[size_t(line)]) * p.alignment * p.scaleX * 0.5);
+  const int S = p.screenScale;
+  const double glyph = 2.0 * std::max(0, DxGetFontSize(font)) + 16;
+  const double chips = 2.0 * std::max(0, p.chipSize) * S;
+  const double high = glyph * p.scaleY + chips, wide = glyph * p.scaleX + chips;
+  const double ty = std::trunc(top * p.scaleY) + OriginY;
+  c.rowHidden = !(ty > -high && ty < (ScreenHeight / S) * S + high);
+  c.left = -wide;
+  c.right = (ScreenWidth / S) * S + wide;
+  c.shift = a + OriginX;
   return c;
 }
 
@@ -404,11 +477,6 @@ TextRenderer::PlainRun TextRenderer::TakePlainRun(Pass& p, bool draw, int stopAt
     return PlainRun::kNone;
   }
   const int font = GlyphCache.GetFont(FontSlot, LayoutScale2 * FontSize / 2, GetFontThickness(), EdgeWidth, p.quality);
-  if (p.widthFont != font) {
-    p.widthFont = font;
-    p.byteWidths.fill(-1);
-    p.characterWidths.clear();
-  }
   // Advance's terms that do not depend on the character's glyph (by its byte count).
   const int steady = -LayoutScale2 * p.squeeze / 2;
   const int tightenOne = (1 * LayoutScale2 * p.tightening) / 4, tightenTwo = (2 * LayoutScale2 * p.tightening) / 4;
@@ -441,19 +509,7 @@ TextRenderer::PlainRun TextRenderer::TakePlainRun(Pass& p, bool draw, int stopAt
     }
     if (waitsForKey && KeyWaitPos < readPos) return putBack(), PlainRun::kStop;
     ++drawn;
-    int* width = nullptr;
-    if (n == 1) {
-      width = &p.byteWidths[lead];
-    } else if (n <= 4) {
-      uint32_t key = 0;
-      std::memcpy(&key, text + pos, size_t(n));
-      width = &p.characterWidths.try_emplace(key, -1).first->second;
-    }
-    int measured = width ? *width : -1;
-    if (measured < 0) {
-      measured = std::max(0, DxMeasureTextWithFont(WorkText.substr(size_t(pos), size_t(n)), font));
-      if (width) *width = measured;
-    }
+    const int measured = std::max(0, p.Width(text + pos, n, font));
     penX += measured + (EdgeWidth != 0 && lead == ' ' ? 2 : 0) + steady - (n == 1 ? tightenOne : tightenTwo);
     if (!draw) {
       // The line's top and height stay as the first call sets them along the run.
@@ -571,24 +627,22 @@ void TextRenderer::Advance(Pass& p, const std::string& character, int pos, int f
           (std::min(n, 2) * LayoutScale2 * p.tightening) / 4;
 }
 
-// The text after a code up to "]" (not kept). Each byte counts into ReadPos and, with
-// `hide`, into HiddenBytes. *cut: the text ended before any "]".
-std::string TextRenderer::ReadArgument(Pass& p, bool hide, bool* cut) {
-  std::string out;
+// Where the text after a code ends: at the first "]" that is a character of the text by
+// itself, else (*cut) at the end of the text.
+int TextRenderer::ArgumentEnd(const Pass& p, bool* cut) const {
   const int length = p.Length(*this);
+  const char* text = WorkText.data();
+  int pos = ReadPos;
   *cut = true;
-  while (ReadPos < length) {
-    const int n = std::max(1, DxCharByteLength(WorkText.data() + ReadPos, size_t(length - ReadPos), TextFonts.TextCodePage));
-    const std::string ch = WorkText.substr(size_t(ReadPos), size_t(n));
-    ReadPos += n;
-    if (hide) HiddenBytes += n;
-    if (ch == "]") {
+  while (pos < length) {
+    const unsigned char lead = static_cast<unsigned char>(text[pos]);
+    if (lead == ']') {
       *cut = false;
       break;
     }
-    out += ch;
+    pos += lead < 0x80 ? 1 : std::max(1, DxCharByteLength(text + pos, size_t(length - pos), TextFonts.TextCodePage));
   }
-  return out;
+  return pos;
 }
 
 bool TextRenderer::ApplyCode(Pass& p, std::string& character) {
@@ -746,18 +800,70 @@ void TextRenderer::RubySteps(Pass& p, RubyStep& step) {
                                 step.quality);
   bool comma = step.reading;
   bool stopped = false;
+  // A base character is drawn unless it lies wholly off the screen; where that is changes
+  // only with a code.
+  Cull cull;
+  bool cullStale = true;
+  std::string code;
+  auto plainByte = [](unsigned char c) { return c < 0x80 && c != 0x01 && c != ','; };
   while (!step.reading && ReadPos < length && !p.ended) {
     if (stoppable && ReadPos >= p.stopAt) return pause();
     const int pos = ReadPos;
-    const int n = std::max(1, DxCharByteLength(WorkText.data() + pos, size_t(length - pos), TextFonts.TextCodePage));
+    const unsigned char lead = static_cast<unsigned char>(WorkText[size_t(pos)]);
+    if (plainByte(lead)) {
+      // ASCII characters up to the next code, comma, longer character or stop, taken as the
+      // steps below take them but with the counters in locals.
+      const char* text = WorkText.data();
+      const int end = stoppable ? std::min(length, p.stopAt) : length;
+      const int64_t revealEnd = p.version >= 230 && p.draw && !p.instant ? int64_t(ShownCount) + HiddenBytes : INT64_MAX;
+      const int steady = -LayoutScale2 * p.squeeze / 2 - (LayoutScale2 * p.tightening) / 4;
+      const double drop = double(p.tallest - FontSize);
+      if (p.draw && cullStale) {
+        cull = CullForRuby(p, PenY + drop, font);
+        cullStale = false;
+      }
+      p.UseFont(font);
+      int readPos = pos, penX = PenX, baseWidth = step.baseWidth, baseBytes = step.baseBytes;
+      do {
+        const unsigned char c = static_cast<unsigned char>(text[readPos]);
+        if (!plainByte(c)) break;
+        ++readPos;
+        ++baseBytes;
+        if (readPos >= revealEnd) {
+          stopped = true;
+          break;
+        }
+        if (p.draw && !cull.rowHidden && cull.Side(penX) == 0) {
+          PenX = penX;
+          ReadPos = readPos;
+          DrawCharacter(p, std::string(1, char(c)), font, drop, false);
+        }
+        int measured = p.byteWidths[c];
+        if (measured == Pass::kUnmeasured) measured = p.Width(text + readPos - 1, 1, font);
+        const int w = measured + steady;
+        if (w >= 0) {
+          penX += w;
+          baseWidth += w;
+        }
+      } while (readPos < end);
+      PenX = penX;
+      ReadPos = readPos;
+      step.baseWidth = baseWidth;
+      step.baseBytes = baseBytes;
+      if (stopped) break;
+      continue;
+    }
+    const int n = lead < 0x80 ? 1
+                              : std::max(1, DxCharByteLength(WorkText.data() + pos, size_t(length - pos), TextFonts.TextCodePage));
     ReadPos += n;
     step.baseBytes += n;
     if (p.version >= 230 && p.draw && !p.instant && ReadPos >= int64_t(ShownCount) + HiddenBytes) {
       stopped = true;
       break;
     }
-    std::string ch = WorkText.substr(size_t(pos), size_t(n));
-    if (ch[0] == '\x01') {
+    const char* character = WorkText.data() + pos;
+    int bytes = n;
+    if (lead == 0x01) {
       if (pos + 2 < length && WorkText[size_t(pos) + 1] == '\x02' && WorkText[size_t(pos) + 2] == '\x09') {
         // A ruby inside a ruby is shown as written.
         if (pos + 3 < length) WorkText.replace(size_t(pos), 4, "\\r[\\");
@@ -766,15 +872,27 @@ void TextRenderer::RubySteps(Pass& p, RubyStep& step) {
         step.baseBytes -= n;
         continue;
       }
-      if (!ApplyCode(p, ch)) continue;
+      code.assign(character, size_t(n));
+      cullStale = true;
+      if (!ApplyCode(p, code)) continue;
+      if (code.empty()) code.assign(1, '\\');
+      character = code.data();
+      bytes = int(code.size());
     }
-    if (ch == ",") {
+    if (bytes == 1 && character[0] == ',') {
       comma = true;
       break;
     }
-    if (ch.empty()) ch.assign(1, '\\');
-    if (p.draw) DrawCharacter(p, ch, font, double(p.tallest - FontSize), false);
-    const int w = DxMeasureTextWithFont(ch, font) - LayoutScale2 * p.squeeze / 2 -
+    if (p.draw) {
+      const double drop = double(p.tallest - FontSize);
+      if (cullStale) {
+        cull = CullForRuby(p, PenY + drop, font);
+        cullStale = false;
+      }
+      if (!cull.rowHidden && cull.Side(PenX) == 0)
+        DrawCharacter(p, std::string(character, size_t(bytes)), font, drop, false);
+    }
+    const int w = p.Width(character, bytes, font) - LayoutScale2 * p.squeeze / 2 -
                   (std::min(n, 2) * LayoutScale2 * p.tightening) / 4;
     if (w >= 0) {
       PenX += w;
@@ -794,51 +912,36 @@ void TextRenderer::RubySteps(Pass& p, RubyStep& step) {
     font = GlyphCache.GetFont(FontSlot, LayoutScale2 * FontSize / 2, GetFontThickness(), EdgeWidth, p.quality);
     ColourIndex = p.rubyColour;
     if (!p.draw) {
-      // A layout pass only steps over the reading (up to and with its "]").
+      // A layout pass steps over the reading (up to and with its "]"), measuring a long one.
+      if (!step.reading) step.readingStart = ReadPos;
       step.reading = true;
+      bool closed = false;
       while (ReadPos < length) {
         if (stoppable && ReadPos >= p.stopAt) {
+          LayOutReading(p, step.readingStart, font, ReadPos, false, false);
           FontSize = step.keptSize;
           ColourIndex = step.keptColour;
           return pause();
         }
-        const int n = std::max(1, DxCharByteLength(WorkText.data() + ReadPos, size_t(length - ReadPos), TextFonts.TextCodePage));
-        const bool closing = n == 1 && WorkText[size_t(ReadPos)] == ']';
+        const unsigned char lead = static_cast<unsigned char>(WorkText[size_t(ReadPos)]);
+        const int n = lead < 0x80 ? 1
+                                  : std::max(1, DxCharByteLength(WorkText.data() + ReadPos, size_t(length - ReadPos),
+                                                                 TextFonts.TextCodePage));
+        const bool closing = lead == ']';
         ReadPos += n;
         if (p.version >= 230) HiddenBytes += n;
-        if (closing) break;
-      }
-    } else {
-      bool cut = false;
-      const int before = ReadPos;
-      std::string ruby = DecodeBackslashes(ReadArgument(p, false, &cut));
-      const int rubyBytes = ReadPos - before;
-      std::vector<std::string> chars;
-      for (size_t i = 0; i < ruby.size();) {
-        const int n = std::max(1, DxCharByteLength(ruby.data() + i, ruby.size() - i, TextFonts.TextCodePage));
-        chars.push_back(ruby.substr(i, size_t(n)));
-        i += size_t(n);
-      }
-      const int rubyWidth = std::max(0, DxMeasureTextWithFont(ruby, font));
-      if (!chars.empty()) {
-        const int keptPenX = PenX, keptPenY = PenY;
-        PenY = PenY + p.tallest - step.keptSize - LayoutScale2 * p.rubySize / 2;
-        const int base = keptPenX - step.baseStart;
-        if (base < rubyWidth) {
-          PenX = (step.baseStart + keptPenX) / 2 - rubyWidth / 2;
-          DrawCharacter(p, ruby, font, 0, false);
-        } else {
-          const int share = base / int(chars.size());
-          for (size_t k = 0; k < chars.size(); ++k) {
-            const int w = std::max(0, DxMeasureTextWithFont(chars[k], font));
-            PenX = step.baseStart + int(k) * share + (share - w) / 2;
-            DrawCharacter(p, chars[k], font, 0, false);
-          }
+        if (closing) {
+          closed = true;
+          break;
         }
-        PenX = keptPenX;
-        PenY = keptPenY;
       }
-      if (p.version >= 230) HiddenBytes += rubyBytes;
+      LayOutReading(p, step.readingStart, font, closed ? ReadPos - 1 : ReadPos, true, closed);
+    } else {
+      RubyReading measured;
+      const RubyReading& reading = ReadingAt(p, ReadPos, font, measured);
+      ReadPos += reading.bytes;
+      if (reading.count > 0) DrawReading(p, step, reading, font);
+      if (p.version >= 230) HiddenBytes += reading.bytes;
     }
   }
   if (p.version < 230) {
@@ -849,12 +952,190 @@ void TextRenderer::RubySteps(Pass& p, RubyStep& step) {
   ColourIndex = step.keptColour;
 }
 
+namespace {
+
+// The characters of a ruby's reading as they are drawn: the bytes from `at` up to `end`, each
+// escaped backslash read as "\", split where the code page splits characters.
+struct ReadingCharacters {
+  const std::string& text;
+  int at, end;
+  int codePage;
+  char bytes[4] = {};
+  int n = 0;  // the bytes of the character Next found
+
+  bool Next() {
+    if (at >= end) return false;
+    n = 0;
+    bytes[n++] = Byte();
+    const unsigned char lead = static_cast<unsigned char>(bytes[0]);
+    const int length = lead < 0x80 ? 1 : std::max(1, DxCharByteLength(bytes, sizeof bytes, codePage));
+    while (n < length && at < end) bytes[n++] = Byte();
+    return true;
+  }
+  char Byte() {
+    if (text[size_t(at)] == '\x01' && at + 3 <= end && text.compare(size_t(at), 3, TextCode::kEscapedBackslashBytes, 3) == 0) {
+      at += 3;
+      return '\\';
+    }
+    return text[size_t(at++)];
+  }
+};
+
+}  // namespace
+
+// Measures the reading's characters from reading.at on: up to `known`, its end, when it is
+// `whole`; else those that surely end before `known` (the bytes from there on are read but
+// their end is not known yet).
+void TextRenderer::MeasureReading(Pass& p, RubyReading& reading, int known, bool whole) {
+  // A character is at most four bytes, each of them an escape of three.
+  const int last = whole ? known : known - 15;
+  const char* text = WorkText.data();
+  p.UseFont(reading.font);
+  const int* byteWidths = p.byteWidths.data();
+  // The loop keeps its counters in locals; an ASCII byte other than the escape's is a
+  // character by itself, measured already but for its first time.
+  int64_t pen = reading.width;
+  int at = reading.at, index = reading.count, widest = reading.widest;
+  int nextMark = (index / kReadingMarkEvery + 1) * kReadingMarkEvery;
+  while (at < last) {
+    if (index == nextMark) {
+      reading.marks.push_back(ReadingMark{at, index, pen});
+      nextMark += kReadingMarkEvery;
+    }
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    int w = c < 0x80 && c != 0x01 ? byteWidths[c] : Pass::kUnmeasured;
+    if (w != Pass::kUnmeasured) {
+      ++at;
+    } else {
+      ReadingCharacters chars{WorkText, at, known, TextFonts.TextCodePage};
+      chars.Next();
+      at = chars.at;
+      w = p.Width(chars.bytes, chars.n, reading.font);
+    }
+    w = std::max(0, w);
+    pen += w;
+    widest = std::max(widest, w);
+    ++index;
+  }
+  reading.at = at;
+  reading.count = index;
+  reading.width = pen;
+  reading.widest = widest;
+  if (whole) {
+    reading.whole = true;
+    reading.end = known;
+  }
+}
+
+// The layout pass has read the reading from `start` up to `known` (`whole`: to its end, then
+// `closed` by a "]" or by the end of the text): a long reading is measured as far as that,
+// and kept.
+void TextRenderer::LayOutReading(Pass& p, int start, int font, int known, bool whole, bool closed) {
+  auto kept = RubyReadings.find(start);
+  if (kept == RubyReadings.end() && known - start < kReadingKeptFrom) return;
+  if (kept == RubyReadings.end() || kept->second.font != font) {
+    RubyReading fresh;
+    fresh.font = font;
+    fresh.start = fresh.at = start;
+    kept = RubyReadings.insert_or_assign(start, std::move(fresh)).first;
+  }
+  RubyReading& reading = kept->second;
+  if (reading.whole) return;
+  MeasureReading(p, reading, known, whole);
+  if (reading.whole) reading.bytes = known + (closed ? 1 : 0) - start;
+}
+
+const TextRenderer::RubyReading& TextRenderer::ReadingAt(Pass& p, int start, int font, RubyReading& scratch) {
+  auto kept = RubyReadings.find(start);
+  if (kept != RubyReadings.end() && kept->second.whole && kept->second.font == font) return kept->second;
+  // It ends at the first "]" that is a character of the text by itself.
+  const int length = p.Length(*this);
+  const char* text = WorkText.data();
+  int pos = start;
+  bool closed = false;
+  while (pos < length) {
+    const unsigned char lead = static_cast<unsigned char>(text[pos]);
+    if (lead == ']') {
+      closed = true;
+      break;
+    }
+    pos += lead < 0x80 ? 1 : std::max(1, DxCharByteLength(text + pos, size_t(length - pos), TextFonts.TextCodePage));
+  }
+  scratch = RubyReading{};
+  scratch.font = font;
+  scratch.start = scratch.at = start;
+  MeasureReading(p, scratch, pos, true);
+  scratch.bytes = pos + (closed ? 1 : 0) - start;
+  if (scratch.bytes < kReadingKeptFrom) return scratch;
+  RubyReading& reading = RubyReadings[start];
+  reading = std::move(scratch);
+  return reading;
+}
+
+// Draws the reading over the base that ends at the pen: wider than the base, as one string
+// centred on it; else each character in its equal share of the base. Only what can reach the
+// screen is drawn: a wide string from its first character on the screen to its last.
+void TextRenderer::DrawReading(Pass& p, const RubyStep& step, const RubyReading& reading, int font) {
+  const int keptPenX = PenX, keptPenY = PenY;
+  PenY = PenY + p.tallest - step.keptSize - LayoutScale2 * p.rubySize / 2;
+  const Cull cull = CullForRuby(p, PenY, font);
+  auto drawAt = [&](int64_t penX, const std::string& characters) {
+    PenX = int(std::clamp<int64_t>(penX, INT_MIN, INT_MAX));
+    DrawCharacter(p, characters, font, 0, false);
+  };
+  const int base = keptPenX - step.baseStart;
+  if (!cull.rowHidden && base < reading.width) {
+    const int64_t left = (int64_t{step.baseStart} + keptPenX) / 2 - reading.width / 2;
+    const ReadingMark mark = reading.LastMarkBefore([&](const ReadingMark& m) { return cull.Side(left + m.pen) < 0; });
+    ReadingCharacters chars{WorkText, mark.at, reading.end, TextFonts.TextCodePage};
+    int64_t pen = left + mark.pen, first = pen;
+    std::string shown;
+    while (chars.Next()) {
+      const int side = cull.Side(pen);
+      if (side > 0) break;
+      if (side == 0) {
+        if (shown.empty()) first = pen;
+        shown.append(chars.bytes, size_t(chars.n));
+      }
+      pen += std::max(0, p.Width(chars.bytes, chars.n, font));
+    }
+    if (!shown.empty()) drawAt(first, shown);
+  } else if (!cull.rowHidden) {
+    const int share = base / reading.count;
+    // Character k lies between these pens, whatever its width.
+    auto leftmost = [&](int64_t k) { return step.baseStart + k * share + (share - reading.widest) / 2; };
+    auto rightmost = [&](int64_t k) { return step.baseStart + k * share + share / 2; };
+    const ReadingMark mark = reading.LastMarkBefore([&](const ReadingMark& m) { return cull.Side(rightmost(m.index)) < 0; });
+    ReadingCharacters chars{WorkText, mark.at, reading.end, TextFonts.TextCodePage};
+    for (int64_t k = mark.index; chars.Next(); ++k) {
+      if (cull.Side(leftmost(k)) > 0) break;
+      const int w = std::max(0, p.Width(chars.bytes, chars.n, font));
+      const int64_t penX = step.baseStart + k * share + (share - w) / 2;
+      if (cull.Side(penX) == 0) drawAt(penX, std::string(chars.bytes, size_t(chars.n)));
+    }
+  }
+  PenX = keptPenX;
+  PenY = keptPenY;
+}
+
 void TextRenderer::Sound(Pass& p) {
   bool cut = false;
-  const int before = ReadPos;
-  std::string arg = ReadArgument(p, true, &cut);
-  (void)before;
-  arg = DecodeBackslashes(arg);
+  const int start = ReadPos;
+  const int end = ArgumentEnd(p, &cut);
+  ReadPos = cut ? end : end + 1;
+  HiddenBytes += ReadPos - start;
+  // A drawing pass has nothing left to do for a sound played or refused already.
+  if (p.draw) {
+    const auto done = SoundMarks.find(ReadPos);
+    if (done != SoundMarks.end() && done->second == 2) return;
+  }
+  if (end - start > kLongestArgument) {
+    if (SoundMarks.try_emplace(ReadPos, 2).second)
+      ReportOnce(ReadPos, kMissingSound, GetMessageText(L"【エラー】\\seで指定されたファイルが見つかりません！"),
+                 NameForReport(WorkText.substr(size_t(start), kShownOfName + 1)));
+    return;
+  }
+  std::string arg = DecodeBackslashes(WorkText.substr(size_t(start), size_t(end - start)));
   if (arg.empty()) return;
   int volume = 100, tempo = 100;
   std::string name = arg;
@@ -868,15 +1149,18 @@ void TextRenderer::Sound(Pass& p) {
   const int key = ReadPos;
   // A name outside the game folder is refused in every pass, so no pass plays it.
   if (!IsPathInsideGameFolder(name)) {
-    if (!p.draw) ReportOnce(key, kOutsideFolder, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"), name);
+    if (!p.draw)
+      ReportOnce(key, kOutsideFolder, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"),
+                 NameForReport(name));
     SoundMarks[key] = 2;
     return;
   }
   auto it = SoundMarks.find(key);
   if (it == SoundMarks.end()) {
     SoundMarks[key] = 1;
-    if (TextSound.playByName(2, 0, 0, volume, tempo, 0, 0, 0, name) == -1) {
-      ReportOnce(key, kMissingSound, GetMessageText(L"【エラー】\\seで指定されたファイルが見つかりません！"), name);
+    if (name.size() > kLongestFileName || TextSound.playByName(2, 0, 0, volume, tempo, 0, 0, 0, name) == -1) {
+      ReportOnce(key, kMissingSound, GetMessageText(L"【エラー】\\seで指定されたファイルが見つかりません！"),
+                 NameForReport(name));
       SoundMarks[key] = 2;
     }
     it = SoundMarks.find(key);
@@ -904,16 +1188,30 @@ void TextRenderer::InlineImage(Pass& p, int code, int codePos) {
   } else {
     const int before = ReadPos;
     bool cut = false;
-    std::string text = ReadArgument(p, false, &cut);
+    const int end = ArgumentEnd(p, &cut);
+    ReadPos = cut ? end : end + 1;
     if (p.version >= 340) HiddenBytes += ReadPos - before - 1;
+    const size_t bytes = size_t(end - before);
+    // The argument's beginning, enough for a report.
+    auto beginning = [&] { return NameForReport(WorkText.substr(size_t(before), std::min(bytes, kShownOfName + 1))); };
     if (cut && !p.draw)
       ReportOnce(codePos, kNoClosingBracket,
-                 GetMessageText(L"【エラー】\\i,\\iS,\\img,\\imgS[ の末尾の \"]\" が見つかりませんでした"), text);
+                 GetMessageText(L"【エラー】\\i,\\iS,\\img,\\imgS[ の末尾の \"]\" が見つかりませんでした"), beginning());
     (void)length;
-    if (text.empty()) return;
-    text = DecodeBackslashes(text);
+    if (bytes == 0) return;
+    // A name refused or missing once is so in every pass of this text.
+    if (ReportedFaults.count(int64_t{codePos} * 16 + kMissingImage) ||
+        ReportedFaults.count(int64_t{codePos} * 16 + kOutsideFolder))
+      return;
+    if (bytes > kLongestArgument) {
+      ReportOnce(codePos, kMissingImage, GetMessageText(L"【エラー】\\i,\\iS,\\img,\\imgSで指定されたファイルが見つかりません！"),
+                 beginning());
+      return;
+    }
+    std::string text = DecodeBackslashes(WorkText.substr(size_t(before), bytes));
     if (!IsPathInsideGameFolder(text)) {
-      ReportOnce(codePos, kOutsideFolder, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"), text);
+      ReportOnce(codePos, kOutsideFolder, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"),
+                 NameForReport(text));
       return;
     }
     enum { kNone, kCut, kAnime, kDiv } option = kNone;
@@ -946,10 +1244,9 @@ void TextRenderer::InlineImage(Pass& p, int code, int codePos) {
       else option = kNone;
     }
     // A file that failed once is not tried again for this text: its loader reports too.
-    if (ReportedFaults.count(int64_t{codePos} * 16 + kMissingImage)) return;
-    if (!LoadGraphic(1, 1, name, 0)) {
+    if (name.size() > kLongestFileName || !LoadGraphic(1, 1, name, 0)) {
       ReportOnce(codePos, kMissingImage, GetMessageText(L"【エラー】\\i,\\iS,\\img,\\imgSで指定されたファイルが見つかりません！"),
-                 name);
+                 NameForReport(name));
       return;
     }
     auto found = ImageCache.index.find(name);

@@ -94,6 +94,45 @@ struct TextRenderer {
   };
   CarriedPass PendingLayout;
 
+  // What drawing a ruby's reading needs: where it ends, how many characters it has (each
+  // escaped backslash read as "\") and their widths in the reading's font, with a mark every
+  // kReadingMarkEvery characters so that a drawing pass starts near the screen instead of at
+  // the reading's first character. A long reading's is found once per text, by the layout
+  // pass as it steps over the reading (a share at a time when the pass is), and kept by the
+  // reading's first byte.
+  struct ReadingMark {
+    int32_t at = 0;     // the character's first byte in WorkText
+    int32_t index = 0;  // the character's number in the reading
+    int64_t pen = 0;    // the widths of the characters before it
+  };
+  struct RubyReading {
+    int32_t font = -1;   // the font the widths are of
+    int32_t start = 0;   // its first byte
+    int32_t at = 0;      // the first byte not measured yet
+    bool whole = false;  // measured to its end
+    int32_t end = 0;     // the byte after its characters
+    int32_t bytes = 0;   // its bytes with the "]" that ends it
+    int32_t count = 0;   // its characters
+    int64_t width = 0;   // the sum of their widths
+    int32_t widest = 0;  // the widest of them
+    std::vector<ReadingMark> marks;  // at characters kReadingMarkEvery, 2 kReadingMarkEvery ...
+    // The last mark for which `before` holds, the reading's start when none: `before` holds
+    // for the marks up to some point and for none after it.
+    template <class Before>
+    ReadingMark LastMarkBefore(Before before) const {
+      size_t low = 0, high = marks.size();
+      while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (before(marks[mid])) low = mid + 1;
+        else high = mid;
+      }
+      return low == 0 ? ReadingMark{start, 0, 0} : marks[low - 1];
+    }
+  };
+  static constexpr int kReadingMarkEvery = 4096;
+  static constexpr int kReadingKeptFrom = 1024;  // bytes; a shorter reading is measured in each pass
+  std::unordered_map<int32_t, RubyReading> RubyReadings;
+
   void BeginPass(Pass& p, double scaleX, double scaleY, bool draw, double angle);
   // Runs the pass on from ReadPos; true when it stopped at stopAt with text left.
   bool RunPass(Pass& p, int stopAt);
@@ -105,12 +144,17 @@ struct TextRenderer {
   PlainRun TakePlainRun(Pass& p, bool draw, int stopAt);
   struct Cull;
   Cull CullAtLine(const Pass& p) const;
+  Cull CullForRuby(const Pass& p, double top, int font) const;
   void Ruby(Pass& p, int codePos);
   void RubyOn(Pass& p, RubyStep step);
   void RubySteps(Pass& p, RubyStep& step);
+  void MeasureReading(Pass& p, RubyReading& reading, int known, bool whole);
+  void LayOutReading(Pass& p, int start, int font, int known, bool whole, bool closed);
+  const RubyReading& ReadingAt(Pass& p, int start, int font, RubyReading& scratch);
+  void DrawReading(Pass& p, const RubyStep& step, const RubyReading& reading, int font);
   void Sound(Pass& p);
   void InlineImage(Pass& p, int code, int codePos);
-  std::string ReadArgument(Pass& p, bool hide, bool* cut);
+  int ArgumentEnd(const Pass& p, bool* cut) const;
   void ReportOnce(int pos, int kind, const std::string& message, const std::string& detail);
 };
 

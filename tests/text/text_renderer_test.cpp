@@ -372,6 +372,54 @@ TEST_F(TextRendererTest, CodeReportsComeInEnglishInAnEnglishGame) {
   ReportHooks.presentBox = nullptr;
 }
 
+// A name longer than any file's (an argument longer than any name with its options, or a
+// name so long once its escapes are read) is missing at once: reported once, with its
+// beginning only, never looked for, and the text after it laid out as after a short one.
+TEST_F(TextRendererTest, NamesLongerThanAnyFileAreMissingAtOnce) {
+  ReportHooks.presentBox = [](const std::string& m, const std::string& d, const std::string& l) {
+    g_reports.push_back(m + "\n" + d + "\n" + l);
+  };
+  const TextSoundCalls kept = TextSound;
+  TextSound = {RecordPlayByName, RecordPlay};
+  const std::string huge(300000, 'a'), long70k(70000, 'b');
+  struct Case {
+    const char* what;
+    std::string code, name, end;
+  } cases[] = {
+      {"image, a huge argument", enc::Image(), huge, "]"},
+      {"image, a huge argument without its end", enc::Image(), huge, ""},
+      {"image, a name longer than any file's", enc::Image(), long70k, "]"},
+      {"sound, a huge argument", enc::SoundCode(), huge, "]"},
+      {"sound, a name longer than any file's", enc::SoundCode(), long70k, "]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_reports.clear();
+    g_registered.clear();
+    g_plays = 0;
+    const std::string text = "a" + c.code + c.name + c.end + (c.end.empty() ? "" : "b");
+    TextRenderer r;
+    r.SourceText = text;
+    for (int frame = 0; frame < 3; ++frame) {
+      r.ShownCount = 1000000;
+      r.Draw(1, 1, false, 0);
+      r.Draw(1, 1, true, 0);
+    }
+    EXPECT_EQ(r.ReadPos, int(text.size()));
+    EXPECT_EQ(r.PenX, Width(c.end.empty() ? "a" : "ab"));
+    EXPECT_TRUE(g_registered.empty());
+    EXPECT_EQ(g_plays, 0);
+    size_t missing = 0;
+    for (const std::string& report : g_reports) {
+      EXPECT_LT(report.size(), 1000u);
+      if (report.find("\n" + c.name.substr(0, 256) + "...\n") != std::string::npos) ++missing;
+    }
+    EXPECT_EQ(missing, c.end.empty() ? 2u : 1u);  // without its end, the missing "]" too
+  }
+  TextSound = kept;
+  ReportHooks.presentBox = nullptr;
+}
+
 // Data of version 202 or older keeps the old line spacing; the return to the title keeps it.
 TEST_F(TextRendererTest, OldTextFlagsFollowTheDataVersion) {
   const struct { int version, layout, mode; } cases[] = {{202, 1, -1}, {1, 1, -1}, {203, 0, 0}, {0, 0, 0}};
@@ -467,6 +515,9 @@ TEST_F(TextRendererTest, PlainRunsLayOutAsCharacterByCharacter) {
 TEST_F(TextRendererTest, LayoutInSharesLeavesWhatOnePassLeaves) {
   const std::string longLine(300, 'a');
   const std::string moveRight = enc::Two(24, 5030, true);  // the pen 30 to the right
+  LiveSystemSlots.value[23] = 12;  // the readings' size
+  std::string longReading;  // long enough to be measured once and kept
+  for (int i = 0; i < 200; ++i) longReading += "あ" + enc::Plain(1) + "b";
   struct Case {
     const char* what;
     std::string text;
@@ -479,13 +530,17 @@ TEST_F(TextRendererTest, LayoutInSharesLeavesWhatOnePassLeaves) {
       {"long ruby reading", "前" + enc::Ruby() + "漢字," + longLine + "]後\nxyz"},
       {"codes in a long ruby base", enc::Ruby() + "ab" + enc::Size(40) + longLine + enc::Colour(1) + "c,r]d"},
       {"long ruby reading without its end", "前" + enc::Ruby() + "漢字," + longLine},
+      {"long ruby reading of escapes and longer characters", "前" + enc::Ruby() + "漢字," + longReading + "]後\nxyz"},
       {"cut code at the end", longLine + "\x01\x06"},
   };
   for (const Case& c : cases) {
     TextRenderer single;
     single.SourceText = c.text;
-    single.ColourTable = {DxPackColor(255, 255, 255), DxPackColor(0, 255, 0)};
+    single.ColourTable.assign(14, DxPackColor(255, 255, 255));
+    single.ColourTable[1] = DxPackColor(0, 255, 0);
+    single.ColourTable[13] = DxPackColor(255, 0, 0);  // readings
     single.ColourTableStale = 0;
+    single.OriginY = 40;  // the readings above the first line on the screen
     single.Draw(1, 1, false, 0);
     std::vector<uint32_t> expectedPixels;
     {
@@ -500,6 +555,7 @@ TEST_F(TextRendererTest, LayoutInSharesLeavesWhatOnePassLeaves) {
       SCOPED_TRACE(std::string(c.what) + ", share " + std::to_string(share));
       TextRenderer r;
       r.SourceText = c.text;
+      r.OriginY = single.OriginY;
       r.ColourTable = single.ColourTable;
       r.ColourTableStale = 0;
       size_t calls = 1;
