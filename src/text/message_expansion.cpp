@@ -18,13 +18,44 @@ constexpr int kRawTextModeVariable = 150;
 constexpr size_t kWorkPerStep = size_t{64} << 10;
 constexpr std::chrono::milliseconds kTimePerFrame{20};
 
+// A frame's share of expansion work, from its making on; one share may go over several
+// texts (a choice's).
+class FrameShare {
+ public:
+  // Steps the expansion until it is whole (true) or the share is spent (false).
+  bool Expand(SlicedTextExpansion& expansion, PictureSourceReader pictureSource) const {
+    while (std::chrono::steady_clock::now() < end_)
+      if (expansion.Step(kWorkPerStep, pictureSource)) return true;
+    return false;
+  }
+
+ private:
+  const std::chrono::steady_clock::time_point end_ = std::chrono::steady_clock::now() + kTimePerFrame;
+};
+
+// An expanded text as the windows take it: in raw-text mode its codes decoded again.
+std::string WindowText(std::string text) {
+  if (LiveVariables.GetSystemVariable(kRawTextModeVariable) >= 1) text = DecodeTextCodes(std::move(text));
+  return text;
+}
+
 // The expanded text becomes the request's.
 void Deliver(MessageRequest& rq, std::string text) {
-  if (LiveVariables.GetSystemVariable(kRawTextModeVariable) >= 1) text = DecodeTextCodes(std::move(text));
+  text = WindowText(std::move(text));
   rq.Text = text.empty() ? std::string(" ") : text;
   rq.LastText = std::move(text);
   if (GameIni.MainTextToClipBoard >= 1 && FunctionKeySettings.ClipBoardUse >= 1)
     DxSetClipboardText(Utf8ToWide(StripEscapes(rq.LastText).c_str()));
+}
+
+// A choice's text `index` is whole: it joins the request's texts, followed by a line feed,
+// and among the first ten is a system string as well. The joined texts take one copy, the
+// system string the text itself.
+void DeliverChoiceText(ChoiceRequest& rq, size_t index, std::string text) {
+  rq.Texts.reserve(rq.Texts.size() + text.size() + 1);
+  rq.Texts += text;
+  rq.Texts += '\n';
+  if (index < rq.ChoiceTexts.size()) rq.ChoiceTexts[index] = std::move(text);
 }
 
 }  // namespace
@@ -37,10 +68,37 @@ void StartMessageExpansion(MessageRequest& rq, std::string text, int mapEventId,
 
 void ContinueMessageExpansion(MessageRequest& rq, PictureSourceReader pictureSource) {
   if (!rq.Expanding) return;
-  const auto frameEnd = std::chrono::steady_clock::now() + kTimePerFrame;
-  while (!rq.Expanding->Step(kWorkPerStep, pictureSource))
-    if (std::chrono::steady_clock::now() >= frameEnd) return;
+  if (!FrameShare().Expand(*rq.Expanding, pictureSource)) return;
   std::string text = rq.Expanding->Take();
   rq.Expanding.reset();
   Deliver(rq, std::move(text));
+}
+
+void StartChoiceExpansion(ChoiceRequest& rq, std::vector<std::string> texts, int mapEventId,
+                          int commonEventId, int mapId, PictureSourceReader pictureSource) {
+  rq.Texts.clear();
+  for (std::string& t : rq.ChoiceTexts) t.clear();
+  ChoiceExpansion& e = rq.Expanding.emplace();
+  e.Sources = std::move(texts);
+  e.MapEventId = mapEventId;
+  e.CommonEventId = commonEventId;
+  e.MapId = mapId;
+  ContinueChoiceExpansion(rq, pictureSource);
+}
+
+bool ContinueChoiceExpansion(ChoiceRequest& rq, PictureSourceReader pictureSource) {
+  if (!rq.Expanding) return true;
+  ChoiceExpansion& e = *rq.Expanding;
+  const FrameShare share;
+  for (; e.Next < e.Sources.size(); ++e.Next) {
+    if (!e.Current) e.Current.emplace(std::move(e.Sources[e.Next]), e.MapEventId, e.CommonEventId, e.MapId);
+    if (!share.Expand(*e.Current, pictureSource)) return false;
+    std::string text = WindowText(e.Current->Take());
+    e.Current.reset();
+    e.AnyText = e.AnyText || !text.empty();
+    DeliverChoiceText(rq, e.Next, std::move(text));
+  }
+  if (!e.AnyText) rq.Texts.clear();
+  rq.Expanding.reset();
+  return true;
 }
