@@ -162,16 +162,12 @@ void ChoiceWindow::Update(PictureSourceReader pictureSource) {
   CursorAlpha = 185 + std::abs(BlinkPhase - 70);
   CursorCounter = (CursorCounter + 1) % (frames * 5);
   // Long choice texts are expanded before the window takes them, while a message shown
-  // with them goes on with its own frames.
+  // with them goes on with its own frames. The window opens in the frame after the one
+  // that ends their expansion: its first layout has a frame of its own.
   if (rq.Expanding) {
-    if (!ContinueChoiceExpansion(rq, pictureSource)) {
-      rq.ShownCursor = -1;
-      return;
-    }
-    if (rq.Texts.empty()) {
-      AnswerEmptyTexts();
-      return;
-    }
+    rq.ShownCursor = -1;
+    if (ContinueChoiceExpansion(rq, pictureSource) && rq.Texts.empty()) AnswerEmptyTexts();
+    return;
   }
   // Long choice texts are laid out before the window is drawn, counts down or takes input:
   // the frame that finishes the layout stands for the frame that took the choice.
@@ -297,7 +293,6 @@ void ChoiceWindow::Opened() {
 void ChoiceWindow::AnswerEmptyTexts() {
   ChoiceRequest& rq = WindowRequests.choice;
   MessageRequest& mq = WindowRequests.message;
-  rq.ShownCursor = -1;
   if (!mq.ChoiceFollows) {
     Cursor = rq.CancelIndex;
     Close();

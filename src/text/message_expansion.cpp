@@ -48,14 +48,21 @@ void Deliver(MessageRequest& rq, std::string text) {
     DxSetClipboardText(Utf8ToWide(StripEscapes(rq.LastText).c_str()));
 }
 
-// A choice's text `index` is whole: it joins the request's texts, followed by a line feed,
-// and among the first ten is a system string as well. The joined texts take one copy, the
-// system string the text itself.
-void DeliverChoiceText(ChoiceRequest& rq, size_t index, std::string text) {
-  rq.Texts.reserve(rq.Texts.size() + text.size() + 1);
-  rq.Texts += text;
-  rq.Texts += '\n';
-  if (index < rq.ChoiceTexts.size()) rq.ChoiceTexts[index] = std::move(text);
+// A choice's texts are whole: they are joined, each followed by a line feed, into the
+// request's texts, and the first ten are system strings as well. The joined texts take the
+// one copy. Texts that are all empty give no texts at all.
+void DeliverChoiceTexts(ChoiceRequest& rq, std::vector<std::string>& texts) {
+  size_t bytes = 0;
+  for (const std::string& t : texts) bytes += t.size() + 1;
+  rq.Texts.clear();
+  if (bytes > texts.size()) {
+    rq.Texts.reserve(bytes);
+    for (const std::string& t : texts) {
+      rq.Texts += t;
+      rq.Texts += '\n';
+    }
+  }
+  for (size_t i = 0; i < rq.ChoiceTexts.size(); ++i) rq.ChoiceTexts[i] = i < texts.size() ? std::move(texts[i]) : std::string();
 }
 
 }  // namespace
@@ -79,7 +86,7 @@ void StartChoiceExpansion(ChoiceRequest& rq, std::vector<std::string> texts, int
   rq.Texts.clear();
   for (std::string& t : rq.ChoiceTexts) t.clear();
   ChoiceExpansion& e = rq.Expanding.emplace();
-  e.Sources = std::move(texts);
+  e.Texts = std::move(texts);
   e.MapEventId = mapEventId;
   e.CommonEventId = commonEventId;
   e.MapId = mapId;
@@ -90,15 +97,14 @@ bool ContinueChoiceExpansion(ChoiceRequest& rq, PictureSourceReader pictureSourc
   if (!rq.Expanding) return true;
   ChoiceExpansion& e = *rq.Expanding;
   const FrameShare share;
-  for (; e.Next < e.Sources.size(); ++e.Next) {
-    if (!e.Current) e.Current.emplace(std::move(e.Sources[e.Next]), e.MapEventId, e.CommonEventId, e.MapId);
+  for (; e.Next < e.Texts.size(); ++e.Next) {
+    std::string& text = e.Texts[e.Next];
+    if (!e.Current) e.Current.emplace(std::move(text), e.MapEventId, e.CommonEventId, e.MapId);
     if (!share.Expand(*e.Current, pictureSource)) return false;
-    std::string text = WindowText(e.Current->Take());
+    text = WindowText(e.Current->Take());
     e.Current.reset();
-    e.AnyText = e.AnyText || !text.empty();
-    DeliverChoiceText(rq, e.Next, std::move(text));
   }
-  if (!e.AnyText) rq.Texts.clear();
+  DeliverChoiceTexts(rq, e.Texts);
   rq.Expanding.reset();
   return true;
 }

@@ -37,17 +37,15 @@ constexpr int kChoiceTextSlots = 10;
 // A choice command's texts on their way to the choice window, their codes expanded a share
 // of a frame at a time (message_expansion.h), one text after the other.
 struct ChoiceExpansion {
-  std::vector<std::string> Sources;  // the command's texts; each is moved out when its turn comes
-  size_t Next = 0;                   // the text under way
+  std::vector<std::string> Texts;  // the command's texts, each replaced by its expansion once whole
+  size_t Next = 0;                 // the text under way
   std::optional<SlicedTextExpansion> Current;  // its expansion, once started
   int32_t MapEventId = -1, CommonEventId = -1, MapId = -1;  // whose self variables the codes read
-  bool AnyText = false;              // a text already whole is not empty
 };
 
 struct ChoiceRequest {
   std::string Texts;                // the choice texts, each followed by a line feed
-  // The texts still being expanded: Texts and ChoiceTexts take each one as it is whole, and
-  // the window opens once all are.
+  // The texts still being expanded; Texts and ChoiceTexts are set once all are whole.
   std::optional<ChoiceExpansion> Expanding;
   std::array<std::string, kChoiceTextSlots> ChoiceTexts;  // system strings 40 to 49
   int32_t Count = 0;                // bits 0-3 of the command's second argument
