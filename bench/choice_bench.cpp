@@ -86,7 +86,7 @@ struct ChoiceFrames {
 void Frame(Game_EventInterpreter& in) {
   CommandsThisFrame = 0;
   in.Run();
-  LiveChoiceWindow.Update();
+  LiveChoiceWindow.Update(GetPictureFileName);
   LiveMessageWindow.Update(GetPictureFileName);
   DxClearDrawScreen();
   LiveMessageWindow.Draw();

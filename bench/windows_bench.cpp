@@ -104,7 +104,7 @@ void OpenWindows() {
   for (int i = 0; i < 10; ++i) WindowRequests.choice.Texts += "Choice number " + std::to_string(i) + "\n";
   WindowRequests.choice.Count = 10;
   for (int i = 0; i < 20; ++i) {
-    LiveChoiceWindow.Update();
+    LiveChoiceWindow.Update(GetPictureFileName);
     LiveMessageWindow.Update(GetPictureFileName);
   }
 }
@@ -126,7 +126,7 @@ void BM_WindowsFrame(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    LiveChoiceWindow.Update();
+    LiveChoiceWindow.Update(GetPictureFileName);
     LiveMessageWindow.Update(GetPictureFileName);
     DxClearDrawScreen();
     LiveMessageWindow.Draw();

@@ -14,7 +14,6 @@
 #include "gamedata/processing_location.h"
 #include "gamedata/system_slots.h"
 #include "gamedata/variable_id.h"
-#include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
@@ -24,7 +23,6 @@
 #include "platform/dx.h"
 #include "text/message_expansion.h"
 #include "text/message_window.h"
-#include "text/text_codes.h"
 #include "text/text_expand.h"
 #include "text/window_requests.h"
 
@@ -32,52 +30,46 @@ namespace {
 
 constexpr int32_t kMessageCode = 101;
 constexpr int32_t kChoiceCode = 102;
-constexpr int kRawTextModeVariable = 150;
-
-bool RawTextMode() { return LiveVariables.GetSystemVariable(kRawTextModeVariable) >= 1; }
-
-std::string ExpandForWindow(const Game_EventInterpreter& in, const std::string& text) {
-  std::string t = ExpandTextCodes(text, in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
-  if (RawTextMode()) t = DecodeTextCodes(t);
-  return t;
-}
 
 bool WindowsBusy() {
   const MessageRequest& mq = WindowRequests.message;
-  return !mq.Text.empty() || mq.Expanding || !WindowRequests.choice.Texts.empty();
+  const ChoiceRequest& cq = WindowRequests.choice;
+  return !mq.Text.empty() || mq.Expanding || !cq.Texts.empty() || cq.Expanding;
+}
+
+void SetBranchResult(Game_EventInterpreter& in, int32_t slot, int32_t value) {
+  if (slot >= 0 && slot < kBranchLevels) in.branchResults[size_t(slot)] = value;
 }
 
 // Fills the choice request from a choice command. False when every choice text is empty:
 // then no window opens and the cancel answer is the branch result at once.
+// Long texts go on being expanded in the frames after (message_expansion.h); until they are
+// whole the branch result holds the cancel answer, for texts that all turn out empty: the
+// window then answers it itself or, with a message shown, leaves the event waiting for that
+// message's close, as texts empty at once would have.
 bool SetUpChoice(Game_EventInterpreter& in, const EventCommand& command, bool withMessage) {
   ChoiceRequest& rq = WindowRequests.choice;
   const uint32_t flags = command.args.size() > 1 ? uint32_t(command.args[1]) : 0;
+  const int32_t indent = command.indent;
   rq.ForcedClose = 0;
   rq.Count = int32_t(flags & 0xF);
-  for (std::string& t : rq.ChoiceTexts) t.clear();
-  bool anyText = false;
-  for (size_t i = 0; i < command.strings.size(); ++i) {
-    std::string text = ExpandForWindow(in, command.strings[i]);
-    anyText = anyText || !text.empty();
-    rq.Texts += text;
-    if (i < rq.ChoiceTexts.size()) rq.ChoiceTexts[i] = text;
-    rq.Texts += '\n';
-  }
+  StartChoiceExpansion(rq, command.strings, in.mapEventId, in.commonEventId, in.mapId, GetPictureFileName);
   in.waitMessage = true;
   rq.CancelIndex = int32_t((flags >> 4) & 0xF) - 2;
   rq.Options = int32_t((flags >> 8) & 0xF);
   rq.WaitingInterpreter = in.Id();
-  rq.ResultSlot = command.indent;
-  if (!anyText) {
-    rq.ForcedClose = 1;
-    WindowRequests.message.CloseRequested = 0;
-    rq.Texts.clear();
-    if (rq.ResultSlot >= 0 && rq.ResultSlot < kBranchLevels) in.branchResults[size_t(rq.ResultSlot)] = rq.CancelIndex + 2;
-    // A message shown with it still waits for its own close.
-    in.waitMessage = withMessage;
-    return false;
+  rq.ResultSlot = indent;
+  if (rq.Expanding) {
+    SetBranchResult(in, rq.ResultSlot, rq.CancelIndex + 2);
+    return true;
   }
-  return true;
+  if (!rq.Texts.empty()) return true;
+  rq.ForcedClose = 1;
+  WindowRequests.message.CloseRequested = 0;
+  SetBranchResult(in, rq.ResultSlot, rq.CancelIndex + 2);
+  // A message shown with it still waits for its own close.
+  in.waitMessage = withMessage;
+  return false;
 }
 
 bool CommandMessage(Game_EventInterpreter& in) {
@@ -100,8 +92,7 @@ bool CommandMessage(Game_EventInterpreter& in) {
     in.line += 1;
     mq.ChoiceFollows = 1;
     mq.CloseWithChoice = 0;
-    const EventCommand copy = *next;
-    if (!SetUpChoice(in, copy, true)) mq.ChoiceFollows = 0;
+    if (!SetUpChoice(in, *next, true)) mq.ChoiceFollows = 0;
   }
   LiveMessageWindow.LocationMapEvent = ProcessingMapEventId;
   LiveMessageWindow.LocationCommon = ProcessingCommonEventId;
@@ -113,8 +104,7 @@ bool CommandChoice(Game_EventInterpreter& in) {
   if (WindowsBusy()) return false;
   WindowRequests.message.ChoiceFollows = 0;
   WindowRequests.message.CloseWithChoice = 0;
-  const EventCommand copy = *in.currentCommand;
-  SetUpChoice(in, copy, false);
+  SetUpChoice(in, *in.currentCommand, false);
   return true;
 }
 

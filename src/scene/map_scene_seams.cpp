@@ -48,7 +48,7 @@ void UpdateMessageWindow() {
 
 void UpdateChoiceWindow() {
   Note("UpdateChoiceWindow");
-  LiveChoiceWindow.Update();
+  LiveChoiceWindow.Update(GetPictureFileName);
 }
 
 void DrawMessageWindow() {

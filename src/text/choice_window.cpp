@@ -21,6 +21,7 @@
 #include "sound_input/input.h"
 #include "sound_input/sound_manager.h"
 #include "text/frame_layout.h"
+#include "text/message_expansion.h"
 #include "text/window_requests.h"
 
 ChoiceWindow LiveChoiceWindow;
@@ -153,13 +154,21 @@ void ChoiceWindow::StepCursor(int direction) {
   if (Disabled(Cursor)) Cursor = first;  // every choice disabled: the first step stands
 }
 
-void ChoiceWindow::Update() {
+void ChoiceWindow::Update(PictureSourceReader pictureSource) {
   ChoiceRequest& rq = WindowRequests.choice;
   const MessageRequest& mq = WindowRequests.message;
   const int frames = std::max(1, Images.CursorFrames);
   BlinkPhase = (BlinkPhase + 3) % 140;
   CursorAlpha = 185 + std::abs(BlinkPhase - 70);
   CursorCounter = (CursorCounter + 1) % (frames * 5);
+  // Long choice texts are expanded before the window takes them, while a message shown
+  // with them goes on with its own frames. The window opens in the frame after the one
+  // that ends their expansion: its first layout has a frame of its own.
+  if (rq.Expanding) {
+    rq.ShownCursor = -1;
+    if (ContinueChoiceExpansion(rq, pictureSource) && rq.Texts.empty()) AnswerEmptyTexts();
+    return;
+  }
   // Long choice texts are laid out before the window is drawn, counts down or takes input:
   // the frame that finishes the layout stands for the frame that took the choice.
   if (Showing && Renderer.LayingOut()) {
@@ -281,6 +290,21 @@ void ChoiceWindow::Opened() {
   Layout();
 }
 
+void ChoiceWindow::AnswerEmptyTexts() {
+  ChoiceRequest& rq = WindowRequests.choice;
+  MessageRequest& mq = WindowRequests.message;
+  if (!mq.ChoiceFollows) {
+    Cursor = rq.CancelIndex;
+    Close();
+    return;
+  }
+  // The message no longer waits for the choice: its key, or a close-message request made
+  // meanwhile, closes it and lets the event go on.
+  mq.ChoiceFollows = 0;
+  rq.ResultSlot = -1;
+  rq.WaitingInterpreter = {};
+}
+
 void ChoiceWindow::MeasureChoices() {
   ChoiceRequest& rq = WindowRequests.choice;
   if (Renderer.LineTops.empty()) {
@@ -351,6 +375,7 @@ void ChoiceWindow::Close() {
       rq.WaitingInterpreter.generation != 0)
     LiveEventWaits().AnswerChoice(rq.WaitingInterpreter, rq.ResultSlot, Cursor + 2);
   rq.Texts.clear();
+  rq.Expanding.reset();
   rq.ResultSlot = -1;
   rq.WaitingInterpreter = {};
   mq.WindowOpen = 0;

@@ -2,12 +2,14 @@
 // animated cursor. The player picks with up and down and decides, cancels, uses the left
 // and right keys when the command allows them, or the mouse; the answer + 2 becomes the
 // branch result of the command's indent in the waiting interpreter, which the case
-// markers then compare. The choice command fills WindowRequests.choice.
+// markers then compare. The choice command fills WindowRequests.choice; texts too long to
+// expand in the command's frame are expanded further at the start of each update.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "text/text_expand.h"
 #include "text/text_renderer.h"
 
 struct ChoiceRect {
@@ -44,7 +46,8 @@ struct ChoiceWindow {
   // 1 and 2).
   void LoadImages();
   void ReleaseImages();
-  void Update();
+  // pictureSource: what "\pic[" codes insert, for choice texts still being expanded.
+  void Update(PictureSourceReader pictureSource);
   void Draw();
   // Ends the choice and delivers the answer to the waiting interpreter, if it still exists.
   void Close();
@@ -68,6 +71,10 @@ struct ChoiceWindow {
   bool LayOutChoices();
   // The texts are laid out: the window is sized, placed and shown.
   void Opened();
+  // The texts expanded over frames all came out empty: the window does not open, and the
+  // cancel answer stands, given now or, with a message shown, left to the message's close
+  // (the choice command has put it in the branch result).
+  void AnswerEmptyTexts();
   // The text area from the laid-out lines, and the cursor off the disabled choices; with
   // no line at all the choice closes with the cancel answer.
   void MeasureChoices();

@@ -18,13 +18,51 @@ constexpr int kRawTextModeVariable = 150;
 constexpr size_t kWorkPerStep = size_t{64} << 10;
 constexpr std::chrono::milliseconds kTimePerFrame{20};
 
+// A frame's share of expansion work, from its making on; one share may go over several
+// texts (a choice's).
+class FrameShare {
+ public:
+  // Steps the expansion until it is whole (true) or the share is spent (false).
+  bool Expand(SlicedTextExpansion& expansion, PictureSourceReader pictureSource) const {
+    while (std::chrono::steady_clock::now() < end_)
+      if (expansion.Step(kWorkPerStep, pictureSource)) return true;
+    return false;
+  }
+
+ private:
+  const std::chrono::steady_clock::time_point end_ = std::chrono::steady_clock::now() + kTimePerFrame;
+};
+
+// An expanded text as the windows take it: in raw-text mode its codes decoded again.
+std::string WindowText(std::string text) {
+  if (LiveVariables.GetSystemVariable(kRawTextModeVariable) >= 1) text = DecodeTextCodes(std::move(text));
+  return text;
+}
+
 // The expanded text becomes the request's.
 void Deliver(MessageRequest& rq, std::string text) {
-  if (LiveVariables.GetSystemVariable(kRawTextModeVariable) >= 1) text = DecodeTextCodes(std::move(text));
+  text = WindowText(std::move(text));
   rq.Text = text.empty() ? std::string(" ") : text;
   rq.LastText = std::move(text);
   if (GameIni.MainTextToClipBoard >= 1 && FunctionKeySettings.ClipBoardUse >= 1)
     DxSetClipboardText(Utf8ToWide(StripEscapes(rq.LastText).c_str()));
+}
+
+// A choice's texts are whole: they are joined, each followed by a line feed, into the
+// request's texts, and the first ten are system strings as well. The joined texts take the
+// one copy. Texts that are all empty give no texts at all.
+void DeliverChoiceTexts(ChoiceRequest& rq, std::vector<std::string>& texts) {
+  size_t bytes = 0;
+  for (const std::string& t : texts) bytes += t.size() + 1;
+  rq.Texts.clear();
+  if (bytes > texts.size()) {
+    rq.Texts.reserve(bytes);
+    for (const std::string& t : texts) {
+      rq.Texts += t;
+      rq.Texts += '\n';
+    }
+  }
+  for (size_t i = 0; i < rq.ChoiceTexts.size(); ++i) rq.ChoiceTexts[i] = i < texts.size() ? std::move(texts[i]) : std::string();
 }
 
 }  // namespace
@@ -37,10 +75,36 @@ void StartMessageExpansion(MessageRequest& rq, std::string text, int mapEventId,
 
 void ContinueMessageExpansion(MessageRequest& rq, PictureSourceReader pictureSource) {
   if (!rq.Expanding) return;
-  const auto frameEnd = std::chrono::steady_clock::now() + kTimePerFrame;
-  while (!rq.Expanding->Step(kWorkPerStep, pictureSource))
-    if (std::chrono::steady_clock::now() >= frameEnd) return;
+  if (!FrameShare().Expand(*rq.Expanding, pictureSource)) return;
   std::string text = rq.Expanding->Take();
   rq.Expanding.reset();
   Deliver(rq, std::move(text));
+}
+
+void StartChoiceExpansion(ChoiceRequest& rq, std::vector<std::string> texts, int mapEventId,
+                          int commonEventId, int mapId, PictureSourceReader pictureSource) {
+  rq.Texts.clear();
+  for (std::string& t : rq.ChoiceTexts) t.clear();
+  ChoiceExpansion& e = rq.Expanding.emplace();
+  e.Texts = std::move(texts);
+  e.MapEventId = mapEventId;
+  e.CommonEventId = commonEventId;
+  e.MapId = mapId;
+  ContinueChoiceExpansion(rq, pictureSource);
+}
+
+bool ContinueChoiceExpansion(ChoiceRequest& rq, PictureSourceReader pictureSource) {
+  if (!rq.Expanding) return true;
+  ChoiceExpansion& e = *rq.Expanding;
+  const FrameShare share;
+  for (; e.Next < e.Texts.size(); ++e.Next) {
+    std::string& text = e.Texts[e.Next];
+    if (!e.Current) e.Current.emplace(std::move(text), e.MapEventId, e.CommonEventId, e.MapId);
+    if (!share.Expand(*e.Current, pictureSource)) return false;
+    text = WindowText(e.Current->Take());
+    e.Current.reset();
+  }
+  DeliverChoiceTexts(rq, e.Texts);
+  rq.Expanding.reset();
+  return true;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gamedata/interpreter_id.h"
 #include "text/text_expand.h"
@@ -33,8 +34,19 @@ struct MessageRequest {
 
 constexpr int kChoiceTextSlots = 10;
 
+// A choice command's texts on their way to the choice window, their codes expanded a share
+// of a frame at a time (message_expansion.h), one text after the other.
+struct ChoiceExpansion {
+  std::vector<std::string> Texts;  // the command's texts, each replaced by its expansion once whole
+  size_t Next = 0;                 // the text under way
+  std::optional<SlicedTextExpansion> Current;  // its expansion, once started
+  int32_t MapEventId = -1, CommonEventId = -1, MapId = -1;  // whose self variables the codes read
+};
+
 struct ChoiceRequest {
   std::string Texts;                // the choice texts, each followed by a line feed
+  // The texts still being expanded; Texts and ChoiceTexts are set once all are whole.
+  std::optional<ChoiceExpansion> Expanding;
   std::array<std::string, kChoiceTextSlots> ChoiceTexts;  // system strings 40 to 49
   int32_t Count = 0;                // bits 0-3 of the command's second argument
   int32_t CancelIndex = -1;         // -1: the cancel key does nothing

@@ -141,7 +141,7 @@ TEST_F(DemoLines, EveryMessageAndChoiceFitsItsWindow) {
       WindowRequests.message.ChoiceFollows = 0;
       WindowRequests.message.AllShownThisFrame = 0;
       LiveChoiceWindow.OpenDelay = 0;
-      LiveChoiceWindow.Update();
+      LiveChoiceWindow.Update(GetPictureFileName);
       ASSERT_TRUE(LiveChoiceWindow.Visible) << "the choice did not open";
       const ChoiceRect frame = LiveChoiceWindow.FrameRect();
       EXPECT_GE(frame.left, 0) << "the choice window leaves the screen on the left";

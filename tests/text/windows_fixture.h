@@ -82,7 +82,7 @@ class WindowsTest : public EventWorldTest {
   void Frame(const ScriptedInput& k = {}) {
     Apply(k);
     RunEventFrame();
-    LiveChoiceWindow.Update();
+    LiveChoiceWindow.Update(GetPictureFileName);
     LiveMessageWindow.Update(GetPictureFileName);
     TakeEndedWaits();  // as the interpreters' next run takes them: the tests look before it
     DxClearDrawScreen();

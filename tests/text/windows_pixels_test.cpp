@@ -119,7 +119,7 @@ TEST_F(WindowsTest, CursorWithMoreFramesThanRowsIsReportedAndBounded) {
   EXPECT_EQ(w.Images.CursorPieceHeight, 1);
   EXPECT_EQ(w.Images.CursorPieces.size(), 27u);
   for (int i = 0; i < 40; ++i) {
-    w.Update();
+    w.Update(GetPictureFileName);
     EXPECT_LT(w.CursorCounter, 15);
   }
   // A cursor image of fewer than three rows: pieces of no height, nothing drawn.

@@ -1,0 +1,195 @@
+// A choice's texts expanded over frames: an option of codes too long to expand in the
+// command's frame goes on in the choice window's updates, comes out as the expansion in one
+// go, shows and answers as a short option of the same codes does; the windows count as busy
+// meanwhile, a close drops it, and texts that all turn out empty answer the cancel case.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gamedata/variables.h"
+#include "text/text_expand.h"
+#include "text/window_requests.h"
+#include "windows_fixture.h"
+
+using testsupport::Commands;
+using wincmd::Choice;
+using wincmd::Message;
+
+namespace {
+
+const ScriptedInput kDecide{.decide = true};
+const ScriptedInput kDown{.dir = 2};
+
+constexpr int32_t kVariableOne = 2000001;  // "\v[1]"
+
+// The option repeated from `unit` up to `bytes`.
+std::string Repeated(const std::string& unit, size_t bytes) {
+  std::string s;
+  s.reserve(bytes + unit.size());
+  while (s.size() + unit.size() <= bytes) s += unit;
+  return s;
+}
+
+// An option of codes: a value, a string variable holding a further code (a second pass), a
+// colour. The long one takes several frames' shares to expand in the test build (a third
+// of a second under the sanitizers here), the short one a fraction of the first.
+const std::string kCodeUnit = "\\v[1]\\s[3]\\c[1]x\\c[0]";
+constexpr size_t kLongCodeBytes = size_t{48} << 10;
+constexpr size_t kShortCodeBytes = 2000;
+// Codes that insert nothing: string variable 4 is empty.
+const std::string kEmptyUnit = "\\s[4]";
+
+class ChoiceExpansionTest : public WindowsTest {
+ protected:
+  void SetUp() override {
+    WindowsTest::SetUp();
+    SetVariable(kVariableOne, 7);
+    SetStringVariable(3000003, "\\v[1]");
+  }
+  // The choice's text drawn white (and green for colour 1) on the black screen.
+  static void WhiteText() {
+    LiveChoiceWindow.Renderer.ColourTable = {DxPackColor(255, 255, 255), DxPackColor(0, 255, 0)};
+    LiveChoiceWindow.Renderer.ColourTableStale = 0;
+  }
+  static bool Opened() { return LiveChoiceWindow.Showing && LiveChoiceWindow.Visible && !LiveChoiceWindow.Renderer.LayingOut(); }
+  int Answer() const { return RootInterpreter().branchResults[0]; }
+};
+
+}  // namespace
+
+TEST_F(ChoiceExpansionTest, OptionOfCodesExpandsOverFramesAsInOneGoThenShowsAndAnswers) {
+  struct Shown {
+    bool expandedOverFrames = false;
+    bool otherMessageWaited = true;
+    std::string texts, firstChoiceText;
+    std::vector<uint32_t> screen;
+    int answer = -1;
+  };
+  auto show = [&](const std::string& option) {
+    Restart();
+    Shown shown;
+    RunRoot(Commands().Add({102, 2}, 0, {option, "No"}).List());
+    // Decide pressed on every frame until the window opens: none of them is the choice's.
+    int frames = 0;
+    while (!Opened() && frames++ < 2000) {
+      if (WindowRequests.choice.Expanding) {
+        shown.expandedOverFrames = true;
+        EXPECT_FALSE(LiveChoiceWindow.Showing);
+        // Another event's message waits for the choice.
+        RunOther({101});
+        shown.otherMessageWaited = shown.otherMessageWaited && WindowRequests.message.Text.empty();
+      }
+      Frame(kDecide);
+      WhiteText();
+      EXPECT_TRUE(Root().waitMessage);
+    }
+    shown.texts = WindowRequests.choice.Texts;
+    shown.firstChoiceText = WindowRequests.choice.ChoiceTexts[0];
+    Idle(8);  // the opening delay
+    // The text's left end at x = 20 whatever its width, so both choices start alike.
+    Sys(3) = 20 + LiveChoiceWindow.TextWidth / 2;
+    LiveChoiceWindow.Layout();
+    Frame();
+    int w = 0, h = 0;
+    EXPECT_EQ(DxReadDrawScreen(&shown.screen, &w, &h), 0);
+    Frame(kDown);
+    Frame(kDecide);
+    shown.answer = Root().waitMessage ? -1 : Answer();
+    return shown;
+  };
+
+  const std::string shortOption = Repeated(kCodeUnit, kShortCodeBytes);
+  const Shown expected = show(shortOption);
+  EXPECT_FALSE(expected.expandedOverFrames);
+  EXPECT_GT(std::count_if(expected.screen.begin(), expected.screen.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }),
+            100);
+  EXPECT_EQ(expected.answer, 3);
+
+  const std::string longOption = Repeated(kCodeUnit, kLongCodeBytes);
+  const std::string oneGo = ExpandTextCodes(longOption, Root().mapEventId, Root().commonEventId, Root().mapId, false,
+                                            GetPictureFileName);
+  const Shown shown = show(longOption);
+  EXPECT_TRUE(shown.expandedOverFrames);
+  EXPECT_TRUE(shown.otherMessageWaited);
+  EXPECT_TRUE(shown.texts == oneGo + "\nNo\n");
+  EXPECT_TRUE(shown.firstChoiceText == oneGo);
+  EXPECT_TRUE(shown.screen == expected.screen);
+  EXPECT_EQ(shown.answer, 3);
+}
+
+TEST_F(ChoiceExpansionTest, ClosesDuringTheExpansionEndItAndTheEventGoesOn) {
+  struct Case {
+    const char* what;
+    bool closeCommand;  // else the window is closed as a load or the map scene's end closes it
+    int answer;
+  };
+  const Case cases[] = {
+      {"window closed", false, 2},        // the cursor as it stood
+      {"close command, option 4", true, 102},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Restart();
+    Commands c;
+    Choice(c, {Repeated(kCodeUnit, kLongCodeBytes), "No"}, 0, 4);
+    Message(c, "after");
+    RunRoot(c.List());
+    Frame();
+    ASSERT_TRUE(WindowRequests.choice.Expanding);
+    if (k.closeCommand) {
+      RunOther({104});
+    } else {
+      LiveChoiceWindow.Close();
+      EXPECT_FALSE(WindowRequests.choice.Expanding);
+      EXPECT_TRUE(WindowRequests.choice.Texts.empty());
+    }
+    int frames = 0;
+    while (Root().waitMessage && frames++ < 2000) Frame();
+    EXPECT_FALSE(WindowRequests.choice.Expanding);
+    EXPECT_EQ(LiveChoiceWindow.Showing, 0);
+    EXPECT_EQ(Answer(), k.answer);
+    Frame();
+    EXPECT_EQ(WindowRequests.message.Text, "after");
+  }
+}
+
+TEST_F(ChoiceExpansionTest, TextsThatAllComeOutEmptyAnswerTheCancelCaseAsShortOnesDo) {
+  struct Case {
+    const char* what;
+    std::string codes;
+    bool withMessage;
+  };
+  const Case cases[] = {
+      {"short, alone", Repeated(kEmptyUnit, 100), false},
+      {"long, alone", Repeated(kEmptyUnit, kLongCodeBytes), false},
+      {"short, after a message", Repeated(kEmptyUnit, 100), true},
+      {"long, after a message", Repeated(kEmptyUnit, kLongCodeBytes), true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Restart();
+    Commands c;
+    if (k.withMessage) Message(c, "Which?");
+    Choice(c, {k.codes, ""}, 4);  // cancel: the third case, answered as 4
+    Message(c, "after");
+    RunRoot(c.List());
+    int frames = 0;
+    do {
+      Frame();
+      EXPECT_EQ(LiveChoiceWindow.Showing, 0);
+    } while (WindowRequests.choice.Expanding && frames++ < 2000);
+    Idle(3);
+    EXPECT_EQ(LiveChoiceWindow.Showing, 0);
+    EXPECT_EQ(Answer(), 4);
+    if (k.withMessage) {
+      // The message closes on its own key, and only then does the event go on.
+      EXPECT_TRUE(Root().waitMessage);
+      EXPECT_EQ(WindowRequests.message.Text, "Which?");
+      EXPECT_EQ(LiveMessageWindow.AllShown, 1);
+      Frame(kDecide);
+      Frame();
+    }
+    EXPECT_EQ(WindowRequests.message.Text, "after");
+    EXPECT_EQ(Answer(), 4);
+  }
+}
