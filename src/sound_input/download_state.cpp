@@ -214,6 +214,10 @@ bool DownloadedTextMayHoldCodes() {
   return reading.mayHoldCodes;
 }
 
+bool StoredTextMayHoldCodes(const std::string& text) {
+  return IsDownloadedText(text) ? DownloadedTextMayHoldCodes() : MayHoldTextCodes(text);
+}
+
 void RemoveDownloadFolder() {
   namespace fs = std::filesystem;
   const std::string folder = DataFolderPath + "_NetDownloadData";

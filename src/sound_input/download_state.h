@@ -136,6 +136,10 @@ bool IsDownloadedText(const std::string& text);
 // the bytes are swept once, each answer sweeping only those taken in since the last one.
 // Main thread only.
 bool DownloadedTextMayHoldCodes();
+// Whether expanding the codes of a text kept in a slot (a string variable, the downloaded
+// text) could change it: the downloaded text answers from its kept sweeps, any other text is
+// swept. Main thread only.
+bool StoredTextMayHoldCodes(const std::string& text);
 // Moves the contents of the data folder's "_NetDownloadData" into the data folder and
 // removes it.
 void RemoveDownloadFolder();
