@@ -361,15 +361,18 @@ void RunDownload(const DownloadJob& job) {
   }
 
   PublishStatus(job.status, -1);
-  ReceivedTextReading reading;
+  uint32_t round = 0;
   {
     std::lock_guard<std::mutex> hold(Download.receivedLock);
     Download.ClearReceived();
     Download.hasBuffer = true;
-    reading = StartReading(Download.receivedRound, request.convertText,
-                           request.convertText ? job.localeName : std::string());
+    round = Download.receivedRound;
   }
-  if (request.stringVariable >= 1) transfer.reading = &reading;
+  ReceivedTextReading reading;
+  if (request.stringVariable >= 1) {
+    reading = StartReading(round, request.convertText, request.convertText ? job.localeName : std::string());
+    transfer.reading = &reading;
+  }
   // The redirects are followed here: each new URL is checked before anything connects to it.
   const DownloadUrl first = ParseDownloadUrl(request.url);
   std::string url = request.url;
