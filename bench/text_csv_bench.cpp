@@ -232,18 +232,35 @@ BENCHMARK(BM_DownloadLandingInOneFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
-// The worker's part of a download into a string variable: the text taken from the received
-// bytes and converted from the game-data code page (range(0) MB). An abort or a stop signal
-// that comes meanwhile waits for it.
+// The worker's reading of `body` as it arrives in pieces of the size libcurl hands over, the
+// size announced or not, swept for codes piece by piece: what it hands over with the last byte.
+ReceivedTextReading ReadAsTheWorker(const std::string& body, bool codePage, bool announced) {
+  constexpr size_t kCurlPiece = 16384;
+  ReceivedTextReading reading =
+      StartReading(Download.receivedRound, codePage, codePage ? DataLocaleName() : std::string());
+  for (size_t at = 0; at < body.size(); at += kCurlPiece) {
+    TakeInReceived(reading, body.substr(at, kCurlPiece), announced ? body.size() : 0);
+    SweepForCodes(reading);
+  }
+  return reading;
+}
+
+// The worker's part of a download into a string variable, the text converted from the
+// game-data code page (range(0) MB): range(1) = 0 the text taken from the received bytes at the
+// end (as before the worker read the bytes as they came), 1 the reading made as they arrive,
+// with the size announced. An abort or a stop signal that comes meanwhile waits for a part.
 void BM_DownloadPrepare(benchmark::State& state) {
   StartGame();
   const size_t bytes = static_cast<size_t>(state.range(0)) * 1000000;
   const std::string body = Utf8ToCodePage(SampleText(bytes).c_str(), DataLocaleName());
-  for (auto _ : state) benchmark::DoNotOptimize(PrepareDownloadedText(body, true, DataLocaleName()));
+  for (auto _ : state) {
+    if (state.range(1) == 1) benchmark::DoNotOptimize(ReadAsTheWorker(body, true, true));
+    else benchmark::DoNotOptimize(PrepareDownloadedText(body, true, DataLocaleName()));
+  }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(body.size()));
   ResetGameState();
 }
-BENCHMARK(BM_DownloadPrepare)->Arg(99)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DownloadPrepare)->Args({99, 0})->Args({99, 1})->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // ---- The database CSV command -------------------------------------------------------------
 
@@ -485,30 +502,50 @@ BENCHMARK(BM_CsvStallCasesFromArchive)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// The text received so far read as a system string while a download runs (range(0) MB of
-// received bytes, range(1) 1 when the text is converted from the game-data code page): the
-// frame that reads it, the system string's copy of the text included.
+// The received text read as a system string for the first time with all of it there
+// (range(0) MB of received bytes, range(1) 1 when the text is converted from the game-data code
+// page): the frame that reads it, the system string's copy of the text included. range(2) = 0:
+// the read takes all of it in (a first read just before the last bytes came); 1: the worker has
+// handed over its reading made as the bytes arrived (the first read after the transfer).
 void BM_DownloadedTextRead(benchmark::State& state) {
   StartGame();
   const bool codePage = state.range(1) == 1;
   std::string body = SampleText(static_cast<size_t>(state.range(0)) * 1000000);
   if (codePage) body = Utf8ToCodePage(body.c_str(), DataLocaleName());
-  {
-    std::lock_guard<std::mutex> hold(Download.receivedLock);
-    Download.received = body;
-    Download.hasBuffer = true;
-  }
   Download.request.convertText = codePage;
   double worst = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    {
+      std::lock_guard<std::mutex> hold(Download.receivedLock);
+      Download.ClearReceived();
+      Download.received = body;
+      Download.hasBuffer = true;
+    }
+    Download.receivedText = {};
+    if (state.range(2) == 1) {
+      ReceivedTextReading reading = ReadAsTheWorker(body, codePage, true);
+      std::lock_guard<std::mutex> hold(Download.receivedLock);
+      HandOverReading(std::move(reading));
+    }
+    state.ResumeTiming();
     const double start = ThreadCpuMs();
     benchmark::DoNotOptimize(GetSystemString(22));
     worst = std::max(worst, ThreadCpuMs() - start);
+    state.PauseTiming();
+    {
+      std::lock_guard<std::mutex> hold(Download.receivedLock);
+      Download.finishedReading.reset();
+    }
+    state.ResumeTiming();
   }
   state.counters["worst_frame_ms"] = worst;
   ResetGameState();
 }
-BENCHMARK(BM_DownloadedTextRead)->Args({99, 0})->Args({99, 1})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DownloadedTextRead)
+    ->ArgsProduct({{99}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // One command on the downloaded text (range(0) MB received), the frame it runs in: 0 a
 // condition whether the text holds "zzz" (it does not), 1 the variable command reading the
@@ -547,12 +584,12 @@ BENCHMARK(BM_DownloadedTextInCommands)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// The string command setting a string variable to the 99 MB downloaded text, the frame it
-// runs in, by what the variable held before (range(0)): 0 nothing, 1 an earlier text of the
-// same size; range(1) the game data's version (below 340 the stored text is expanded again).
-// Beside it, the one copy of the text that the set asks for, made alone: range(0) = 2 into
-// fresh memory, 3 into memory already in use (the copy's floor). Each frame is measured
-// alone, its setup outside it.
+// The string command (range(2) = 122) or the variable command (121) setting a string variable
+// to the 99 MB downloaded text, the frame it runs in, by what the variable held before
+// (range(0)): 0 nothing, 1 an earlier text of the same size; range(1) the game data's version
+// (below 340 the string command expands the stored text again). Beside it, the one copy of the
+// text that the set asks for, made alone: range(0) = 2 into fresh memory, 3 into memory already
+// in use (the copy's floor). Each frame is measured alone, its setup outside it.
 void BM_DownloadedTextSet(benchmark::State& state) {
   StartGame();
   GameDataVersion = static_cast<int>(state.range(1));
@@ -563,7 +600,8 @@ void BM_DownloadedTextSet(benchmark::State& state) {
   }
   constexpr int32_t kDownloadedText = 9900022;
   EventCommand command;
-  command.args = {122, kTarget, 1, kDownloadedText};
+  if (state.range(2) == 121) command.args = {121, kTarget, kDownloadedText, 0, 0};
+  else command.args = {122, kTarget, 1, kDownloadedText};
   const std::string& text = GetDownloadedText();  // the text as the first read takes it in
   const int64_t before = state.range(0);
   double worst = 0;
@@ -588,12 +626,14 @@ void BM_DownloadedTextSet(benchmark::State& state) {
   ResetGameState();
 }
 BENCHMARK(BM_DownloadedTextSet)
-    ->Args({0, 360})
-    ->Args({1, 360})
-    ->Args({0, 330})
-    ->Args({1, 330})
-    ->Args({2, 360})
-    ->Args({3, 360})
+    ->Args({0, 360, 122})
+    ->Args({1, 360, 122})
+    ->Args({0, 330, 122})
+    ->Args({1, 330, 122})
+    ->Args({0, 360, 121})
+    ->Args({1, 360, 121})
+    ->Args({2, 360, 122})
+    ->Args({3, 360, 122})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

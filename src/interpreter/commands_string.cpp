@@ -22,6 +22,7 @@
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
+#include "interpreter/commands_variable.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/regex_match.h"
 #include "interpreter/string_command.h"
@@ -144,12 +145,6 @@ size_t LastCharacterStart(const std::string& text) {
   size_t last = from;
   for (size_t at = from; at < size; at += CharacterLength(text, at)) last = at;
   return last;
-}
-
-// Whether a stored text may hold codes; the downloaded text answers from what it kept of
-// its earlier sweeps.
-bool StoredTextMayHoldCodes(const std::string& text) {
-  return IsDownloadedText(text) ? DownloadedTextMayHoldCodes() : MayHoldTextCodes(text);
 }
 
 // atoi limited to the int32 range: leading blanks, a sign, digits.
@@ -448,14 +443,10 @@ void StringCommandRun::Regex(bool captureList) {
 
 void StringCommandRun::Store() {
   if (storedOperand_.IsStored()) {
-    // The target is empty: the result is the operand. A string variable copies it into its
-    // own slot. Any other target takes a copy made before it is touched: its write may move
-    // or drop the text read (a table that grows, a system string acting on the text's owner).
+    // The target is empty: the result is the operand.
     const int32_t code = TargetCode(in(), c_.flags);
-    const std::string& text = storedOperand_.Text();
-    if (IsNumericVariableId(code)) in().SetVariable(code, TextToInt32(text));
-    else if (DecodeVariableId(code).kind == VariableKind::kString) in().SetString(code, text);
-    else in().SetString(code, std::move(storedOperand_).Take());
+    if (IsNumericVariableId(code)) in().SetVariable(code, TextToInt32(storedOperand_.Text()));
+    else SetStringToStored(in(), code, std::move(storedOperand_));
     return;
   }
   if (GameDataVersion < kExpandTwiceBelowVersion) c_.operand = Expand(in(), std::move(c_.operand));

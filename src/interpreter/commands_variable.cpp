@@ -20,6 +20,7 @@
 #include "interpreter/variable_math.h"
 #include "messages/message_table.h"
 #include "picture/picture_list.h"
+#include "sound_input/download_state.h"
 #include "text/text_expand.h"
 
 namespace {
@@ -100,6 +101,13 @@ void StringOperation(Game_EventInterpreter& in, int32_t target, uint32_t flags) 
       return;
     }
     StringRead left = in.GetString(a);
+    // A's text alone, set over an empty start, comes through unchanged when its expansion
+    // has nothing to act on: it is read where it lies and copied once, into the target.
+    const bool readsB = calc == 0 && b != 0;
+    if (text.empty() && !readsB && left.IsStored() && left != kErrorText && !StoredTextMayHoldCodes(left.Text())) {
+      SetStringToStored(in, target, std::move(left));
+      return;
+    }
     if (left != kErrorText) joined = std::move(left).Take();
   }
   if (calc == 0 && b != 0) {
@@ -113,6 +121,11 @@ void StringOperation(Game_EventInterpreter& in, int32_t target, uint32_t flags) 
 }
 
 }  // namespace
+
+void SetStringToStored(Game_EventInterpreter& in, int32_t code, StringRead&& read) {
+  if (DecodeVariableId(code).kind == VariableKind::kString) in.SetString(code, read.Text());
+  else in.SetString(code, std::move(read).Take());
+}
 
 int32_t VariableArithmetic(int calc, int32_t a, int32_t& b, bool wrap) {
   switch (calc) {

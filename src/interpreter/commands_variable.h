@@ -5,11 +5,19 @@
 #include <cstdint>
 
 #include "gamedata/records.h"
+#include "gamedata/string_read.h"
+
+struct Game_EventInterpreter;
 
 // R = A calc B. With wrap, sums, differences, products and quotients wrap around in 32
 // bits; without, they are limited to -2000000000..2000000000. A divisor of 0 counts as 1,
 // and b is set to 1 then (the angle operator reads it).
 int32_t VariableArithmetic(int calc, int32_t a, int32_t& b, bool wrap);
+// Sets the string slot `code` to a text read where it lies (a StringRead of a slot). A string
+// variable copies it into its own slot; any other target takes a copy made before it is
+// touched, as its write may move or drop the text read (a table that grows, a system string
+// acting on the text's owner).
+void SetStringToStored(Game_EventInterpreter& in, int32_t code, StringRead&& read);
 // The value stored for target value t, result r and operands a, b; false for an
 // assignment code that stores nothing.
 bool VariableAssignment(int assign, int32_t t, int32_t r, int32_t a, int32_t b, bool wrap, int32_t& out);

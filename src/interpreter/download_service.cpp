@@ -111,7 +111,11 @@ void Landed(DownloadState& state) {
   {
     // The text read so far goes with the received bytes it was read from.
     std::lock_guard<std::mutex> hold(state.receivedLock);
-    if (!state.hasBuffer) state.receivedText = {};
+    if (!state.hasBuffer) {
+      state.receivedText = {};
+      state.finishedReading.reset();
+      state.answeredFinished = false;
+    }
   }
   state.active = false;
   state.Publish(DownloadState::kResult, 1);
@@ -184,6 +188,8 @@ bool StartDownload(const DownloadRequest& request) {
   {
     std::lock_guard<std::mutex> hold(state.receivedLock);
     state.text.clear();
+    state.finishedReading.reset();
+    state.textIsReading = false;
     state.errorMessage.clear();
     state.errorDetail.clear();
     state.ClearReceived();
@@ -231,14 +237,23 @@ void PollDownload(DownloadState& state) {
     FailDownload(message, detail);
     return;
   }
-  // The worker left the text ready (mark removed, converted); only the codes, which read
-  // the game's values, are expanded here, and only when the text has any.
+  // The worker left the text ready (mark removed, converted), as a text of its own or as its
+  // reading's, whose text the reads of the received bytes no longer reach (the worker let the
+  // bytes go); only the codes, which read the game's values, are expanded here, and only when
+  // the text has any.
   std::string text;
   bool mayHoldCodes = false;
   {
     std::lock_guard<std::mutex> hold(state.receivedLock);
-    text.swap(state.text);
-    mayHoldCodes = state.textMayHoldCodes;
+    if (state.textIsReading && state.finishedReading) {
+      mayHoldCodes = SweepForCodes(*state.finishedReading);
+      text = std::move(state.finishedReading->text);
+      state.finishedReading.reset();
+      state.answeredFinished = false;
+    } else {
+      text.swap(state.text);
+      mayHoldCodes = state.textMayHoldCodes;
+    }
   }
   const DownloadRequest& request = state.request;
   if (request.stringVariable >= 1 && mayHoldCodes) {

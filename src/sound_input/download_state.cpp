@@ -28,12 +28,15 @@ void DownloadState::Publish(int index, int32_t value) {
 void DownloadState::Reset() {
   for (auto& v : published) v.store(0, std::memory_order_relaxed);
   receivedText = {};
+  answeredFinished = false;
   std::lock_guard<std::mutex> hold(receivedLock);
   ClearReceived();
   received.shrink_to_fit();
   hasBuffer = false;
   text.clear();
   textMayHoldCodes = false;
+  finishedReading.reset();
+  textIsReading = false;
   landing = false;
   errorMessage.clear();
   errorDetail.clear();
@@ -62,6 +65,12 @@ InterpreterId ReleaseDownload() {
   state.landing = false;
   FreeDownloadBuffer();
   state.receivedText = {};
+  state.answeredFinished = false;
+  {
+    std::lock_guard<std::mutex> hold(state.receivedLock);
+    state.finishedReading.reset();
+    state.textIsReading = false;
+  }
   state.Publish(DownloadState::kTotalBytes, -1);
   state.Publish(DownloadState::kReceivedBytes, -1);
   state.Publish(DownloadState::kResult, -1);
@@ -110,9 +119,8 @@ size_t TextRoom(const ReceivedTextReading& reading, size_t announced) {
   return announced + announced / 2 + kConverterSpare;
 }
 
-// Takes in the bytes received since the last read: only they are scanned and converted. The
-// text is given room for the whole announced download at once, so that no read moves the
-// text taken in before.
+}  // namespace
+
 void TakeInReceived(ReceivedTextReading& reading, std::string fresh, size_t announced) {
   if (fresh.empty()) return;
   if (!reading.binary && fresh.find('\0') != std::string::npos) {
@@ -167,7 +175,34 @@ void TakeInReceived(ReceivedTextReading& reading, std::string fresh, size_t anno
   }
 }
 
-}  // namespace
+ReceivedTextReading StartReading(uint32_t round, bool convertText, const std::string& localeName) {
+  ReceivedTextReading reading;
+  reading.round = round;
+  reading.convertText = convertText;
+  reading.localeName = localeName;
+  if (convertText) reading.converter = std::make_unique<CodePageStreamToUtf8>(CodePageOfLocaleName(localeName));
+  return reading;
+}
+
+bool SweepForCodes(ReceivedTextReading& reading) {
+  if (reading.binary) return false;  // the answer is "<<BinaryFile>>"
+  if (!reading.mayHoldCodes && reading.codesCheckedTo < reading.text.size()) {
+    // Starts two bytes back: an alignment code may begin in the bytes checked before.
+    const size_t from = reading.codesCheckedTo > 2 ? reading.codesCheckedTo - 2 : 0;
+    reading.mayHoldCodes = MayHoldTextCodes(std::string_view(reading.text).substr(from));
+    reading.codesCheckedTo = reading.text.size();
+  }
+  return reading.mayHoldCodes;
+}
+
+bool ReadingIsLandingText(const ReceivedTextReading& reading, const std::string& bytes) {
+  return reading.taken == bytes.size() && !reading.binary && reading.waiting.empty() &&
+         bytes.compare(0, 3, "\xEF\xBB\xBF") != 0;
+}
+
+void HandOverReading(ReceivedTextReading&& reading) {
+  Download.finishedReading = std::make_unique<ReceivedTextReading>(std::move(reading));
+}
 
 const std::string& GetDownloadedText() {
   static const std::string kNoData = "<<NoData>>";
@@ -180,38 +215,44 @@ const std::string& GetDownloadedText() {
   std::string fresh;
   {
     std::lock_guard<std::mutex> hold(Download.receivedLock);
+    Download.answeredFinished = false;
     if (!Download.hasBuffer) {
       reading = {};
       return kNoData;
     }
     const std::string locale = convertText ? DataLocaleName() : std::string();
-    if (reading.round != Download.receivedRound || reading.convertText != convertText ||
-        reading.localeName != locale || reading.taken > Download.received.size()) {
-      reading = {};
-      reading.round = Download.receivedRound;
-      reading.convertText = convertText;
-      reading.localeName = locale;
-      if (convertText)
-        reading.converter = std::make_unique<CodePageStreamToUtf8>(CodePageOfLocaleName(locale));
+    const ReceivedTextReading* finished = Download.finishedReading.get();
+    Download.answeredFinished = finished && finished->round == Download.receivedRound &&
+                                finished->convertText == convertText && finished->localeName == locale;
+    if (Download.answeredFinished) {
+      reading = {};  // the worker's reading holds all of it: the main thread's goes
+      return finished->binary ? kBinaryFile : finished->text;
     }
+    if (reading.round != Download.receivedRound || reading.convertText != convertText ||
+        reading.localeName != locale || reading.taken > Download.received.size())
+      reading = StartReading(Download.receivedRound, convertText, locale);
     fresh.assign(Download.received, reading.taken, std::string::npos);
   }
   TakeInReceived(reading, std::move(fresh), announced);
   return reading.binary ? kBinaryFile : reading.text;
 }
 
-bool IsDownloadedText(const std::string& text) { return &text == &Download.receivedText.text; }
+namespace {
 
-bool DownloadedTextMayHoldCodes() {
-  ReceivedTextReading& reading = Download.receivedText;
-  if (reading.binary) return false;  // the answer is "<<BinaryFile>>"
-  if (!reading.mayHoldCodes && reading.codesCheckedTo < reading.text.size()) {
-    // Starts two bytes back: an alignment code may begin in the bytes checked before.
-    const size_t from = reading.codesCheckedTo > 2 ? reading.codesCheckedTo - 2 : 0;
-    reading.mayHoldCodes = MayHoldTextCodes(std::string_view(reading.text).substr(from));
-    reading.codesCheckedTo = reading.text.size();
-  }
-  return reading.mayHoldCodes;
+// The reading GetDownloadedText last answered from.
+ReceivedTextReading* AnsweredReading() {
+  if (Download.answeredFinished && Download.finishedReading) return Download.finishedReading.get();
+  return &Download.receivedText;
+}
+
+}  // namespace
+
+bool IsDownloadedText(const std::string& text) { return &text == &AnsweredReading()->text; }
+
+bool DownloadedTextMayHoldCodes() { return SweepForCodes(*AnsweredReading()); }
+
+bool StoredTextMayHoldCodes(const std::string& text) {
+  return IsDownloadedText(text) ? DownloadedTextMayHoldCodes() : MayHoldTextCodes(text);
 }
 
 void RemoveDownloadFolder() {

@@ -41,9 +41,10 @@ struct DownloadRequest {
   int32_t mapId = 0;
 };
 
-// The received bytes as the main thread last read them as text (GetDownloadedText): each read
-// takes in only the bytes received since the one before, and the text is kept whole in one
-// place, handed out as it stands.
+// The received bytes read as text: the main thread's as it last read them (GetDownloadedText),
+// each read taking in only the bytes received since the one before, and the worker's, taken
+// in as the bytes arrive and handed over with the last of them (HandOverReading). The text is
+// kept whole in one place, handed out as it stands.
 struct ReceivedTextReading {
   uint32_t round = 0;          // DownloadState::receivedRound of the bytes taken in
   bool convertText = false;    // they are in the game-data code page
@@ -86,6 +87,14 @@ struct DownloadState {
   bool textMayHoldCodes = false;  // expanding its codes could change it; guarded too
   std::string errorMessage;  // texts the worker leaves for the failure report; guarded too
   std::string errorDetail;
+  // The worker's reading of all the received bytes, handed over with the last of them
+  // (HandOverReading); set under receivedLock. From then on the worker leaves it alone and it
+  // is the main thread's: GetDownloadedText answers from it without taking anything in, and
+  // the landing or the release drops it.
+  std::unique_ptr<ReceivedTextReading> finishedReading;
+  // The string variable's text is finishedReading's own text: the worker prepared none of its
+  // own (text stays empty). Guarded too.
+  bool textIsReading = false;
 
   // Shared with the worker.
   std::atomic<bool> abort{false};
@@ -99,6 +108,8 @@ struct DownloadState {
   std::array<int32_t, 6> requestTimes{};
   std::thread worker;
   ReceivedTextReading receivedText;
+  // GetDownloadedText last answered from finishedReading, not from receivedText.
+  bool answeredFinished = false;
   // A finished download's text is being expanded a slice per frame by the download service
   // (interpreter/download_service.h), which keeps the expansion; the download stays
   // active, its result 0, until the text is in its string variable. A release drops it.
@@ -127,8 +138,9 @@ void FreeDownloadBuffer();
 // The received bytes as text: "<<BinaryFile>>" when they hold a zero byte,
 // "<<NoData>>" when none are kept; an unfinished UTF-8 sequence at the end is left out.
 // Each read takes in only the bytes received since the one before (Download.receivedText);
-// the answer is the kept text itself, valid until the next read or the download's release.
-// Main thread only.
+// once the worker has handed over its reading of all of them, a read answers from that one
+// and takes nothing in. The answer is the kept text itself, valid until the next read or the
+// download's release. Main thread only.
 const std::string& GetDownloadedText();
 // Whether `text` is the downloaded text itself, as GetDownloadedText last answered it.
 bool IsDownloadedText(const std::string& text);
@@ -136,6 +148,28 @@ bool IsDownloadedText(const std::string& text);
 // the bytes are swept once, each answer sweeping only those taken in since the last one.
 // Main thread only.
 bool DownloadedTextMayHoldCodes();
+// Whether expanding the codes of a text kept in a slot (a string variable, the downloaded
+// text) could change it: the downloaded text answers from its kept sweeps, any other text is
+// swept. Main thread only.
+bool StoredTextMayHoldCodes(const std::string& text);
+
+// The steps of a reading, shared by GetDownloadedText and the worker.
+// A reading of round `round`'s bytes, converted from the code page of localeName when asked.
+ReceivedTextReading StartReading(uint32_t round, bool convertText, const std::string& localeName);
+// Takes in `fresh`, the bytes received after those the reading took in: only they are scanned
+// and converted. `announced` is the announced size of the whole (0: not announced): the text
+// is given room for all of it at once, so that no later piece moves the text taken in before.
+void TakeInReceived(ReceivedTextReading& reading, std::string fresh, size_t announced);
+// Sweeps the text taken in since the last sweep for text codes (MayHoldTextCodes); whether the
+// text may hold any.
+bool SweepForCodes(ReceivedTextReading& reading);
+// Whether the reading of all of `bytes` is also the text the download leaves for its string
+// variable (PrepareDownloadedText): no zero byte, no byte-order mark, no unfinished sequence
+// held back at the end.
+bool ReadingIsLandingText(const ReceivedTextReading& reading, const std::string& bytes);
+// The worker's, with receivedLock held and every received byte taken in: makes its reading
+// the finished one (DownloadState::finishedReading).
+void HandOverReading(ReceivedTextReading&& reading);
 // Moves the contents of the data folder's "_NetDownloadData" into the data folder and
 // removes it.
 void RemoveDownloadFolder();

@@ -111,6 +111,13 @@ struct Transfer {
   bool redirect = false;   // a redirect's body: dropped
   int64_t total = -1;  // -1: not announced
   bool refused = false;  // the status or the length ended it
+  // For a text that lands in a string variable: the answer's bytes read as text as they
+  // arrive, so that neither the worker's end nor the main thread's first read after it has
+  // the whole text to take in; null otherwise. Handed over with the last byte of an
+  // announced answer, at the end of the transfer otherwise.
+  ReceivedTextReading* reading = nullptr;
+  bool handedOver = false;
+  bool readingLands = false;  // the reading's text is the string variable's (ReadingIsLandingText)
 
   void NextAnswer() {
     lengthRead = false;
@@ -119,6 +126,14 @@ struct Transfer {
     refused = false;
   }
 };
+
+// With receivedLock held and every received byte taken in.
+void HandOver(Transfer& t) {
+  if (!t.reading || t.handedOver) return;
+  t.readingLands = ReadingIsLandingText(*t.reading, Download.received);
+  HandOverReading(std::move(*t.reading));
+  t.handedOver = true;
+}
 
 void PublishProgress(const Transfer& t, int64_t received) {
   const int32_t elapsed = std::max(0, (DxGetTickMs() - t.startTickMs) / 1000);
@@ -156,6 +171,16 @@ size_t OnData(char* data, size_t size, size_t count, void* user) {
     Download.Publish(DownloadState::kTotalBytes, static_cast<int32_t>(length < 0 ? -1 : length));
   }
   if (t.redirect) return n;
+  if (t.handedOver) {  // past the announced length
+    t.refused = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  // Taken in before the bytes are seen, so that the last of them are seen with the reading
+  // that holds them. The announced size is below the cap (checked above).
+  if (t.reading) {
+    TakeInReceived(*t.reading, std::string(data, n), t.total > 0 ? static_cast<size_t>(t.total) : 0);
+    SweepForCodes(*t.reading);
+  }
   int64_t received = 0;
   {
     std::lock_guard<std::mutex> hold(Download.receivedLock);
@@ -165,6 +190,7 @@ size_t OnData(char* data, size_t size, size_t count, void* user) {
     }
     Download.received.append(data, n);
     received = static_cast<int64_t>(Download.received.size());
+    if (received == t.total) HandOver(t);
   }
   PublishProgress(t, received);
   return n;
@@ -335,10 +361,17 @@ void RunDownload(const DownloadJob& job) {
   }
 
   PublishStatus(job.status, -1);
+  uint32_t round = 0;
   {
     std::lock_guard<std::mutex> hold(Download.receivedLock);
     Download.ClearReceived();
     Download.hasBuffer = true;
+    round = Download.receivedRound;
+  }
+  ReceivedTextReading reading;
+  if (request.stringVariable >= 1) {
+    reading = StartReading(round, request.convertText, request.convertText ? job.localeName : std::string());
+    transfer.reading = &reading;
   }
   // The redirects are followed here: each new URL is checked before anything connects to it.
   const DownloadUrl first = ParseDownloadUrl(request.url);
@@ -376,18 +409,21 @@ void RunDownload(const DownloadJob& job) {
     PublishProgress(transfer, 0);
   }
 
-  std::string bytes;
   {
     std::lock_guard<std::mutex> hold(Download.receivedLock);
-    bytes = Download.received;
     // A body shorter than announced never counts as done.
-    if (transfer.total >= 0 && static_cast<int64_t>(bytes.size()) != transfer.total) {
+    if (transfer.total >= 0 && static_cast<int64_t>(Download.received.size()) != transfer.total) {
       Download.errorMessage.clear();
       Download.workerResult.store(-1);
       return;
     }
+    HandOver(transfer);  // an answer of no announced size ends here
+    Download.textIsReading = transfer.readingLands;
   }
-  if (request.stringVariable >= 1) {
+  // Nothing writes the received bytes from here until the worker has ended, so this thread
+  // reads them without the lock (the main thread's reads take it) and copies nothing.
+  const std::string& bytes = Download.received;
+  if (request.stringVariable >= 1 && !transfer.readingLands) {
     DownloadedText text = PrepareDownloadedText(bytes, request.convertText, job.localeName, &Download.abort);
     std::lock_guard<std::mutex> hold(Download.receivedLock);
     Download.text = std::move(text.text);

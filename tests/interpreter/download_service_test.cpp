@@ -407,6 +407,134 @@ TEST_F(DownloadTest, TextSoFarReadPieceByPieceEqualsTheWholeReadAtOnce) {
   DataEncodingIndex = saved;
 }
 
+struct HandOverCase {
+  const char* name;
+  std::string bytes;
+  bool convert;
+};
+
+const HandOverCase kHandOverCases[] = {
+    {"utf-8", "ab\xE3\x81\x82" "cd\xF0\x9F\x98\x80\xC3\xA9" "e", false},
+    {"code page", "a\x93\xFA\x96\x7B\xB1\xB2\x81 \x8E\x9F" "b", true},
+    {"a zero byte", std::string("ab\0cd", 5), false},
+    {"a byte-order mark", "\xEF\xBB\xBF" "news", false},
+    {"a byte-order mark in a code page", "\xEF\xBB\xBF" "\x93\xFA", true},
+    {"a character cut at the end", "ab\xE3\x81\x82" "c\xE3\x81", false},
+    {"code page bytes cut as UTF-8", "a\x93\xFA\xE0\x9F", true},
+    {"code page ending in a lead byte", "a\x93\xFA\x93", true},
+    {"codes", "a<C>b\\c\rd", false},
+};
+
+// The worker reads the bytes as they arrive and hands its reading over with the last of them:
+// a read from then on gives, byte for byte, what a read taking in the bytes itself gives,
+// whether the game read them while they arrived (at every piece, at the first only, never)
+// and whether the size was announced; the main thread's own reading goes.
+TEST_F(DownloadTest, TextReadAfterTheHandOverIsTheTextTheReadTakesIn) {
+  const int saved = DataEncodingIndex;
+  DataEncodingIndex = 1;
+  enum Reads { kNever, kEveryPiece, kFirstPiece };
+  const auto receive = [](const std::string& bytes) {
+    std::lock_guard<std::mutex> hold(Download.receivedLock);
+    Download.received += bytes;
+    Download.hasBuffer = true;
+  };
+  for (const HandOverCase& c : kHandOverCases) {
+    Download.request.convertText = c.convert;
+    {
+      std::lock_guard<std::mutex> hold(Download.receivedLock);
+      Download.ClearReceived();
+    }
+    receive(c.bytes);
+    const std::string expected = GetDownloadedText();
+    const bool expectedCodes = DownloadedTextMayHoldCodes();
+    for (const Reads reads : {kNever, kEveryPiece, kFirstPiece}) {
+      for (const bool announced : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + " reads " + std::to_string(reads) + " announced " + std::to_string(announced));
+        ReceivedTextReading reading;
+        {
+          std::lock_guard<std::mutex> hold(Download.receivedLock);
+          Download.ClearReceived();
+          reading = StartReading(Download.receivedRound, c.convert, c.convert ? DataLocaleName() : std::string());
+        }
+        for (size_t at = 0; at < c.bytes.size(); at += 3) {
+          TakeInReceived(reading, c.bytes.substr(at, 3), announced ? c.bytes.size() : 0);
+          SweepForCodes(reading);
+          receive(c.bytes.substr(at, 3));
+          if (reads == kEveryPiece || (reads == kFirstPiece && at == 0)) GetDownloadedText();
+        }
+        {
+          std::lock_guard<std::mutex> hold(Download.receivedLock);
+          EXPECT_EQ(ReadingIsLandingText(reading, Download.received),
+                    expected == PrepareDownloadedText(c.bytes, c.convert, DataLocaleName()).text);
+          HandOverReading(std::move(reading));
+        }
+        const std::string& answer = GetDownloadedText();
+        EXPECT_EQ(answer, expected);
+        EXPECT_EQ(IsDownloadedText(answer), expected != "<<BinaryFile>>");
+        EXPECT_EQ(DownloadedTextMayHoldCodes(), expectedCodes);
+        EXPECT_EQ(Download.receivedText.taken, 0u);
+        // Read again: the same text, from the same place.
+        EXPECT_EQ(&GetDownloadedText(), &answer);
+        std::lock_guard<std::mutex> hold(Download.receivedLock);
+        Download.finishedReading.reset();
+      }
+    }
+  }
+  Download.request.convertText = false;
+  DataEncodingIndex = saved;
+}
+
+// A text downloaded into a string variable lands as the worker prepared it before it read the
+// bytes as they came (no byte-order mark, up to a zero byte, converted, its codes expanded),
+// whether or not its size was announced and the game read it while it arrived; the reading the
+// worker handed over is what a read right after the transfer answers.
+TEST_F(DownloadTest, TextLandsAsPreparedAndItsReadingAsReadAtOnce) {
+  const int saved = DataEncodingIndex;
+  DataEncodingIndex = 1;
+  int n = 0;
+  for (const HandOverCase& c : kHandOverCases) {
+    const DownloadedText prepared = PrepareDownloadedText(c.bytes, c.convert, DataLocaleName());
+    const std::string landed = ExpandTextCodes(prepared.text, -1, -1, 0, false, GetPictureFileName);
+    for (const bool announced : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + " announced " + std::to_string(announced));
+      const std::string path = "/h" + std::to_string(n++) + ".txt";
+      LoopbackHttpServer::Answer answer = LoopbackHttpServer::Ok(c.bytes, announced);
+      answer.holdAfter = answer.bytes.size() - c.bytes.size() + 2;
+      server_.Set(path, answer);
+      SetStringVariable(kString, "old");
+      DownloadRequest r = ToString(path);
+      r.convertText = c.convert;
+      ASSERT_TRUE(StartDownload(r));
+      WaitForBytes(2);
+      GetDownloadedText();  // read while it arrives
+      server_.Release();
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!Download.workerDone.load() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      ASSERT_TRUE(Download.finishedReading);
+      const ReceivedTextReading& handedOver = *Download.finishedReading;
+      {
+        // The same bytes read at once by the main thread, as a read that took nothing in
+        // before.
+        std::lock_guard<std::mutex> hold(Download.receivedLock);
+        Download.received = c.bytes;
+        Download.hasBuffer = true;
+      }
+      const std::string atOnce = GetDownloadedText();
+      {
+        std::lock_guard<std::mutex> hold(Download.receivedLock);
+        Download.ClearReceived();
+        Download.hasBuffer = false;
+      }
+      EXPECT_EQ(handedOver.binary ? std::string("<<BinaryFile>>") : handedOver.text, atOnce);
+      EXPECT_EQ(Finish(), 1);
+      EXPECT_EQ(GetStringVariable(kString), landed);
+      EXPECT_FALSE(Download.finishedReading);
+    }
+  }
+  DataEncodingIndex = saved;
+}
+
 // While a download of an announced size arrives, the text read so far is given room for all
 // of it at once: no read moves the text taken in before, and the text comes out the same.
 // An announcement that falls short only costs the room.

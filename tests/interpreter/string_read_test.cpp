@@ -271,6 +271,84 @@ TEST_F(StringReadTest, SetFromAStoredText) {
   }
 }
 
+struct VariableSetCase {
+  const char* name;
+  int raw;              // system variable 150
+  int assign;           // 0 set, 1 append
+  int32_t b;            // the second operand, 0: none
+  int32_t target;
+  std::string before;   // the target's text before
+  std::string source;   // the text of S2
+  std::string expected;
+};
+
+// The variable command setting a string variable from a stored text: the text's codes are
+// expanded in every game version, the raw-text mode only drops carriage returns, and a text
+// without codes arrives as it is, into each kind of target.
+TEST_F(StringReadTest, VariableCommandSetFromAStoredText) {
+  constexpr int32_t kS3 = 3000003;
+  constexpr int32_t kUserCell = 1000000000 + 0 * 1000000 + 30 * 100 + 0;  // a row past the type's
+  const std::string backslash("\x01\x02\x01", 3);  // an encoded literal backslash
+  const std::string rightAligned("\x01\x02\x15", 3);  // "<R>" encoded
+  const VariableSetCase cases[] = {
+      {"no code", 0, 0, 0, kS1, "", kLong, kLong},
+      {"a code expanded", 0, 0, 0, kS1, "", "a\\v[1]b", "a7b"},
+      {"an alignment code", 0, 0, 0, kS1, "", "<R>" + kLong, rightAligned + kLong},
+      {"a carriage return", 0, 0, 0, kS1, "", kLong + "\r\n", kLong + "\n"},
+      {"an encoded code kept", 0, 0, 0, kS1, "", "a" + backslash + "b", "a" + backslash + "b"},
+      {"raw mode keeps the code", 1, 0, 0, kS1, "", "a\\v[1]\r\nb", "a\\v[1]\nb"},
+      {"raw mode keeps an encoded code", 1, 0, 0, kS1, "", "a" + backslash + "b", "a" + backslash + "b"},
+      {"an error mark stores nothing", 0, 0, 0, kS1, "old", "<<ERROR>>", ""},
+      {"appended to an empty text", 0, 1, 0, kS1, "", kLong, kLong},
+      {"appended to a text", 0, 1, 0, kS1, "x", kLong, "x" + kLong},
+      {"joined with B", 0, 0, kS3, kS1, "", kLong, kLong + "cd"},
+      {"into itself", 0, 0, 0, kS2, "", kLong, kLong},
+      {"string variable past the table", 0, 0, 0, kPastTable, "", kLong, kLong},
+      {"common self rows that grow", 0, 0, 0, kCommonSelfPastRows, "", kLong, kLong},
+      {"database rows that grow", 0, 0, 0, kUserCell, "", kLong, kLong},
+  };
+  for (const int version : {330, 360}) {
+    GameDataVersion = version;
+    for (const VariableSetCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(version));
+      LiveVariables.stringVariables.clear();
+      LiveVariables.commonSelfStrings.clear();
+      UserDatabase.SetTypeCount(0);
+      UserDatabase.SetTypeCount(1);
+      UserDatabase.AppendFields(0, ByteList{2}, 1, IntList(1, 0));
+      UserDatabase.SetDataCount(0, 1);
+      LiveVariables.variableSets[0].assign(2, 0);
+      Put(2000001, 7);
+      PutText(kS3, "cd");
+      if (c.target != kS2) PutText(c.target, c.before);
+      PutText(kS2, c.source);
+      Tighten();
+      LiveVariables.SetSystemVariable(150, c.raw);
+      RunOne({121, c.target, kS2, c.b, VarFlags(c.assign, 0)});
+      LiveVariables.SetSystemVariable(150, 0);
+      EXPECT_EQ(Text(c.target), c.expected);
+      if (c.target != kS2) EXPECT_EQ(Text(kS2), c.source);
+    }
+  }
+}
+
+// The variable command setting a string variable to the downloaded text while it arrives:
+// the text as it stands, its codes expanded, also those that came after a read found none.
+TEST_F(StringReadTest, VariableCommandSetFromTheDownloadedText) {
+  LiveVariables.variableSets[0].assign(2, 0);
+  Put(2000001, 7);
+  Receive(kLong);
+  RunOne({121, kS1, kDownloadedText, 0, VarFlags(0, 0)});
+  EXPECT_EQ(Text(kS1), kLong);
+  Receive("<");
+  RunOne({121, kS1, kDownloadedText, 0, VarFlags(0, 0)});
+  EXPECT_EQ(Text(kS1), kLong + "<");
+  Receive("L>\\v[1]");
+  RunOne({121, kS1, kDownloadedText, 0, VarFlags(0, 0)});
+  EXPECT_EQ(Text(kS1), kLong + std::string("\x01\x02\x13", 3) + "7");
+  EXPECT_EQ(GetDownloadedText(), kLong + "<L>\\v[1]");
+}
+
 // The downloaded text set into a string variable while it arrives: each set copies the text
 // as it stands, and a later set over the earlier copy brings all of it. Set into itself it
 // stays as it is. Its codes are kept, or expanded again by old game data.
