@@ -9,6 +9,7 @@
 
 #include "app/subsystem_hooks.h"
 #include "bench_support.h"
+#include "windows_world.h"
 #include "display/scene_requests.h"
 #include "foundation/game_state_reset.h"
 #include "gamedata/frame_state.h"
@@ -42,21 +43,7 @@ bool StartWorld() {
 
 // A fresh play state on a 640 x 480 screen: the choice shows at once when laid out.
 void FreshWorld() {
-  ResetGameState();
-  ScreenWidth = 640;
-  ScreenHeight = 480;
-  ScreenScale = 1;
-  ChipSize = 16;
-  FrameStep = 1;
-  GameDataVersion = 350;
-  SceneNumber = 1;
-  LiveScreenSound.messageFontSize = 18;
-  SetupFontsForLanguage();
-  auto& sys = LiveSystemSlots.value;
-  sys[1] = sys[2] = sys[3] = sys[4] = -1;
-  sys[9] = 1000;
-  sys[10] = 0;
-  sys[14] = 1;
+  benchsupport::FreshWindowsPlayState();
   if (LiveVariables.variableSets.empty()) LiveVariables.variableSets.assign(1, {});
   if (LiveVariables.variableSets[0].size() < 2) LiveVariables.variableSets[0].resize(2);
   LiveVariables.variableSets[0][1] = 7;

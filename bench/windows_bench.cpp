@@ -9,6 +9,7 @@
 
 #include "app/subsystem_hooks.h"
 #include "bench_support.h"
+#include "windows_world.h"
 #include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
@@ -69,16 +70,7 @@ bool StartWorld() {
   if (started) return true;
   if (!benchsupport::StartHeadlessKit(640, 480)) return false;
   RegisterSubsystemHooks();
-  ResetGameState();
-  ScreenWidth = 640;
-  ScreenHeight = 480;
-  ScreenScale = 1;
-  ChipSize = 16;
-  FrameStep = 1;
-  GameDataVersion = 350;
-  SceneNumber = 1;
-  LiveScreenSound.messageFontSize = 18;
-  SetupFontsForLanguage();
+  benchsupport::FreshWindowsPlayState();
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "windows_bench";
   std::filesystem::create_directories(folder);
   GameFolder = DataFolderPath = folder.string() + "/";
@@ -88,11 +80,6 @@ bool StartWorld() {
   WindowImageTypes();
   LiveMessageWindow.LoadSkin();
   LiveChoiceWindow.LoadImages();
-  auto& sys = LiveSystemSlots.value;
-  sys[1] = sys[2] = sys[3] = sys[4] = -1;
-  sys[9] = 1000;
-  sys[10] = 0;
-  sys[14] = 1;
   started = true;
   return true;
 }

@@ -18,7 +18,6 @@ using wincmd::Message;
 namespace {
 
 const ScriptedInput kDecide{.decide = true};
-const ScriptedInput kDown{.dir = 2};
 
 constexpr int32_t kVariableOne = 2000001;  // "\v[1]"
 
@@ -46,13 +45,7 @@ class ChoiceExpansionTest : public WindowsTest {
     SetVariable(kVariableOne, 7);
     SetStringVariable(3000003, "\\v[1]");
   }
-  // The choice's text drawn white (and green for colour 1) on the black screen.
-  static void WhiteText() {
-    LiveChoiceWindow.Renderer.ColourTable = {DxPackColor(255, 255, 255), DxPackColor(0, 255, 0)};
-    LiveChoiceWindow.Renderer.ColourTableStale = 0;
-  }
   static bool Opened() { return LiveChoiceWindow.Showing && LiveChoiceWindow.Visible && !LiveChoiceWindow.Renderer.LayingOut(); }
-  int Answer() const { return RootInterpreter().branchResults[0]; }
 };
 
 }  // namespace
@@ -80,21 +73,12 @@ TEST_F(ChoiceExpansionTest, OptionOfCodesExpandsOverFramesAsInOneGoThenShowsAndA
         shown.otherMessageWaited = shown.otherMessageWaited && WindowRequests.message.Text.empty();
       }
       Frame(kDecide);
-      WhiteText();
+      WhiteChoiceText();
       EXPECT_TRUE(Root().waitMessage);
     }
     shown.texts = WindowRequests.choice.Texts;
     shown.firstChoiceText = WindowRequests.choice.ChoiceTexts[0];
-    Idle(8);  // the opening delay
-    // The text's left end at x = 20 whatever its width, so both choices start alike.
-    Sys(3) = 20 + LiveChoiceWindow.TextWidth / 2;
-    LiveChoiceWindow.Layout();
-    Frame();
-    int w = 0, h = 0;
-    EXPECT_EQ(DxReadDrawScreen(&shown.screen, &w, &h), 0);
-    Frame(kDown);
-    Frame(kDecide);
-    shown.answer = Root().waitMessage ? -1 : Answer();
+    shown.answer = ChoiceScreenAndAnswer(shown.screen);
     return shown;
   };
 

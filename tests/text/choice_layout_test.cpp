@@ -16,7 +16,6 @@ using wincmd::Message;
 namespace {
 
 const ScriptedInput kDecide{.decide = true};
-const ScriptedInput kDown{.dir = 2};
 
 // FNV-1a over the pixels of the screen's part where the choices stand (the window is
 // centred at a fifth of the screen's height), folded into `hash`.
@@ -27,15 +26,7 @@ uint32_t FoldChoiceArea(uint32_t hash) {
   return hash;
 }
 
-class ChoiceLayoutTest : public WindowsTest {
- protected:
-  // The choice's text drawn white (and green for colour 1) on the black screen.
-  static void WhiteText() {
-    LiveChoiceWindow.Renderer.ColourTable = {DxPackColor(255, 255, 255), DxPackColor(0, 255, 0)};
-    LiveChoiceWindow.Renderer.ColourTableStale = 0;
-  }
-  int Answer() const { return RootInterpreter().branchResults[0]; }
-};
+class ChoiceLayoutTest : public WindowsTest {};
 
 }  // namespace
 
@@ -56,20 +47,11 @@ TEST_F(ChoiceLayoutTest, LongOptionShowsItsBeginningAndAnswersOnceLaidOut) {
     do {
       Frame(LiveChoiceWindow.Renderer.LayingOut() ? kDecide : ScriptedInput{});
       EXPECT_FALSE(LiveChoiceWindow.Renderer.LayingOut() && LiveChoiceWindow.Visible);
-      WhiteText();
+      WhiteChoiceText();
     } while ((LiveChoiceWindow.Renderer.LayingOut() || !LiveChoiceWindow.Visible) && ++frames < 1000);
     EXPECT_EQ(LiveChoiceWindow.Showing, 1);
     shown.answerBeforeKeys = Root().waitMessage ? -1 : Answer();
-    Idle(8);  // the opening delay
-    // The text's left end at x = 20 whatever its width, so both choices start alike.
-    Sys(3) = 20 + LiveChoiceWindow.TextWidth / 2;
-    LiveChoiceWindow.Layout();
-    Frame();
-    int w = 0, h = 0;
-    EXPECT_EQ(DxReadDrawScreen(&shown.screen, &w, &h), 0);
-    Frame(kDown);
-    Frame(kDecide);
-    shown.answer = Root().waitMessage ? -1 : Answer();
+    shown.answer = ChoiceScreenAndAnswer(shown.screen);
     return shown;
   };
   const Shown expected = show(std::string(200, 'w'));
@@ -121,7 +103,7 @@ TEST_F(ChoiceLayoutTest, OrdinaryChoicesOpenInTheirFirstFrameWithTheirScreensUnc
     uint32_t screens = 2166136261u;
     for (int frame = 0; frame < 10; ++frame) {
       Frame();
-      WhiteText();
+      WhiteChoiceText();
       if (LiveChoiceWindow.Showing) EXPECT_FALSE(LiveChoiceWindow.Renderer.LayingOut());
       screens = FoldChoiceArea(screens);
     }

@@ -112,6 +112,27 @@ class WindowsTest : public EventWorldTest {
     RootInterpreter().Start(root_, -1, -1, -1, -1);
   }
   static Game_EventInterpreter& Root() { return RootInterpreter(); }
+  // The root event's choice answer (its first branch result).
+  static int Answer() { return RootInterpreter().branchResults[0]; }
+  // The choice's text drawn white (and green for colour 1) on the black screen.
+  static void WhiteChoiceText() {
+    LiveChoiceWindow.Renderer.ColourTable = {DxPackColor(255, 255, 255), DxPackColor(0, 255, 0)};
+    LiveChoiceWindow.Renderer.ColourTableStale = 0;
+  }
+  // An opened choice after its opening delay, its text's left end moved to x = 20 whatever
+  // its width, so that two choices start alike: the screen, then the answer to Down and
+  // Decide (-1 while the event still waits).
+  int ChoiceScreenAndAnswer(std::vector<uint32_t>& screen) {
+    Idle(8);
+    Sys(3) = 20 + LiveChoiceWindow.TextWidth / 2;
+    LiveChoiceWindow.Layout();
+    Frame();
+    int w = 0, h = 0;
+    EXPECT_EQ(DxReadDrawScreen(&screen, &w, &h), 0);
+    Frame(ScriptedInput{.dir = 2});
+    Frame(ScriptedInput{.decide = true});
+    return Root().waitMessage ? -1 : Answer();
+  }
 
   // Writes a PNG of w x h whose pixels come from colour(x, y) (0xRRGGBB).
   template <typename F>
