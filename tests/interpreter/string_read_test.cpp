@@ -76,6 +76,17 @@ class StringReadTest : public ScriptTest {
 // noticed.
 const std::string kLong = std::string(200, 'a') + "b";
 
+// No strings, two numbers, and a user database of one text field and one row.
+void EmptyStores() {
+  LiveVariables.stringVariables.clear();
+  LiveVariables.commonSelfStrings.clear();
+  UserDatabase.SetTypeCount(0);
+  UserDatabase.SetTypeCount(1);
+  UserDatabase.AppendFields(0, ByteList{2}, 1, IntList(1, 0));
+  UserDatabase.SetDataCount(0, 1);
+  LiveVariables.variableSets[0].assign(2, 0);
+}
+
 // Holds the table at its size, so that the next growth moves every text in it.
 void Tighten() {
   LiveVariables.stringVariables.shrink_to_fit();
@@ -252,13 +263,7 @@ TEST_F(StringReadTest, SetFromAStoredText) {
   for (const StoredSetCase& c : cases) {
     SCOPED_TRACE(c.name);
     GameDataVersion = c.version;
-    LiveVariables.stringVariables.clear();
-    LiveVariables.commonSelfStrings.clear();
-    UserDatabase.SetTypeCount(0);
-    UserDatabase.SetTypeCount(1);
-    UserDatabase.AppendFields(0, ByteList{2}, 1, IntList(1, 0));
-    UserDatabase.SetDataCount(0, 1);
-    LiveVariables.variableSets[0].assign(2, 0);
+    EmptyStores();
     Put(kV1, c.flags & 0x10 ? kS1 : 7);
     PutText(kS2, c.source);
     Tighten();
@@ -311,13 +316,7 @@ TEST_F(StringReadTest, VariableCommandSetFromAStoredText) {
     GameDataVersion = version;
     for (const VariableSetCase& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " " + std::to_string(version));
-      LiveVariables.stringVariables.clear();
-      LiveVariables.commonSelfStrings.clear();
-      UserDatabase.SetTypeCount(0);
-      UserDatabase.SetTypeCount(1);
-      UserDatabase.AppendFields(0, ByteList{2}, 1, IntList(1, 0));
-      UserDatabase.SetDataCount(0, 1);
-      LiveVariables.variableSets[0].assign(2, 0);
+      EmptyStores();
       Put(2000001, 7);
       PutText(kS3, "cd");
       if (c.target != kS2) PutText(c.target, c.before);
