@@ -5,5 +5,6 @@
 
 #include "text/text_renderer.h"
 
-// Goes on with the renderer's layout for a share of the frame; true once it is done.
+// Goes on with the renderer's layout for a share of the frame; true once it is done. A
+// window shows its text only when it is whole (see docs/departures.md).
 bool LayOutForAFrame(TextRenderer& r);

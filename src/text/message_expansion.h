@@ -24,6 +24,8 @@ void ContinueMessageExpansion(MessageRequest& rq, PictureSourceReader pictureSou
 
 // Starts the expansion of a choice command's texts, in place of the request's texts, and
 // does this frame's share of it; texts whole within the share are the request's at once.
+// Longer ones answer an all-empty choice and fill system strings 40-49 when their expansion
+// ends (see docs/departures.md).
 void StartChoiceExpansion(ChoiceRequest& rq, std::vector<std::string> texts, int mapEventId,
                           int commonEventId, int mapId, PictureSourceReader pictureSource);
 // Goes on with the request's expansion under way, if any, for a frame's share; true once

@@ -46,7 +46,8 @@ int Three(const unsigned char* b) { return (b[0] * 64 + b[1]) * 64 + b[2]; }
 
 // No file has a longer name: the game folder's file systems allow 4,095 bytes, its archive
 // 65,535. A longer name is reported as missing without a search; so is a longer argument
-// (a name with its options, each escaped backslash three bytes), before it is even read.
+// (a name with its options, each escaped backslash three bytes), before it is even read
+// (see docs/departures.md).
 constexpr size_t kLongestFileName = 65535;
 constexpr int kLongestArgument = 4 * int(kLongestFileName);
 // A name in a report: its beginning only when it is long.
