@@ -19,6 +19,8 @@
 #include "save/screen_sound_part.h"
 
 struct SaveSnapshot {
+  // The map's part. Its motion settings are saved with the screen-and-sound part: the copy
+  // in screenSound.map is the snapshot's, the one inside `map` is never read.
   Game_Map map;
   ScreenSoundCopy screenSound;
   Game_Variables variables;           // bound to screenSound.shared and .slots above
