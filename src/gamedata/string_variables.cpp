@@ -7,6 +7,7 @@
 #include "gamedata/variable_id.h"
 #include "gamedata/variable_store_links.h"
 #include "messages/message_table.h"
+#include "platform/heap_warmup.h"
 
 namespace {
 
@@ -67,12 +68,26 @@ namespace {
 // into the slot's memory and keep that).
 void PutInSlot(std::string& slot, std::string&& text) { std::string(std::move(text)).swap(slot); }
 
+// From this size on a copy's fresh memory is put in place before the copy (FaultInPages):
+// taken a page at a time on first touch, the pages of a text of many megabytes cost more
+// than copying it.
+constexpr size_t kFaultInTextBytes = size_t{8} << 20;
+
 // A copied text is written into the slot's own memory where it fits and fills at least half
 // of it: a long text set again over one of about its size touches no fresh memory. A much
 // shorter text gets memory of its own size, so the slot does not keep a long text's room.
 void PutInSlot(std::string& slot, const std::string& text) {
-  if (text.size() <= slot.capacity() && text.size() >= slot.capacity() / 2) slot = text;
-  else std::string(text).swap(slot);
+  if (text.size() <= slot.capacity() && text.size() >= slot.capacity() / 2) {
+    slot = text;
+    return;
+  }
+  std::string fresh;
+  if (text.size() >= kFaultInTextBytes) {
+    fresh.reserve(text.size());
+    FaultInPages(fresh.data(), fresh.capacity() + 1);
+  }
+  fresh.assign(text);
+  fresh.swap(slot);
 }
 
 // The store of a text, copied from an lvalue or moved from a temporary into its slot.

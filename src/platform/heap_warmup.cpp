@@ -3,8 +3,12 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23  // Linux 5.14 and later; older kernels refuse it and nothing changes
@@ -13,6 +17,10 @@
 namespace {
 constexpr int kKeptBlockBytes = 32 << 20;
 constexpr size_t kPage = 4096;
+// Under this a block is put in place by the calling thread alone: a thread costs more than
+// the faults it would share.
+constexpr size_t kSharedFaultInBytes = size_t{8} << 20;
+constexpr unsigned kMostFaultInThreads = 4;
 }  // namespace
 
 void KeepLargeFreedBlocks() {
@@ -36,4 +44,29 @@ void PrepareThreadHeap(size_t bytes) {
     madvise(first, end - start, MADV_POPULATE_WRITE);
   }
   std::free(block);
+}
+
+void FaultInPages(void* data, size_t bytes) {
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~uintptr_t{kPage - 1};
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~uintptr_t{kPage - 1};
+  if (end <= start) return;
+  const size_t length = end - start;
+  unsigned threads = 1;
+  if (length >= kSharedFaultInBytes)
+    threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostFaultInThreads);
+  // Whole pages for each share; the calling thread takes the first.
+  const size_t share = (length / threads + kPage - 1) & ~size_t{kPage - 1};
+  auto populate = [start, length, share](size_t from) {
+    madvise(reinterpret_cast<void*>(start + from), std::min(share, length - from), MADV_POPULATE_WRITE);
+  };
+  std::vector<std::thread> helpers;
+  for (size_t from = share; from < length; from += share) {
+    try {
+      helpers.emplace_back(populate, from);
+    } catch (const std::system_error&) {
+      populate(from);  // no thread to be had: this one does the share
+    }
+  }
+  populate(0);
+  for (std::thread& t : helpers) t.join();
 }

@@ -17,3 +17,8 @@ void KeepLargeFreedBlocks();
 // The calling thread's next allocations, up to about `bytes`, come from memory already in
 // place. Does nothing where the system cannot put memory in place ahead.
 void PrepareThreadHeap(size_t bytes);
+
+// Puts the pages of [data, data + bytes) in place before they are written, a block of many
+// megabytes split over up to four threads, and returns when all are in. Where the system
+// cannot, nothing changes and the writes fault the pages in as before.
+void FaultInPages(void* data, size_t bytes);

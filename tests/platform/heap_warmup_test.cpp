@@ -86,4 +86,32 @@ TEST(HeapWarmup, SizesOutsideTheKeptRangePutNothingInPlace) {
   EXPECT_LT(faults, 64);
 }
 
+// Pages put in place ahead of a copy: every whole page of the range is in memory afterwards,
+// shared over threads for a large range or not, and what the pages held stays; the bytes
+// around the range and ranges of no whole page are left alone.
+TEST(HeapWarmup, FaultInPagesPutsEveryWholePageOfTheRangeInPlaceAndKeepsItsBytes) {
+  if (!SystemPutsMemoryInPlace()) GTEST_SKIP() << "this kernel cannot put memory in place ahead";
+  // Small pages only: a large page would bring in the bytes past the range with it.
+  const int largePagesOff = prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0);
+  prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+  for (const size_t bytes : {size_t{4096} * 3, (size_t{16} << 20) + 12345}) {
+    SCOPED_TRACE(bytes);
+    const size_t mapped = bytes + 3 * 4096;
+    void* region = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(region, MAP_FAILED);
+    char* base = static_cast<char*>(region);
+    std::memset(base, 0x33, 100);  // the first page is in memory and holds something
+    char* data = base + 100;
+    FaultInPages(data, bytes);
+    FaultInPages(data, 0);
+    FaultInPages(data + 1, 4000);  // no whole page
+    const size_t wholePages = (bytes - (4096 - 100)) / 4096;
+    EXPECT_EQ(ResidentPages(data, bytes), wholePages);
+    EXPECT_EQ(ResidentPages(base + 4096 + wholePages * 4096, 2 * 4096), 0u) << "nothing past the range";
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(base[i], 0x33);
+    munmap(region, mapped);
+  }
+  prctl(PR_SET_THP_DISABLE, largePagesOff == 1 ? 1 : 0, 0, 0, 0);
+}
+
 }  // namespace
