@@ -73,21 +73,25 @@ void PutInSlot(std::string& slot, std::string&& text) { std::string(std::move(te
 // than copying it.
 constexpr size_t kFaultInTextBytes = size_t{8} << 20;
 
+// The text in memory of its own: a copy, its pages put in place first when it is long, or
+// the moved text itself.
+std::string OwnText(const std::string& text) {
+  std::string copy;
+  if (text.size() >= kFaultInTextBytes) {
+    copy.reserve(text.size());
+    FaultInPages(copy.data(), copy.capacity() + 1);
+  }
+  copy.assign(text);
+  return copy;
+}
+std::string OwnText(std::string&& text) { return std::move(text); }
+
 // A copied text is written into the slot's own memory where it fits and fills at least half
 // of it: a long text set again over one of about its size touches no fresh memory. A much
 // shorter text gets memory of its own size, so the slot does not keep a long text's room.
 void PutInSlot(std::string& slot, const std::string& text) {
-  if (text.size() <= slot.capacity() && text.size() >= slot.capacity() / 2) {
-    slot = text;
-    return;
-  }
-  std::string fresh;
-  if (text.size() >= kFaultInTextBytes) {
-    fresh.reserve(text.size());
-    FaultInPages(fresh.data(), fresh.capacity() + 1);
-  }
-  fresh.assign(text);
-  fresh.swap(slot);
+  if (text.size() <= slot.capacity() && text.size() >= slot.capacity() / 2) slot = text;
+  else OwnText(text).swap(slot);
 }
 
 // The store of a text, copied from an lvalue or moved from a temporary into its slot.
@@ -115,7 +119,7 @@ void StoreText(Game_Variables& store, int32_t id, Text&& text, Database* variabl
       return;
     }
     if (text.empty()) return;  // a slot the rows lack reads empty already
-    std::string kept(std::forward<Text>(text));  // the text may lie in the rows that grow
+    std::string kept = OwnText(std::forward<Text>(text));  // the text may lie in the rows that grow
     if (c >= rows.size()) rows.resize(c + 1);
     if (slot >= rows[c].size()) rows[c].resize(slot + 1);
     rows[c][slot] = std::move(kept);
@@ -129,7 +133,7 @@ void StoreText(Game_Variables& store, int32_t id, Text&& text, Database* variabl
       return;
     }
     if (text.empty()) return;  // a variable past the table reads empty already
-    std::string kept(std::forward<Text>(text));  // the text may lie in the table that grows
+    std::string kept = OwnText(std::forward<Text>(text));  // the text may lie in the table that grows
     strings.resize(n + 1);
     strings[n] = std::move(kept);
     return;

@@ -129,3 +129,20 @@ TEST_F(StringVariablesTest, ASlotKeepsNoRoomMuchLargerThanItsText) {
 }
 
 }  // namespace
+
+// A copy of many megabytes (its pages put in place first, over threads) lands whole, into a
+// slot past the table, over a short text and over a long one, and leaves its source as it was.
+TEST_F(StringVariablesTest, ACopyOfManyMegabytesLandsWhole) {
+  std::string text((size_t{9} << 20) + 7, 'q');
+  for (size_t i = 0; i < text.size(); i += 4093) text[i] = static_cast<char>('a' + i % 26);
+  const std::string source = text;
+  for (const int32_t id : {3000200, 3000200, 15000000 + 3 * 100 + 6}) {
+    SCOPED_TRACE(id);
+    SetStringVariable(id, text);
+    EXPECT_TRUE(GetStringVariable(id) == source);
+  }
+  SetStringVariable(3000200, "short");
+  SetStringVariable(3000200, text);
+  EXPECT_TRUE(GetStringVariable(3000200) == source);
+  EXPECT_TRUE(text == source);
+}
