@@ -291,8 +291,11 @@ const std::filesystem::path& FullScreenGame() {
 // frames the player showed a second over the extra frames (60 when it keeps up),
 // anchor_fps the bare program's over the same number of frames: where both fall short of
 // 60 by the same amount, drawing the monitor-sized frame is what keeps them there, not the
-// player's pacing. Arg 2: the software rasteriser's drawing threads for both
-// (LP_NUM_THREADS; 0 as the player sets it, 8 as the driver would choose here).
+// player's pacing. back_anchor_cpu_ms and back_ratio: the bare program drawing its picture
+// into a back-screen texture of the game's size first and stretching that texture, the path
+// a game that draws its frame before the stretch takes. Arg 2: the software rasteriser's
+// drawing threads for both (LP_NUM_THREADS; 0 as the player sets it, 8 as the driver would
+// choose here).
 void BM_FullScreenFrame(benchmark::State& state) {
   const VirtualScreen screen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (screen.Display().empty()) {
@@ -306,14 +309,16 @@ void BM_FullScreenFrame(benchmark::State& state) {
                                         "LP_NUM_THREADS=" + std::to_string(state.range(2))};
   constexpr int kSettle = 70;
   constexpr int kExtra = 120;
-  std::vector<double> player, anchor, ratio, fps, anchorFps;
+  std::vector<double> player, anchor, ratio, fps, anchorFps, backAnchor, backRatio;
   for (auto _ : state) {
     const ProcessCost shortRun = RunProcess({BENCH_PLAYER, game, "--keys", keys, "--frames", std::to_string(kSettle)}, env);
     const ProcessCost bareShort = RunProcess({BENCH_BARE_WINDOW, bmp, "1", "full"}, env);
     const ProcessCost longRun =
         RunProcess({BENCH_PLAYER, game, "--keys", keys, "--frames", std::to_string(kSettle + kExtra)}, env);
     const ProcessCost bareLong = RunProcess({BENCH_BARE_WINDOW, bmp, std::to_string(1 + kExtra), "full"}, env);
-    if (!shortRun.ok || !longRun.ok || !bareShort.ok || !bareLong.ok) {
+    const ProcessCost backShort = RunProcess({BENCH_BARE_WINDOW, bmp, "1", "full-back"}, env);
+    const ProcessCost backLong = RunProcess({BENCH_BARE_WINDOW, bmp, std::to_string(1 + kExtra), "full-back"}, env);
+    if (!shortRun.ok || !longRun.ok || !bareShort.ok || !bareLong.ok || !backShort.ok || !backLong.ok) {
       state.SkipWithError("the process failed");
       return;
     }
@@ -321,10 +326,13 @@ void BM_FullScreenFrame(benchmark::State& state) {
     const double bareFrameWall = (bareLong.wallSeconds - bareShort.wallSeconds) / kExtra;
     const double ours = (longRun.cpuSeconds - shortRun.cpuSeconds) / kExtra;
     const double bare = (bareLong.cpuSeconds - bareShort.cpuSeconds) / kExtra;
+    const double bareBack = (backLong.cpuSeconds - backShort.cpuSeconds) / kExtra;
     state.SetIterationTime(frameWall);
     player.push_back(1000.0 * ours);
     anchor.push_back(1000.0 * bare);
     ratio.push_back(bare > 0 ? ours / bare : 0);
+    backAnchor.push_back(1000.0 * bareBack);
+    backRatio.push_back(bareBack > 0 ? ours / bareBack : 0);
     fps.push_back(frameWall > 0 ? 1.0 / frameWall : 0);
     anchorFps.push_back(bareFrameWall > 0 ? 1.0 / bareFrameWall : 0);
   }
@@ -333,6 +341,8 @@ void BM_FullScreenFrame(benchmark::State& state) {
   state.counters["ratio"] = Median(ratio);
   state.counters["fps"] = Median(fps);
   state.counters["anchor_fps"] = Median(anchorFps);
+  state.counters["back_anchor_cpu_ms"] = Median(backAnchor);
+  state.counters["back_ratio"] = Median(backRatio);
 }
 BENCHMARK(BM_FullScreenFrame)
     ->Args({1280, 1024, 0})

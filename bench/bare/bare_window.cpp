@@ -9,6 +9,9 @@
 //   bare_window IMAGE.bmp N full  N frames at 60 frames a second in a frameless window the
 //                                 size of the desktop, the image stretched into the largest
 //                                 rectangle of its shape, black bars around it
+//   bare_window IMAGE.bmp N full-back  the same, the image drawn into a back-screen texture of
+//                                 its size first and that texture stretched, as a game that
+//                                 draws its frame before the stretch must
 // Each shown frame is handed on to the GL driver (glFlush), as a real window's buffer swap
 // does: the off-screen video driver's swap does not, and a software renderer then never
 // draws a frame whose clear discards the one before.
@@ -25,7 +28,8 @@ int main(int argc, char** argv) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return 1;
-  const bool full = argc >= 4 && std::strcmp(argv[3], "full") == 0;
+  const bool fullBack = argc >= 4 && std::strcmp(argv[3], "full-back") == 0;
+  const bool full = fullBack || (argc >= 4 && std::strcmp(argv[3], "full") == 0);
   SDL_DisplayMode desktop{};
   if (full && SDL_GetDesktopDisplayMode(0, &desktop) != 0) return 1;
   SDL_Window* window =
@@ -45,7 +49,7 @@ int main(int argc, char** argv) {
     image = SDL_CreateTextureFromSurface(renderer, s);
     SDL_FreeSurface(s);
     frames = std::atoi(argv[2]);
-    back = argc >= 4 && std::strcmp(argv[3], "back") == 0;
+    back = fullBack || (argc >= 4 && std::strcmp(argv[3], "back") == 0);
     paced = full || (argc >= 4 && std::strcmp(argv[3], "paced") == 0);
     sound = argc >= 4 && std::strcmp(argv[3], "sound") == 0;
   }
@@ -55,6 +59,8 @@ int main(int argc, char** argv) {
   if (sound && !(context && alcMakeContextCurrent(context))) return 1;
   SDL_Texture* screen =
       back ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 640, 480) : nullptr;
+  // The stretch copies the back screen over the window without blending, as the player's does.
+  if (screen && fullBack) SDL_SetTextureBlendMode(screen, SDL_BLENDMODE_NONE);
   // The image's place: the whole window, or in the full screen the largest rectangle of the
   // image's shape, centred.
   SDL_Rect place{0, 0, 640, 480};
@@ -78,10 +84,11 @@ int main(int argc, char** argv) {
     SDL_SetRenderTarget(renderer, screen);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    if (image) SDL_RenderCopy(renderer, image, nullptr, full ? &place : nullptr);
+    if (image) SDL_RenderCopy(renderer, image, nullptr, full && !screen ? &place : nullptr);
     if (screen) {
       SDL_SetRenderTarget(renderer, nullptr);
-      SDL_RenderCopy(renderer, screen, nullptr, nullptr);
+      if (full) SDL_RenderClear(renderer);
+      SDL_RenderCopy(renderer, screen, nullptr, full ? &place : nullptr);
     }
     SDL_RenderPresent(renderer);
     if (flush) flush();
