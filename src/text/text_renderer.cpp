@@ -34,6 +34,14 @@ namespace {
 constexpr int kOsPlatformIdentifier = 2;
 constexpr double kEverything = 1000000.0;
 constexpr int kUnsetSpacing = -1000000;
+// The pen stays within this many layout pixels of the origin, far past any screen: megabytes
+// of pen moves, line spacing or wide characters cannot carry it past what an int holds, with
+// room left for the line widths, which double it.
+constexpr int kPenReach = 1 << 28;
+int PenAt(int64_t pen) {
+  if (pen > kPenReach || pen < -kPenReach) [[unlikely]] return pen > 0 ? kPenReach : -kPenReach;
+  return int(pen);
+}
 
 int SystemValue(int n) { return LiveSystemSlots.value[size_t(n)]; }
 
@@ -512,6 +520,9 @@ TextRenderer::PlainRun TextRenderer::TakePlainRun(Pass& p, bool draw, int stopAt
     ++drawn;
     const int measured = std::max(0, p.Width(text + pos, n, font));
     penX += measured + (EdgeWidth != 0 && lead == ' ' ? 2 : 0) + steady - (n == 1 ? tightenOne : tightenTwo);
+    // One character's advance cannot carry the pen from inside its reach past an int; the
+    // test stands apart from the sum, which stays one addition from character to character.
+    if (penX > kPenReach || penX < -kPenReach) [[unlikely]] penX = PenAt(penX);
     if (!draw) {
       // The line's top and height stay as the first call sets them along the run.
       if (!taken) {
@@ -539,18 +550,18 @@ void TextRenderer::LineBreak(Pass& p) {
   PenX = p.lineStartX;
   if (p.version >= 203 || p.drawn != 0) {
     if (p.tallest == 0 && p.version >= 203) p.tallest = FontSize;
-    PenY += LayoutScale2 * p.tallest / 2;
+    PenY = PenAt(int64_t{PenY} + LayoutScale2 * p.tallest / 2);
   }
   if (LineIndex >= 0 && size_t(LineIndex) < LineHeights.size() && LineHeights[size_t(LineIndex)] != 0) {
     const bool overridden = p.spacingOverride != kUnsetSpacing;
     const int s = overridden ? p.spacingOverride : SystemBasicByte(11);
     const int layout = SystemBasicByte(35);
     if (layout >= 1) {
-      PenY += LayoutScale2 * s / 2;
+      PenY = PenAt(int64_t{PenY} + LayoutScale2 * s / 2);
     } else if (layout == 0) {
       const int k = std::min(SystemBasicByte(0), 32);
-      if (overridden) PenY += (LayoutScale2 * s / 2) * k / 32;
-      else PenY += (SystemBasicByte(11) * k / 32) * LayoutScale2 / 2;
+      if (overridden) PenY = PenAt(int64_t{PenY} + (LayoutScale2 * s / 2) * k / 32);
+      else PenY = PenAt(int64_t{PenY} + (SystemBasicByte(11) * k / 32) * LayoutScale2 / 2);
     }
   }
   LineIndex += 1;
@@ -624,8 +635,8 @@ void TextRenderer::Advance(Pass& p, const std::string& character, int pos, int f
     }
   }
   const int n = static_cast<int>(character.size());
-  PenX += width + (EdgeWidth != 0 && character == " " ? 2 : 0) - LayoutScale2 * p.squeeze / 2 -
-          (std::min(n, 2) * LayoutScale2 * p.tightening) / 4;
+  PenX = PenAt(int64_t{PenX} + width + (EdgeWidth != 0 && character == " " ? 2 : 0) - LayoutScale2 * p.squeeze / 2 -
+               (std::min(n, 2) * LayoutScale2 * p.tightening) / 4);
 }
 
 // Where the text after a code ends: at the first "]" that is a character of the text by
@@ -733,8 +744,8 @@ bool TextRenderer::ApplyCode(Pass& p, std::string& character) {
     case 22: case 31: case 23: case 34:
       InlineImage(p, code, codePos);
       return false;
-    case 24: PenX += (Two(arg) - 5910) * 100 / scaleDiv; skip(argBytes); penMoved(); return false;
-    case 25: PenY += (Two(arg) - 5910) * 100 / scaleDiv; skip(argBytes); penMoved(); return false;
+    case 24: PenX = PenAt(int64_t{PenX} + (Two(arg) - 5910) * 100 / scaleDiv); skip(argBytes); penMoved(); return false;
+    case 25: PenY = PenAt(int64_t{PenY} + (Two(arg) - 5910) * 100 / scaleDiv); skip(argBytes); penMoved(); return false;
     case 26: p.quality = 1; break;
     case 27: p.quality = 0; break;
     case 29: PenX = (Two(arg) - 5910) * 100 / scaleDiv; skip(argBytes); penMoved(); return false;
@@ -843,8 +854,8 @@ void TextRenderer::RubySteps(Pass& p, RubyStep& step) {
         if (measured == Pass::kUnmeasured) measured = p.Width(text + readPos - 1, 1, font);
         const int w = measured + steady;
         if (w >= 0) {
-          penX += w;
-          baseWidth += w;
+          penX = PenAt(int64_t{penX} + w);
+          baseWidth = PenAt(int64_t{baseWidth} + w);
         }
       } while (readPos < end);
       PenX = penX;
@@ -896,8 +907,8 @@ void TextRenderer::RubySteps(Pass& p, RubyStep& step) {
     const int w = p.Width(character, bytes, font) - LayoutScale2 * p.squeeze / 2 -
                   (std::min(n, 2) * LayoutScale2 * p.tightening) / 4;
     if (w >= 0) {
-      PenX += w;
-      step.baseWidth += w;
+      PenX = PenAt(int64_t{PenX} + w);
+      step.baseWidth = PenAt(int64_t{step.baseWidth} + w);
     }
   }
   if (!step.reading && BreakPixelLimit >= 1) {
@@ -1323,7 +1334,7 @@ void TextRenderer::InlineImage(Pass& p, int code, int codePos) {
   }
   const int w2 = p.textScale == 200 ? w * (2 / p.screenScale) : w;
   const int advance = LayoutScale2 * w2 / 2 - LayoutScale2 * p.squeeze / 2;
-  PenX += advance;
+  PenX = PenAt(int64_t{PenX} + advance);
   if (BreakPixelLimit >= 1) {
     if (BreakPixels + advance > BreakPixelLimit) {
       BreakPositions.push_back(codePos);

@@ -509,6 +509,45 @@ TEST_F(TextRendererTest, PlainRunsLayOutAsCharacterByCharacter) {
   }
 }
 
+// Megabytes of pen moves, of lines spaced far apart or of wide characters keep the pen and
+// the lines' metrics within what an int holds: the pen stops far past any screen, the text
+// lays out and draws (under the sanitizers, without an overflow).
+TEST_F(TextRendererTest, MegabytesOfPenMovesKeepThePenWithinReach) {
+  GameDataVersion = 350;
+  auto times = [](const std::string& piece, size_t n) {
+    std::string s;
+    s.reserve(piece.size() * n);
+    for (size_t i = 0; i < n; ++i) s += piece;
+    return s;
+  };
+  const std::string right = enc::Bytes({1, 5, 24, 255, 255}) + "\x01";  // the pen 10,665 right
+  const std::string left = enc::Bytes({1, 5, 24, 14, 14}) + "\x01";     // 5,910 left
+  const std::string down = enc::Bytes({1, 5, 25, 255, 255}) + "\x01";
+  const std::string spacing = enc::Bytes({1, 5, 18, 255, 255}) + "\x01";  // lines 14,665 apart
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"moves right", times(right, 250000) + "x"},
+      {"moves left", times(left, 400000) + "x"},
+      {"moves down", "x" + times(down, 250000) + "y"},
+      {"lines spaced far apart", spacing + times("x\n", 200000)},
+      {"wide characters", enc::Size(128) + std::string(10000000, 'W')},
+  };
+  constexpr int kReach = 1 << 28;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextRenderer r = Laid(c.text);
+    EXPECT_LE(std::abs(r.PenX), kReach);
+    EXPECT_LE(std::abs(r.PenY), kReach);
+    EXPECT_GE(r.MaxLineWidth, 0);
+    for (int top : r.LineTops) ASSERT_GE(top, 0);
+    r.ShownCount = 1e9;
+    DxClearDrawScreen();
+    r.Draw(1, 1, true, 0);
+  }
+}
+
 // The layout pass carried over calls of LayOut, with shares from one byte to the whole text,
 // leaves what one pass leaves (the lines' metrics, the counters, the pixels drawn after it):
 // shares ending inside a run, a multi-byte character, a code and its arguments, a ruby.
