@@ -66,6 +66,15 @@ mkdir -p "$build/corpus/fuzz_text_codes"
 printf '\017@3\n\\c[2]\\v[\\v[1]]\\s[1]\\udb[1:1:0]\\udbALL[1]\\xy[1:1]\\xyN[n]\\f[9 <<\\v[2]>>\001\002\001' \
   >"$build/corpus/fuzz_text_codes/seed"
 
+# The text-drawing target starts from written texts with drawing codes of every family,
+# expanded by the target (flag 0x10), everything revealed (0x40): one at scale 1, one turned
+# and doubled.
+mkdir -p "$build/corpus/fuzz_text_drawing"
+printf '\120ab\\c[2]\\f[40]big\\f[12]\\mx[30]x\\my[5]\\ax[10]y\n\\r[漢字,かんじ]\\sp[0]\\.z\\C\\-[3]\\E\\font[1]\\i[1]\\s[1]\\s[2]' \
+  >"$build/corpus/fuzz_text_drawing/codes"
+printf '\171\\c[1]\\r[一二三四,いちにさんし]\\f[64]W\\mx[-20]W\n\\-[1]\\ay[4]line' \
+  >"$build/corpus/fuzz_text_drawing/turned"
+
 # The key-script target starts from the end-to-end tests' scripts, the settings target from
 # a "Game.ini" with comments, an unknown key and values out of range.
 mkdir -p "$build/corpus/fuzz_key_script" "$build/corpus/fuzz_game_ini"

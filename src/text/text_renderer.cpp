@@ -49,6 +49,7 @@ int SystemValue(int n) { return LiveSystemSlots.value[size_t(n)]; }
 enum Fault { kMissingImage = 1, kNoClosingBracket, kUncachable, kCantDraw, kOutsideFolder, kMissingSound };
 
 // Decoded code arguments (the stored value; the caller subtracts its offset).
+constexpr size_t kWidestArgument = 3;
 int Two(const unsigned char* b) { return b[0] * 64 + b[1]; }
 int Three(const unsigned char* b) { return (b[0] * 64 + b[1]) * 64 + b[2]; }
 
@@ -677,7 +678,14 @@ bool TextRenderer::ApplyCode(Pass& p, std::string& character) {
     p.ended = true;
     return false;
   }
+  // A code reads up to three argument bytes whatever its length byte says: at the very end of
+  // the text they come from a copy padded with zeros, never from past the text.
   const auto* arg = reinterpret_cast<const unsigned char*>(WorkText.data()) + ReadPos;
+  std::array<unsigned char, kWidestArgument> padded{};
+  if (size_t(ReadPos) + kWidestArgument > WorkText.size()) {
+    std::copy(arg, reinterpret_cast<const unsigned char*>(WorkText.data()) + WorkText.size(), padded.begin());
+    arg = padded.data();
+  }
   const int readPos = ReadPos;  // right after the code byte
   auto skip = [&](int bytes) {
     ReadPos += bytes;

@@ -208,9 +208,15 @@ TEST_F(TextRendererTest, StateCodes) {
 }
 
 TEST_F(TextRendererTest, CutCodesEndThePass) {
-  // A code cut inside its length, code or argument bytes reads no further than the text.
+  // A code cut inside its length, code or argument bytes, or ending the text with a length
+  // byte shorter than the arguments it reads (a colour, a speed, a pen move, a font slot),
+  // reads no further than the text. The long ones live apart from the renderer, where the
+  // address checker sees a read past their end.
+  const std::string longer(40, 'a');
   for (const std::string& text : {std::string("a\x01"), std::string("a\x01\x06"), std::string("a\x01\x06\x02\x0e"),
-                                  std::string("a") + enc::Image() + "x.png", std::string("\xe3\x81")}) {
+                                  std::string("a") + enc::Image() + "x.png", std::string("\xe3\x81"),
+                                  longer + "\x01\x02\x02", longer + "\x01\x02\x0c", longer + "\x01\x02\x18",
+                                  longer + "\x01\x02\x11", longer + "\x01\x03\x02\x40"}) {
     TextRenderer r = Laid(text);
     EXPECT_LE(r.ReadPos, int(text.size()));
     r.ShownCount = 100;
