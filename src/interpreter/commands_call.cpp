@@ -3,6 +3,7 @@
 // first imports a ".common" file). Each answers true: the callee starts in the call's
 // frame and the caller goes on once the callee's list has ended.
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "foundation/error_report.h"
@@ -66,7 +67,13 @@ bool CallMapEvent(Game_EventInterpreter& in, int32_t answeredCode) {
   int32_t page;
   if (GameDataVersion < 323) page = in.GetVariable(in.Arg(2));
   else if (in.Arg(2) < 999999) page = in.Arg(2);
-  else page = in.GetVariable(in.Arg(2) + 1) - 1;
+  else {
+    // The page is read from the variable after the one named, less one, both counted round
+    // as 32-bit numbers: the highest name is followed by the lowest, and the lowest value less
+    // one is the highest page, which no event has.
+    const auto variable = static_cast<int32_t>(static_cast<uint32_t>(in.Arg(2)) + 1u);
+    page = static_cast<int32_t>(static_cast<uint32_t>(in.GetVariable(variable)) - 1u);
+  }
 
   const int index = MapEventIndex(id);
   if (index == -1 || page >= MapEventStoredPageCount(index)) {

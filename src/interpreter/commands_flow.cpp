@@ -45,7 +45,7 @@ bool CommandLoopStart(Game_EventInterpreter& in) {
 }
 
 bool CommandLoopCount(Game_EventInterpreter& in) {
-  PushLoop(in, in.currentCommand->indent, in.GetVariable(in.Arg(1)) - 1);
+  PushLoop(in, in.currentCommand->indent, RoundsAfterTheFirst(in.GetVariable(in.Arg(1))));
   // The count is read again for the test (a random count may differ).
   if (in.GetVariable(in.Arg(1)) <= 0) in.BreakLoop();
   return true;

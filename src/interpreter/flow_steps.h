@@ -15,6 +15,10 @@ inline void PushLoop(std::vector<int32_t>& indents, std::vector<int32_t>& counte
   counters.push_back(counter);
 }
 
+// The counter of a loop of `count` rounds: the rounds after its first, below 0 when it has
+// none (the lowest count stays the lowest counter instead of running past what it holds).
+inline int32_t RoundsAfterTheFirst(int32_t count) { return count == INT32_MIN ? INT32_MIN : count - 1; }
+
 // The innermost open loop closed; nothing when none is open.
 inline void PopLoop(std::vector<int32_t>& indents, std::vector<int32_t>& counters) {
   if (indents.empty()) return;

@@ -212,7 +212,7 @@ HotRunEnd RunFastForms(Game_EventInterpreter& in, const EventCommandList& list) 
         line -= 1;
         goto done;
       case kHotLoopStart:
-        PushLoop(in.loopIndents, in.loopCounters, h.indent, h.cells.leftLiteral - 1);
+        PushLoop(in.loopIndents, in.loopCounters, h.indent, RoundsAfterTheFirst(h.cells.leftLiteral));
         break;
       case kHotWaitNone:
         // The wait returns to the run loop, whose next pass finds nothing to wait for.

@@ -138,7 +138,7 @@ int PerformLeafLines(LeafCall& call, Handover& handover) {
       case kHotElse: line = CaseMarkerStep(h, results, line); break;
       case kHotJump: line = h.next; break;
       case kHotLoopStart:
-        PushLoop(call.loopIndents, call.loopCounters, h.indent, h.cells.leftLiteral - 1);
+        PushLoop(call.loopIndents, call.loopCounters, h.indent, RoundsAfterTheFirst(h.cells.leftLiteral));
         break;
       case kHotLoopEnd:
       case kHotPlainLoopEnd:
@@ -219,7 +219,7 @@ bool DecodeCallOf(CallerIds caller, int callDepth, const EventCommand& call, int
   // the same one.
   out.namedBy = nullptr;
   out.code = args[1];
-  if (static_cast<uint32_t>(args[1] - variable_id::kVariableSetFirst) < 1000000u) {
+  if (static_cast<uint32_t>(args[1]) - static_cast<uint32_t>(variable_id::kVariableSetFirst) < 1000000u) {
     HotSets hot;
     hot.Take();
     if (!(out.namedBy = hot.Cell(args[1]))) return false;

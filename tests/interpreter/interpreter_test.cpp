@@ -74,7 +74,9 @@ TEST_P(CountedLoops, RunTheBodyCountTimes) {
                     .List());
   EXPECT_EQ(::GetVariable(Var(1)), GetParam().passes);
 }
-INSTANTIATE_TEST_SUITE_P(Counts, CountedLoops, ::testing::Values(LoopCase{3, 3}, LoopCase{0, 0}, LoopCase{-1, 0}, LoopCase{1, 1}));
+INSTANTIATE_TEST_SUITE_P(Counts, CountedLoops,
+                         ::testing::Values(LoopCase{3, 3}, LoopCase{0, 0}, LoopCase{-1, 0}, LoopCase{1, 1},
+                                           LoopCase{INT32_MIN, 0}));
 
 TEST_F(InterpreterTest, BreakLeavesOnlyTheInnermostLoopAndContinueInTheLastPassLeaves) {
   RunAsMapEvent(Commands()
@@ -425,6 +427,18 @@ INSTANTIATE_TEST_SUITE_P(
         // it clear, so a ".common" import is refused with its report.
         SecondCall{"root flag", Commands().List(),
                    Commands().Add({300, 0, 0}, 0, {"x.common"}).Add({121, Var(1), 1}).List(), 1, 1}));
+
+// A map event's page read from a variable (the variable after the one named, less one) is
+// counted round as 32-bit numbers: the highest name reads the lowest, and the lowest value
+// less one names a page no event has, so nothing is called.
+TEST_F(InterpreterTest, APageReadPastTheLowestValueIsNoPage) {
+  GameDataVersion = 350;
+  ::SetVariable(Var(5), INT32_MIN);
+  AddEvent(2, Commands().Add({121, Var(1), 1}).List());
+  RunAsMapEvent(Commands().Add({210, 2, INT32_MAX}).Add({210, 2, Var(4)}).Add({172}).List());
+  EXPECT_EQ(::GetVariable(Var(1)), 0);
+  EXPECT_EQ(RootInterpreter().child, nullptr);
+}
 
 TEST_F(InterpreterTest, CallDepthBeyond500IsRefusedBy210And300) {
   for (int code : {210, 300}) {

@@ -348,6 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
         LeafCase{"a callee named by a variable and one counted from the caller",
                  Loop(2, {Call(N(12), 2 | kReturn, {N(1), 1, N(7)}), Call(600101, 1 | kReturn, {N(1), N(8)})}), 2},
         LeafCase{"a callee that does not exist", Loop(2, {Call(500000 + kCommonCount + 40, 1, {N(1)})}), 2},
+        LeafCase{"a callee named by the lowest number", Loop(2, {Call(INT32_MIN, 1, {N(1)}), Add(N(1), N(1), 1)}), 2},
         LeafCase{"a return target that does not exist", Loop(2, {Call(500007, 1 | kReturn, {N(1), N(99999)})}), 2},
         LeafCase{"a callee with a condition, each way",
                  Loop(3, {Call(500008, 2 | kReturn, {N(1), 3, N(7)}), Call(500008, 2 | kReturn, {N(2), N(1), N(8)}),
