@@ -258,7 +258,12 @@ void TextRenderer::MeasureLines(int& width, int& height) {
   if (SourceText.empty()) return;
   if (GameDataVersion >= 340) LineWidths.clear();
   Draw(1.0, 1.0, false, 0.0);
-  for (size_t i = 0; i < LineWidths.size(); ++i) width = std::max(width, LineWidths[i]);
+  LineBox(width, height);
+}
+
+void TextRenderer::LineBox(int& width, int& height) const {
+  width = height = 0;
+  for (int w : LineWidths) width = std::max(width, w);
   for (size_t i = 0; i < LineTops.size() && i < LineHeights.size(); ++i)
     height = std::max(height, LineTops[i] + LineHeights[i]);
 }

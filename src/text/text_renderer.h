@@ -80,6 +80,8 @@ struct TextRenderer {
   bool LayingOut() const { return PendingLayout.pass && SourceText == LaidOutSource; }
   // A layout pass at scale 1, angle 0: the widest line and the bottom of the lowest line.
   void MeasureLines(int& width, int& height);
+  // The widest line and the bottom of the lowest line, as the lines stand from the last pass.
+  void LineBox(int& width, int& height) const;
   void AddLineMetrics(int lineHeight);
   uint32_t GetColour(int index) const;
 

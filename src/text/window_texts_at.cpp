@@ -1,7 +1,5 @@
 #include "text/window_texts_at.h"
 
-#include <algorithm>
-
 #include "gamedata/screen_size.h"
 #include "sound_input/input.h"
 #include "text/choice_window.h"
@@ -17,15 +15,12 @@ namespace {
 // text's (a text set and not laid out yet) are measured on a copy. While a long text is laid
 // out over frames, the lines so far are the box.
 void MessageLines(const TextRenderer& r, int& width, int& height) {
-  width = height = 0;
   if (r.SourceText != r.LaidOutSource) {
     TextRenderer layout = r;
     layout.MeasureLines(width, height);
     return;
   }
-  for (int w : r.LineWidths) width = std::max(width, w);
-  for (size_t i = 0; i < r.LineTops.size() && i < r.LineHeights.size(); ++i)
-    height = std::max(height, r.LineTops[i] + r.LineHeights[i]);
+  r.LineBox(width, height);
 }
 
 // The message's box: from the text's origin (in game pixels), as wide as the widest line
