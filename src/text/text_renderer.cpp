@@ -404,6 +404,13 @@ bool TextRenderer::RunPass(Pass& p, int stopAt) {
   return false;
 }
 
+// The current line's shift for its alignment (centred or to the right of the widest line),
+// in pixels at the pass's scale.
+double TextRenderer::LineShift(const Pass& p) const {
+  if (LineIndex < 0 || size_t(LineIndex) >= LinePenWidths.size()) return 0;
+  return int((MaxLinePenWidth - LinePenWidths[size_t(LineIndex)]) * p.alignment * p.scaleX * 0.5);
+}
+
 // Where DrawCharacter culls a character on the current line with the pen where it is: off
 // the screen, with no angle (an angled text is never culled). Only the pen's x changes along
 // a run of plain characters.
@@ -425,10 +432,7 @@ struct TextRenderer::Cull {
 
 TextRenderer::Cull TextRenderer::CullAtLine(const Pass& p) const {
   Cull c;
-  const int line = LineIndex;
-  double a = 0;
-  if (line >= 0 && size_t(line) < LinePenWidths.size())
-    a = int((MaxLinePenWidth - LinePenWidths[size_t(line)]) * p.alignment * p.scaleX * 0.5);
+  const double a = LineShift(p);
   const int S = p.screenScale;
   const double ty = int((PenY - FontSize + p.tallest) * p.scaleY) + OriginY;
   c.rowHidden = !(ty < (ScreenHeight / S) * S && ty > -(int(FontSize * p.scaleY) + 2 * p.chipSize) * S);
@@ -451,10 +455,7 @@ TextRenderer::Cull TextRenderer::CullForRuby(const Pass& p, double top, int font
     c.right = HUGE_VAL;
     return c;
   }
-  const int line = LineIndex;
-  double a = 0;
-  if (line >= 0 && size_t(line) < LinePenWidths.size())
-    a = int((MaxLinePenWidth - LinePenWidths[size_t(line)]) * p.alignment * p.scaleX * 0.5);
+  const double a = LineShift(p);
   const int S = p.screenScale;
   const double glyph = 2.0 * std::max(0, DxGetFontSize(font)) + 16;
   const double chips = 2.0 * std::max(0, p.chipSize) * S;
@@ -577,10 +578,7 @@ void TextRenderer::LineBreak(Pass& p) {
 }
 
 void TextRenderer::DrawCharacter(Pass& p, const std::string& character, int font, double drop, bool cull) {
-  const int line = LineIndex;
-  double a = 0;
-  if (line >= 0 && size_t(line) < LinePenWidths.size())
-    a = int((MaxLinePenWidth - LinePenWidths[size_t(line)]) * p.alignment * p.scaleX * 0.5);
+  const double a = LineShift(p);
   const int S = p.screenScale;
   if (cull && p.angle == 0) {
     const double tx = a + OriginX + int(PenX * p.scaleX);
@@ -1313,9 +1311,7 @@ void TextRenderer::InlineImage(Pass& p, int code, int codePos) {
   if (p.draw && nearest) DxSetSampling(0);
   p.tallest = std::max(p.tallest, h);
   if (p.draw) {
-    double a = 0;
-    if (LineIndex >= 0 && size_t(LineIndex) < LinePenWidths.size())
-      a = int((MaxLinePenWidth - LinePenWidths[size_t(LineIndex)]) * p.alignment * p.scaleX * 0.5);
+    const double a = LineShift(p);
     const int S = p.screenScale;
     const int lf = p.lineFactor;
     if (p.angle == 0) {

@@ -145,6 +145,7 @@ struct TextRenderer {
   enum class PlainRun { kNone, kTaken, kStop };
   PlainRun TakePlainRun(Pass& p, bool draw, int stopAt);
   struct Cull;
+  double LineShift(const Pass& p) const;
   Cull CullAtLine(const Pass& p) const;
   Cull CullForRuby(const Pass& p, double top, int font) const;
   void Ruby(Pass& p, int codePos);
