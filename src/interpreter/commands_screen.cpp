@@ -11,7 +11,6 @@
 #include "gamedata/game_data_version.h"
 #include "gamedata/records.h"
 #include "gamedata/screen_size.h"
-#include "gamedata/screen_sound.h"
 #include "gamedata/system_slots.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
@@ -177,7 +176,6 @@ bool CommandScrollScreen(Game_EventInterpreter& in) {
   const int32_t word = in.Arg(1);
   const int mode = word & 15, speed = (word >> 4) & 15;
   const int64_t chip = ChipSize;
-  Game_ScreenSound& rec = LiveScreenSound;
   switch (mode) {
     case 0: {
       const int64_t unit = (word & 0x200) != 0 ? std::max<int64_t>(chip, 1) : 1;
