@@ -643,12 +643,12 @@ void TextRenderer::Advance(Pass& p, const std::string& character, int pos, int f
                (std::min(n, 2) * LayoutScale2 * p.tightening) / 4);
 }
 
-// Where the text after a code ends: at the first "]" that is a character of the text by
-// itself, else (*cut) at the end of the text.
-int TextRenderer::ArgumentEnd(const Pass& p, bool* cut) const {
+// Where the text from `from` on (a code's argument, a ruby's reading) ends: at the first "]"
+// that is a character of the text by itself, else (*cut) at the end of the text.
+int TextRenderer::ArgumentEnd(const Pass& p, int from, bool* cut) const {
   const int length = p.Length(*this);
   const char* text = WorkText.data();
-  int pos = ReadPos;
+  int pos = from;
   *cut = true;
   while (pos < length) {
     const unsigned char lead = static_cast<unsigned char>(text[pos]);
@@ -1071,19 +1071,9 @@ void TextRenderer::LayOutReading(Pass& p, int start, int font, int known, bool w
 const TextRenderer::RubyReading& TextRenderer::ReadingAt(Pass& p, int start, int font, RubyReading& scratch) {
   auto kept = RubyReadings.find(start);
   if (kept != RubyReadings.end() && kept->second.whole && kept->second.font == font) return kept->second;
-  // It ends at the first "]" that is a character of the text by itself.
-  const int length = p.Length(*this);
-  const char* text = WorkText.data();
-  int pos = start;
-  bool closed = false;
-  while (pos < length) {
-    const unsigned char lead = static_cast<unsigned char>(text[pos]);
-    if (lead == ']') {
-      closed = true;
-      break;
-    }
-    pos += lead < 0x80 ? 1 : std::max(1, DxCharByteLength(text + pos, size_t(length - pos), TextFonts.TextCodePage));
-  }
+  bool cut = false;
+  const int pos = ArgumentEnd(p, start, &cut);
+  const bool closed = !cut;
   scratch = RubyReading{};
   scratch.font = font;
   scratch.start = scratch.at = start;
@@ -1144,7 +1134,7 @@ void TextRenderer::DrawReading(Pass& p, const RubyStep& step, const RubyReading&
 void TextRenderer::Sound(Pass& p) {
   bool cut = false;
   const int start = ReadPos;
-  const int end = ArgumentEnd(p, &cut);
+  const int end = ArgumentEnd(p, ReadPos, &cut);
   ReadPos = cut ? end : end + 1;
   HiddenBytes += ReadPos - start;
   // A drawing pass has nothing left to do for a sound played or refused already.
@@ -1211,7 +1201,7 @@ void TextRenderer::InlineImage(Pass& p, int code, int codePos) {
   } else {
     const int before = ReadPos;
     bool cut = false;
-    const int end = ArgumentEnd(p, &cut);
+    const int end = ArgumentEnd(p, ReadPos, &cut);
     ReadPos = cut ? end : end + 1;
     if (p.version >= 340) HiddenBytes += ReadPos - before - 1;
     const size_t bytes = size_t(end - before);
