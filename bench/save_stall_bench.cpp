@@ -15,6 +15,19 @@
 // two, whose images land in pages the process may never have had; the later iterations'
 // saves find the room of earlier ones.
 //
+// "three_saves" is a running game saving one slot three times, a frame apart, while the
+// slot's first write is still on its way: each save's call is timed, the iteration's time is
+// the slowest ("worst_ms"; "first_ms" .. "third_ms" each), and in the frame of the third save
+// a value is read back from the slot as a save menu reads it ("read_back_ms"). The slot's
+// writes are settled before each iteration, outside the timed part.
+//
+// "FirstSave" is the process's first save, some frames after the start-up step of the save
+// subsystem, followed by two more a frame apart ("first_ms", "worst_ms"). It holds only when
+// run alone (--benchmark_filter=FirstSave/<its name>): any earlier benchmark's saves leave
+// their room behind. "fresh" starts without any save file; "after_title" starts with the
+// slot's file of an earlier session (written by a child process, so that this one has made
+// no save yet), which the title reads a value from before the game goes on.
+//
 // Two game states: 1,000 XY arrays of 64 x 64 cells, and a variable database of one type
 // with 100 number fields and 10,000 data (1 M cells). The save folder is on /dev/shm when
 // there is one, so that the disk's flush times do not blur the program's.
@@ -23,7 +36,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -34,6 +49,7 @@
 #include "gamedata/database.h"
 #include "gamedata/xy_array.h"
 #include "save/save_manager.h"
+#include "save/save_variables.h"
 
 namespace {
 
@@ -81,6 +97,8 @@ double ThreadCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+constexpr auto kFrame = std::chrono::microseconds(16667);
+
 // The save's wall time, and the processor time the frame's thread spent in it (cpu): on a
 // busy machine the wall time also holds the time the thread waited for a core.
 double TimedSave(double& cpu) {
@@ -107,7 +125,6 @@ void SaveStall(benchmark::State& state, void (*makeState)(), bool inBackground) 
 
 void SaveAfterSave(benchmark::State& state, void (*makeState)()) {
   const std::filesystem::path folder = StartBenchGame(makeState);
-  constexpr auto kFrame = std::chrono::microseconds(16667);
   double firstTotal = 0;
   double secondTotal = 0;
   double firstCpuTotal = 0;
@@ -173,6 +190,82 @@ void ReadBackAfterSave(benchmark::State& state, void (*makeState)()) {
   EndBenchGame(state, folder);
 }
 
+double TimedCall(const std::function<bool()>& call) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = call();
+  const auto end = std::chrono::steady_clock::now();
+  return ok ? std::chrono::duration<double>(end - start).count() : -1.0;
+}
+
+// Three saves of slot 1, a frame apart, each frame ending as the game's frames do; the
+// save calls' times. With readBack, a value is read from the slot right after the third.
+std::vector<double> ThreeSaves(double* readBack) {
+  std::vector<double> times;
+  auto frameEnd = std::chrono::steady_clock::now();
+  for (int save = 0; save < 3; ++save) {
+    if (save > 0) {
+      frameEnd += kFrame;
+      std::this_thread::sleep_until(frameEnd);
+      LiveSaveManager.SettleEndedWrites();
+    }
+    times.push_back(TimedCall([] { return StartSaveGame(1, "Save/SaveData"); }));
+  }
+  if (readBack) *readBack = TimedCall([] { return ReadSaveVariable(1, 2000000, "Save/SaveData") >= 0; });
+  return times;
+}
+
+void ThreeSavesAFrameApart(benchmark::State& state, void (*makeState)()) {
+  const std::filesystem::path folder = StartBenchGame(makeState);
+  std::vector<double> totals(3, 0.0);
+  double worstTotal = 0;
+  double readBackTotal = 0;
+  for (auto _ : state) {
+    LiveSaveManager.SettleAllWrites();
+    LiveSaveManager.Clear();
+    double readBack = 0;
+    const std::vector<double> times = ThreeSaves(&readBack);
+    const double worst = *std::max_element(times.begin(), times.end());
+    if (*std::min_element(times.begin(), times.end()) < 0 || readBack < 0 || !LiveSaveManager.SettleAllWrites())
+      state.SkipWithError("a save failed");
+    state.SetIterationTime(worst);
+    for (size_t i = 0; i < times.size(); ++i) totals[i] += times[i];
+    worstTotal += worst;
+    readBackTotal += readBack;
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["first_ms"] = totals[0] * 1000 / iterations;
+  state.counters["second_ms"] = totals[1] * 1000 / iterations;
+  state.counters["third_ms"] = totals[2] * 1000 / iterations;
+  state.counters["worst_ms"] = worstTotal * 1000 / iterations;
+  state.counters["read_back_ms"] = readBackTotal * 1000 / iterations;
+  EndBenchGame(state, folder);
+}
+
+void FirstSave(benchmark::State& state, void (*makeState)(), bool afterTitle) {
+  const std::filesystem::path folder = StartBenchGame(makeState);
+  if (afterTitle) {
+    // The earlier session's save, made in a process of its own.
+    const pid_t child = ::fork();
+    if (child == 0) _exit(SaveGame(1, "Save/SaveData") ? 0 : 1);
+    int status = 1;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || status != 0) state.SkipWithError("no earlier save");
+  }
+  for (auto _ : state) {
+    StartSaveManager();
+    if (afterTitle) ReadSaveVariable(1, 2000000, "Save/SaveData");
+    // Half a second of frames before the save.
+    std::this_thread::sleep_for(kFrame * 30);
+    const std::vector<double> times = ThreeSaves(nullptr);
+    const double worst = *std::max_element(times.begin(), times.end());
+    if (*std::min_element(times.begin(), times.end()) < 0 || !LiveSaveManager.SettleAllWrites())
+      state.SkipWithError("a save failed");
+    state.SetIterationTime(worst);
+    state.counters["first_ms"] = times[0] * 1000;
+    state.counters["worst_ms"] = worst * 1000;
+  }
+  EndBenchGame(state, folder);
+}
+
 BENCHMARK_CAPTURE(SaveStall, xy_1000x64x64_in_frame, ManyXYArrays, false)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(SaveStall, xy_1000x64x64_background, ManyXYArrays, true)
@@ -189,5 +282,14 @@ BENCHMARK_CAPTURE(ReadBackAfterSave, xy_1000x64x64_read_back, ManyXYArrays)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(ReadBackAfterSave, database_1M_read_back, LargeDatabase)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK_CAPTURE(ThreeSavesAFrameApart, xy_1000x64x64_three_saves, ManyXYArrays)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(ThreeSavesAFrameApart, database_1M_three_saves, LargeDatabase)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(FirstSave, xy_1000x64x64_fresh, ManyXYArrays, false)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(FirstSave, xy_1000x64x64_after_title, ManyXYArrays, true)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -155,14 +155,11 @@ bool EncodeSaveFile(const uint8_t* image, size_t imageSize, uint8_t mode, SaveRa
   return true;
 }
 
-SaveDecodeResult DecodeSaveFile(std::vector<uint8_t>& file, DecodedSave& out) {
-  out = DecodedSave{};
-  if (file.size() <= kHeadMode) return SaveDecodeResult::kTooShort;
-  const uint8_t mode = file[kHeadMode];
-  out.mode = mode;
-  if (mode > kSaveModeChecked3 && mode != kSaveModeSetting255) return SaveDecodeResult::kUnreadableMode;
-  if (file.size() < kSaveHeadSize) return SaveDecodeResult::kTooShort;
+namespace {
 
+// Undoes the mode's encoding in place. Every step is keyed by the position and by head
+// bytes only, so that it gives the same bytes for the start of a file as for the whole.
+void UndoSaveEncoding(std::vector<uint8_t>& file, uint8_t mode) {
   switch (mode) {
     case kSaveModeSetting255: {
       const uint8_t key[3] = {file[kHeadKey0], file[kHeadKey5], file[kHeadKey3]};
@@ -181,6 +178,21 @@ SaveDecodeResult DecodeSaveFile(std::vector<uint8_t>& file, DecodedSave& out) {
       break;
     }
   }
+}
+
+bool ReadableMode(uint8_t mode) { return mode <= kSaveModeChecked3 || mode == kSaveModeSetting255; }
+
+}  // namespace
+
+SaveDecodeResult DecodeSaveFile(std::vector<uint8_t>& file, DecodedSave& out) {
+  out = DecodedSave{};
+  if (file.size() <= kHeadMode) return SaveDecodeResult::kTooShort;
+  const uint8_t mode = file[kHeadMode];
+  out.mode = mode;
+  if (!ReadableMode(mode)) return SaveDecodeResult::kUnreadableMode;
+  if (file.size() < kSaveHeadSize) return SaveDecodeResult::kTooShort;
+
+  UndoSaveEncoding(file, mode);
   out.textIsUtf8 = file[kHeadTextMarker] == kSaveTextUtf8Marker;
   out.hasCheckValue = mode >= kSaveModePlain1 && mode <= kSaveModeChecked3;
   out.storedCheckValue = static_cast<uint16_t>(file[kHeadCheckHigh] << 8 | file[kHeadCheckLow]);
@@ -211,4 +223,14 @@ SaveDecodeResult DecodeSaveFile(std::vector<uint8_t>& file, DecodedSave& out) {
   }
   out.imageStart = kSaveSizeFieldsEnd;
   return SaveDecodeResult::kOk;
+}
+
+size_t SaveImageSizeFromStart(std::vector<uint8_t> start, uint64_t fileSize) {
+  if (start.size() < kSaveSizeFieldsEnd || !ReadableMode(start[kHeadMode])) return 0;
+  const uint8_t mode = start[kHeadMode];
+  if (mode == kSaveModePlain0 || mode == kSaveModePlain1)
+    return fileSize > kSaveHeadSize && fileSize - kSaveHeadSize <= kSaveImageLimit ? fileSize - kSaveHeadSize : 0;
+  UndoSaveEncoding(start, mode);
+  const uint32_t u = GetU32(start.data() + kSaveHeadSize);
+  return u <= kSaveImageLimit ? u : 0;
 }

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "save/save_file_format.h"
 
 namespace {
 
@@ -53,13 +56,15 @@ void GiveBack(uint8_t* bytes, size_t capacity) {
   delete[] freed;
 }
 
+bool Fits(size_t capacity, size_t size) { return capacity >= size && capacity / 2 <= size; }
+
 // A spare room that fits `size` without wasting more than half of it; null when none.
 uint8_t* TakeSpare(size_t size, size_t& capacity) {
   SpareRooms& shared = Spares();
   std::vector<SpareRoom>& spares = shared.rooms;
   std::lock_guard<std::mutex> hold(shared.lock);
   for (auto it = spares.begin(); it != spares.end(); ++it) {
-    if (it->capacity >= size && it->capacity / 2 <= size) {
+    if (Fits(it->capacity, size)) {
       uint8_t* bytes = it->bytes;
       capacity = it->capacity;
       spares.erase(it);
@@ -69,9 +74,18 @@ uint8_t* TakeSpare(size_t size, size_t& capacity) {
   return nullptr;
 }
 
-// A room of `capacity` bytes with every page in place, made on a thread of its own and put
-// among the spares; one at a time, and none while one is still being made.
-void PrepareSpareRoom(size_t capacity) {
+bool SpareFits(size_t size) {
+  SpareRooms& shared = Spares();
+  std::lock_guard<std::mutex> hold(shared.lock);
+  for (const SpareRoom& spare : shared.rooms)
+    if (Fits(spare.capacity, size)) return true;
+  return false;
+}
+
+// A room for an image of the size sizeOf answers, a little larger, with every page in place:
+// made on a thread of its own (where sizeOf runs too) and put among the spares when none of
+// them fits that size yet. One at a time, and none while one is still being made.
+void PrepareSpareRoom(std::function<size_t()> sizeOf) {
   SpareRooms& shared = Spares();
   {
     std::lock_guard<std::mutex> hold(shared.lock);
@@ -80,10 +94,14 @@ void PrepareSpareRoom(size_t capacity) {
   if (shared.preparingBusy.load(std::memory_order_acquire)) return;
   if (shared.preparing.joinable()) shared.preparing.join();  // it has ended
   shared.preparingBusy.store(true, std::memory_order_release);
-  shared.preparing = std::thread([&shared, capacity] {
-    uint8_t* room = new uint8_t[capacity];
-    std::memset(room, 0, capacity);
-    GiveBack(room, capacity);
+  shared.preparing = std::thread([&shared, sizeOf = std::move(sizeOf)] {
+    const size_t size = sizeOf();
+    if (size >= kKeptImageBytes && size <= kSaveImageLimit && !SpareFits(size)) {
+      const size_t capacity = size + size / 8;
+      uint8_t* room = new uint8_t[capacity];
+      std::memset(room, 0, capacity);
+      GiveBack(room, capacity);
+    }
     shared.preparingBusy.store(false, std::memory_order_release);
   });
 }
@@ -99,7 +117,13 @@ std::shared_ptr<uint8_t[]> NewSaveImageBytes(size_t size) {
     // next save, which may follow within a few frames while this image is still held, finds
     // a room of this size, with some to grow, already there.
     bytes = new uint8_t[size];
-    PrepareSpareRoom(size + size / 8);
+    PrepareSpareRoom([size] { return size; });
   }
   return std::shared_ptr<uint8_t[]>(bytes, [capacity](uint8_t* room) { GiveBack(room, capacity); });
 }
+
+void ReserveSaveImageRoom(size_t size) {
+  if (size >= kKeptImageBytes && !SpareFits(size)) PrepareSpareRoom([size] { return size; });
+}
+
+void ReserveSaveImageRoomFor(std::function<size_t()> sizeOf) { PrepareSpareRoom(std::move(sizeOf)); }

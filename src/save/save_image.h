@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct SaveImage {
@@ -20,3 +21,10 @@ struct SaveImage {
 // room fits, a fresh one is taken and another, a little larger, is faulted in on a thread
 // of its own, for a save that follows while this image is still held.
 std::shared_ptr<uint8_t[]> NewSaveImageBytes(size_t size);
+
+// Makes sure that a room for an image of about `size` bytes has its pages in place before a
+// save needs it: when no kept room fits, one a little larger is made on a thread of its own.
+// For sizes known ahead of a save: the image of a save file just read.
+void ReserveSaveImageRoom(size_t size);
+// The same for a size that takes time to find (reading files): sizeOf runs on that thread.
+void ReserveSaveImageRoomFor(std::function<size_t()> sizeOf);

@@ -17,6 +17,7 @@
 #include "save/save_apply.h"
 #include "save/save_buffer_scope.h"
 #include "save/save_file_format.h"
+#include "save/save_image.h"
 #include "save/save_manager.h"
 
 namespace {
@@ -162,6 +163,9 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
     case SaveParseResult::kAccepted:
       break;
   }
+  // A save of the game is likely to come, about this large: its room is made ready now,
+  // off the frame, instead of being faulted in by that save.
+  ReserveSaveImageRoom(decoded.bytes.size() - decoded.imageStart);
 
   if (apply && !replayOnly) {
     if (scratch->variableDatabase.TypeCount() == 0) {

@@ -1,13 +1,16 @@
 #include "save/save_manager.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -73,6 +76,35 @@ SaveImage SerializeImage(WriteBodyFn writeBody) {
   return SaveImage{std::move(bytes), measured};
 }
 
+bool EndsWithSav(const char* name) {
+  const size_t length = std::strlen(name);
+  return length > 4 && LowerCased(name + length - 4) == ".sav";
+}
+
+// The largest image that the save files of a folder hold, as the start of each tells it; 0
+// when there is none. Only regular files are read, a few bytes each, and only so many.
+size_t LargestSaveImageIn(const std::string& folder) {
+  constexpr int kLookedAtNames = 1000;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  size_t largest = 0;
+  int looked = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (++looked > kLookedAtNames) break;
+    if (!EndsWithSav(entry->d_name)) continue;
+    const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info {};
+    std::vector<uint8_t> start(kSaveSizeFieldsEnd);
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        ::pread(fd, start.data(), start.size(), 0) == static_cast<ssize_t>(start.size()))
+      largest = std::max(largest, SaveImageSizeFromStart(std::move(start), static_cast<uint64_t>(info.st_size)));
+    ::close(fd);
+  }
+  ::closedir(dir);
+  return largest;
+}
+
 const GameStateRegistrar kSaveManagerReset{"save manager", [] {
   LiveSaveManager.Clear();
   SaveEncodingSetting = 0;
@@ -100,7 +132,12 @@ bool BuildSavePath(int slot, const std::string& name, SavePath& out) {
 void StartSaveManager() {
   // A save the process was killed in the middle of left its temporary file; the save itself
   // is whole (the old one or the new one).
-  if (!GameFolder.empty()) RemoveStaleTemporaryFiles(GameFolder + "Save/", ".sav");
+  if (!GameFolder.empty()) {
+    RemoveStaleTemporaryFiles(GameFolder + "Save/", ".sav");
+    // The game's next save is likely about as large as its largest save so far: its room is
+    // made ready off the frame, so that the session's first save does not fault it in.
+    ReserveSaveImageRoomFor([folder = GameFolder + "Save/"] { return LargestSaveImageIn(folder); });
+  }
   SaveManager prepared;
   LiveSaveManager = std::move(prepared);
   SaveEncodingSetting = kPlayerSaveEncodingSetting;
@@ -202,6 +239,7 @@ bool Settle(SaveManager& m, SaveWriteJob& job) {
   for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
     SaveWriteJob& done = **it;
     const AtomicWriteResult earlierOutcome = done.Wait();
+    if (done.Replaced()) continue;  // never written: nothing to tell
     if (earlierOutcome == AtomicWriteResult::kWritten) {
       ClearFolderListingCache();
       m.missing[key] = false;
@@ -242,12 +280,11 @@ bool SaveManager::StartWriteFile(int reportMode, const std::string& fullPath) {
 }
 
 void SaveManager::SettleWriteNotToFollow(const std::string& key) {
-  // A write of the file still underway is followed, not waited for, unless it follows one
-  // itself: at most one write waits behind another, so a game saving faster than the disk
-  // takes the files holds no more than two of them.
+  // A write of the file still underway is followed, never waited for: the new save takes
+  // the place of one still waiting for its turn, so a game saving faster than the disk
+  // takes the files holds no more than two of them, the one being written and the newest.
   auto underway = writesUnderway.find(key);
-  if (underway != writesUnderway.end() && (underway->second->Done() || underway->second->WaitingForPrevious()))
-    SettleWrite(key);
+  if (underway != writesUnderway.end() && underway->second->Done()) SettleWrite(key);
 }
 
 bool SaveManager::StartWriteImage(int reportMode, const std::string& fullPath, SaveImage image) {
@@ -261,6 +298,7 @@ bool SaveManager::StartWriteImage(int reportMode, const std::string& fullPath, S
     previous = std::move(underway->second);
     writesUnderway.erase(underway);
   }
+  if (previous) previous->DropReplacedBefore();
   job->StartInBackground(std::move(previous));
   writesUnderway[key] = std::move(job);
   return true;
@@ -277,8 +315,10 @@ bool SaveManager::SettleWrite(const std::string& key) {
 
 void SaveManager::SettleEndedWrites() {
   std::vector<std::string> ended;
-  for (const auto& [key, job] : writesUnderway)
+  for (const auto& [key, job] : writesUnderway) {
     if (job->Done()) ended.push_back(key);
+    else job->DropReplacedBefore();
+  }
   for (const std::string& key : ended) SettleWrite(key);
 }
 

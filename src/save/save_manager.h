@@ -41,7 +41,7 @@ class SaveManager {
   std::string saveFilePath;                       // key of the file being read
   std::map<std::string, int> pendingSaveWrites;   // full path as built -> 1: rewrite
   // Saves still being written on their own threads, by key: the newest, which holds the
-  // write it follows, if any. Until a key's writes are settled its flags say what they said
+  // saves of the file it follows, if any (see SaveWriteJob). Until a key's writes are settled its flags say what they said
   // before the saves; everything that looks at the key's file or flags (a load, a write of
   // a single value) settles them first.
   std::unordered_map<std::string, std::unique_ptr<SaveWriteJob>> writesUnderway;
@@ -72,8 +72,8 @@ class SaveManager {
   // Waits for and settles the writes of files a look at the game folder name touches (the
   // file itself, or a folder it lies in); the game folder walk asks before every look.
   void SettleWritesTouching(const std::string& relativeName);
-  // Settles the key's write underway when a new write may not follow it: it has ended, or
-  // it follows another write itself (waiting for it then).
+  // Settles the key's write underway when a new write may not follow it: it has ended.
+  // One still underway is never waited for here.
   void SettleWriteNotToFollow(const std::string& key);
   // Settles the writes that have ended, waiting for none.
   void SettleEndedWrites();
@@ -98,7 +98,8 @@ extern int SaveEncodingSetting;  // 100 to 299: files are written in mode 255, e
 // check value.
 constexpr int kPlayerSaveEncodingSetting = 0;
 // Start-up: a prepared, empty save manager takes the live one's place, and the encoding
-// setting is fixed.
+// setting is fixed. The room for the images of the coming saves is made ready off the frame,
+// as large as the largest save in the game's save folder.
 void StartSaveManager();
 
 // Free bytes the program may use in a folder. Tests put their own probe in.
@@ -109,7 +110,8 @@ void SetSaveFreeSpaceProbe(SaveFreeSpaceFn fn);  // nullptr: the file system's a
 bool SaveGame(int slot, const std::string& name);
 // As SaveGame, but the file is encoded and written on a thread of its own, so that a large
 // save does not hold the frame. A previous save of the same file still being written is not
-// waited for: the new file is written after it, on its own thread.
+// waited for: the new file is written after it, on its own thread, and it takes the place of
+// a save of the file that is still waiting for its turn, which is then never written.
 // True when the write was started, and while a replay plays; a write that then fails is
 // reported, as SaveGame reports it, when it is settled: at the frame's end, at the next
 // look at the file, or before quitting.
