@@ -18,7 +18,8 @@
 // "three_saves" is a running game saving one slot three times, a frame apart, while the
 // slot's first write is still on its way: each save's call is timed, the iteration's time is
 // the slowest ("worst_ms"; "first_ms" .. "third_ms" each), and in the frame of the third save
-// a value is read back from the slot as a save menu reads it ("read_back_ms"). The slot's
+// a value is read back from the slot as a save menu reads it ("read_back_ms"); "worst_cpu_ms"
+// is the frame thread's processor time in the slowest save. The slot's
 // writes are settled before each iteration, outside the timed part.
 //
 // "FirstSave" is the process's first save, some frames after the start-up step of the save
@@ -198,8 +199,9 @@ double TimedCall(const std::function<bool()>& call) {
 }
 
 // Three saves of slot 1, a frame apart, each frame ending as the game's frames do; the
-// save calls' times. With readBack, a value is read from the slot right after the third.
-std::vector<double> ThreeSaves(double* readBack) {
+// save calls' times (and with cpu, the frame thread's processor time in each). With readBack,
+// a value is read from the slot right after the third.
+std::vector<double> ThreeSaves(double* readBack, std::vector<double>* cpu = nullptr) {
   std::vector<double> times;
   auto frameEnd = std::chrono::steady_clock::now();
   for (int save = 0; save < 3; ++save) {
@@ -208,7 +210,9 @@ std::vector<double> ThreeSaves(double* readBack) {
       std::this_thread::sleep_until(frameEnd);
       LiveSaveManager.SettleEndedWrites();
     }
+    const double cpuStart = ThreadCpuSeconds();
     times.push_back(TimedCall([] { return StartSaveGame(1, "Save/SaveData"); }));
+    if (cpu) cpu->push_back(ThreadCpuSeconds() - cpuStart);
   }
   if (readBack) *readBack = TimedCall([] { return ReadSaveVariable(1, 2000000, "Save/SaveData") >= 0; });
   return times;
@@ -219,11 +223,14 @@ void ThreeSavesAFrameApart(benchmark::State& state, void (*makeState)()) {
   std::vector<double> totals(3, 0.0);
   double worstTotal = 0;
   double readBackTotal = 0;
+  double worstCpuTotal = 0;
   for (auto _ : state) {
     LiveSaveManager.SettleAllWrites();
     LiveSaveManager.Clear();
     double readBack = 0;
-    const std::vector<double> times = ThreeSaves(&readBack);
+    std::vector<double> cpu;
+    const std::vector<double> times = ThreeSaves(&readBack, &cpu);
+    worstCpuTotal += *std::max_element(cpu.begin(), cpu.end());
     const double worst = *std::max_element(times.begin(), times.end());
     if (*std::min_element(times.begin(), times.end()) < 0 || readBack < 0 || !LiveSaveManager.SettleAllWrites())
       state.SkipWithError("a save failed");
@@ -238,6 +245,7 @@ void ThreeSavesAFrameApart(benchmark::State& state, void (*makeState)()) {
   state.counters["third_ms"] = totals[2] * 1000 / iterations;
   state.counters["worst_ms"] = worstTotal * 1000 / iterations;
   state.counters["read_back_ms"] = readBackTotal * 1000 / iterations;
+  state.counters["worst_cpu_ms"] = worstCpuTotal * 1000 / iterations;
   EndBenchGame(state, folder);
 }
 
