@@ -85,7 +85,7 @@ void Display::Present() {
   const MonitorFit fit = FitGameToMonitor(ScreenWidth, ScreenHeight, MonitorWidth, MonitorHeight);
   // The game buffer goes straight onto the monitor between black bars: on a software
   // rasteriser a pass over the monitor's pixels costs more than the game's frame.
-  const int sampling = LiveSystemSlots.value[140] == 1 ? 1 : 0;
+  const int sampling = LiveSystemSlots.value[SystemSlots::kScreenCopySetting] == 1 ? 1 : 0;
   // The next frame starts with the draw state a present leaves in this mode.
   DxResetDrawArea();
   DxSetDrawTint(255, 255, 255);

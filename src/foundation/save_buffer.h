@@ -29,14 +29,10 @@ struct SaveBufferState {
   bool ReadUInt8(uint8_t& v) { return Read(&v, 1); }
   bool ReadInt16(int16_t& v) { return Read(&v, 2); }
   bool ReadInt32(int32_t& v) { return Read(&v, 4); }
-  bool ReadInt64(int64_t& v) { return Read(&v, 8); }
-  bool ReadDouble(double& v) { return Read(&v, 8); }
   void WriteInt8(int8_t v) { Write(&v, 1); }
   void WriteUInt8(uint8_t v) { Write(&v, 1); }
   void WriteInt16(int16_t v) { Write(&v, 2); }
   void WriteInt32(int32_t v) { Write(&v, 4); }
-  void WriteInt64(int64_t v) { Write(&v, 8); }
-  void WriteDouble(double v) { Write(&v, 8); }
 
   // A stored text: int32 byte count including a terminating zero, then the bytes.
   // A count below 1 or past the bytes left sets the overrun flag and answers false.

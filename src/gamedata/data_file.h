@@ -102,8 +102,6 @@ class DataFileWriter {
   void WriteInt32(int32_t v) { WriteBytes(&v, 4); }
   void WriteText(const std::string& utf8);
   void WriteRawText(const std::string& bytes);
-  bool TextIsUtf8() const { return textIsUtf8_; }
-  void SetTextIsUtf8(bool v) { textIsUtf8_ = v; }
   std::vector<uint8_t>& Bytes() { return bytes_; }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
   size_t Size() const { return bytes_.size(); }

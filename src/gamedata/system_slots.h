@@ -16,6 +16,39 @@
 struct SystemSlots {
   static constexpr int kCount = 160;
 
+  // The slots that the subsystems read and record by name: index of `value`, the same as
+  // the system-variable number.
+  enum Slot : int {
+    kMessageOpenDelay = 10,
+    kTextSpeed = 11,               // text pictures' characters per frame
+    kKeyRepeatDelay = 15,          // frames before a held key repeats
+    kKeyRepeatInterval = 16,       // frames between repeats
+    kTextShadow = 21,
+    kRubySize = 23,
+    kFrameClock = 28,              // the map scene's frame count, animates icons
+    kFogNumber = 61,
+    kFogScrollX = 62,
+    kCameraOffsetX = 61,           // the fog's number and scroll X read again as the view's
+    kCameraOffsetY = 62,           // camera offsets in pixels
+    kFogScrollY = 63,
+    kFogBlendType = 64,
+    kFogOpacity = 65,
+    kPanoramaNumber = 66,
+    kPanoramaScrollX = 67,
+    kPanoramaScrollY = 68,
+    kMouseCursorShown = 74,
+    kBgmPan = 93,
+    kBgmVolume = 95,               // percent of kBgmVolumeBase
+    kSelectedBgsChannel = 99,
+    kBgmVolumeBase = 100,          // also the movies' volume base
+    kPictureNearestSampling = 123,
+    kFontThickness = 125,
+    kPadHat = 134,
+    kPadStick = 135,
+    kScreenCopySetting = 140,
+    kPadKindTriggers = 146,        // the pad's kind decides its trigger buttons
+  };
+
   // Plain slots by system-variable number; numbers without a slot stay 0.
   std::array<int32_t, kCount> value{};
 

@@ -45,6 +45,7 @@ StringRead GetSystemString(int n);
 std::string SetSystemString(int n, const std::string& text);
 
 // System variable 150: while 1, string writes of the interpreter store texts unexpanded.
+constexpr int kStringPostponeModeVariable = 150;
 extern int StringPostponeMode;
 // System variable 148: a setting of the main routine (-1 to 5000).
 extern int MainRoutineSetting;

@@ -24,7 +24,7 @@ enum class CommandKind : uint8_t {
 };
 
 struct CommandRow {
-  CommandHandler handler = nullptr;  // null while not built
+  CommandHandler handler = nullptr;  // null for a row that no family registers
   CommandKind kind = CommandKind::kNoOperation;
   const char* name = "";             // the handler's name, for the table and the docs
 };

@@ -10,6 +10,7 @@
 #include "foundation/text_codes.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/system_values.h"
 #include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
@@ -24,8 +25,6 @@
 #include "text/text_expand.h"
 
 namespace {
-
-constexpr int kRawTextModeVariable = 150;
 
 // A read with its encoded codes written back; a text without any stays where it lies.
 StringRead Decoded(StringRead read) {
@@ -120,7 +119,7 @@ bool CommandConditionString(Game_EventInterpreter& in) {
     } else if (MayHoldTextCodes(right.Text())) {
       right = ExpandTextCodes(std::move(right).Take(), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
     }
-    if (LiveVariables.GetSystemVariable(kRawTextModeVariable) >= 1) {
+    if (LiveVariables.GetSystemVariable(kStringPostponeModeVariable) >= 1) {
       left = Decoded(std::move(left));
       right = Decoded(std::move(right));
     }

@@ -85,7 +85,7 @@ bool CommandMessage(Game_EventInterpreter& in) {
   mq.WaitingInterpreter = in.Id();
   mq.WaitMode = 1;
   StartMessageExpansion(mq, std::move(text), in.mapEventId, in.commonEventId, in.mapId, GetPictureFileName);
-  mq.OpenDelay = LiveSystemSlots.value[10];
+  mq.OpenDelay = LiveSystemSlots.value[SystemSlots::kMessageOpenDelay];
   mq.CloseRequested = 0;
   const EventCommand* next = in.CommandAt(in.line + 1);
   if (next && !next->args.empty() && next->args[0] == kChoiceCode) {

@@ -10,6 +10,7 @@
 #include "foundation/format_text.h"
 #include "foundation/text_codes.h"
 #include "gamedata/system_links.h"
+#include "gamedata/system_values.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
@@ -33,7 +34,6 @@ constexpr uint32_t kCornersBit = 1u << 26;
 constexpr uint32_t kTileEdgesBit = 1u << 27;
 constexpr int32_t kColourFromOperandsBit = 1 << 25;
 constexpr int32_t kNeutralColour = 100 * 65536 + 100 * 256 + 100;
-constexpr int kRawTextVariable = 150;
 
 // The command's arguments, decoded. The show's arguments go to the picture list as they
 // are; its option is the blend type with the scroll-linked or tiled-edges option.
@@ -143,7 +143,7 @@ void Show(Game_EventInterpreter& in, const PictureCommand& c) {
   request.relative = c.relative;
   if (c.source == kText) {
     std::string text = in.StringArg(0);
-    if (LiveVariables.GetSystemVariable(kRawTextVariable) == 1) text = DecodeTextCodes(std::move(text));
+    if (LiveVariables.GetSystemVariable(kStringPostponeModeVariable) == 1) text = DecodeTextCodes(std::move(text));
     request.source = ExpandTextCodes(std::move(text), in.mapEventId, in.commonEventId, in.mapId, false, GetPictureFileName);
     GamePictures.ShowText(c.firstId, c.lastId, request);
     return;

@@ -187,7 +187,7 @@ bool CommandScrollScreen(Game_EventInterpreter& in) {
     }
     case 1: {
       const int64_t scale = std::max(ScreenScale, 1);
-      const int64_t ox = LiveSystemSlots.value[61], oy = LiveSystemSlots.value[62];
+      const int64_t ox = LiveSystemSlots.value[SystemSlots::kCameraOffsetX], oy = LiveSystemSlots.value[SystemSlots::kCameraOffsetY];
       int64_t tx = ((int64_t{GamePlayer.x} + 1) * chip - ScreenWidth / scale - 2 * ox) * 2;
       int64_t ty = ((int64_t{GamePlayer.y} + 1) * chip - ScreenHeight / scale - 2 * oy) * 2;
       if (!GameMap.loopHorizontal) tx = std::clamp<int64_t>(tx, 0, std::max<int64_t>(0, (GameMap.GetWidth() - 20) * chip * 4));

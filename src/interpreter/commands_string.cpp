@@ -18,6 +18,7 @@
 #include "gamedata/processing_location.h"
 #include "gamedata/screen_size.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_values.h"
 #include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "interpreter/command_dispatch.h"
@@ -38,7 +39,6 @@
 
 namespace {
 
-constexpr int kRawTextModeVariable = 150;
 constexpr int32_t kIndirectTarget = 0x10;
 constexpr int32_t kInputMayCancel = 0x1000;
 constexpr int32_t kInputStartsWithTarget = 0x2000;
@@ -192,7 +192,7 @@ bool StringCommandRun::Run() {
   op_ = OperationOf(c_.flags);
   if (LoadsTarget(op_)) c_.target = in().GetString(TargetCode(in(), c_.flags));
   if (!ReadOperand()) return false;
-  if (LiveVariables.GetSystemVariable(kRawTextModeVariable) == 1) {
+  if (LiveVariables.GetSystemVariable(kStringPostponeModeVariable) == 1) {
     c_.target = DecodeTextCodes(std::move(c_.target));
     c_.operand = DecodeTextCodes(std::move(c_.operand));
   }
@@ -235,7 +235,7 @@ bool StringCommandRun::ReadOperand() {
 // as it is. Anything else works on a copy of its own.
 void StringCommandRun::TakeOperand(StringRead&& read) {
   const bool unchanged = read.IsStored() && op_ == StringOp::kSet &&
-                         LiveVariables.GetSystemVariable(kRawTextModeVariable) != 1 &&
+                         LiveVariables.GetSystemVariable(kStringPostponeModeVariable) != 1 &&
                          (GameDataVersion >= kExpandTwiceBelowVersion || !StoredTextMayHoldCodes(read.Text()));
   if (unchanged) storedOperand_ = std::move(read);
   else c_.operand = std::move(read).Take();
@@ -370,7 +370,7 @@ void StringCommandRun::Search() {
   std::string& t = c_.target;
   const std::string s = std::move(c_.operand);
   c_.operand.clear();
-  if (LiveVariables.GetSystemVariable(kRawTextModeVariable) != 1) t = EncodeBackslashes(std::move(t));
+  if (LiveVariables.GetSystemVariable(kStringPostponeModeVariable) != 1) t = EncodeBackslashes(std::move(t));
   switch (op_) {
     case StringOp::kErase:
       for (size_t p = FindSkippingEscapes(t, 0, s); p != std::string::npos; p = FindSkippingEscapes(t, 0, s))

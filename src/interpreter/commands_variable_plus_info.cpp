@@ -42,7 +42,7 @@ constexpr int32_t kCommonEventMark = 500000;
 constexpr int kLanguageByte = 17;
 constexpr std::array<int32_t, 10> kLanguageNumbers{1, 1, 6, 5, 4, 2, 3, 0, 0, 0};
 
-int32_t SelectedBgsChannel() { return LiveSystemSlots.value[99]; }
+int32_t SelectedBgsChannel() { return LiveSystemSlots.value[SystemSlots::kSelectedBgsChannel]; }
 
 // The BGS number on the selected channel; -1 when none is recorded.
 int32_t SelectedBgsNumber() {

@@ -4,6 +4,7 @@
 #include "foundation/format_text.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/system_values.h"
 #include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "interpreter/event_interpreter.h"
@@ -14,13 +15,6 @@
 #include "messages/message_table.h"
 #include "picture/picture_list.h"
 #include "text/text_expand.h"
-
-namespace {
-
-constexpr int kRawTextModeVariable = 150;
-
-
-}  // namespace
 
 namespace {
 // Rewrites the common-event and map-event-information forms (shared by all four).
@@ -67,7 +61,7 @@ StringRead Game_EventInterpreter::GetString(int32_t code) {
   code = RewriteCommonAndInfo(code, mapEventId, commonEventId);
   ApplyMapOverride(*this);
   auto mark = LiveVariables.unexpandedStrings.find(code);
-  if (mark != LiveVariables.unexpandedStrings.end() && LiveVariables.GetSystemVariable(kRawTextModeVariable) <= 0) {
+  if (mark != LiveVariables.unexpandedStrings.end() && LiveVariables.GetSystemVariable(kStringPostponeModeVariable) <= 0) {
     LiveVariables.unexpandedStrings.erase(mark);
     ApplyMapOverride(*this);
     std::string stored = GetStringVariable(code).Take();
@@ -81,7 +75,7 @@ StringRead Game_EventInterpreter::GetString(int32_t code) {
 static int32_t PrepareStringWrite(Game_EventInterpreter& in, int32_t code) {
   code = RewriteCommonAndInfo(code, in.mapEventId, in.commonEventId);
   ApplyMapOverride(in);
-  if (LiveVariables.GetSystemVariable(kRawTextModeVariable) >= 1) LiveVariables.unexpandedStrings[code] = 1;
+  if (LiveVariables.GetSystemVariable(kStringPostponeModeVariable) >= 1) LiveVariables.unexpandedStrings[code] = 1;
   else LiveVariables.unexpandedStrings.erase(code);
   ApplyMapOverride(in);
   return code;

@@ -1,6 +1,7 @@
 #include "interpreter/string_set_form.h"
 
 #include "foundation/game_files.h"
+#include "gamedata/system_values.h"
 #include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "interpreter/speedup.h"
@@ -12,7 +13,6 @@ constexpr int32_t kStringVariableFirst = 3000000;
 constexpr int32_t kStringVariableLast = 3999999;
 // Flags that do not touch a set from a literal: the keyboard source's two options.
 constexpr int32_t kIgnoredFlags = 0x1000 | 0x2000;
-constexpr int kRawTextModeVariable = 150;
 // The longest text of a number a code is replaced by: "-2147483648".
 constexpr size_t kMostNumberBytes = 11;
 
@@ -36,7 +36,7 @@ bool PerformStringSetForm(const StringSetForm& form) {
   // Older game data expands the stored text a second time, which gives a built text back
   // as it is (plain_variable_text.h).
   if (form.target >= store.stringVariables.size() || !store.unexpandedStrings.empty() ||
-      store.GetSystemVariable(kRawTextModeVariable) != 0)
+      store.GetSystemVariable(kStringPostponeModeVariable) != 0)
     return false;
   int32_t values[PlainVariableText::kMaxCodes];
   for (uint32_t k = 0; k < form.parsed.count; ++k) {

@@ -20,14 +20,14 @@
 
 BackgroundSettings PanoramaSettings() {
   SystemSlots& slots = LiveSystemSlots;
-  return {slots.value[66], slots.panoramaFileName, slots.value[67], slots.value[68],
+  return {slots.value[SystemSlots::kPanoramaNumber], slots.panoramaFileName, slots.value[SystemSlots::kPanoramaScrollX], slots.value[SystemSlots::kPanoramaScrollY],
           GameMap.motion.PanoramaFollow, Screen.sys.panoramaByName, 0, 255};
 }
 
 BackgroundSettings FogSettings() {
   SystemSlots& slots = LiveSystemSlots;
-  return {slots.value[61], slots.fogFileName, slots.value[62], slots.value[63],
-          GameMap.motion.FogFollow, Screen.sys.fogByName, slots.value[64], slots.value[65]};
+  return {slots.value[SystemSlots::kFogNumber], slots.fogFileName, slots.value[SystemSlots::kFogScrollX], slots.value[SystemSlots::kFogScrollY],
+          GameMap.motion.FogFollow, Screen.sys.fogByName, slots.value[SystemSlots::kFogBlendType], slots.value[SystemSlots::kFogOpacity]};
 }
 
 namespace {

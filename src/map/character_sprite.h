@@ -86,7 +86,6 @@ class CharacterSprite {
   bool hasFileOptions = false;
 
  private:
-  bool Ready() const;
   // Binds the map event of `eventIndex` when it names one; false when nothing can be drawn.
   bool BindForDrawing(int eventIndex);
   void LoadShadow(bool baseLoaded);

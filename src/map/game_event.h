@@ -56,14 +56,6 @@ struct Game_Event : Game_Character {
   // moved; a blocked step, or any step of a page with contact ranges, first tries the
   // contact with the player on the cell ahead.
   bool TryMoveDirection(int direction, bool turn);
-  bool TryMoveDown(bool turn) { return TryMoveDirection(2, turn); }
-  bool TryMoveLeft(bool turn) { return TryMoveDirection(4, turn); }
-  bool TryMoveRight(bool turn) { return TryMoveDirection(6, turn); }
-  bool TryMoveUp(bool turn) { return TryMoveDirection(8, turn); }
-  bool TryMoveDownLeft(bool turn) { return TryMoveDirection(1, turn); }
-  bool TryMoveDownRight(bool turn) { return TryMoveDirection(3, turn); }
-  bool TryMoveUpLeft(bool turn) { return TryMoveDirection(7, turn); }
-  bool TryMoveUpRight(bool turn) { return TryMoveDirection(9, turn); }
   void MoveTypeRandom();
   void MoveTypeApproach();
   void TryMoveRandom();

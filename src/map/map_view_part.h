@@ -32,5 +32,4 @@ class MapViewPart {
     *view_ = *other.view_;
     return *this;
   }
-  const MapViewRecord& View() const { return *view_; }
 };

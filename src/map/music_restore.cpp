@@ -73,7 +73,7 @@ void TakeSavedMusic(SystemSlots& slots, PlayingMusic& music) {
   SavedMusic saved;
   saved.bgm.number = music.BgmNumber;
   saved.bgm.name = slots.bgmFileName;
-  saved.bgm.values = {slots.value[95], music.BgmFrequency, music.BgmField3};
+  saved.bgm.values = {slots.value[SystemSlots::kBgmVolume], music.BgmFrequency, music.BgmField3};
   for (const auto& [channel, number] : slots.bgsNumbers) {
     SavedSound& bgs = saved.bgs[channel];
     bgs.number = number;

@@ -105,7 +105,7 @@ void ApplyMovieEffect(Game_Picture& p, int32_t kind, int32_t a1) {
     p.moviePosition = a1;
   } else {
     // The kit volume stays within 0..10000 whatever percent the game gives.
-    PictureMovieSetVolume(p.imageHandle, MovieKitVolume(a1, LiveSystemSlots.value[100]));
+    PictureMovieSetVolume(p.imageHandle, MovieKitVolume(a1, LiveSystemSlots.value[SystemSlots::kBgmVolumeBase]));
     p.movieVolume = a1;
   }
 }

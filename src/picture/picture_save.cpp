@@ -60,7 +60,7 @@ namespace {
 void RebuildImage(Game_Picture& p) {
   if (p.isText) {
     p.notReady = false;
-    p.text.Speed = LiveSystemSlots.value[11];
+    p.text.Speed = LiveSystemSlots.value[SystemSlots::kTextSpeed];
     int w = 0, h = 0;
     p.text.MeasureLines(w, h);
     p.width = p.widthFrom = w;

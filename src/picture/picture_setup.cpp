@@ -154,7 +154,7 @@ void ClearForSetup(Game_Picture& p) {
   p.sourceKind = -1;
   p.hasCut = 0;
   p.capturePending = 0;
-  p.nearestSampling = LiveSystemSlots.value[123];
+  p.nearestSampling = LiveSystemSlots.value[SystemSlots::kPictureNearestSampling];
 }
 
 // The division and sprite limits; false (after the report) when the picture cannot be shown.
@@ -556,6 +556,6 @@ void Game_Picture::SetupText(const std::string& textSource, const PictureShowArg
   heightFrom = height;
   text.OriginX = static_cast<float>(xFrom);
   text.OriginY = static_cast<float>(yFrom);
-  text.Speed = LiveSystemSlots.value[11];
+  text.Speed = LiveSystemSlots.value[SystemSlots::kTextSpeed];
   wrapOffsetX = wrapOffsetY = 0;
 }

@@ -155,7 +155,7 @@ void StartLoadedMovie(Game_Picture& p, int32_t image, const std::string& path) {
   if (PictureMoviePlay(image) == -1) return;
   PictureMovieSeek(image, 0);
   PictureMoviePlay(image);
-  PictureMovieSetVolume(image, LoadedMovieKitVolume(LiveSystemSlots.value[100]));
+  PictureMovieSetVolume(image, LoadedMovieKitVolume(LiveSystemSlots.value[SystemSlots::kBgmVolumeBase]));
   p.movieLoop = (path.find("_loop.") != std::string::npos || path.find("_LOOP.") != std::string::npos) ? 1 : 0;
   p.moviePosition = 0;
   p.moviePlaying = 1;

@@ -121,7 +121,7 @@ void UpdateMovie(Game_Picture& p) {
     p.movieApplyPending = 0;
     PictureMovieSeek(p.imageHandle, p.moviePosition);
     PictureMovieSetSpeed(p.imageHandle, p.movieSpeed * 0.01);
-    PictureMovieSetVolume(p.imageHandle, MovieKitVolume(p.movieVolume, LiveSystemSlots.value[100]));
+    PictureMovieSetVolume(p.imageHandle, MovieKitVolume(p.movieVolume, LiveSystemSlots.value[SystemSlots::kBgmVolumeBase]));
     if (p.moviePlaying == 1) PictureMoviePlay(p.imageHandle);
     else PictureMoviePause(p.imageHandle);
   }

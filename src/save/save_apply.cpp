@@ -17,6 +17,7 @@
 #include "map/music_restore.h"
 #include "picture/picture_list.h"
 #include "save/save_buffer_scope.h"
+#include "save/save_parts.h"
 #include "save/save_snapshot.h"
 #include "save/screen_sound_part.h"
 #include "sound_input/input.h"
@@ -68,6 +69,47 @@ void ReleasePreviousSounds() {
   LiveSoundManager.ReleaseSeLists();
 }
 
+// Puts each part of a save that was read whole already into the live game.
+struct LiveGameReader {
+  bool XYArraysPart() {
+    LiveXYArrays.ReadFromSave();
+    return true;
+  }
+  bool MapPart() {
+    if (!GameMap.ReadState(true)) SaveBuffer.overrun = true;
+    return true;
+  }
+  bool ScreenSoundPart() {
+    ReadScreenSoundPart(LiveScreenSoundGroups(), true);
+    TakeSavedMusic(LiveSystemSlots, LiveSoundManager.music);  // the reload plays it again
+    return true;
+  }
+  bool VariablesPart() {
+    LiveVariables.ReadFromSave(true);
+    LiveVariables.screenSound.Bind(&LiveScreenSound, &LiveSystemSlots);
+    return true;
+  }
+  bool PlayerPart() {
+    GamePlayer.ReadState();
+    // Following is no part of a save: whether the game loads from the title after a restart
+    // or in play, the loaded party follows the player.
+    PartyFollowing = true;
+    return true;
+  }
+  bool PicturesPart() {
+    ReadPicturesFromSave(true);
+    return true;
+  }
+  bool VariableDatabasePart() {
+    VariableDatabase.ReadFromSave(true);
+    return true;
+  }
+  bool ReplayPart() {
+    LiveReplay.Load();
+    return true;
+  }
+};
+
 }  // namespace
 
 void ResetLiveGameForReplay() { FreshLiveObjects(); }
@@ -90,19 +132,7 @@ void ApplySaveToLiveGame(DecodedSave& decoded) {
   int16_t version = 0;
   SaveBuffer.ReadUInt8(marker);
   ReadSaveHeader(title, version);
-  LiveXYArrays.ReadFromSave();
-  if (!GameMap.ReadState(true)) SaveBuffer.overrun = true;
-  ReadScreenSoundPart(LiveScreenSoundGroups(), true);
-  TakeSavedMusic(LiveSystemSlots, LiveSoundManager.music);  // the reload plays it again
-  LiveVariables.ReadFromSave(true);
-  LiveVariables.screenSound.Bind(&LiveScreenSound, &LiveSystemSlots);
-  GamePlayer.ReadState();
-  // Following is no part of a save: whether the game loads from the title after a restart or
-  // in play, the loaded party follows the player.
-  PartyFollowing = true;
-  ReadPicturesFromSave(true);
-  VariableDatabase.ReadFromSave(true);
-  LiveReplay.Load();
+  WalkSaveParts(LiveGameReader{});
 
   ApplyInputEnables(InputState.keptEnables);
   SetQualityMode(LiveScreenSound.QualityMode);

@@ -5,6 +5,7 @@
 #include "picture/picture_list.h"
 #include "save/save_buffer_scope.h"
 #include "save/save_file_format.h"
+#include "save/save_parts.h"
 
 namespace {
 
@@ -36,19 +37,33 @@ std::vector<uint8_t> TakePictureSection() {
   return std::vector<uint8_t>(SaveBuffer.data + start, SaveBuffer.data + SaveBuffer.position);
 }
 
-// The body, in the order the file keeps it; the pictures come as their writer gives them.
+// Writes the body; the screen-and-sound part and the pictures come as their writers give them.
+template <typename WriteScreenSound, typename WritePictures>
+struct BodyWriter {
+  const XYArrayStore& xyArrays;
+  const Game_Map& map;
+  WriteScreenSound writeScreenSound;
+  const Game_Variables& variables;
+  const Game_Player& player;
+  WritePictures writePictures;
+  const Database& variableDatabase;
+
+  bool XYArraysPart() { xyArrays.WriteToSave(); return true; }
+  bool MapPart() { map.WriteState(); return true; }
+  bool ScreenSoundPart() { writeScreenSound(); return true; }
+  bool VariablesPart() { variables.WriteToSave(); return true; }
+  bool PlayerPart() { player.WriteState(); return true; }
+  bool PicturesPart() { writePictures(); return true; }
+  bool VariableDatabasePart() { variableDatabase.WriteToSave(); return true; }  // byte 111, the type count, the types
+  bool ReplayPart() { SaveBuffer.WriteUInt8(0); return true; }                  // no replay
+};
+
 template <typename WriteScreenSound, typename WritePictures>
 void WriteBody(const XYArrayStore& xyArrays, const Game_Map& map, WriteScreenSound writeScreenSound,
                const Game_Variables& variables, const Game_Player& player, WritePictures writePictures,
                const Database& variableDatabase) {
-  xyArrays.WriteToSave();
-  map.WriteState();
-  writeScreenSound();
-  variables.WriteToSave();
-  player.WriteState();
-  writePictures();
-  variableDatabase.WriteToSave();  // byte 111, the type count, the types
-  SaveBuffer.WriteUInt8(0);        // no replay
+  WalkSaveParts(BodyWriter<WriteScreenSound, WritePictures>{xyArrays, map, writeScreenSound, variables, player,
+                                                            writePictures, variableDatabase});
 }
 
 }  // namespace
@@ -143,26 +158,47 @@ void WriteLiveBody() {
             WriteLivePicturesToSave, VariableDatabase);
 }
 
+namespace {
+
+// Reads a body into a snapshot's parts; a part that does not read whole ends the walk, with
+// the SaveBuffer's overrun flag set.
+struct SnapshotReader {
+  SaveSnapshot& snapshot;
+
+  static bool Taken(bool whole) {
+    if (!whole) SaveBuffer.overrun = true;
+    return !SaveBuffer.overrun;
+  }
+  bool XYArraysPart() { return Taken(snapshot.xyArrays.ReadFromSave()); }
+  // Every failure of the map's reader is damage, whether or not it ran past the end.
+  bool MapPart() { return Taken(snapshot.map.ReadState(false)); }
+  bool ScreenSoundPart() {
+    ReadScreenSoundPart(snapshot.screenSound.Groups(), false);
+    return Taken(true);
+  }
+  bool VariablesPart() {
+    snapshot.variables.ReadFromSave(false);
+    return Taken(true);
+  }
+  bool PlayerPart() {
+    snapshot.player.ReadState();
+    return Taken(true);
+  }
+  bool PicturesPart() {
+    snapshot.pictureSection = TakePictureSection();
+    return Taken(true);
+  }
+  bool VariableDatabasePart() { return Taken(snapshot.variableDatabase.ReadFromSave(false)); }
+  bool ReplayPart() { return Taken(snapshot.replay.Load()); }
+};
+
+}  // namespace
+
 void SaveSnapshot::Read() {
   image_ = SaveImage{};
   map = Game_Map{};
-  if (!xyArrays.ReadFromSave()) SaveBuffer.overrun = true;
-  if (SaveBuffer.overrun) return;
-  // Every failure of the map's reader is damage, whether or not it ran past the end.
-  if (!map.ReadState(false)) SaveBuffer.overrun = true;
-  if (SaveBuffer.overrun) return;
-  ReadScreenSoundPart(screenSound.Groups(), false);
-  if (SaveBuffer.overrun) return;
-  variables.ReadFromSave(false);
+  WalkSaveParts(SnapshotReader{*this});
   Bind();
-  if (SaveBuffer.overrun) return;
-  player.ReadState();
-  if (SaveBuffer.overrun) return;
-  pictureSection = TakePictureSection();
-  if (SaveBuffer.overrun) return;
-  if (!variableDatabase.ReadFromSave(false)) SaveBuffer.overrun = true;
-  if (SaveBuffer.overrun) return;
-  if (!replay.Load()) SaveBuffer.overrun = true;
 }
 
 void WriteSaveHeader(const std::string& title) {

@@ -81,7 +81,7 @@ const char* PadKindName(int kind) {
 
 std::string ChannelFileName() {
   const SystemSlots& live = LiveSystemSlots;
-  auto it = live.bgsFileNames.find(live.value[99]);
+  auto it = live.bgsFileNames.find(live.value[SystemSlots::kSelectedBgsChannel]);
   return it == live.bgsFileNames.end() ? std::string() : it->second;
 }
 

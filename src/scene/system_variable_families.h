@@ -48,6 +48,6 @@ inline int32_t MapValue(const std::map<int32_t, int32_t>& m, int32_t key) {
 }
 
 // The BGS channel that numbers 94, 97 and 98 act on (number 99).
-inline int SelectedChannel() { return LiveSystemSlots.value[99]; }
+inline int SelectedChannel() { return LiveSystemSlots.value[SystemSlots::kSelectedBgsChannel]; }
 
 }  // namespace system_variables

@@ -44,8 +44,8 @@ uint8_t Edge(bool now, bool before) { return now && !before ? 1 : 0; }
 bool RepeatPulse(int32_t count) {
   const SystemSlots& s = LiveSystemSlots;
   const int step = std::max(FrameStep, 1);
-  const int32_t delay = std::max(s.value[15] / step, 1);
-  const int32_t interval = std::max(s.value[16] / step, 1);
+  const int32_t delay = std::max(s.value[SystemSlots::kKeyRepeatDelay] / step, 1);
+  const int32_t interval = std::max(s.value[SystemSlots::kKeyRepeatInterval] / step, 1);
   return count == delay || (count > delay && (count - delay) % interval == 0);
 }
 
@@ -97,7 +97,7 @@ void ReadPadAnalog(InputStateRecord& s, bool read) {
     return;
   }
   s.LeftTrigger = s.RightTrigger = -1;
-  if (LiveSystemSlots.value[146] < 1) return;
+  if (LiveSystemSlots.value[SystemSlots::kPadKindTriggers] < 1) return;
   const int kind = DxGetPadKind(0);
   const bool leftButton = s.PadState.Buttons[6] != 0, rightButton = s.PadState.Buttons[7] != 0;
   if (kind >= 6 && kind <= 9) {
@@ -141,7 +141,7 @@ void ReadHat(InputStateRecord& s, bool read) {
 // The directions of one poll from the keys, the stick and the hat.
 void ReadDirections(InputStateRecord& s, bool active) {
   const SystemSlots& slots = LiveSystemSlots;
-  const bool stickOn = slots.value[135] != 0, hatOn = slots.value[134] != 0 && s.HatTrusted != 0;
+  const bool stickOn = slots.value[SystemSlots::kPadStick] != 0, hatOn = slots.value[SystemSlots::kPadHat] != 0 && s.HatTrusted != 0;
   // Stick angle in tenths of a degree clockwise from the right, and its tilt.
   const int32_t t = static_cast<int32_t>(std::atan2(static_cast<double>(s.StickX), static_cast<double>(-s.StickY)) /
                                          -3.1415926535 * 1800.0);
@@ -206,7 +206,7 @@ void ReadMouse(InputStateRecord& s, bool active, const ScreenOnMonitor& shown) {
   }
 
   // The cursor hides over the screen and shows over the title bar and in the background.
-  if (LiveSystemSlots.value[74] == 0) {
+  if (LiveSystemSlots.value[SystemSlots::kMouseCursorShown] == 0) {
     if (!active) {
       DxSetMouseVisible(1);
     } else if (sy < -1 && DxGetMouseVisible() == 0) {

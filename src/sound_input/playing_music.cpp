@@ -71,9 +71,9 @@ void PlayingMusic::SyncNumbers(SaveSync& s, SystemSlots& slots) {
 
 void PlayingMusic::SyncFiles(SaveSync& s, SystemSlots& slots) {
   ShortText(s, slots.bgmFileName);
-  s.Field(slots.value[95]);
+  s.Field(slots.value[SystemSlots::kBgmVolume]);
   s.Fields(BgmFrequency, BgmField3);
-  if (s.Since(147)) s.Field(slots.value[93]);
+  if (s.Since(147)) s.Field(slots.value[SystemSlots::kBgmPan]);
   // The BGS channels: one before format 147, any number since.
   if (s.Before(147)) {
     ShortText(s, slots.bgsFileNames[0]);

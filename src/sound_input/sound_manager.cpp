@@ -416,9 +416,9 @@ int SoundManager::PlayByName(int kind, int fade, int loopMs, int volume, int tem
       bgmPreviousPan = bgmPan;
       bgmPan = pan;
     }
-    LiveSystemSlots.value[95] = volume;
+    LiveSystemSlots.value[SystemSlots::kBgmVolume] = volume;
     Rec().BgmFrequency = tempo;
-    LiveSystemSlots.value[93] = bgmPan;
+    LiveSystemSlots.value[SystemSlots::kBgmPan] = bgmPan;
     return -10;
   }
   if (kind == kSoundBgs && h != 0 && bgsHandle.count(channel) && bgsHandle[channel] == h) {

@@ -139,10 +139,10 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
         MidiPaused = true;
       }
       Slots().bgmFileName = EntryName(kind, number);
-      Slots().value[95] = Or100(EntryInt(kind, number, 1));
+      Slots().value[SystemSlots::kBgmVolume] = Or100(EntryInt(kind, number, 1));
       Rec().BgmFrequency = bgmTempo;
       Rec().BgmField3 = 0;
-      Slots().value[93] = 0;
+      Slots().value[SystemSlots::kBgmPan] = 0;
       return;
     }
     currentBgmIsMidi = 0;
@@ -150,10 +150,10 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
     if (!Load(kind, number)) {
       bgmFadeFramesLeft = bgmFadeFramesTotal = FadeFrames(fade);
       bgmTargetVolume = EntryInt(kind, number, 1);
-      Slots().value[95] = bgmTargetVolume;
+      Slots().value[SystemSlots::kBgmVolume] = bgmTargetVolume;
       Rec().BgmFrequency = bgmTempo;
       Rec().BgmField3 = EntryInt(kind, number, 3);
-      Slots().value[93] = pan;
+      Slots().value[SystemSlots::kBgmPan] = pan;
       return;
     }
     int32_t h = handleByNumber[kind][number];
@@ -195,10 +195,10 @@ void SoundManager::Play(int kind, int number, int fade, int startMs, int channel
     bgmPan = pan;
     if (fade <= 0) SetHandlePan(h, pan);
     Slots().bgmFileName = EntryName(kind, number);
-    Slots().value[95] = Or100(EntryInt(kind, number, 1));
+    Slots().value[SystemSlots::kBgmVolume] = Or100(EntryInt(kind, number, 1));
     Rec().BgmFrequency = bgmTempo;
     Rec().BgmField3 = field3;
-    Slots().value[93] = pan;
+    Slots().value[SystemSlots::kBgmPan] = pan;
     return;
   }
 
@@ -509,7 +509,7 @@ void SoundManager::TakeByNameVolume(int kind, int channel) {
   const int32_t v = lastByNameVolume;
   if (kind == kSoundBgm) {
     lastBgmVolume = v;
-    Slots().value[95] = v;
+    Slots().value[SystemSlots::kBgmVolume] = v;
     bgmTargetVolume = v * MasterVolume(kind) / 100;
     bgmFadeFramesTotal = 1;
     bgmFadeFramesLeft = 0;

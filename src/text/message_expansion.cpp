@@ -5,6 +5,7 @@
 #include "foundation/function_key_options.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_encoding.h"
+#include "gamedata/system_values.h"
 #include "gamedata/variables.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kRawTextModeVariable = 150;
 // The work of one step, and the share of a frame the steps may use: a message of a few
 // hundred bytes is whole in its first step, 8 MB of codes in a few dozen frames.
 constexpr size_t kWorkPerStep = size_t{64} << 10;
@@ -35,7 +35,7 @@ class FrameShare {
 
 // An expanded text as the windows take it: in raw-text mode its codes decoded again.
 std::string WindowText(std::string text) {
-  if (LiveVariables.GetSystemVariable(kRawTextModeVariable) >= 1) text = DecodeTextCodes(std::move(text));
+  if (LiveVariables.GetSystemVariable(kStringPostponeModeVariable) >= 1) text = DecodeTextCodes(std::move(text));
   return text;
 }
 

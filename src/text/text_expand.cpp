@@ -17,6 +17,7 @@
 #include "gamedata/database.h"
 #include "gamedata/processing_location.h"
 #include "gamedata/string_variables.h"
+#include "gamedata/system_values.h"
 #include "gamedata/variable_id.h"
 #include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr int kMaxPasses = 100;
 constexpr int32_t kSystemVariableBase = 9000000;
-constexpr int kRawTextSystemVariable = 150;
-
 
 // ---- The text of one pass ----------------------------------------------------------------
 //
@@ -640,7 +639,7 @@ std::string ExpandTextCodes(std::string text, int mapEventId, int commonEventId,
   // A text without anything the passes act on comes back as it is.
   if (!MayHoldTextCodes(text)) return text;
   std::erase(text, '\r');
-  if (GetVariable(kSystemVariableBase + kRawTextSystemVariable) != 0) return text;
+  if (GetVariable(kSystemVariableBase + kStringPostponeModeVariable) != 0) return text;
   if (std::string plain; ExpandPlainVariableCodes(text, plain)) return plain;
   text = Expansion(mapEventId, commonEventId, mapId, insertionOnly, pictureSource).RunPasses(std::move(text));
   return MakeBackslashesLiteral(text);
@@ -731,7 +730,7 @@ bool SlicedTextExpansion::Work::Step(size_t budget, PictureSourceReader pictureS
         if (at < text.size()) break;
         text.resize(kept);
         at = 0;
-        stage = GetVariable(kSystemVariableBase + kRawTextSystemVariable) != 0 ? Stage::kDone : Stage::kPlain;
+        stage = GetVariable(kSystemVariableBase + kStringPostponeModeVariable) != 0 ? Stage::kDone : Stage::kPlain;
         break;
       }
       case Stage::kPlain: {

@@ -197,9 +197,9 @@ int ClampFontSize(int size) {
   return std::min(size, 128 / s);
 }
 
-int GetFontThickness() { return SystemValue(125); }
+int GetFontThickness() { return SystemValue(SystemSlots::kFontThickness); }
 
-TextRenderer::TextRenderer() : RubySize(SystemValue(23)) {
+TextRenderer::TextRenderer() : RubySize(SystemValue(SystemSlots::kRubySize)) {
   DxSetDefaultFontType(34);
   DxSetDefaultFontThickness(5);
 }
@@ -228,7 +228,7 @@ void TextRenderer::Reset() {
     const size_t p = WorkText.find(std::string("\x01\x06\x0c", 3));
     if (p != std::string::npos) Speed = std::max(1.0, std::min(Speed, double(p + 1) * 30 / std::max(1, FrameStep)));
   }
-  RubySize = SystemValue(23);
+  RubySize = SystemValue(SystemSlots::kRubySize);
   SpeedMarks.clear();
   SoundMarks.clear();
   ReportedFaults.clear();
@@ -352,7 +352,7 @@ void TextRenderer::BeginPass(Pass& p, double scaleX, double scaleY, bool draw, d
   GlyphCache.GetFont(0, LayoutScale2 * FontSize / 2, GetFontThickness(), 0, -1);
   p.quality = TextFonts.FontAntialias;
   p.tightening = SystemBasicByte(10);
-  p.shadow = SystemValue(21);
+  p.shadow = SystemValue(SystemSlots::kTextShadow);
   p.rubySize = RubySize;
 }
 
@@ -723,7 +723,7 @@ bool TextRenderer::ApplyCode(Pass& p, std::string& character) {
     case 11: p.instant = false; break;
     case 12: {
       int v = Three(arg) - 58254;
-      if (v == 65535 || v == 0) v = SystemValue(11);
+      if (v == 65535 || v == 0) v = SystemValue(SystemSlots::kTextSpeed);
       v = std::max(v, 1);
       if (p.draw) {
         auto it = SpeedMarks.try_emplace(readPos, ShownCount).first;
@@ -776,7 +776,7 @@ bool TextRenderer::ApplyCode(Pass& p, std::string& character) {
       FontSize = ClampFontSize(FontSize + Two(arg) - 5910);
       p.tallest = std::max(p.tallest, FontSize);
       break;
-    case 40: p.shadow = std::max(SystemValue(21), 1); break;
+    case 40: p.shadow = std::max(SystemValue(SystemSlots::kTextShadow), 1); break;
     case 41: p.shadow = 0; break;
     case 42:
       Sound(p);
@@ -1284,7 +1284,7 @@ void TextRenderer::InlineImage(Pass& p, int code, int codePos) {
       } else {
         const int cw = std::max(1, W / a), ch = std::max(1, H / b);
         const int perRow = std::max(1, W / cw), rows = std::max(1, H / ch), cells = perRow * rows;
-        const int index = option == kAnime ? (SystemValue(28) / c) % cells : std::clamp(c, 1, cells) - 1;
+        const int index = option == kAnime ? (SystemValue(SystemSlots::kFrameClock) / c) % cells : std::clamp(c, 1, cells) - 1;
         sx = (index % perRow) * cw;
         sy = (index / perRow) * ch;
         sw = cw;

@@ -45,7 +45,7 @@ TEST_F(EventMovementTest, ContactRangesStartATouchOnAFreeStep) {
     GameMap.events.clear();
     Game_Event& e = AddEvent(1, 10, 5, 4, true, {0, static_cast<uint8_t>(ranged ? 1 : 0), 0});
     PlaceAtRest(GamePlayer, 13, 5);
-    EXPECT_TRUE(e.TryMoveRight(false));
+    EXPECT_TRUE(e.TryMoveDirection(6, false));
     EXPECT_EQ(e.startFlag, ranged);
   }
 }
@@ -54,7 +54,7 @@ TEST_F(EventMovementTest, ABlockedStepTouchesThePlayer) {
   SetByte(kSettingMoveDirections, 4);
   GamePlayer.graphicName = "hero.png";
   Game_Event& e = AddEvent(1, 9, 10, 4);
-  EXPECT_FALSE(e.TryMoveRight(false));
+  EXPECT_FALSE(e.TryMoveDirection(6, false));
   EXPECT_TRUE(e.startFlag);
 }
 
