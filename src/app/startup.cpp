@@ -127,17 +127,27 @@ bool StepGameData(const PlayerOptions&) {
   return true;
 }
 
-// The databases, the common events, the tile sets and the system's font configuration:
-// nothing of it needs the window. False when the databases ask to end the game.
-bool ReadGameData() {
-  DxLoadFontConfiguration();
+// The game data as the data folder holds it: the three databases with their name indexes
+// and the sound lists' sizes, the common events and the tile sets. Start-up reads it, and
+// every new game reads it again, so that nothing an earlier game changed in it (database
+// cells, rows and names, CSV reads, imported common events, sounds played by name) carries
+// over. False when the databases ask to end the game.
+bool ReadGameDataFiles() {
   LoadDatabases(false);
   if (DatabaseFatalShutdownRequested) return false;
   BuildDatabaseNameIndex();
   GameRuntimeSettings.InitSoundListCounts();
+  GameCommonEvents = CommonEventList{};
   LoadCommonEventData(GameCommonEvents, BasicDataPath("CommonEvent.dat"));
+  GameTilesets = TilesetList{};
   LoadTilesetData(GameTilesets, BasicDataPath("TileSetData.dat"));
   return true;
+}
+
+// The game data and the system's font configuration: nothing of it needs the window.
+bool ReadGameData() {
+  DxLoadFontConfiguration();
+  return ReadGameDataFiles();
 }
 
 bool StepWindow(const PlayerOptions& o) {
@@ -393,6 +403,9 @@ bool RunStartup(const PlayerOptions& options, std::string* failedStep) {
 
 void ReturnToTitle() {
   ResetGameState(/*playOnly=*/true);
+  // The new game starts from the game data as start-up read it (see docs/departures.md).
+  ReadGameDataFiles();
+  LiveSoundManager.ResizeLists();
   // The reset took the old game's font overrides: the slots draw the game's own fonts again.
   SetupFontsForLanguage();
   StepVariables(g_options);

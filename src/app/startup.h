@@ -51,6 +51,8 @@ std::vector<StartupStep> StartupSteps();
 // Runs the steps; false (and the failed step's name in *failedStep) when one fails.
 bool RunStartup(const PlayerOptions& options, std::string* failedStep);
 
-// Back to the title: the play state starts afresh (SceneNumber 0, a new variable store
-// sized from the loaded databases); the game data read at start-up stays.
+// Back to the title: the play state starts afresh, and the databases, common events and
+// tile sets are read again from the data folder, so the new game starts from the state a
+// start-up gives (a new variable store sized from those databases). What start-up set for
+// the whole run (game folder, settings, window, archives) and the title-return cause stay.
 void ReturnToTitle();

@@ -96,7 +96,8 @@ bool SyncTypeRecord(SaveSync& s, DatabaseType& type, int32_t& rowsLeft) {
 }
 
 // The definition file could not be read: the message box, then the game ends through
-// the shut-down routine (queued save writes and "Game.ini" are still written there).
+// the shut-down routine (queued save writes and "Game.ini" are still written there; see
+// docs/departures.md).
 void RequestFatalShutdown(const std::string& shownPath) {
   DxMessageBox(GetMessageText(L"読み込みエラー"),
                MessageF(L"データベースファイル読み込みに失敗、強制終了します。\n\r\n\r%s\r\nのファイルがあるか確認してください",

@@ -17,7 +17,7 @@ std::string MainRoutineText;
 int32_t BasicDataLoaderNumber = 0;
 
 namespace {
-// The reset history (1 after the F12 reset, 2 after the return-to-title command).
+// Why the game last returned to the title (see system_links.h).
 int32_t titleReturnCause = 0;
 
 Game_ScreenSound* NoRecord() { return nullptr; }

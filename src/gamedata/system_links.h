@@ -31,8 +31,14 @@ void SetSecondStartMs(int32_t ms);
 int32_t SystemMillisecondsIntoSecond();   // into the play clock's second, 0..1999
 void SystemSetQualityMode(int mode);
 
-// Random numbers and the reset history.
+// Random numbers.
 uint32_t SystemRandom(int mode, uint32_t value);
+
+// Why the game last returned to the title, read as system variable 120: 0 not yet, then
+// the cause of the latest return. The new game started by that return reads it; only a
+// full reset clears it.
+constexpr int32_t kTitleReturnByResetKey = 1;  // F12
+constexpr int32_t kTitleReturnByCommand = 2;   // the return-to-title command
 int32_t SystemTitleReturnCause();
 void SetTitleReturnCause(int32_t cause);
 

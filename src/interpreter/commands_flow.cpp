@@ -10,6 +10,7 @@
 #include "foundation/error_report.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/processing_location.h"
+#include "gamedata/system_links.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
@@ -216,7 +217,7 @@ bool CommandEraseEvent(Game_EventInterpreter& in) {
 
 bool CommandReturnToTitle(Game_EventInterpreter& in) {
   AskScene(0);
-  TitleReturnReason = 2;
+  SetTitleReturnCause(kTitleReturnByCommand);
   in.EndEvent();
   return true;
 }

@@ -13,7 +13,6 @@
 Game_EventInterpreter* CurrentInterpreter = nullptr;
 int ReservedCommonEvent = -1;
 int LastPlayerStartedEvent = -1;
-int TitleReturnReason = 0;
 
 // ---- Ids --------------------------------------------------------------------------------
 namespace {
@@ -447,6 +446,5 @@ const GameStateRegistrar kInterpreterReset{"interpreter", [] {
   CurrentInterpreter = nullptr;
   ReservedCommonEvent = -1;
   LastPlayerStartedEvent = -1;
-  TitleReturnReason = 0;
 }};
 }  // namespace

@@ -200,7 +200,6 @@ inline bool InterpreterRetired(const Game_EventInterpreter& interpreter) { retur
 extern Game_EventInterpreter* CurrentInterpreter;  // the one executing a command
 extern int ReservedCommonEvent;   // -1 none
 extern int LastPlayerStartedEvent;
-extern int TitleReturnReason;
 
 // The root interpreter: the one in LiveScreenSound.
 Game_EventInterpreter& RootInterpreter();

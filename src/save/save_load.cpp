@@ -13,6 +13,7 @@
 #include "foundation/read_limits.h"
 #include "foundation/save_buffer.h"
 #include "gamedata/basic_settings.h"
+#include "gamedata/database.h"
 #include "gamedata/replay.h"
 #include "save/save_apply.h"
 #include "save/save_buffer_scope.h"
@@ -47,6 +48,8 @@ SaveParseResult ParseDecoded(DecodedSave& decoded, SaveSnapshot& scratch, std::s
   }
 
   scratch.Read();
+  // The game data the save is fitted to is missing, not the save damaged.
+  if (DatabaseFatalShutdownRequested) return SaveParseResult::kGameDataUnreadable;
   if (SaveBuffer.overrun || SaveBuffer.Remaining() == 0) return SaveParseResult::kDamaged;
   if (!SaveBuffer.ReadUInt8(marker) || marker != kSaveImageMarker) return SaveParseResult::kDamaged;
   if (decoded.hasCheckValue &&
@@ -159,6 +162,9 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
     case SaveParseResult::kDamaged:
       m.snapshotCache[path.key] = std::make_unique<SaveSnapshot>();
       RenameBrokenSave(path.fullPath);
+      return false;
+    case SaveParseResult::kGameDataUnreadable:
+      // The game is ending (the reader has shown why); the file and its cached copy stay.
       return false;
     case SaveParseResult::kAccepted:
       break;

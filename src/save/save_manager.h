@@ -132,6 +132,8 @@ enum class SaveParseResult {
   kAnotherGame,     // another game's title
   kNewer,           // a format newer than this program's
   kDamaged,         // anything else that does not fit
+  kGameDataUnreadable,  // the variable database's definition file could not be read to
+                        // fit the save to: the game ends, and the save is not judged
 };
 struct DecodedSave;
 // Decodes and parses a whole file (changed in place) into a scratch snapshot; touches

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kTitleReturnByReset = 1;
 bool afterReloadPresent = false;
 const GameStateRegistrar kReloadPresentReset{"reload present", [] { afterReloadPresent = false; }};
 
@@ -67,7 +66,7 @@ void ReloadDataFiles() {
 }
 
 void ResetToTitle() {
-  SetTitleReturnCause(kTitleReturnByReset);
+  SetTitleReturnCause(kTitleReturnByResetKey);
   FillScreenBlack();
   PresentFrame();
   AbortDownload();

@@ -12,6 +12,7 @@
 #include "foundation/error_report.h"
 #include "foundation/function_key_options.h"
 #include "foundation/game_files.h"
+#include "foundation/text_encoding.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/common_events.h"
 #include "gamedata/database.h"
@@ -244,12 +245,23 @@ void ExpectMapOnScreen() {
   EXPECT_GT(checked, 100);
 }
 
-// The village as the start map: the title map's own tiles lie under its pictures.
+// The village as the start map, of this game and of every new one: the title map's own
+// tiles lie under its pictures.
 void StartInTheVillage() {
   int* startMap = SystemDatabase.IntCell(7, 0, 0);
   ASSERT_NE(startMap, nullptr);
   *startMap = 0;
   if (MapTransfer.pending) MapTransfer.mapId = 0;  // the start-up asked for it already
+  // A new game reads the system database from the data folder again.
+  Database stored;
+  stored.kind = kSystemDatabaseKind;
+  const std::string base = BasicDataFolderName + "SysDataBase";
+  ASSERT_TRUE(LoadDatabaseFiles(stored, base, DataLoaderText));
+  ASSERT_NE(stored.IntCell(7, 0, 0), nullptr);
+  *stored.IntCell(7, 0, 0) = 0;
+  const std::vector<uint8_t> bytes = BuildDatabaseDataFile(stored, {});
+  std::ofstream(GameFolder + DataFolderPath + base + ".dat", std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST_F(PlayerRun, StopsAfterTheFrameLimitWithTheStartMapOnScreen) {

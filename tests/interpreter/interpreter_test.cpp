@@ -5,6 +5,7 @@
 #include "display/scene_requests.h"
 #include "display/screen.h"
 #include "gamedata/screen_sound.h"
+#include "gamedata/system_links.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/event_runner.h"
 #include "support/event_world.h"
@@ -484,6 +485,17 @@ TEST_F(InterpreterTest, EndGameEndsTheEventAndLeavesShutDownToTheSceneLoop) {
   EXPECT_EQ(SceneInEffect(), -1);
   EXPECT_FALSE(RootInterpreter().Running());
   EXPECT_EQ(::GetVariable(Var(1)), 0);
+}
+
+// The return to the title ends the event, asks for the title scene and records why, for
+// the new game to read as system variable 120.
+TEST_F(InterpreterTest, ReturnToTitleEndsTheEventAndRecordsItsCause) {
+  SetTitleReturnCause(kTitleReturnByResetKey);  // an earlier return by the reset key
+  RunAsMapEvent(Commands().Add({174}).Add({121, Var(1), 1}).List());
+  EXPECT_EQ(SceneInEffect(), 0);
+  EXPECT_FALSE(RootInterpreter().Running());
+  EXPECT_EQ(::GetVariable(Var(1)), 0);
+  EXPECT_EQ(SystemTitleReturnCause(), kTitleReturnByCommand);
 }
 
 TEST_F(InterpreterTest, ReservationsOfMissingCommonEventsAreDropped) {

@@ -196,6 +196,44 @@ TEST_F(SaveFilesTest, DamagedFilesAreRenamedAndTheGameStays) {
   EXPECT_EQ(first, good);
 }
 
+// Without the variable database's definition file a save cannot be fitted to the game: the
+// game ends with a box naming the file, and the save, which is whole, stays as it is.
+TEST_F(SaveFilesTest, AMissingDefinitionFileEndsTheGameAndLeavesTheSaveAlone) {
+  struct Case {
+    const char* name;
+    bool apply, replayOnly;
+  } cases[] = {{"applying load", true, false}, {"read into the cache", false, false}, {"replay", true, true}};
+  MakeLiveState(8);
+  ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+  const std::vector<uint8_t> saved = ReadBytes("Save/SaveData01.sav");
+  const std::vector<uint8_t> definition = ReadBytes("Data/BasicData/CDataBase.project");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeLiveState(2);
+    LiveSaveManager.Clear();
+    std::filesystem::remove(folder_ / "Data/BasicData/CDataBase.project");
+    LastErrorText.clear();
+    dxtest::TakeMessageBoxes();
+    EXPECT_FALSE(LoadGame(1, c.apply, c.replayOnly, "Save/SaveData"));
+    EXPECT_TRUE(DatabaseFatalShutdownRequested);
+    EXPECT_EQ(SceneInEffect(), -1);
+    const auto boxes = dxtest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("CDataBase.project"), std::string::npos);
+    EXPECT_EQ(SaveFolderNames(), std::vector<std::string>{"SaveData01.sav"});
+    EXPECT_EQ(ReadBytes("Save/SaveData01.sav"), saved);
+    EXPECT_FALSE(Reported(M(L"セーブデータが破損しています、.brokenファイルに置き換えました")));
+    ExpectLiveState(2);
+    // The next run, with the file back, reads the save.
+    WriteBytes("Data/BasicData/CDataBase.project", definition);
+    DatabaseFatalShutdownRequested = false;
+    SceneNumber = 1;
+    SceneRequests.sceneAsked.reset();
+    LiveSaveManager.Clear();
+    EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 8);
+  }
+}
+
 TEST_F(SaveFilesTest, ForeignShortAndUnknownFiles) {
   MakeLiveState(3);
   WriteSave("Save/SaveData01.sav", ImageOf("Another", 152), kSaveModeChecked3);
