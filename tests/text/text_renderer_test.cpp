@@ -609,8 +609,11 @@ TEST_F(TextRendererTest, LayoutInSharesLeavesWhatOnePassLeaves) {
         ASSERT_TRUE(r.LayingOut());
       }
       EXPECT_FALSE(r.LayingOut());
-      if (share == SIZE_MAX) EXPECT_EQ(calls, 1u);
-      else EXPECT_GE(calls, c.text.size() / share / 2);
+      if (share == SIZE_MAX) {
+        EXPECT_EQ(calls, 1u);
+      } else {
+        EXPECT_GE(calls, c.text.size() / share / 2);
+      }
       EXPECT_EQ(r.PenX, single.PenX);
       EXPECT_EQ(r.PenY, single.PenY);
       EXPECT_EQ(r.ReadPos, single.ReadPos);
