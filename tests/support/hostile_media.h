@@ -138,7 +138,9 @@ inline Bytes JpegFrame(uint32_t w, uint32_t h) {
   return b;
 }
 
-inline void Fourcc(Bytes& b, const char* code) { b.insert(b.end(), code, code + 4); }
+inline void Fourcc(Bytes& b, const char* code) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(code[i]));
+}
 inline void RiffChunk(Bytes& b, const char* id, const Bytes& data) {
   Fourcc(b, id);
   Le32(b, static_cast<uint32_t>(data.size()));
