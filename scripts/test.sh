@@ -17,8 +17,11 @@ one_build="${PLAYER_ONE_BUILD:-1}"
 if [ "$one_build" = 1 ]; then
   linker=()
   if command -v ld.lld >/dev/null 2>&1; then linker=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld); fi
+  # Line tables are all the sanitizers' and the fuzzer's reports need (each frame's function,
+  # file and line); full debug information costs compile and link time that no run uses.
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${linker[@]}" \
+    -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
     -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=ON -DPLAYER_FUZZ=ON -DPLAYER_PCH=ON >/dev/null
 else
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=ON >/dev/null

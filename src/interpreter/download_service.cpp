@@ -25,6 +25,7 @@
 #include "sound_input/download_url.h"
 #include "sound_input/download_worker.h"
 #include "sound_input/game_ini_settings.h"
+#include "text/frame_share.h"
 #include "text/text_expand.h"
 
 namespace {
@@ -136,9 +137,10 @@ Landing& LandingUnderWay() {
 // One frame's slice of a landing under way; the download is done after the last.
 void ContinueLanding(DownloadState& state) {
   Landing& landing = LandingUnderWay();
-  const auto frameEnd = std::chrono::steady_clock::now() + kLandingTimePerFrame;
-  while (!landing.expansion->Step(kLandingWorkPerStep, GetPictureFileName))
-    if (std::chrono::steady_clock::now() >= frameEnd) return;
+  TextFrameShare share(kLandingTimePerFrame);
+  bool whole = false;
+  while (!whole && share.TakeStep()) whole = landing.expansion->Step(kLandingWorkPerStep, GetPictureFileName);
+  if (!whole) return;
   SetStringVariable(landing.variable, landing.expansion->Take());
   landing = {};
   state.landing = false;

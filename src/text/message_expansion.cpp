@@ -1,7 +1,5 @@
 #include "text/message_expansion.h"
 
-#include <chrono>
-
 #include "foundation/function_key_options.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_encoding.h"
@@ -9,29 +7,22 @@
 #include "gamedata/variables.h"
 #include "platform/dx.h"
 #include "sound_input/game_ini_settings.h"
+#include "text/frame_share.h"
 #include "text/text_codes.h"
 
 namespace {
 
-// The work of one step, and the share of a frame the steps may use: a message of a few
-// hundred bytes is whole in its first step, 8 MB of codes in a few dozen frames.
+// The work of one step: a message of a few hundred bytes is whole in its first step, 8 MB
+// of codes in a few dozen frames.
 constexpr size_t kWorkPerStep = size_t{64} << 10;
-constexpr std::chrono::milliseconds kTimePerFrame{20};
 
-// A frame's share of expansion work, from its making on; one share may go over several
-// texts (a choice's).
-class FrameShare {
- public:
-  // Steps the expansion until it is whole (true) or the share is spent (false).
-  bool Expand(SlicedTextExpansion& expansion, PictureSourceReader pictureSource) const {
-    while (std::chrono::steady_clock::now() < end_)
-      if (expansion.Step(kWorkPerStep, pictureSource)) return true;
-    return false;
-  }
-
- private:
-  const std::chrono::steady_clock::time_point end_ = std::chrono::steady_clock::now() + kTimePerFrame;
-};
+// Steps the expansion until it is whole (true) or the frame's share is spent (false). One
+// share may go over several texts (a choice's).
+bool ExpandInShare(SlicedTextExpansion& expansion, TextFrameShare& share, PictureSourceReader pictureSource) {
+  while (share.TakeStep())
+    if (expansion.Step(kWorkPerStep, pictureSource)) return true;
+  return false;
+}
 
 // An expanded text as the windows take it: in raw-text mode its codes decoded again.
 std::string WindowText(std::string text) {
@@ -75,7 +66,8 @@ void StartMessageExpansion(MessageRequest& rq, std::string text, int mapEventId,
 
 void ContinueMessageExpansion(MessageRequest& rq, PictureSourceReader pictureSource) {
   if (!rq.Expanding) return;
-  if (!FrameShare().Expand(*rq.Expanding, pictureSource)) return;
+  TextFrameShare share;
+  if (!ExpandInShare(*rq.Expanding, share, pictureSource)) return;
   std::string text = rq.Expanding->Take();
   rq.Expanding.reset();
   Deliver(rq, std::move(text));
@@ -96,11 +88,11 @@ void StartChoiceExpansion(ChoiceRequest& rq, std::vector<std::string> texts, int
 bool ContinueChoiceExpansion(ChoiceRequest& rq, PictureSourceReader pictureSource) {
   if (!rq.Expanding) return true;
   ChoiceExpansion& e = *rq.Expanding;
-  const FrameShare share;
+  TextFrameShare share;
   for (; e.Next < e.Texts.size(); ++e.Next) {
     std::string& text = e.Texts[e.Next];
     if (!e.Current) e.Current.emplace(std::move(text), e.MapEventId, e.CommonEventId, e.MapId);
-    if (!share.Expand(*e.Current, pictureSource)) return false;
+    if (!ExpandInShare(*e.Current, share, pictureSource)) return false;
     text = WindowText(e.Current->Take());
     e.Current.reset();
   }

@@ -94,7 +94,9 @@ TEST_F(DisplayTest, ScaledFullScreenShowsTheGameBetweenBlackBars) {
     GameDisplay.Present();
     EXPECT_EQ(DxGetRenderTarget(), GameDisplay.GameBuffer) << "the next frame draws into the buffer";
     const auto shown = [](int x, int y) { return dxtest::PresentedPixel(x, y); };
-    if (c.barX >= 0) EXPECT_EQ(shown(c.barX, c.barY), 0u) << "bar";
+    if (c.barX >= 0) {
+      EXPECT_EQ(shown(c.barX, c.barY), 0u) << "bar";
+    }
     EXPECT_EQ(shown(c.fit.x1 + 2, c.fit.y1 + 2), 0x00C800u) << "the game's corner at the fit's corner";
     EXPECT_EQ(shown((c.fit.x1 + c.fit.x2) / 2, (c.fit.y1 + c.fit.y2) / 2), 0xC80000u);
     EXPECT_EQ(shown(c.fit.x2 - 1, c.fit.y2 - 1), 0xC80000u) << "the image reaches the fit's far edge";

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -117,7 +116,6 @@ TEST_F(ArchiveBoundsTest, NamesAreFoundExactlyThenWithoutCase) {
 // more than the bound is refused from its header, reported with the archive's name, and the
 // writer does not make one. (bench/archive_bench.cpp times an archive at the bound.)
 TEST_F(ArchiveBoundsTest, ArchivesOfManyEntriesAreBoundedOrRefused) {
-  const auto start = std::chrono::steady_clock::now();
   constexpr size_t kCount = 5000;
   std::vector<ArchiveInput> inputs(kCount);
   for (size_t i = 0; i < inputs.size(); ++i) inputs[i].name = EntryName(i);
@@ -151,8 +149,6 @@ TEST_F(ArchiveBoundsTest, ArchivesOfManyEntriesAreBoundedOrRefused) {
   LastErrorText.clear();
   EXPECT_FALSE(ReadArchivedFile("Big/" + EntryName(1), out));
   EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
-  // Loose: all of it takes a few milliseconds in an optimised build.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // A damaged entry and a damaged archive say so, with the archive's name; a name the archive

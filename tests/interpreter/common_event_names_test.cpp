@@ -102,7 +102,9 @@ TEST_P(CommonEventNames, TheLaterOfEqualNamesHoldsItAndUnnamedEventsAreNotIndexe
     if (!c.imported.empty()) Import(c.imported);
     Put(Var(1), 0);
     EXPECT_EQ(CallByName(c.called), c.expected);
-    if (c.called.find('\\') == std::string::npos) EXPECT_EQ(IdOf(c.called), std::to_string(c.expected));
+    if (c.called.find('\\') == std::string::npos) {
+      EXPECT_EQ(IdOf(c.called), std::to_string(c.expected));
+    }
     EXPECT_EQ(IdOf(""), "-1") << "an unnamed event is never found by name";
     EXPECT_TRUE(Reports().empty()) << (Reports().empty() ? std::string() : Reports().front());
   }

@@ -166,8 +166,11 @@ TEST_F(DatabaseCommandTest, WritesOfTheOtherKindByVersion) {
     RunOne(Cmd({250, kItems, 1, k.field, Flags(k.kind, k.op, kVariableDb, 0), k.argument}, {k.text}));
     EXPECT_EQ(Item(1, 0), k.number) << k.version << " " << k.text;
     EXPECT_EQ(VariableDatabase.ReadString(kItems, 1, 1), k.field == 1 ? k.stored : "古い") << k.version << k.text;
-    if (k.report.empty()) EXPECT_TRUE(Reports().empty()) << k.text;
-    else ExpectOneReport(k.report + " > 可変DB [ タイプ:3　データ:1　項目:" + std::to_string(k.field) + " ]");
+    if (k.report.empty()) {
+      EXPECT_TRUE(Reports().empty()) << k.text;
+    } else {
+      ExpectOneReport(k.report + " > 可変DB [ タイプ:3　データ:1　項目:" + std::to_string(k.field) + " ]");
+    }
   }
 }
 

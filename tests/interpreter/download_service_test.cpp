@@ -36,6 +36,7 @@
 #include "support/game_state_fixture.h"
 #include "support/loopback_http_server.h"
 #include "support/loopback_tls_server.h"
+#include "text/frame_share.h"
 #include "text/text_expand.h"
 
 namespace fs = std::filesystem;
@@ -260,6 +261,9 @@ TEST_F(DownloadTest, TextInEachCodePageLandsAsUtf8WithItsCodesExpanded) {
 // one the result stays 0, the interpreter waits and the string variable keeps its old text;
 // an abort between two slices releases the download and leaves the old text.
 TEST_F(DownloadTest, LongTextFullOfCodesLandsWholeAfterItsSlices) {
+  // A frame's share of the landing as a count of steps: the text takes the same frames in
+  // every build.
+  SetTextFrameStepsForTest(4);
   std::string body;
   while (body.size() < (size_t{9} << 20)) body += "Line \\v[1]\r\n and \\v[2\r\n] more\\\r\n";
   SetVariable(2000001, 5);
@@ -573,7 +577,9 @@ TEST_F(DownloadTest, TextOfAnAnnouncedDownloadIsNotMovedWhileItArrives) {
       moved = moved || now != first;
     }
     EXPECT_EQ(GetDownloadedText(), c.convert ? CodePageToUtf8(c.bytes.c_str(), DataLocaleName()) : c.bytes);
-    if (c.inPlace) EXPECT_FALSE(moved);
+    if (c.inPlace) {
+      EXPECT_FALSE(moved);
+    }
   }
   Download.Publish(DownloadState::kTotalBytes, -1);
   DataEncodingIndex = saved;

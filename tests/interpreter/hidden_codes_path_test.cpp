@@ -66,10 +66,11 @@ TEST_F(PathCodesTest, FindPathOnTheMap) {
   };
   for (const Case& c : cases) {
     const std::string r = Run(c.text);
-    if (std::string(c.what) == "round the wall")
+    if (std::string(c.what) == "round the wall") {
       EXPECT_EQ(r.substr(0, c.result.size()), c.result) << c.what;
-    else
+    } else {
       EXPECT_EQ(r, c.result) << c.what;
+    }
   }
 }
 

@@ -122,7 +122,9 @@ TEST_F(StringReadTest, ASlotCopiedIntoItselfOrPastTheTable) {
     Tighten();
     RunOne(c.command);
     EXPECT_EQ(Text(c.target), c.expected);
-    if (c.target != kS1) EXPECT_EQ(Text(kS1), kLong);
+    if (c.target != kS1) {
+      EXPECT_EQ(Text(kS1), kLong);
+    }
   }
 }
 
@@ -270,8 +272,11 @@ TEST_F(StringReadTest, SetFromAStoredText) {
     LiveVariables.SetSystemVariable(150, c.raw);
     RunOne({122, c.target, c.flags, kS2});
     LiveVariables.SetSystemVariable(150, 0);
-    if (c.readBack == kV1) EXPECT_EQ(std::to_string(Get(kV1)), c.expected);
-    else EXPECT_EQ(Text(c.readBack), c.expected);
+    if (c.readBack == kV1) {
+      EXPECT_EQ(std::to_string(Get(kV1)), c.expected);
+    } else {
+      EXPECT_EQ(Text(c.readBack), c.expected);
+    }
     EXPECT_EQ(Text(kS2), c.source);
   }
 }
@@ -326,7 +331,9 @@ TEST_F(StringReadTest, VariableCommandSetFromAStoredText) {
       RunOne({121, c.target, kS2, c.b, VarFlags(c.assign, 0)});
       LiveVariables.SetSystemVariable(150, 0);
       EXPECT_EQ(Text(c.target), c.expected);
-      if (c.target != kS2) EXPECT_EQ(Text(kS2), c.source);
+      if (c.target != kS2) {
+        EXPECT_EQ(Text(kS2), c.source);
+      }
     }
   }
 }

@@ -187,7 +187,9 @@ TEST_F(MovieTest, FramesPastThePixelBoundAreNotDecoded) {
     DxGetImageSize(movie, &w, &h);
     EXPECT_EQ(w, c.shownSide);
     EXPECT_EQ(h, c.shownSide);
-    if (c.shown) EXPECT_TRUE(Near(Middle(movie, 8, 8), 0x808080)) << std::hex << Middle(movie, 8, 8);
+    if (c.shown) {
+      EXPECT_TRUE(Near(Middle(movie, 8, 8), 0x808080)) << std::hex << Middle(movie, 8, 8);
+    }
     DxCloseHandle(movie);
   }
 }

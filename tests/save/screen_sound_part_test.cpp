@@ -414,7 +414,7 @@ namespace {
 // order of its keys.
 TEST_F(ScreenSoundTest, TheTextDictionarySavesInTheOrderOfItsKeys) {
   std::vector<std::string> keys;
-  for (int i = 0; i < 40; ++i) keys.push_back("k" + std::to_string(i));
+  for (int i = 0; i < 40; ++i) keys.push_back(std::string("k").append(std::to_string(i)));
   ScreenSoundCopy rec;
   TextDictionary.clear();
   for (const std::string& key : keys) TextDictionary[key] = "v" + key;

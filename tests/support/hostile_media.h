@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "image_bytes.h"  // beside this file: the benchmarks include it by its path
+// Beside this file: the benchmarks include it by its path.
+#include "byte_append.h"
+#include "image_bytes.h"
 
 namespace testsupport {
 
@@ -53,17 +55,18 @@ inline std::vector<TiffEntry> GreyTiffDirectory(uint32_t w, uint32_t h) {
 // `scans` times, each without entropy-coded data: the decoder walks every block of the image
 // for each copy, reading the missing data as zeros.
 inline Bytes ProgressiveJpeg(uint32_t w, uint32_t h, int scans) {
-  Bytes b{0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
-  b.insert(b.end(), 64, 1);                    // a flat quantisation table
-  b.insert(b.end(), {0xFF, 0xC2, 0, 11, 8});   // a progressive frame of one component
+  Bytes b;
+  AppendBytes(b, {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0});
+  b.resize(b.size() + 64, 1);              // a flat quantisation table
+  AppendBytes(b, {0xFF, 0xC2, 0, 11, 8});  // a progressive frame of one component
   Be16(b, h);
   Be16(b, w);
-  b.insert(b.end(), {1, 1, 0x11, 0});
-  b.insert(b.end(), {0xFF, 0xC4, 0, 20, 0x00, 1});  // a DC table of one code, "0", for 0
-  b.insert(b.end(), 15, 0);
+  AppendBytes(b, {1, 1, 0x11, 0});
+  AppendBytes(b, {0xFF, 0xC4, 0, 20, 0x00, 1});  // a DC table of one code, "0", for 0
+  b.resize(b.size() + 15, 0);
   b.push_back(0);
-  for (int i = 0; i < scans; ++i) b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
-  b.insert(b.end(), {0xFF, 0xD9});
+  for (int i = 0; i < scans; ++i) AppendBytes(b, {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
+  AppendBytes(b, {0xFF, 0xD9});
   return b;
 }
 
@@ -122,19 +125,22 @@ inline Bytes PngWithTail(uint32_t tailMiB, TailedPng kind = TailedPng::kRgba) {
 // A baseline grey JPEG frame of w x h (the decoder's default Huffman tables) whose first four
 // blocks are flat and whose other blocks are missing.
 inline Bytes JpegFrame(uint32_t w, uint32_t h) {
-  Bytes b{0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
-  b.insert(b.end(), 64, 1);
-  b.insert(b.end(), {0xFF, 0xC0, 0, 11, 8});
+  Bytes b;
+  AppendBytes(b, {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0});
+  b.resize(b.size() + 64, 1);
+  AppendBytes(b, {0xFF, 0xC0, 0, 11, 8});
   Be16(b, h);
   Be16(b, w);
-  b.insert(b.end(), {1, 1, 0x11, 0});
-  b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0});
-  b.insert(b.end(), {0x28, 0xA2, 0x8A});  // four blocks of DC difference 0, then the block's end
-  b.insert(b.end(), {0xFF, 0xD9});
+  AppendBytes(b, {1, 1, 0x11, 0});
+  AppendBytes(b, {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0});
+  AppendBytes(b, {0x28, 0xA2, 0x8A});  // four blocks of DC difference 0, then the block's end
+  AppendBytes(b, {0xFF, 0xD9});
   return b;
 }
 
-inline void Fourcc(Bytes& b, const char* code) { b.insert(b.end(), code, code + 4); }
+inline void Fourcc(Bytes& b, const char* code) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(code[i]));
+}
 inline void RiffChunk(Bytes& b, const char* id, const Bytes& data) {
   Fourcc(b, id);
   Le32(b, static_cast<uint32_t>(data.size()));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gamedata/variables.h"
+#include "text/frame_share.h"
 #include "text/text_expand.h"
 #include "text/window_requests.h"
 #include "windows_fixture.h"
@@ -30,11 +31,12 @@ std::string Repeated(const std::string& unit, size_t bytes) {
 }
 
 // An option of codes: a value, a string variable holding a further code (a second pass), a
-// colour. The long one takes several frames' shares to expand in the test build (a third
-// of a second under the sanitizers here), the short one a fraction of the first.
+// colour. With a frame's share of kStepsPerFrame steps of work, the long one takes several
+// frames to expand (some fifty steps) and the short one a part of the first (three).
 const std::string kCodeUnit = "\\v[1]\\s[3]\\c[1]x\\c[0]";
 constexpr size_t kLongCodeBytes = size_t{48} << 10;
 constexpr size_t kShortCodeBytes = 2000;
+constexpr int kStepsPerFrame = 8;
 // Codes that insert nothing: string variable 4 is empty.
 const std::string kEmptyUnit = "\\s[4]";
 
@@ -42,6 +44,9 @@ class ChoiceExpansionTest : public WindowsTest {
  protected:
   void SetUp() override {
     WindowsTest::SetUp();
+    // The share as a count of steps, not of time: the texts take the same frames in every
+    // build and on every machine.
+    SetTextFrameStepsForTest(kStepsPerFrame);
     SetVariable(kVariableOne, 7);
     SetStringVariable(3000003, "\\v[1]");
   }

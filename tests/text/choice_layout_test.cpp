@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gamedata/game_data_version.h"
+#include "text/frame_share.h"
 #include "text/window_requests.h"
 #include "windows_fixture.h"
 
@@ -36,15 +37,20 @@ TEST_F(ChoiceLayoutTest, LongOptionShowsItsBeginningAndAnswersOnceLaidOut) {
   const std::string longOption(300 << 10, 'w');
   struct Shown {
     std::vector<uint32_t> screen;
+    int layoutFrames = 0;
     int answerBeforeKeys = -1, answer = -1;
   };
   auto show = [&](const std::string& option) {
     Restart();
+    // A frame lays out one step of the text (64 KB): the long option takes five frames in
+    // every build.
+    SetTextFrameStepsForTest(1);
     Shown shown;
     RunRoot(Commands().Add({102, 2}, 0, {option, "No"}).List());
     // Decide is pressed on every frame of the layout: none of them is the choice's.
     int frames = 0;
     do {
+      shown.layoutFrames += LiveChoiceWindow.Renderer.LayingOut() ? 1 : 0;
       Frame(LiveChoiceWindow.Renderer.LayingOut() ? kDecide : ScriptedInput{});
       EXPECT_FALSE(LiveChoiceWindow.Renderer.LayingOut() && LiveChoiceWindow.Visible);
       WhiteChoiceText();
@@ -58,7 +64,9 @@ TEST_F(ChoiceLayoutTest, LongOptionShowsItsBeginningAndAnswersOnceLaidOut) {
   EXPECT_GT(std::count_if(expected.screen.begin(), expected.screen.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }),
             100);
   EXPECT_EQ(expected.answer, 3);
+  EXPECT_EQ(expected.layoutFrames, 0);
   const Shown shown = show(longOption);
+  EXPECT_GE(shown.layoutFrames, 3);
   EXPECT_EQ(shown.answerBeforeKeys, -1);
   EXPECT_TRUE(shown.screen == expected.screen);
   EXPECT_EQ(shown.answer, 3);
@@ -104,7 +112,9 @@ TEST_F(ChoiceLayoutTest, OrdinaryChoicesOpenInTheirFirstFrameWithTheirScreensUnc
     for (int frame = 0; frame < 10; ++frame) {
       Frame();
       WhiteChoiceText();
-      if (LiveChoiceWindow.Showing) EXPECT_FALSE(LiveChoiceWindow.Renderer.LayingOut());
+      if (LiveChoiceWindow.Showing) {
+        EXPECT_FALSE(LiveChoiceWindow.Renderer.LayingOut());
+      }
       screens = FoldChoiceArea(screens);
     }
     EXPECT_EQ(LiveChoiceWindow.Showing, 1);

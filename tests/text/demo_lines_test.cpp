@@ -127,9 +127,10 @@ TEST_F(DemoLines, EveryMessageAndChoiceFitsItsWindow) {
       const int rightLimit = kFrameRight - (left - kFrameLeft);
       for (size_t i = 0; i < r.LineWidths.size(); ++i)
         EXPECT_LE(left + r.LineWidths[i], rightLimit) << "line " << i + 1 << " runs past the frame's right edge";
-      if (!r.LineTops.empty())
+      if (!r.LineTops.empty()) {
         EXPECT_LE(int(r.OriginY) + r.LineTops.back() + r.LineHeights.back(), kFrameBottom)
             << "the last line runs below the frame";
+      }
       LiveMessageWindow.Close();
     } else {
       WindowRequests.choice.Count = int(line.strings.size());

@@ -104,7 +104,9 @@ TEST_F(RubyDrawingTest, PartlyOffTheScreenShowsWhatItShowsOnTheScreen) {
     const Shot whole = DrawAt(c.text, c.x, c.y, -1);
     uint64_t sum = kEmptySum;
     whole.AddTo(sum);
-    if (!c.same.empty()) EXPECT_TRUE(DrawAt(c.same, c.x, c.y, -1).pixels == whole.pixels) << c.what;
+    if (!c.same.empty()) {
+      EXPECT_TRUE(DrawAt(c.same, c.x, c.y, -1).pixels == whole.pixels) << c.what;
+    }
     for (const auto& [dx, dy] : c.moves) {
       const std::string what = std::string(c.what) + ", moved " + std::to_string(dx) + "," + std::to_string(dy);
       const Shot moved = DrawAt(c.text, c.x + dx, c.y + dy, -1);

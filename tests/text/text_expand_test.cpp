@@ -47,8 +47,11 @@ TEST_F(TextExpandTest, DrawingCodesEncode) {
     SCOPED_TRACE(c.text);
     Reports.clear();
     EXPECT_EQ(Expand(c.text), c.out);
-    if (c.report) EXPECT_TRUE(ReportedOnce(M(c.report)));
-    else EXPECT_TRUE(Reports.empty());
+    if (c.report) {
+      EXPECT_TRUE(ReportedOnce(M(c.report)));
+    } else {
+      EXPECT_TRUE(Reports.empty());
+    }
   }
   EXPECT_EQ(DecodeTextCodes(Expand("\\c[12]")), "\\c[12]");
   EXPECT_EQ(DecodeTextCodes(Expand("\\cE[-5]")), "\\cE[-1]");

@@ -418,7 +418,7 @@ TEST_F(TextRendererTest, NamesLongerThanAnyFileAreMissingAtOnce) {
     size_t missing = 0;
     for (const std::string& report : g_reports) {
       EXPECT_LT(report.size(), 1000u);
-      if (report.find("\n" + c.name.substr(0, 256) + "...\n") != std::string::npos) ++missing;
+      if (report.find(std::string("\n").append(c.name, 0, 256).append("...\n")) != std::string::npos) ++missing;
     }
     EXPECT_EQ(missing, c.end.empty() ? 2u : 1u);  // without its end, the missing "]" too
   }
@@ -609,8 +609,11 @@ TEST_F(TextRendererTest, LayoutInSharesLeavesWhatOnePassLeaves) {
         ASSERT_TRUE(r.LayingOut());
       }
       EXPECT_FALSE(r.LayingOut());
-      if (share == SIZE_MAX) EXPECT_EQ(calls, 1u);
-      else EXPECT_GE(calls, c.text.size() / share / 2);
+      if (share == SIZE_MAX) {
+        EXPECT_EQ(calls, 1u);
+      } else {
+        EXPECT_GE(calls, c.text.size() / share / 2);
+      }
       EXPECT_EQ(r.PenX, single.PenX);
       EXPECT_EQ(r.PenY, single.PenY);
       EXPECT_EQ(r.ReadPos, single.ReadPos);

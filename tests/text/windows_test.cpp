@@ -237,7 +237,9 @@ TEST_F(WindowsTest, TheTextCopyFindsTheMessageInTheBoxOfItsLines) {
     for (const Point& p : points) {
       const WindowTextsAt at = ShownWindowTextsAt(p.x, p.y);
       EXPECT_EQ(at.candidate, p.in) << p.x << "," << p.y;
-      if (p.in) EXPECT_EQ(at.candidateText, LiveMessageWindow.Renderer.SourceText);
+      if (p.in) {
+        EXPECT_EQ(at.candidateText, LiveMessageWindow.Renderer.SourceText);
+      }
     }
   }
 }
