@@ -5,6 +5,8 @@
 # Inside the game tier the folders run one way too:
 #   sound_input < display < text < picture < map < save < interpreter < scene.
 # Every folder under src/ stands on a floor: a folder the check does not know fails it.
+# It reads include lines as text, a quick word before any build; the build holds the floors
+# by what the compiler opened and the linker resolved (cmake/floors.cmake).
 #
 # An include is judged by the file it names, however it is spelled: "folder/x.h",
 # <folder/x.h>, "../folder/x.h", "./x.h", paths with "." and ".." segments. A quoted name is
