@@ -274,7 +274,7 @@ function setter_paths(k,    list, n, i, out, seen) {
 # The routines hook h names in a line that fills it, as "|Name|Name.member|": a setter that
 # takes records of routines fills each of their routines; a table is filled where a member
 # path (or the whole table) is assigned, each routine under that path.
-function filled_routines(h, line,    out, rest, path, paths, n, i) {
+function filled_routines(h, line,    out, rest, path) {
   if (hook_paths[h] == "") return "|" hook_name[h]
   if (!(h in hook_table)) return routines_under(h, "")
   out = ""; rest = line
@@ -527,6 +527,7 @@ BEGIN {
         } else {
           # Each routine of a table, or of the record a setter takes, is listed on its own.
           routines = filled_routines(h, line)
+          if (routines == "") routines = "|" hook_name[h]  # a fill the paths do not name: the table
           count = split(routines, routine, "|")
           for (r = 2; r <= count; r++) {
             key = hook_header[h] " -> " routine[r] ": " folder
