@@ -312,7 +312,7 @@ if cmake -S "$project_dir" -B "$project_dir/build" -G Ninja >"$scratch/configure
     done
     # Found beside the file or through a link, the header is refused for what was opened.
     if [ "${spelling%%|*}" != plain ] && ! grep -q "/${spelling%%|*}_up.cpp (src/low/) opens src/high/up.h" "$scratch/build.log"; then
-      echo "include spelled '${spelling%%|*}' of up.h from low: the compile failed, but not for the file it opened"
+      echo "include spelled '${spelling%%|*}' of up.h from low: the build log holds no refusal of the file it opened"
       failed=1
     fi
   done
