@@ -11,13 +11,16 @@
 # A symbol that the library itself or one below it defines strongly is no reach upward
 # (an inline function or template that both define weakly is the same code).
 # Usage: floor_link_check.sh NM LIBRARY...   Prints every reach; exits 1 when there is one.
-set -euo pipefail
+set -uo pipefail
 nm_tool="$1"; shift
+# Names are shown demangled where c++filt is at hand.
+demangle() { if command -v c++filt >/dev/null 2>&1; then c++filt; else cat; fi; }
 for library in "$@"; do
   echo "@library $library"
-  "$nm_tool" -P -g "$library"
+  "$nm_tool" -P -g "$library" || echo "@failed $library"
 done | awk '
   /^@library / { n++; library[n] = substr($0, 10); next }
+  /^@failed / { print "error: nm could not read " substr($0, 9); bad++; next }
   NF < 2 || $0 ~ /:$/ { next }
   {
     name = $1; kind = $2
@@ -38,7 +41,7 @@ done | awk '
       for (high = low + 1; high <= n; high++)
         if ((high, name) in strong) { reach(low, high, name, weak[key]); break }
     }
-    if (bad) { print "link check: " bad " reach(es) to a library above" > "/dev/stderr"; exit 1 }
+    if (bad) { print "link check: " bad " fault(s): a reach to a library above, or a library nm could not read"; exit 1 }
   }
   function resolved_at_or_below(low, name, strong_only,    i) {
     for (i = 1; i <= low; i++)
@@ -46,6 +49,7 @@ done | awk '
     return 0
   }
   function reach(low, high, name, kind) {
-    print "error: " library[low] " (nm " kind ") reaches " name ", defined by " library[high] " above it" > "/dev/stderr"
+    print "error: " library[low] " (nm " kind ") reaches " name ", defined by " library[high] " above it"
     bad++
-  }'
+  }' | demangle >&2
+exit "${PIPESTATUS[1]}"
