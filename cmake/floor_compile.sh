@@ -16,10 +16,11 @@ if [ "$#" -eq 0 ]; then echo "floor_compile.sh: no -- before the command" >&2; e
 shift
 
 # The dependency file: the one the command names (-MF FILE, -MFFILE), or one of our own.
-depfile=""; object=""; previous=""
+depfile=""; object=""; source=""; previous=""
 for argument in "$@"; do
   if [ "$previous" = "-MF" ]; then depfile="$argument"; fi
   if [ "$previous" = "-o" ]; then object="$argument"; fi
+  if [ "$previous" = "-c" ]; then source="$argument"; fi
   case "$argument" in -MF?*) depfile="${argument#-MF}" ;; esac
   previous="$argument"
 done
@@ -41,9 +42,8 @@ mapfile -t opened < <(sed -e ':a' -e '/\\$/{N;s/\\\n/ /;ba' -e '}' "$depfile" |
   sed -e '1s/^[^:]*:[[:space:]]*//' -e 's/\\ /\x01/g' | tr -s ' \t' '\n\n' | tr '\001' ' ' | sed '/^$/d')
 [ "${#opened[@]}" -gt 0 ] || exit 0
 real_root="$(realpath -m -- "$source_root")"
-# The first name is the source file itself.
 if realpath -m -- "${opened[@]}" | awk -v root="$real_root/" -v folder="$folder" -v allowed=" ${allowed[*]} " \
-     -v source="${opened[0]}" '
+     -v source="${source:-the compile}" '
   index($0, root) == 1 {
     rest = substr($0, length(root) + 1)
     top = index(rest, "/") ? substr(rest, 1, index(rest, "/") - 1) : ""
