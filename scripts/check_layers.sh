@@ -5,6 +5,8 @@
 # Inside the game tier the folders run one way too:
 #   sound_input < display < text < picture < map < save < interpreter < scene.
 # Every folder under src/ stands on a floor: a folder the check does not know fails it.
+# It reads include lines as text, a quick word before any build; the build holds the floors
+# by what the compiler opened and the linker resolved (cmake/floors.cmake).
 #
 # An include is judged by the file it names, however it is spelled: "folder/x.h",
 # <folder/x.h>, "../folder/x.h", "./x.h", paths with "." and ".." segments. A quoted name is
@@ -28,9 +30,11 @@
 #                                   (the header as a path under src/);
 #   scripts/layer_hooks_upward.txt  routine tables and setters declared in a tier folder's
 #                                   header and filled by a later tier folder, "header -> name";
-#   scripts/layer_hooks_below.txt   routine tables and setters declared below the tier
-#                                   (platform, foundation, messages, gamedata) and filled by
-#                                   a tier folder, "header -> name: folder".
+#   scripts/layer_hooks_below.txt   routines declared below the tier (platform, foundation,
+#                                   messages, gamedata) and filled by a tier folder, each on
+#                                   its own line, "header -> routine: folder": a table's
+#                                   routine is "Table.member", a routine of the record a
+#                                   setter takes "Setter.member", a single routine its name.
 # Usage: check_layers.sh [source root]. Prints every breach; exits 1 when there is one.
 # LAYER_CHECK_LIST_HOOKS=1 also prints every routine table, field and setter it found.
 set -euo pipefail
@@ -238,8 +242,8 @@ function object(text, header, owner,    name, type) {
   }
   if (text ~ /^extern[ \t]/) { externs++; ext_name[externs] = name; ext_type[externs] = type; ext_header[externs] = header }
 }
-# The routine members reached from a type, as "|name|name|".
-function routine_leaves(type, seen,    ids, n, i, s, m, out) {
+# The routine members reached from a type, as "|prefix.name|prefix.member.name|".
+function routine_paths(type, prefix, seen,    ids, n, i, s, m, out, path) {
   out = ""
   n = identifiers(type, ids)
   for (i = 1; i <= n; i++) {
@@ -247,10 +251,46 @@ function routine_leaves(type, seen,    ids, n, i, s, m, out) {
     if (!(s in member_count) || (s in seen)) continue
     seen[s] = 1
     for (m = 1; m <= member_count[s]; m++) {
-      if (direct_routine(member_type[s, m]) || alias_routine(member_type[s, m])) out = out "|" member_name[s, m]
-      else if (holds_routine(member_type[s, m], "")) out = out routine_leaves(member_type[s, m], seen)
+      path = prefix (prefix != "" ? "." : "") member_name[s, m]
+      if (direct_routine(member_type[s, m]) || alias_routine(member_type[s, m])) out = out "|" path
+      else if (holds_routine(member_type[s, m], "")) out = out routine_paths(member_type[s, m], path, seen)
     }
+    delete seen[s]
   }
+  return out
+}
+# The routines of the records of routines a setter takes, as "|name|member.name|"; "" when
+# it takes single routines only.
+function setter_paths(k,    list, n, i, out, seen) {
+  out = ""
+  n = split_params(fn_params[k], list)
+  for (i = 1; i <= n; i++) {
+    if (direct_routine(list[i]) || alias_routine(list[i]) || !table_type_named(list[i])) continue
+    delete seen
+    out = out routine_paths(list[i], "", seen)
+  }
+  return out
+}
+# The routines hook h names in a line that fills it, as "|Name|Name.member|": a setter that
+# takes records of routines fills each of their routines; a table is filled where a member
+# path (or the whole table) is assigned, each routine under that path.
+function filled_routines(h, line,    out, rest, path) {
+  if (hook_paths[h] == "") return "|" hook_name[h]
+  if (!(h in hook_table)) return routines_under(h, "")
+  out = ""; rest = line
+  while (match(rest, "(^|[^A-Za-z0-9_.>])" hook_name[h] "[ \t]*((\\.|->)[A-Za-z_][A-Za-z0-9_]*[ \t]*|\\[[^]]*\\][ \t]*)*=([^=]|$)")) {
+    path = substr(rest, RSTART, RLENGTH); rest = substr(rest, RSTART + RLENGTH)
+    sub("^[^A-Za-z0-9_]*" hook_name[h], "", path); sub(/=.*$/, "", path)
+    gsub(/\[[^]]*\]|[ \t]/, "", path); gsub(/->/, ".", path); sub(/^\./, "", path)
+    out = out routines_under(h, path)
+  }
+  return out
+}
+function routines_under(h, path,    out, n, i, list) {
+  out = ""
+  n = split(substr(hook_paths[h], 2), list, "|")
+  for (i = 1; i <= n; i++)
+    if (path == "" || list[i] == path || index(list[i], path ".") == 1) out = out "|" hook_name[h] "." list[i]
   return out
 }
 function alias_routine(type,    ids, n, i) {
@@ -414,7 +454,10 @@ BEGIN {
     h = ++hooks
     hook_name[h] = ext_name[e]; hook_header[h] = ext_header[e]
     delete seen
-    leaves = direct_routine(ext_type[e]) || alias_routine(ext_type[e]) ? "" : routine_leaves(ext_type[e], seen)
+    hook_paths[h] = direct_routine(ext_type[e]) || alias_routine(ext_type[e]) ? "" : routine_paths(ext_type[e], "", seen)
+    hook_table[h] = 1
+    # A fill assigns the table, a routine of it or a member that holds routines.
+    leaves = hook_paths[h]; gsub(/\./, "|", leaves)
     name = ext_name[e]
     hook_use[h] = "(^|[^A-Za-z0-9_.>])" name "[ \t]*=([^=]|$)"
     if (leaves != "")
@@ -437,6 +480,7 @@ BEGIN {
     if (!(k in is_setter)) continue
     h = ++hooks
     hook_name[h] = fn_name[k]; hook_header[h] = fn_header[k]
+    hook_paths[h] = setter_paths(k)
     if (fn_owner[k] == "") hook_use[h] = "(^|[^A-Za-z0-9_])" fn_name[k] "([^A-Za-z0-9_]|$)"
     else if (fn_name[k] == fn_owner[k]) hook_use[h] = "(^|[^A-Za-z0-9_])" fn_name[k] "([^A-Za-z0-9_]|$)"
     else hook_use[h] = "(\\.|->|::)[ \t]*" fn_name[k] "[ \t]*\\("
@@ -451,7 +495,8 @@ BEGIN {
       hook_use[h] = "(\\.|->)[ \t]*" member_name[s, m] "[ \t]*=([^=]|$)"
     }
   for (h = 1; h <= hooks; h++) hook_folder[h] = folder_of(hook_header[h])
-  if (ENVIRON["LAYER_CHECK_LIST_HOOKS"] != "") for (h = 1; h <= hooks; h++) print "hook: " hook_header[h] " -> " hook_name[h]
+  if (ENVIRON["LAYER_CHECK_LIST_HOOKS"] != "")
+    for (h = 1; h <= hooks; h++) print "hook: " hook_header[h] " -> " hook_name[h] (hook_paths[h] != "" ? " (" substr(hook_paths[h], 2) ")" : "")
 
   # ---- Every file: its includes, and the hooks it fills ----
   for (f = 1; f <= files; f++) {
@@ -480,11 +525,17 @@ BEGIN {
             print file ": fills " key " of an earlier tier folder (a hook that points up)"; failures++
           }
         } else {
-          key = hook_header[h] " -> " hook_name[h] ": " folder
-          if (key in below_allowed) below_allowed[key] = 1
-          else if (!((key, file) in reported)) {
-            reported[key, file] = 1
-            print file ": fills " key " of a floor below the tier (list it in layer_hooks_below.txt)"; failures++
+          # Each routine of a table, or of the record a setter takes, is listed on its own.
+          routines = filled_routines(h, line)
+          if (routines == "") routines = "|" hook_name[h]  # a fill the paths do not name: the table
+          count = split(routines, routine, "|")
+          for (r = 2; r <= count; r++) {
+            key = hook_header[h] " -> " routine[r] ": " folder
+            if (key in below_allowed) below_allowed[key] = 1
+            else if (!((key, file) in reported)) {
+              reported[key, file] = 1
+              print file ": fills " key " of a floor below the tier (list it in layer_hooks_below.txt)"; failures++
+            }
           }
         }
         break

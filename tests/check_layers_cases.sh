@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs the layer check on one-file source trees: each case is a file, the line it holds
-# and whether the check must pass.
+# and whether the check must pass. Then the build's own checks (cmake/floors.cmake) on a
+# scratch project of two folders: an upward include fails to compile however it is
+# spelled, and a library's weak or undefined reach to a library above fails the link check.
 set -uo pipefail
 check="$1"
+root="$(cd "$(dirname "$check")/.." && pwd)"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
@@ -172,11 +175,11 @@ below_case src/map/b.cpp 'void F() { InstallCountSource(nullptr); }' '' fail
 below_case src/map/b.cpp 'void F() { InstallCountSource(nullptr); }' 'src/gamedata/a.h -> InstallCountSource: map' pass
 below_case src/map/b.cpp 'void F() { InstallCountSource(nullptr); }' 'src/gamedata/a.h -> InstallCountSource: text' fail
 below_case src/display/b.cpp 'void F() { Calls.show = nullptr; }' '' fail
-below_case src/display/b.cpp 'void F() { Calls.show = nullptr; }' 'src/gamedata/a.h -> Calls: display  # why' pass
+below_case src/display/b.cpp 'void F() { Calls.show = nullptr; }' 'src/gamedata/a.h -> Calls.show: display  # why' pass
 # The caller of a hook below fills nothing; a listed fill that is gone fails; the app and
 # the floors below fill without a list.
 below_case src/display/b.cpp 'void F() { if (Calls.show) Calls.show(1); }' '' pass
-below_case src/display/b.cpp 'void F() {}' 'src/gamedata/a.h -> Calls: display' fail
+below_case src/display/b.cpp 'void F() {}' 'src/gamedata/a.h -> Calls.show: display' fail
 below_case src/app/b.cpp 'void F() { Calls.show = nullptr; InstallCountSource(nullptr); }' '' pass
 below_case src/gamedata/b.cpp 'void F() { Calls.show = nullptr; }' '' pass
 
@@ -214,4 +217,139 @@ printf '#include "display/a.h"\n// SetCountSource is not called here\n' > "$scra
 printf '#include "display/a.h"\nvoid Register() { SetCountSource(nullptr); }\n' > "$scratch/src/display/c.cpp"
 : > "$scratch/scripts/layer_hooks_upward.txt"
 bash "$check" "$scratch" >/dev/null || { echo "a hook used in its own folder failed"; failed=1; }
+
+# Every routine of a table below the tier is listed on its own: a routine added to a table
+# (or to the record a setter takes) that is already listed fails until it has its line.
+table_header='struct LateCalls { void (*late)() = nullptr; };
+struct WakeCalls { void (*wake)() = nullptr; LateCalls nested; };
+extern WakeCalls Wakers;
+void SetWakeCalls(const WakeCalls& calls);'
+table_source='namespace { WakeCalls kept; }
+void SetWakeCalls(const WakeCalls& calls) { kept = calls; }'
+table_case() {  # the filling line, the list, expected
+  run_tree src/gamedata/a.h "$table_header" src/gamedata/a.cpp "$table_source" \
+    src/map/b.cpp "$(printf '#include "gamedata/a.h"\n%s' "$1")" scripts/layer_hooks_below.txt "$2" "$3"
+}
+both_listed='src/gamedata/a.h -> Wakers.wake: map
+src/gamedata/a.h -> Wakers.nested.late: map'
+table_case 'void F() { Wakers.wake = nullptr; }' 'src/gamedata/a.h -> Wakers.wake: map' pass
+table_case 'void F() { Wakers.wake = nullptr; Wakers.nested.late = nullptr; }' 'src/gamedata/a.h -> Wakers.wake: map' fail
+table_case 'void F() { Wakers.wake = nullptr; Wakers.nested.late = nullptr; }' "$both_listed" pass
+table_case 'void F() { Wakers.nested = {}; }' 'src/gamedata/a.h -> Wakers.nested.late: map' pass
+table_case 'void F() { Wakers = {}; }' 'src/gamedata/a.h -> Wakers.wake: map' fail
+table_case 'void F() { Wakers = {}; }' "$both_listed" pass
+table_case 'void F() { SetWakeCalls({}); }' 'src/gamedata/a.h -> SetWakeCalls.wake: map' fail
+table_case 'void F() { SetWakeCalls({}); }' 'src/gamedata/a.h -> SetWakeCalls.wake: map
+src/gamedata/a.h -> SetWakeCalls.nested.late: map' pass
+
+# ---- The build's checks ----
+# A scratch project of two floors, low below high, built with cmake/floors.cmake. Each
+# spelling of an include is compiled twice: naming low's own header it builds, naming
+# high's header the compile fails.
+project_dir="$scratch/floors"
+mkdir -p "$project_dir/src/low" "$project_dir/src/high" "$project_dir/relay"
+cat > "$project_dir/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(floors_cases CXX)
+include($root/cmake/floors.cmake)
+foreach(folder low high)
+  file(GLOB sources \${CMAKE_SOURCE_DIR}/src/\${folder}/*.cpp)
+  add_library(\${folder} STATIC \${sources})
+  player_floor(\${folder})
+endforeach()
+target_link_libraries(high PUBLIC low)
+CMAKE
+printf '#pragma once\ninline int Own() { return 1; }\n' > "$project_dir/src/low/own.h"
+printf '#pragma once\ninline int Up() { return 2; }\n' > "$project_dir/src/high/up.h"
+printf '#include "high/up.h"\n#include "low/own.h"\nint High() { return Up() + Own(); }\n' > "$project_dir/src/high/high.cpp"
+# "@" stands for the header seen from src/low/ (../low/own.h, ../high/up.h), "@ROOT" for it
+# seen from the include root (low/own.h, high/up.h).
+spellings=(
+  'plain|#include "@ROOT"'
+  'root|#include "low/../@ROOT"'
+  'macro|#define HEADER "@"
+#include HEADER'
+  'stringized|#define TEXT(x) #x
+#define QUOTED(x) TEXT(x)
+#include QUOTED(@)'
+  'continued|#inc\
+lude "@"'
+  'digraph|%:include "@"'
+  'import|#import "@"'
+  'include_next|#include_next "@"'
+  'raw_string|const char* opened = R"x(" /*)x";
+#include "@"
+const char* closed = "*/";'
+  'symlink|#include "link_@KIND.h"'
+  'relay|#include "../../relay/relay_@KIND.h"'
+)
+for kind in own up; do
+  folder=low; [ "$kind" = up ] && folder=high
+  ln -s "../$folder/$kind.h" "$project_dir/src/low/link_$kind.h"
+  printf '#include "../src/%s/%s.h"\n' "$folder" "$kind" > "$project_dir/relay/relay_$kind.h"
+  for spelling in "${spellings[@]}"; do
+    text="${spelling#*|}"; text="${text//@KIND/$kind}"; text="${text//@ROOT/$folder/$kind.h}"
+    printf '%s\nint Case_%s() { return 0; }\n' "${text//@/../$folder/$kind.h}" "$kind" > "$project_dir/src/low/${spelling%%|*}_$kind.cpp"
+  done
+done
+if cmake -S "$project_dir" -B "$project_dir/build" -G Ninja >"$scratch/configure.log" 2>&1; then
+  # Every object at once (-k 0: on past failures); a failed compile leaves no object.
+  objects=(CMakeFiles/high.dir/src/high/high.cpp.o)
+  for spelling in "${spellings[@]}"; do
+    for kind in own up; do objects+=("CMakeFiles/low.dir/src/low/${spelling%%|*}_$kind.cpp.o"); done
+  done
+  ninja -C "$project_dir/build" -k 0 -j 4 "${objects[@]}" >"$scratch/build.log" 2>&1
+  [ -f "$project_dir/build/${objects[0]}" ] ||
+    { echo "high, which includes low's header, failed to build"; failed=1; }
+  for spelling in "${spellings[@]}"; do
+    for kind in own up; do
+      expect=pass; [ "$kind" = up ] && expect=fail
+      got=fail; [ -f "$project_dir/build/CMakeFiles/low.dir/src/low/${spelling%%|*}_$kind.cpp.o" ] && got=pass
+      if [ "$got" != "$expect" ]; then
+        echo "include spelled '${spelling%%|*}' of $kind.h from low: expected the compile to $expect, got $got"
+        failed=1
+      fi
+    done
+    # Found beside the file or through a link, the header is refused for what was opened.
+    if [ "${spelling%%|*}" != plain ] && ! grep -q "/${spelling%%|*}_up.cpp (src/low/) opens src/high/up.h" "$scratch/build.log"; then
+      echo "include spelled '${spelling%%|*}' of up.h from low: the build log holds no refusal of the file it opened"
+      failed=1
+    fi
+  done
+  [ "$failed" = 0 ] || sed 's/^/  /' "$scratch/build.log"
+else
+  echo "the scratch project of the floors failed to configure"; cat "$scratch/configure.log"; failed=1
+fi
+
+# The link check on archives of low and high, lowest first. Each case is a routine of low
+# and what high defines; the reaches are compiled together, the rest apart as well, to see
+# the check pass on them alone.
+reach_cases=(
+  'WeakCall|__attribute__((weak)) void WeakCall(); void CallsUp() { if (WeakCall) WeakCall(); }|void WeakCall() {}'
+  'WeakLevel|__attribute__((weak)) extern int WeakLevel; int ReadsUp() { return &WeakLevel ? WeakLevel : 0; }|int WeakLevel = 3;'
+  'PlainCall|void PlainCall(); void CallsUpPlainly() { PlainCall(); }|void PlainCall() {}'
+  'WeakDefault|__attribute__((weak)) void WeakDefault() {} void CallsDefault() { WeakDefault(); }|void WeakDefault() {}'
+)
+clean_cases=(
+  'Shared|inline int Shared() { return 1; } int LowShares() { return Shared(); }|inline int Shared() { return 1; } int HighShares() { return Shared(); }'
+  'Down|void Down() {}|void Down(); void CallsDown() { Down(); }'
+  'Nobody|__attribute__((weak)) void Nobody(); void MaybeCalls() { if (Nobody) Nobody(); }|'
+)
+link="$scratch/link"; mkdir -p "$link"
+: > "$link/reach.cpp"; : > "$link/clean.cpp"; : > "$link/high.cpp"
+for entry in "${reach_cases[@]}"; do rest="${entry#*|}"; printf '%s\n' "${rest%%|*}" >> "$link/reach.cpp"; printf '%s\n' "${rest#*|}" >> "$link/high.cpp"; done
+for entry in "${clean_cases[@]}"; do rest="${entry#*|}"; printf '%s\n' "${rest%%|*}" >> "$link/clean.cpp"; printf '%s\n' "${rest#*|}" >> "$link/high.cpp"; done
+for part in reach clean high; do c++ -c "$link/$part.cpp" -o "$link/$part.o" || failed=1; done
+ar rc "$link/libclean.a" "$link/clean.o"; ar rc "$link/liblow.a" "$link/clean.o" "$link/reach.o"; ar rc "$link/libhigh.a" "$link/high.o"
+bash "$root/cmake/floor_link_check.sh" nm "$link/libclean.a" "$link/libhigh.a" 2>"$link/clean.log" ||
+  { echo "the link check refused a library that reaches nothing above:"; cat "$link/clean.log"; failed=1; }
+if bash "$root/cmake/floor_link_check.sh" nm "$link/liblow.a" "$link/libhigh.a" 2>"$link/reach.log"; then
+  echo "the link check passed a library that reaches one above"; failed=1
+fi
+for entry in "${reach_cases[@]}"; do
+  grep -q "${entry%%|*}" "$link/reach.log" || { echo "the link check did not report ${entry%%|*}"; failed=1; }
+done
+for entry in "${clean_cases[@]}"; do
+  if grep -q "${entry%%|*}" "$link/reach.log"; then echo "the link check reported ${entry%%|*}"; failed=1; fi
+done
 exit "$failed"
