@@ -3,8 +3,9 @@
 // the regular-expression replace. Items per second = commands per second.
 // Then the frames the large inputs stall: the replace and the erase of "the" in 1 MB and
 // 8 MB of words, and the read of an 8 MB text file (plain, or nothing but codes). Their
-// "worst_frame_ms" is the longest single call of the command (wall clock), "frames" the
-// calls it took.
+// "worst_frame_ms" is the longest single call of the command in this thread's CPU time (the
+// work done in the frame, whatever else the machine runs), "worst_frame_wall_ms" the same in
+// wall-clock time, "frames" the calls it took (a frame waits 1 ms before the next call).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "app/subsystem_hooks.h"
@@ -101,6 +104,25 @@ double WallMs(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The longest frame of a run, in CPU time and in wall-clock time, and the frames taken.
+struct Frames {
+  double worst = 0;
+  double worstWall = 0;
+  int64_t count = 0;
+
+  void Report(benchmark::State& state) const {
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["worst_frame_wall_ms"] = worstWall;
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
+  }
+};
+
 void StartGame() {
   RegisterSubsystemHooks();
   ResetGameState();
@@ -108,17 +130,23 @@ void StartGame() {
   GameDataVersion = 360;
 }
 
-// Runs the command until it is done (the handler answers true), one call a frame; the
-// longest call and the number of calls go into `worst` and `frames`.
-void RunToTheEnd(EventCommand& command, double& worst, int64_t& frames) {
+// Runs the command until it is done (the handler answers true), one call a frame.
+void RunToTheEnd(benchmark::State& state, EventCommand& command, Frames& frames) {
   Game_EventInterpreter in;
   in.currentCommand = &command;
   const CommandHandler handler = FindCommandRow(command.args[0]).handler;
   for (bool done = false; !done;) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuMs();
     done = handler(in);
-    worst = std::max(worst, WallMs(start));
-    ++frames;
+    frames.worst = std::max(frames.worst, ThreadCpuMs() - cpuStart);
+    frames.worstWall = std::max(frames.worstWall, WallMs(start));
+    ++frames.count;
+    if (!done) {
+      state.PauseTiming();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      state.ResumeTiming();
+    }
   }
 }
 
@@ -130,19 +158,17 @@ void BM_StringReplaceInWords(benchmark::State& state) {
   EventCommand command;
   command.args = {122, kTarget, erase ? 0x800 : 0x900, 0};
   command.strings = erase ? std::vector<std::string>{"the"} : std::vector<std::string>{"the", "THE"};
-  double worst = 0;
-  int64_t frames = 0;
+  Frames frames;
   for (auto _ : state) {
     state.PauseTiming();
     LiveVariables.SetStringVariable(kTarget, text);
     state.ResumeTiming();
-    RunToTheEnd(command, worst, frames);
+    RunToTheEnd(state, command, frames);
   }
   const std::string result = GetStringVariable(kTarget);
   if (result.find("the ") != std::string::npos || result.size() < text.size() / 2)
     state.SkipWithError("not every \"the\" went");
-  state.counters["worst_frame_ms"] = worst;
-  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  frames.Report(state);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
   ResetGameState();
 }
@@ -173,17 +199,15 @@ void BM_StringReadLargeFile(benchmark::State& state) {
   EventCommand command;
   command.args = {122, kTarget, 0x500, 0, 1};
   command.strings = {"big.txt"};
-  double worst = 0;
-  int64_t frames = 0;
+  Frames frames;
   for (auto _ : state) {
     state.PauseTiming();
     LiveVariables.SetStringVariable(kTarget, std::string());
     state.ResumeTiming();
-    RunToTheEnd(command, worst, frames);
+    RunToTheEnd(state, command, frames);
   }
   if (GetStringVariable(kTarget).size() < bytes / 8) state.SkipWithError("the file was not read");
-  state.counters["worst_frame_ms"] = worst;
-  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  frames.Report(state);
   ResetGameState();
   std::error_code error;
   std::filesystem::remove_all(folder, error);

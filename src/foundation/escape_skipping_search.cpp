@@ -134,14 +134,29 @@ size_t FindSkippingEscapes(const std::string& text, size_t start, std::string pa
   return EscapeSkippingSearch(text, pattern).Next(start);
 }
 
-std::string ReplaceSkippingEscapes(const std::string& text, const std::string& pattern,
-                                   const std::string& replacement) {
+std::string ReplaceSkippingEscapes(std::string text, const std::string& pattern, const std::string& replacement) {
   if (pattern.empty()) return text;
   EscapeSkippingSearch search(text, pattern);
   size_t at = search.Next(0);
   if (at == std::string::npos) return text;
+  if (replacement.size() <= pattern.size()) {
+    // The result is written over the text itself, never past the place the search reads.
+    char* const bytes = text.data();
+    size_t written = at;
+    size_t copied = at;
+    for (; at != std::string::npos; at = search.Next(copied)) {
+      std::memmove(bytes + written, bytes + copied, at - copied);
+      written += at - copied;
+      std::memcpy(bytes + written, replacement.data(), replacement.size());
+      written += replacement.size();
+      copied = at + pattern.size();
+    }
+    std::memmove(bytes + written, bytes + copied, text.size() - copied);
+    text.resize(written + (text.size() - copied));
+    return text;
+  }
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + text.size() / 8);
   size_t copied = 0;
   for (; at != std::string::npos; at = search.Next(copied)) {
     out.append(text, copied, at - copied);
@@ -152,48 +167,54 @@ std::string ReplaceSkippingEscapes(const std::string& text, const std::string& p
   return out;
 }
 
-// The text is built up in `out`; every time its end completes a match that counts, the match
-// is taken off again. What stays before the end never holds a match (a match found first from
+// The kept text is built up at the front; every time its end completes a match that counts,
+// the match is taken off again. What stays before the end never holds a match (a match found first from
 // the start is the one that ends first), so this erases what repeated searches from the start
 // would, in one pass.
-std::string EraseSkippingEscapes(const std::string& text, const std::string& pattern) {
+std::string EraseSkippingEscapes(std::string text, const std::string& pattern) {
   if (pattern.empty()) return text;
   EscapeSkippingSearch search(text, pattern);
   const size_t n = pattern.size();
-  const bool plain = search.Plain();
-  std::string out;
-  out.reserve(text.size());
-  std::vector<unsigned char> walks;  // where the walk stands after each byte of out (codes stepped over)
-  if (!plain) walks.reserve(text.size());
+  // Where the walk stands after each byte kept, for a text with codes (the walk of one
+  // without them stays on plain text).
+  const bool walked = !search.Plain() && text.find(static_cast<char>(TextCode::kEscapeByte)) != std::string::npos;
+  std::vector<unsigned char> walks;
+  if (walked) walks.reserve(text.size());
+  // The kept bytes are written over the text itself: never past the place being read.
+  char* const bytes = text.data();
+  const size_t size = text.size();
+  size_t kept = 0;
   size_t matched = 0;
   unsigned char walk = kPlain;
-  for (size_t at = 0; at < text.size(); ++at) {
+  for (size_t at = 0; at < size; ++at) {
     if (matched == 0 && walk == kPlain) {
       const size_t next = search.NextCandidate(at);
-      out.append(text, at, next - at);
-      if (!plain) walks.resize(walks.size() + (next - at), kPlain);
+      if (kept != at) std::memmove(bytes + kept, bytes + at, next - at);
+      kept += next - at;
+      if (walked) walks.resize(walks.size() + (next - at), kPlain);
       at = next;
-      if (at >= text.size()) break;
+      if (at >= size) break;
     }
-    const char b = text[at];
-    out.push_back(b);
-    if (!plain) {
+    const char b = bytes[at];
+    bytes[kept++] = b;
+    if (walked) {
       walk = WalkOver(walk, static_cast<unsigned char>(b));
       walks.push_back(walk);
     }
     matched = search.Match(matched, b);
     if (matched < n) continue;
-    const size_t start = out.size() - n;
-    const unsigned char before = start == 0 || plain ? kPlain : walks[start - 1];
-    if (!MayStart(before, static_cast<unsigned char>(out[start]))) {
+    const size_t start = kept - n;
+    const unsigned char before = start == 0 || !walked ? kPlain : walks[start - 1];
+    if (!MayStart(before, static_cast<unsigned char>(bytes[start]))) {
       matched = search.AfterWholeMatch();
       continue;
     }
-    out.resize(start);
-    if (!plain) walks.resize(start);
+    kept = start;
+    if (walked) walks.resize(start);
     walk = before;
     const size_t tail = std::min(start, n - 1);
-    matched = search.MatchedAtEnd(std::string_view(out).substr(start - tail));
+    matched = search.MatchedAtEnd(std::string_view(bytes + start - tail, tail));
   }
-  return out;
+  text.resize(kept);
+  return text;
 }

@@ -382,8 +382,12 @@ void StringCommandRun::Search() {
   c_.operand.clear();
   if (LiveVariables.GetSystemVariable(kRawTextModeVariable) != 1) t = EncodeBackslashes(std::move(t));
   switch (op_) {
-    case StringOp::kErase: t = EraseSkippingEscapes(t, s); break;
-    case StringOp::kReplace: t = ReplaceSkippingEscapes(t, s, Expand(in(), in().StringArg(1))); break;
+    case StringOp::kErase: t = EraseSkippingEscapes(std::move(t), s); break;
+    case StringOp::kReplace: {
+      const std::string r = Expand(in(), in().StringArg(1));
+      t = ReplaceSkippingEscapes(std::move(t), s, r);
+      break;
+    }
     case StringOp::kTextBefore: {
       const size_t p = FindSkippingEscapes(t, 0, s);
       t = p == std::string::npos ? kNotFound : t.substr(0, p);
