@@ -22,26 +22,6 @@ size_t SequenceEnd(const std::string& text, size_t i) {
 
 }  // namespace
 
-size_t FindSkippingEscapes(const std::string& text, size_t start, std::string pattern) {
-  if (pattern.empty()) return std::string::npos;
-  const size_t n = pattern.size();
-  if (n > 3 || static_cast<unsigned char>(pattern[0]) == TextCode::kEscapeByte) return text.find(pattern, start);
-  // Each stretch between encoded sequences is searched whole: a match may start at any of
-  // its bytes and run on into the sequence that ends it, never start inside a sequence.
-  const std::string_view all(text);
-  size_t i = start;
-  while (i < text.size() && n <= text.size() - i) {
-    const size_t escape = text.find(static_cast<char>(TextCode::kEscapeByte), i);
-    const size_t stretchEnd = escape == std::string::npos ? text.size() : escape;
-    const size_t windowEnd = std::min(text.size(), stretchEnd + n - 1);
-    const size_t at = all.substr(i, windowEnd - i).find(pattern);
-    if (at != std::string_view::npos) return i + at;
-    if (escape == std::string::npos) break;
-    i = SequenceEnd(text, escape);
-  }
-  return std::string::npos;
-}
-
 std::string StripEscapes(std::string text) {
   std::string out;
   out.reserve(text.size());

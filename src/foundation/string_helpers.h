@@ -9,6 +9,14 @@
 // code, or std::string::npos. An empty pattern is never found. Patterns longer than 3
 // bytes are searched plainly; a pattern starting with 0x01 finds the sequences themselves.
 size_t FindSkippingEscapes(const std::string& text, size_t start, std::string pattern);
+// Every match FindSkippingEscapes finds from the start replaced, each search going on behind
+// the replacement it made (a match's end is plain text to the next search, even inside a
+// code). An empty pattern changes nothing. One pass over the text.
+std::string ReplaceSkippingEscapes(std::string text, const std::string& pattern, const std::string& replacement);
+// The text once FindSkippingEscapes, searching from the start again after each removal, finds
+// the pattern no more: bytes brought together by a removal may form a new match. An empty
+// pattern changes nothing. One pass over the text.
+std::string EraseSkippingEscapes(std::string text, const std::string& pattern);
 // The text without its encoded codes: an escaped backslash becomes "\", a ruby keeps its
 // base text, an inline image loses its argument text; other codes are dropped.
 std::string StripEscapes(std::string text);

@@ -27,6 +27,7 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/regex_match.h"
 #include "interpreter/string_command.h"
+#include "interpreter/string_read_wait.h"
 #include "messages/message_table.h"
 #include "picture/picture_list.h"
 #include "platform/dx.h"
@@ -184,10 +185,15 @@ class StringCommandRun {
   void Search();
   void HiddenCode();
   void Regex(bool captureList);
-  void Store();
+  void Store(bool operandExpanded = false);
 };
 
 bool StringCommandRun::Run() {
+  switch (ContinueStringRead(in(), c_.operand)) {
+    case StringReadProgress::kNone: break;
+    case StringReadProgress::kWaiting: return false;
+    case StringReadProgress::kLanded: Store(true); return true;
+  }
   source_ = static_cast<Source>(c_.flags & 0xF);
   op_ = OperationOf(c_.flags);
   if (LoadsTarget(op_)) c_.target = in().GetString(TargetCode(in(), c_.flags));
@@ -199,7 +205,11 @@ bool StringCommandRun::Run() {
   switch (op_) {
     case StringOp::kReadFile: case StringOp::kWriteFile: case StringOp::kListFolder:
     case StringOp::kReadFileBase64:
-      if (RunStringFileOperation(c_, op_) == StringOpEnd::kNoStore) return true;
+      switch (RunStringFileOperation(c_, op_)) {
+        case StringOpEnd::kStore: break;
+        case StringOpEnd::kNoStore: return true;
+        case StringOpEnd::kWait: return false;
+      }
       break;
     default: Operate(); break;
   }
@@ -372,15 +382,10 @@ void StringCommandRun::Search() {
   c_.operand.clear();
   if (LiveVariables.GetSystemVariable(kStringPostponeModeVariable) != 1) t = EncodeBackslashes(std::move(t));
   switch (op_) {
-    case StringOp::kErase:
-      for (size_t p = FindSkippingEscapes(t, 0, s); p != std::string::npos; p = FindSkippingEscapes(t, 0, s))
-        t.erase(p, s.size());
-      break;
+    case StringOp::kErase: t = EraseSkippingEscapes(std::move(t), s); break;
     case StringOp::kReplace: {
       const std::string r = Expand(in(), in().StringArg(1));
-      for (size_t p = FindSkippingEscapes(t, 0, s); p != std::string::npos;
-           p = FindSkippingEscapes(t, p + r.size(), s))
-        t.replace(p, s.size(), r);
+      t = ReplaceSkippingEscapes(std::move(t), s, r);
       break;
     }
     case StringOp::kTextBefore: {
@@ -441,7 +446,9 @@ void StringCommandRun::Regex(bool captureList) {
   c_.target = Expand(in(), WstringToUtf8Safe(result));
 }
 
-void StringCommandRun::Store() {
+// operandExpanded: S has had its one expansion already (a large file's text, expanded over
+// frames), which below version 340 the store gives it.
+void StringCommandRun::Store(bool operandExpanded) {
   if (storedOperand_.IsStored()) {
     // The target is empty: the result is the operand.
     const int32_t code = TargetCode(in(), c_.flags);
@@ -449,7 +456,7 @@ void StringCommandRun::Store() {
     else SetStringToStored(in(), code, std::move(storedOperand_));
     return;
   }
-  if (GameDataVersion < kExpandTwiceBelowVersion) c_.operand = Expand(in(), std::move(c_.operand));
+  if (GameDataVersion < kExpandTwiceBelowVersion && !operandExpanded) c_.operand = Expand(in(), std::move(c_.operand));
   std::string result = std::move(c_.target);
   if (result.empty()) result = std::move(c_.operand);
   else result += c_.operand;

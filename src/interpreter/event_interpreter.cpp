@@ -6,6 +6,7 @@
 #include "foundation/game_state_reset.h"
 #include "gamedata/frame_state.h"
 #include "interpreter/csv_import_wait.h"
+#include "interpreter/string_read_wait.h"
 #include "interpreter/ended_waits.h"
 #include "map/event_seams.h"
 #include "sound_input/text_input_seams.h"
@@ -181,6 +182,7 @@ void Game_EventInterpreter::CopyFrom(const Game_EventInterpreter& other) {
   returnSource = other.returnSource;
   waitScroll = other.waitScroll;
   csvImport.reset();  // a copy reads its CSV file afresh
+  stringRead.reset();
   autoRunStarts = other.autoRunStarts;
   source_ = other.source_;
   commonIndex_ = other.commonIndex_;
@@ -238,6 +240,7 @@ void Game_EventInterpreter::ClearState() {
   currentCommand = nullptr;
   runNumber = NextRunNumber();
   csvImport.reset();  // a parse under way stops and is forgotten
+  stringRead.reset();
   if (child) {
     // A child ends only between commands: from inside a command it is retired.
     RetireInterpreter(std::move(child));
@@ -376,6 +379,7 @@ void Game_EventInterpreter::Renew() {
   returnTarget = returnSource = 0;
   waitScroll = false;
   csvImport.reset();
+  stringRead.reset();
   if (!autoRunStarts.empty()) autoRunStarts.clear();  // an empty clear still wipes the buckets
   textInputOwner = {};
   source_ = Source::kNone;

@@ -23,6 +23,7 @@
 
 struct Game_Character;
 struct CsvImportWait;
+struct StringReadWait;
 
 constexpr int kMaxCallDepth = 500;
 constexpr int32_t kEndlessLoopCount = 2000000000;
@@ -71,6 +72,7 @@ struct Game_EventInterpreter {
   int32_t returnSource = 0;
   bool waitScroll = false;
   std::unique_ptr<CsvImportWait> csvImport;  // the running command's CSV read under way, or none
+  std::unique_ptr<StringReadWait> stringRead;  // the running command's large text read under way, or none
   std::unordered_map<int32_t, int32_t> autoRunStarts;  // root only
   // The interpreter that opened the text-input field: only it cancels the field when it
   // goes; a copy that dies leaves the live field alone.

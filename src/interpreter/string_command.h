@@ -39,8 +39,9 @@ struct StringCommand {
   std::string operand;  // S
 };
 
-// Whether the command ends in the store (the target receives T followed by S).
-enum class StringOpEnd { kStore, kNoStore };
+// Whether the command ends in the store (the target receives T followed by S), or waits for
+// a large file's text (the command runs again next frame; string_read_wait.h).
+enum class StringOpEnd { kStore, kNoStore, kWait };
 
 // The file operations: 0x500 (read, or a hidden code), 0x600 (write), 0x700 (list a
 // folder), 0xE00 (read as Base64).

@@ -20,6 +20,7 @@
 #include "gamedata/processing_location.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/string_command.h"
+#include "interpreter/string_read_wait.h"
 #include "messages/message_table.h"
 #include "picture/picture_list.h"
 #include "text/text_codes.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr int kFileWorkCommands = 50;
 constexpr int kExpandHereFromVersion = 340;
-constexpr int32_t kReadAsUtf8 = 1;
-constexpr int32_t kReadAsCodePage = 2;
 constexpr int32_t kWriteByteOrderMark = 1;
 const std::string kByteOrderMark = "\xEF\xBB\xBF";
 const std::string kNoFile = "<NoFile>";
@@ -99,12 +98,15 @@ StringOpEnd ReadTextFile(StringCommand& c) {
   }
   std::vector<uint8_t> bytes;
   if (const std::optional<StringOpEnd> end = ReadOperandFile(s, bytes)) return *end;
-  const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
-  s.assign(bytes.begin(), zero);
-  const int32_t encoding = c.in.Arg(4);
-  const bool codePage = encoding == kReadAsCodePage || (encoding != kReadAsUtf8 && !IsValidUtf8(s.c_str()));
-  if (DataTextIsUtf8 == 0 || (!StartsWithMark(s) && codePage)) s = CodePageToUtf8(s.c_str(), DataLocaleName());
-  if (StartsWithMark(s)) s.erase(0, kByteOrderMark.size());
+  StringReadForm form;
+  form.encoding = c.in.Arg(4);
+  form.gameTextUtf8 = DataTextIsUtf8 != 0;
+  form.localeName = DataLocaleName();
+  if (bytes.size() >= kStringReadWaitBytes) {
+    WaitForStringRead(c.in, std::move(bytes), std::move(form));
+    return StringOpEnd::kWait;
+  }
+  s = PrepareStringReadText(bytes, form);
   if (GameDataVersion >= kExpandHereFromVersion) s = ExpandForEvent(c.in, std::move(s));
   return StringOpEnd::kStore;
 }
