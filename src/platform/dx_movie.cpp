@@ -66,6 +66,8 @@ struct Movie {
   AVFrame* frame = nullptr;  // the next frame, decoded ahead
   AVFrame* shown = nullptr;  // the frame the texture shows
   int64_t shownMs = 0;
+  int64_t decodedFromMs = 0;  // the time decoding last started from (0, or the last seek's)
+  int framesShownSince = 0;   // frames the texture has taken since then
   AVFrame* audioFrame = nullptr;
   AVPacket* packet = nullptr;
   bool nextReady = false;  // `frame` holds a decoded frame not shown yet
@@ -292,6 +294,7 @@ void Sync(int handle, Movie& m) {
     Av().av_frame_move_ref(m.shown, m.frame);
     m.shownMs = m.nextMs;
     m.nextReady = false;
+    ++m.framesShownSince;
     due = true;
   }
   if (due) ShowFrame(m, *image->tex);
@@ -448,6 +451,14 @@ int DxSeekMovie(int image, int64_t ms) {
   if (m == nullptr) return dxi::ImageOf(image) != nullptr ? 0 : -1;
   ms = std::max<int64_t>(ms, 0);
   if (m->lengthMs > 0) ms = std::min(ms, m->lengthMs);
+  if (ms == m->decodedFromMs && m->framesShownSince == 1) {
+    // Decoding went from this time and has shown one frame since (a movie set back to its
+    // start just after it loaded): a seek would show that frame again, so only the clock is
+    // set and nothing is decoded again.
+    m->baseMs = ms;
+    m->baseTickMs = DxGetTickMs64();
+    return 0;
+  }
   const int64_t target = ms * 1000 + (m->format->start_time == AV_NOPTS_VALUE ? 0 : m->format->start_time);
   if (Av().av_seek_frame(m->format, -1, target, AVSEEK_FLAG_BACKWARD) < 0) return -1;
   Av().avcodec_flush_buffers(m->video);
@@ -455,6 +466,8 @@ int DxSeekMovie(int image, int64_t ms) {
   m->nextReady = false;
   m->endOfFile = false;
   m->flushed = false;
+  m->decodedFromMs = ms;
+  m->framesShownSince = 0;
   m->baseMs = ms;
   m->baseTickMs = DxGetTickMs64();
   {
