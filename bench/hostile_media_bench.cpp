@@ -11,9 +11,11 @@
 #include <chrono>
 #include <climits>
 #include <functional>
+#include <thread>
 
 #include "../tests/support/hostile_media.h"
 #include "bench_support.h"
+#include "picture/picture_movie.h"
 #include "platform/dx.h"
 
 namespace {
@@ -114,5 +116,91 @@ void BM_HostileMovie(benchmark::State& state) {
 
 // Arguments: whether the headers name the frames' size; whether only the side is held (before).
 BENCHMARK(BM_HostileMovie)->Args({1, 0})->Args({0, 0})->Args({0, 1})->Args({1, 1})->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A colour JPEG of w x h whose pixels are noise (quality 90): a frame whose decode costs what
+// its pixels cost, not the few bytes of a frame with its blocks missing.
+Bytes NoiseJpeg(int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (s == nullptr) return {};
+  uint32_t seed = 12345;
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + int64_t{y} * s->pitch);
+    for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+  }
+  Bytes out(size_t{64} << 20);
+  SDL_RWops* rw = SDL_RWFromMem(out.data(), static_cast<int>(out.size()));
+  IMG_SaveJPG_RW(s, rw, 0, 90);
+  out.resize(static_cast<size_t>(SDL_RWtell(rw)));
+  SDL_RWclose(rw);
+  SDL_FreeSurface(s);
+  return out;
+}
+
+// A movie picture's frames as the game runs them, on the kit's own clock: the frame that
+// loads the movie and starts it, then every frame asking its time and state (what the
+// picture's update does) and drawing it over the 640 x 480 screen, paced at 60 frames a
+// second, until the movie stops. range(0) x range(1) the frames' size, range(2) 0 frames with
+// their blocks missing (cheap to decode, the file of 300 such frames is a few hundred KB), 1
+// frames of noise. 50 frames at 25 a second: 2 s of movie. "worst_frame_ms" is the longest
+// frame in real time (decoding and uploading included), "refused" 1 when the movie was not
+// loaded.
+void BM_MovieFramesAsPlayed(benchmark::State& state) {
+  if (!benchsupport::Started(state, benchsupport::StartHeadlessKit(640, 480))) return;
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const Bytes frame = state.range(2) == 0 ? JpegFrame(w, h) : NoiseJpeg(w, h);
+  const Bytes avi = MotionJpegAvi(w, h, frame, 50);
+  // The movie libraries open with the first movie: not timed.
+  const int first = DxLoadMovie(MotionJpegAvi(16, 16, JpegFrame(16, 16), 1), 256);
+  if (first <= 0) return state.SkipWithError("no movie libraries");
+  DxCloseHandle(first);
+  using Clock = std::chrono::steady_clock;
+  double worst = 0, loadMs = 0;
+  int64_t frames = 0;
+  bool refused = false;
+  for (auto _ : state) {
+    constexpr auto kFrame = std::chrono::microseconds(16667);
+    Bytes bytes = avi;  // the game hands over the bytes it read
+    bool reported = false;
+    auto start = Clock::now();
+    const int movie = PictureMovieOpen(std::move(bytes), "Movie/bench.avi", &reported);
+    if (movie > 0) DxPlayMovie(movie);
+    loadMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    worst = std::max(worst, loadMs);
+    refused = movie <= 0;
+    // At most a minute of frames.
+    for (int n = 0; movie > 0 && n < 3600; ++n) {
+      std::this_thread::sleep_until(start + kFrame);
+      start = Clock::now();
+      DxGetMovieTime(movie);
+      const bool playing = DxGetMovieState(movie) == 1;
+      DxClearDrawScreen();
+      DxDrawImageStretched(0, 0, 640, 480, movie, 0);
+      DxPresent();
+      worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      ++frames;
+      if (!playing) break;
+    }
+    if (movie > 0) DxCloseHandle(movie);
+  }
+  state.counters["file_KB"] = static_cast<double>(avi.size()) / 1e3;
+  state.counters["load_ms"] = loadMs;
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  state.counters["refused"] = refused ? 1 : 0;
+}
+
+BENCHMARK(BM_MovieFramesAsPlayed)
+    ->Args({8192, 8192, 0})
+    ->Args({3840, 2160, 0})
+    ->Args({3840, 2160, 1})
+    ->Args({2048, 1152, 0})
+    ->Args({2048, 1152, 1})
+    ->Args({1920, 1080, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,8 @@
 // it went in slices or to a worker, is measured beside it).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -288,8 +290,9 @@ std::string CsvRows(int rows, size_t textBytes) {
 
 // Runs the command on an interpreter frame after frame until its list ends, as the game
 // does: a large file's rows are parsed on a worker while the command waits. Answers the
-// longest frame in this thread's CPU time; `frames` gets the frames it took.
-double RunOverFrames(const EventCommand& command, int64_t& frames) {
+// longest frame in this thread's CPU time; `frames` gets the frames it took and `worstReal`
+// (when given) the longest frame in real time, waits included.
+double RunOverFrames(const EventCommand& command, int64_t& frames, double* worstReal = nullptr) {
   Game_EventInterpreter in;
   EventCommand end;
   end.args = {kEndOfListCode};
@@ -298,9 +301,12 @@ double RunOverFrames(const EventCommand& command, int64_t& frames) {
   double worst = 0;
   while (in.Running()) {
     const double start = ThreadCpuMs();
+    const auto startReal = std::chrono::steady_clock::now();
     CommandsThisFrame = 0;
     in.Run();
     worst = std::max(worst, ThreadCpuMs() - start);
+    if (worstReal != nullptr)
+      *worstReal = std::max(*worstReal, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startReal).count());
     ++frames;
     // The rest of a frame: the game draws and waits for the next.
     if (in.Running()) usleep(1000);
@@ -397,8 +403,9 @@ BENCHMARK(BM_DatabaseCsvUnclosedQuote)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 // Files within the table limit shaped to stall a frame, read by the database CSV command
 // (range(1) = 0, into type 0 from data 0) or the XY-array file command (1, into array 5
 // from row 0) over frames as the game runs them: range(0) 0 one row of 30 M fields "1,",
-// 1 one field of 60 MB, 2 one row of 15 M quoted fields "\"a\",". "worst_frame_ms" is
-// the longest frame.
+// 1 one field of 60 MB, 2 one row of 15 M quoted fields "\"a\",", 3 one field of 60 MB
+// stored as a text (the type's second field), 4 a data name of 60 MB. "worst_frame_ms" is
+// the longest frame in CPU time, "worst_frame_real_ms" in real time.
 std::string StallCsv(int64_t shape) {
   std::string text = "\"a\",\r\n";
   if (shape == 0) {
@@ -406,6 +413,14 @@ std::string StallCsv(int64_t shape) {
     for (int i = 0; i < 30000000; ++i) text += "1,";
   } else if (shape == 1) {
     text.append(60000000, 'x');
+  } else if (shape == 3) {
+    text += "1,\"";
+    text.append(60000000, 'x');
+    text += "\",";
+  } else if (shape == 4) {
+    text += "1,<<!--DATANAME--!>>";
+    text.append(60000000, 'x');
+    text += ",";
   } else {
     text.reserve(text.size() + 60000000);
     for (int i = 0; i < 15000000; ++i) text += "\"a\",";
@@ -421,15 +436,16 @@ void BM_CsvStallCases(benchmark::State& state) {
   if (state.range(1) == 0) command.args = {251, 0, 0, 0, 0, 10};
   else command.args = {256, 5, 0, 0, 0, 10};
   command.strings = {"stall.csv"};
-  double worst = 0;
+  double worst = 0, worstReal = 0;
   int64_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
     PrepareCsvType();
     state.ResumeTiming();
-    worst = std::max(worst, RunOverFrames(command, frames));
+    worst = std::max(worst, RunOverFrames(command, frames, &worstReal));
   }
   state.counters["worst_frame_ms"] = worst;
+  state.counters["worst_frame_real_ms"] = worstReal;
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
   ResetGameState();
 }
@@ -437,6 +453,7 @@ BENCHMARK(BM_CsvStallCases)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_CsvStallCases)->Args({3, 0})->Args({4, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same files read, parsed and stored whole in one frame by the database CSV command's
 // read (as a file in an archive, which no worker reads, still is).

@@ -295,12 +295,14 @@ bool PrepareCells(CsvRows& raw, bool utf8, const CsvCodePage& page, const std::a
         if (stop->load(std::memory_order_relaxed)) return false;
         bytesSinceLook = 0;
       }
-      std::string name;
-      if (ParseDataNameCell(cell, name)) {
-        toUtf8(name);
+      if (IsDataNameCell(cell)) {
+        // The name is the cell's own bytes past the token, taken over rather than copied,
+        // and the cell left without the room they took.
+        cell.erase(0, kDataNameToken.size());
         row.named = true;
-        row.name = std::move(name);
-        cell.clear();
+        row.name = std::move(cell);
+        cell = std::string();
+        toUtf8(row.name);
       }
       PreparedCsvCell prepared;
       prepared.number = ParseCellInt(cell);
@@ -311,6 +313,15 @@ bool PrepareCells(CsvRows& raw, bool utf8, const CsvCodePage& page, const std::a
     std::vector<std::string>().swap(raw.cells[r]);
   }
   return true;
+}
+
+// Names an entry with a prepared name, which is moved in: a name of many megabytes costs no
+// copy in the frame that stores it. Entries past the type's names are left unnamed.
+void MoveDataName(Database& db, int type, int data, std::string& name) {
+  if (type < 0 || type >= static_cast<int>(db.typeInfos.size())) return;
+  StringList& names = db.typeInfos[static_cast<size_t>(type)].dataNames;
+  if (data < 0 || data >= static_cast<int>(names.size())) return;
+  names[static_cast<size_t>(data)] = std::move(name);
 }
 
 // Moves the prepared cells into entries first onward: each entry's row is found once and its
@@ -329,7 +340,7 @@ void StorePreparedRows(Database& db, int type, int first, PreparedCsvRows& rows)
     PreparedCsvRow& row = rows.rows[r];
     if (row.cells.empty()) continue;
     const int d = static_cast<int>(std::clamp<int64_t>(int64_t{first} + static_cast<int64_t>(r), INT_MIN, INT_MAX));
-    if (row.named) db.SetDataName(type, d, row.name);
+    if (row.named) MoveDataName(db, type, d, row.name);
     if (slots.empty() || d < 0 || d >= db.DataCount(type)) continue;
     DatabaseRow& entry = db.types[type].rows[static_cast<size_t>(d)];
     const size_t cells = std::min(row.cells.size(), slots.size());

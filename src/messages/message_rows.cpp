@@ -179,6 +179,8 @@ const MessageTableRow MessageRows[] = {
      L"* The file is too large to read (limit %s bytes)"},
     {L"■画像が大きすぎるため読み込めません（%s x %s ピクセル、上限は一辺 %s ピクセル、全体 %s ピクセル）",
      L"* The image is too large to load (%s x %s pixels; the limit is %s pixels a side and %s pixels in all)"},
+    {L"■動画のフレームが大きすぎるため読み込めません（%s x %s ピクセル、上限は一辺 %s ピクセル、全体 %s ピクセル）",
+     L"* The movie's frames are too large to play (%s x %s pixels; the limit is %s pixels a side and %s pixels in all)"},
     {L"■アーカイブが大きすぎるため読み込めません（上限 %s 項目、索引 %s バイト）",
      L"* The archive is too large to read (limit %s entries, %s bytes of index)"},
     {L"■アーカイブが破損しているため読み込めません",

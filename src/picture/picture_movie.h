@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 int PictureMovieSeek(int32_t image, int32_t ms);
@@ -17,8 +18,17 @@ int PictureMovieState(int32_t image);  // 1 playing, 0 stopped, -1 without a mov
 // v = 100 - volume * master / 100 (that product held to 0..100), 10000 - v^3 / 100.
 int32_t MovieKitVolume(int32_t volumePercent, int32_t masterPercent);
 
-// A movie image of a file's bytes; -1 when they are no movie that can be played.
-int PictureMovieOpen(std::vector<uint8_t> bytes);
+// The most pixels a movie's frames may have (and below the decoded-image bound): a movie
+// decodes, converts and uploads a frame within the game's frame, every frame, where a still
+// image does so once. 2048 x 1152 (which holds 1920 x 1080 and 1920 x 1200) and any other
+// shape of as many pixels.
+constexpr int64_t kMostMovieFramePixels = int64_t{2048} * 1152;
+int64_t MaxMovieFramePixels();
+
+// A movie image of a file's bytes (the file at `path`); -1 when they are no movie that can be
+// played. A movie whose frames are past the bounds is reported here, with their size and the
+// bounds, and *reported set.
+int PictureMovieOpen(std::vector<uint8_t> bytes, const std::string& path, bool* reported);
 // The kit volume a movie starts with at a master music percent (held to 0..100):
 // 10000 - (100 - master)^3 / 100.
 int32_t LoadedMovieKitVolume(int32_t masterPercent);

@@ -1,5 +1,11 @@
 // What movie pictures ask of the kit's movies.
+#include <algorithm>
+#include <string>
+
+#include "foundation/error_report.h"
+#include "foundation/format_text.h"
 #include "foundation/image_size_check.h"
+#include "messages/message_table.h"
 #include "picture/picture_movie.h"
 #include "platform/dx.h"
 
@@ -10,5 +16,20 @@ int PictureMoviePlay(int32_t image) { return DxPlayMovie(image); }
 int PictureMoviePause(int32_t image) { return DxPauseMovie(image); }
 int PictureMovieTime(int32_t image) { return static_cast<int>(DxGetMovieTime(image)); }
 int PictureMovieState(int32_t image) { return DxGetMovieState(image); }
-// A movie's frames are held to the bound of a decoded image.
-int PictureMovieOpen(std::vector<uint8_t> bytes) { return DxLoadMovie(std::move(bytes), MaxDecodedImagePixels()); }
+int64_t MaxMovieFramePixels() { return std::min(MaxDecodedImagePixels(), kMostMovieFramePixels); }
+
+int PictureMovieOpen(std::vector<uint8_t> bytes, const std::string& path, bool* reported) {
+  *reported = false;
+  DxMovieFrameSize frames;
+  const int movie = DxLoadMovie(std::move(bytes), MaxMovieFramePixels(), &frames);
+  if (movie == -1 && frames.width > 0) {
+    ReportError(true,
+                FormatMessageText(GetMessageText(L"■動画のフレームが大きすぎるため読み込めません（%s x %s ピクセル、上限は一辺 %s ピクセル、全体 %s ピクセル）"),
+                                  std::to_string(frames.width).c_str(), std::to_string(frames.height).c_str(),
+                                  std::to_string(MaxDecodedImageSide()).c_str(),
+                                  std::to_string(MaxMovieFramePixels()).c_str()),
+                path, ProcessingLocation(false));
+    *reported = true;
+  }
+  return movie;
+}

@@ -113,11 +113,11 @@ int MakeImageOfFile(const std::string& path, std::vector<uint8_t>& found) {
     if (found.size() <= ReadLimitOf(ReadKind::kMovie).maxBytes) {
       CheckPathLength(path.c_str());
       bytes.swap(found);
-      image = PictureMovieOpen(std::move(bytes));
+      image = PictureMovieOpen(std::move(bytes), path, &reported);
     } else {
       const BoundedReadResult read = ReadGameFileResult(path, bytes, ReadKind::kMovie);
-      if (read == BoundedReadResult::kRead) image = PictureMovieOpen(std::move(bytes));
-      reported = ReportedByRead(read);
+      if (read == BoundedReadResult::kRead) image = PictureMovieOpen(std::move(bytes), path, &reported);
+      else reported = ReportedByRead(read);
     }
   } else {
     image = ImageOfGameFileBytes(path, found, &reported);

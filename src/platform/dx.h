@@ -197,8 +197,17 @@ int DxGetMaxImageSize();                                    // largest side a te
 // handle that is no image; on a still image they do nothing and answer 0.
 // From a file's bytes, of frames of at most maxPixels pixels (and sides within the largest
 // texture side): a movie of larger frames is refused before any frame is decoded, and a
-// larger frame later on is not decoded. -1 when no movie plays.
-int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels);
+// larger frame later on is not decoded. -1 when no movie plays; a movie refused for its
+// frames' size also sets *refusedFrames to that size.
+struct DxMovieFrameSize {
+  int64_t width = 0, height = 0;
+};
+int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieFrameSize* refusedFrames = nullptr);
+// A movie asked about (time, state, play, pause, seek) decodes the frames whose time has
+// come, at least one and then only while the frames decoded in this call come to at most
+// maxPixels pixels: a movie that falls further behind (played fast, or after a long frame)
+// shows the frame it reached and goes on when next asked, so no call decodes more than one
+// frame's worth at the bound.
 bool DxIsMovie(int image);
 int DxPlayMovie(int image);
 int DxPauseMovie(int image);

@@ -9,8 +9,10 @@
 // The movie clock follows the kit's clock (DxGetTickMs64), so on the manual test clock a
 // movie is exactly where the clock says. Decoding happens on the main thread when a movie
 // is asked about (time, state, play, pause, seek): frames whose time has come are decoded
-// and the latest one is written to the texture. A movie does not loop by itself; it stops
-// at its end, where its owner may seek it back to 0.
+// and the latest one is written to the texture. One call decodes at most one frame's worth
+// of pixels at the movie's bound, so a movie that falls behind (played fast, or after a long
+// frame of the game) catches up over the next calls instead of in one. A movie does not loop
+// by itself; it stops at its end, where its owner may seek it back to 0.
 #include <algorithm>
 #include <climits>
 #include <deque>
@@ -64,6 +66,8 @@ struct Movie {
   AVFrame* frame = nullptr;  // the next frame, decoded ahead
   AVFrame* shown = nullptr;  // the frame the texture shows
   int64_t shownMs = 0;
+  int64_t decodedFromMs = 0;  // the time decoding last started from (0, or the last seek's)
+  int framesShownSince = 0;   // frames the texture has taken since then
   AVFrame* audioFrame = nullptr;
   AVPacket* packet = nullptr;
   bool nextReady = false;  // `frame` holds a decoded frame not shown yet
@@ -71,6 +75,7 @@ struct Movie {
   bool endOfFile = false;
   bool flushed = false;
   int width = 0, height = 0;
+  int64_t maxPixels = 0;  // the frames' bound, and the pixels one call decodes at most
   int64_t lengthMs = 0;  // 0 until known
   double frameMs = 0;
   int64_t frameCount = 0;
@@ -142,9 +147,14 @@ bool FramesTooLarge(const AVCodecParameters* p, int64_t maxPixels) {
   return p->width > side || p->height > side || int64_t{p->width} * p->height > maxPixels;
 }
 
-bool AnyFramesTooLarge(const AVFormatContext* format, int64_t maxPixels) {
-  for (unsigned i = 0; i < format->nb_streams; ++i)
-    if (FramesTooLarge(format->streams[i]->codecpar, maxPixels)) return true;
+// True when a stream's frames are too large; their size then goes to *size when given.
+bool AnyFramesTooLarge(const AVFormatContext* format, int64_t maxPixels, DxMovieFrameSize* size) {
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const AVCodecParameters* p = format->streams[i]->codecpar;
+    if (!FramesTooLarge(p, maxPixels)) continue;
+    if (size != nullptr) *size = DxMovieFrameSize{p->width, p->height};
+    return true;
+  }
   return false;
 }
 
@@ -263,20 +273,28 @@ void ShowFrame(Movie& m, dxi::SharedTexture& texture) {
   dxi::ImageDrawn(texture);
 }
 
-// Brings the texture to the frame of the movie's position; stops the movie at its end.
+// Brings the texture to the frame of the movie's position, or as near to it as one frame's
+// worth of pixels at the bound takes it; stops the movie at its end.
 void Sync(int handle, Movie& m) {
   dxi::Image* image = dxi::ImageOf(handle);
   if (image == nullptr) return;
   const int64_t pos = PositionMs(m);
   bool due = false;
+  int64_t decodedPixels = 0;
   while (true) {
-    if (!m.nextReady && (m.endOfFile || !DecodeNext(m))) break;
+    if (!m.nextReady) {
+      // The next frame is taken as large as the frames are; a larger one is not decoded.
+      if (due && decodedPixels + int64_t{m.width} * m.height > m.maxPixels) break;
+      if (m.endOfFile || !DecodeNext(m)) break;
+      decodedPixels += int64_t{m.frame->width} * m.frame->height;
+    }
     if (m.nextMs > pos) break;
     // Only the latest frame that is due is converted.
     Av().av_frame_unref(m.shown);
     Av().av_frame_move_ref(m.shown, m.frame);
     m.shownMs = m.nextMs;
     m.nextReady = false;
+    ++m.framesShownSince;
     due = true;
   }
   if (due) ShowFrame(m, *image->tex);
@@ -305,7 +323,7 @@ void MovieShutdown() { Movies().clear(); }
 
 }  // namespace dxi
 
-int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels) {
+int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieFrameSize* refusedFrames) {
   auto& s = dxi::S();
   if (s.renderer == nullptr || bytes.empty()) return -1;
   // The libraries open with the first movie; without them no movie loads.
@@ -334,14 +352,15 @@ int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels) {
   // decoders found it.
   // The decoders' bound is an int.
   const int decoderPixels = static_cast<int>(std::clamp<int64_t>(maxPixels, 0, INT_MAX));
-  if (AnyFramesTooLarge(m->format, maxPixels) || !FindStreamInfo(*m, decoderPixels) ||
-      AnyFramesTooLarge(m->format, maxPixels)) {
+  if (AnyFramesTooLarge(m->format, maxPixels, refusedFrames) || !FindStreamInfo(*m, decoderPixels) ||
+      AnyFramesTooLarge(m->format, maxPixels, refusedFrames)) {
     return -1;
   }
   m->video = OpenDecoder(m->format, AVMEDIA_TYPE_VIDEO, decoderPixels, &m->videoStream);
   if (m->video == nullptr || m->video->width <= 0 || m->video->height <= 0) return -1;
   m->width = m->video->width;
   m->height = m->video->height;
+  m->maxPixels = maxPixels;
 
   const AVStream* stream = m->format->streams[m->videoStream];
   const AVRational rate = Av().av_guess_frame_rate(m->format, const_cast<AVStream*>(stream), nullptr);
@@ -432,6 +451,14 @@ int DxSeekMovie(int image, int64_t ms) {
   if (m == nullptr) return dxi::ImageOf(image) != nullptr ? 0 : -1;
   ms = std::max<int64_t>(ms, 0);
   if (m->lengthMs > 0) ms = std::min(ms, m->lengthMs);
+  if (ms == m->decodedFromMs && m->framesShownSince == 1) {
+    // Decoding went from this time and has shown one frame since (a movie set back to its
+    // start just after it loaded): a seek would show that frame again, so only the clock is
+    // set and nothing is decoded again.
+    m->baseMs = ms;
+    m->baseTickMs = DxGetTickMs64();
+    return 0;
+  }
   const int64_t target = ms * 1000 + (m->format->start_time == AV_NOPTS_VALUE ? 0 : m->format->start_time);
   if (Av().av_seek_frame(m->format, -1, target, AVSEEK_FLAG_BACKWARD) < 0) return -1;
   Av().avcodec_flush_buffers(m->video);
@@ -439,6 +466,8 @@ int DxSeekMovie(int image, int64_t ms) {
   m->nextReady = false;
   m->endOfFile = false;
   m->flushed = false;
+  m->decodedFromMs = ms;
+  m->framesShownSince = 0;
   m->baseMs = ms;
   m->baseTickMs = DxGetTickMs64();
   {

@@ -234,6 +234,24 @@ TEST_F(DatabaseCsvTest, DataNameCell) {
   EXPECT_FALSE(ParseDataNameCell("<<!--DATANAME--!", name));
 }
 
+// A data name of megabytes standing in a text field's place names its entry whole, in UTF-8
+// and in the code page alike, and the field it stood in is left empty without keeping the
+// room the name took (a 60 MB name left 60 MB behind in an empty text).
+TEST_F(DatabaseCsvTest, AHugeDataNameNamesItsEntryAndLeavesNoRoomBehind) {
+  const std::string tail(size_t{3} << 20, 'n');
+  // "ア" in UTF-8, and in code page 932 (the file is then not valid UTF-8).
+  for (const char* first : {"\xE3\x82\xA2", "\x83\x41"}) {
+    SCOPED_TRACE(first);
+    const std::string text = "\"HP\",\"Name\",\r\n7,<<!--DATANAME--!>>" + std::string(first) + tail + ",\r\n";
+    WriteFile("named.csv", std::vector<uint8_t>(text.begin(), text.end()));
+    EXPECT_EQ(db_.ImportCsvGrowing("named.csv", 0, 0, 1), 1);
+    EXPECT_EQ(db_.ReadInt(0, 0, 0), 7);
+    EXPECT_TRUE(db_.typeInfos[0].dataNames[0] == "\xE3\x82\xA2" + tail);
+    EXPECT_EQ(db_.ReadString(0, 0, 1), "");
+    EXPECT_LT(db_.types[0].rows[0].strings[0].capacity(), 1024u);
+  }
+}
+
 TEST_F(DatabaseCsvTest, SortMovesWholeRowsAndLeavesNames) {
   AddType(VariableDatabase, "T", {1, 2}, 5);
   const int values[] = {3, 1, 4, 1, 5};

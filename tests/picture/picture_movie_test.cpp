@@ -5,6 +5,8 @@
 #include "picture/picture_movie.h"
 #include "foundation/archive.h"
 #include "movie_writer.h"
+#include "foundation/format_text.h"
+#include "support/hostile_media.h"
 #include "picture_source_fixture.h"
 
 using picsrc::ShowArgs;
@@ -105,6 +107,51 @@ TEST_F(PictureMovieTest, MovieInAnArchivePlays) {
   EXPECT_EQ(DxGetMovieTime(p.imageHandle), 200);
   SetArchiveLookup(nullptr);
   ClearArchiveCache();
+}
+
+// A movie's frames are decoded, converted and shown every frame, where a still image's are
+// once: they are held to a bound of their own, below the decoded-image bound. Frames past it
+// (in pixels, or a side past the largest texture) are refused with a report that names their
+// size and the bounds, and no second report of an image that could not be made; frames at it
+// play.
+TEST_F(PictureMovieTest, FramesPastTheMovieBoundAreRefusedNamingTheirSize) {
+  using testsupport::JpegFrame;
+  using testsupport::MotionJpegAvi;
+  const int side = DxGetMaxImageSize();
+  struct Case {
+    std::string name;
+    uint32_t w, h;
+    bool plays;
+  } cases[] = {
+      {"Movie/at_the_bound.avi", 2048, 1152, true},
+      {"Movie/a_row_past.avi", 2048, 1153, false},
+      {"Movie/a_side_past.avi", static_cast<uint32_t>(side) + 1, 16, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testsupport::Bytes avi = MotionJpegAvi(c.w, c.h, JpegFrame(c.w, c.h), 2);
+    const std::filesystem::path full = std::filesystem::path(GameFolder) / "Data" / c.name;
+    std::filesystem::create_directories(full.parent_path());
+    std::ofstream(full, std::ios::binary).write(reinterpret_cast<const char*>(avi.data()), std::streamsize(avi.size()));
+    GamePictures.Clear(true);
+    picsrc::Reports.clear();
+    Game_Picture& p = Show(1, c.name, ShowArgs(1, 1));
+    if (c.plays) {
+      EXPECT_TRUE(picsrc::Reports.empty());
+      EXPECT_FALSE(p.erased);
+      EXPECT_EQ(p.isMovie, 1);
+      EXPECT_EQ(p.width, static_cast<int32_t>(c.w));
+      EXPECT_EQ(p.height, static_cast<int32_t>(c.h));
+      continue;
+    }
+    EXPECT_TRUE(p.erased);
+    ASSERT_EQ(picsrc::Reports.size(), 1u);
+    EXPECT_EQ(picsrc::Reports[0].message,
+              FormatMessageText(picsrc::M(L"■動画のフレームが大きすぎるため読み込めません（%s x %s ピクセル、上限は一辺 %s ピクセル、全体 %s ピクセル）").c_str(),
+                                std::to_string(c.w).c_str(), std::to_string(c.h).c_str(),
+                                std::to_string(side).c_str(), std::to_string(int64_t{2048} * 1152).c_str()));
+    EXPECT_NE(picsrc::Reports[0].detail.find(c.name), std::string::npos) << picsrc::Reports[0].detail;
+  }
 }
 
 }  // namespace

@@ -22,11 +22,14 @@ namespace {
 // The frames' bound the player gives movies: a decoded image's.
 constexpr int64_t kFramePixels = int64_t{8192} * 8192;
 
-// Half a second of red, then half a second of blue, at 25 frames per second.
-std::vector<uint8_t> RedThenBlue(bool withSound) {
+// Half a second of red, then half a second of blue, at 25 frames per second (64 x 48 unless
+// said otherwise).
+std::vector<uint8_t> RedThenBlue(bool withSound, int width = 64, int height = 48) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "movie_test_red_blue.mpg";
   TestMovie m;
   m.withSound = withSound;
+  m.width = width;
+  m.height = height;
   m.colour = [](int frame) { return frame < 13 ? 0xFF0000u : 0x0000FFu; };
   std::string error;
   EXPECT_TRUE(WriteTestMovie(path.string(), m, error)) << error;
@@ -192,6 +195,28 @@ TEST_F(MovieTest, FramesPastThePixelBoundAreNotDecoded) {
     }
     DxCloseHandle(movie);
   }
+}
+
+// One call decodes at most the movie's bound of pixels, once a frame that is due is decoded:
+// a movie far behind its clock (played fast, or after a long frame) shows the frame it
+// reached and catches up over the next calls, while its time follows the clock. Here the
+// bound is two frames of a red-then-blue movie of 320 x 240, whose frames turn blue at 520 ms.
+TEST_F(MovieTest, AMovieBehindItsClockCatchesUpOverCalls) {
+  const int movie = DxLoadMovie(RedThenBlue(false, 320, 240), 2 * 320 * 240);
+  ASSERT_GT(movie, 0);
+  DxPlayMovie(movie);
+  AdvanceClock(700);
+  EXPECT_EQ(DxGetMovieTime(movie), 700);
+  EXPECT_TRUE(Near(Middle(movie), 0xFF0000)) << "a first call reaches a few frames, not frame 17";
+  int calls = 1;
+  while (!Near(Middle(movie), 0x0000FF) && calls < 25) {
+    EXPECT_EQ(DxGetMovieTime(movie), 700);
+    ++calls;
+  }
+  EXPECT_TRUE(Near(Middle(movie), 0x0000FF));
+  EXPECT_GE(calls, 4);
+  EXPECT_LE(calls, 12);
+  DxCloseHandle(movie);
 }
 
 }  // namespace
