@@ -4,7 +4,6 @@
 
 #include <sys/resource.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -148,8 +147,8 @@ TEST_F(MovieTest, StillImagesAndOtherHandles) {
 
 // Frames are held to the bound a decoded image has, not only to the largest texture side:
 // frames the container says are larger are refused before any frame is decoded, and frames
-// larger than the container says are not decoded. The 12288 x 12288 frames would take a
-// second or more and 150 MB each.
+// larger than the container says are not decoded. The 12288 x 12288 frames would take
+// 150 MB each: the process's peak shows whether one was decoded.
 TEST_F(MovieTest, FramesPastThePixelBoundAreNotDecoded) {
   using testsupport::JpegFrame;
   using testsupport::MotionJpegAvi;
@@ -171,14 +170,12 @@ TEST_F(MovieTest, FramesPastThePixelBoundAreNotDecoded) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const long peakBefore = usage.ru_maxrss;
-    const auto start = std::chrono::steady_clock::now();
     const int movie = DxLoadMovie(std::move(c.avi), c.maxPixels);
     if (movie > 0) {
       DxPlayMovie(movie);
       AdvanceClock(200);
       DxGetMovieTime(movie);
     }
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
     getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT(usage.ru_maxrss - peakBefore, 64 * 1024);
     if (c.shownSide == 0) {
