@@ -11,4 +11,12 @@ int PictureMoviePause(int32_t image) { return DxPauseMovie(image); }
 int PictureMovieTime(int32_t image) { return static_cast<int>(DxGetMovieTime(image)); }
 int PictureMovieState(int32_t image) { return DxGetMovieState(image); }
 // A movie's frames are held to the bound of a decoded image.
-int PictureMovieOpen(std::vector<uint8_t> bytes) { return DxLoadMovie(std::move(bytes), MaxDecodedImagePixels()); }
+int PictureMovieOpen(std::vector<uint8_t> bytes, const std::string& name, bool* reported) {
+  DxFrameSize refused;
+  const int image = DxLoadMovie(std::move(bytes), MaxDecodedImagePixels(), &refused);
+  if (image == -1 && refused.width != 0) {
+    ReportMovieTooLarge(name, refused.width, refused.height);
+    *reported = true;
+  }
+  return image;
+}

@@ -106,18 +106,19 @@ bool FindFile(std::string& name, std::vector<uint8_t>& bytes) {
 // -1 after the report.
 int MakeImageOfFile(const std::string& path, std::vector<uint8_t>& found) {
   int image = -1;
-  // A file refused for its size has been reported as such: no second report of memory.
+  // A file refused by a bound (its size, its header, a movie's frames) has been reported as
+  // such: no second report of memory.
   bool reported = false;
   if (IsVideoFileName(path)) {
     std::vector<uint8_t> bytes;
     if (found.size() <= ReadLimitOf(ReadKind::kMovie).maxBytes) {
       CheckPathLength(path.c_str());
       bytes.swap(found);
-      image = PictureMovieOpen(std::move(bytes));
+      image = PictureMovieOpen(std::move(bytes), path, &reported);
     } else {
       const BoundedReadResult read = ReadGameFileResult(path, bytes, ReadKind::kMovie);
-      if (read == BoundedReadResult::kRead) image = PictureMovieOpen(std::move(bytes));
-      reported = ReportedByRead(read);
+      if (read == BoundedReadResult::kRead) image = PictureMovieOpen(std::move(bytes), path, &reported);
+      else reported = ReportedByRead(read);
     }
   } else {
     image = ImageOfGameFileBytes(path, found, &reported);

@@ -196,9 +196,13 @@ int DxGetMaxImageSize();                                    // largest side a te
 // A movie stops at its end (it does not loop by itself). The operations answer -1 for a
 // handle that is no image; on a still image they do nothing and answer 0.
 // From a file's bytes, of frames of at most maxPixels pixels (and sides within the largest
-// texture side): a movie of larger frames is refused before any frame is decoded, and a
-// larger frame later on is not decoded. -1 when no movie plays.
-int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels);
+// texture side): a movie of larger frames is refused before any frame is decoded (their size
+// in *refused, when given; it stays 0 x 0 for every other failure), and a larger frame later
+// on is not decoded. -1 when no movie plays.
+struct DxFrameSize {
+  int64_t width = 0, height = 0;
+};
+int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxFrameSize* refused = nullptr);
 bool DxIsMovie(int image);
 int DxPlayMovie(int image);
 int DxPauseMovie(int image);

@@ -142,9 +142,14 @@ bool FramesTooLarge(const AVCodecParameters* p, int64_t maxPixels) {
   return p->width > side || p->height > side || int64_t{p->width} * p->height > maxPixels;
 }
 
-bool AnyFramesTooLarge(const AVFormatContext* format, int64_t maxPixels) {
-  for (unsigned i = 0; i < format->nb_streams; ++i)
-    if (FramesTooLarge(format->streams[i]->codecpar, maxPixels)) return true;
+// With the refused stream's frame size in *refused, when given.
+bool AnyFramesTooLarge(const AVFormatContext* format, int64_t maxPixels, DxFrameSize* refused) {
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const AVCodecParameters* p = format->streams[i]->codecpar;
+    if (!FramesTooLarge(p, maxPixels)) continue;
+    if (refused) *refused = {p->width, p->height};
+    return true;
+  }
   return false;
 }
 
@@ -305,7 +310,8 @@ void MovieShutdown() { Movies().clear(); }
 
 }  // namespace dxi
 
-int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels) {
+int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxFrameSize* refused) {
+  if (refused) *refused = {};
   auto& s = dxi::S();
   if (s.renderer == nullptr || bytes.empty()) return -1;
   // The libraries open with the first movie; without them no movie loads.
@@ -334,8 +340,8 @@ int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels) {
   // decoders found it.
   // The decoders' bound is an int.
   const int decoderPixels = static_cast<int>(std::clamp<int64_t>(maxPixels, 0, INT_MAX));
-  if (AnyFramesTooLarge(m->format, maxPixels) || !FindStreamInfo(*m, decoderPixels) ||
-      AnyFramesTooLarge(m->format, maxPixels)) {
+  if (AnyFramesTooLarge(m->format, maxPixels, refused) || !FindStreamInfo(*m, decoderPixels) ||
+      AnyFramesTooLarge(m->format, maxPixels, refused)) {
     return -1;
   }
   m->video = OpenDecoder(m->format, AVMEDIA_TYPE_VIDEO, decoderPixels, &m->videoStream);
