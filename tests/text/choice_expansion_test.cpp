@@ -21,7 +21,6 @@ namespace {
 const ScriptedInput kDecide{.decide = true};
 
 constexpr int32_t kVariableOne = 2000001;  // "\v[1]"
-constexpr int32_t kVariableTwo = 2000002;
 // The variable command's flags: both operands are numbers, the target is set to their sum.
 constexpr int32_t kLiteralOperands = 0xC;
 
@@ -159,7 +158,7 @@ TEST_F(ChoiceExpansionTest, TextsThatAllComeOutEmptyAnswerTheCancelCaseAsShortOn
     Commands c;
     if (k.withMessage) Message(c, "Which?");
     Choice(c, {k.codes, ""}, 4);  // cancel: the third case, answered as 4
-    c.Add({121, kVariableTwo, 7, 0, kLiteralOperands});
+    c.Add({121, testsupport::Var(1), 9, 0, kLiteralOperands});
     Message(c, "after");
     RunRoot(c.List());
     int frames = 0;
@@ -171,7 +170,7 @@ TEST_F(ChoiceExpansionTest, TextsThatAllComeOutEmptyAnswerTheCancelCaseAsShortOn
     EXPECT_EQ(LiveChoiceWindow.Showing, 0);
     EXPECT_EQ(Answer(), 4);
     // The event went on past the choice.
-    EXPECT_EQ(GetVariable(kVariableTwo), 7);
+    EXPECT_EQ(GetVariable(testsupport::Var(1)), 9);
     if (k.withMessage) {
       // While the message still shows: the next message waits for its key.
       EXPECT_FALSE(Root().waitMessage);
