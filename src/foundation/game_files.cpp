@@ -188,12 +188,13 @@ BoundedReadResult ReadWithinLimit(const std::string& fullPath, ReadKind kind, st
 }
 
 // An image handle of a game file's bytes, decoded only when its header gives a size within
-// the bounds; *tooLarge tells a refusal that has been reported. -1 when no image is made.
-int DecodeGameImage(const std::string& name, const std::vector<uint8_t>& bytes, bool* tooLarge = nullptr) {
-  if (tooLarge) *tooLarge = false;
+// the bounds; *refused tells a refusal by a bound, which has been reported. -1 when no image
+// is made.
+int DecodeGameImage(const std::string& name, const std::vector<uint8_t>& bytes, bool* refused = nullptr) {
+  if (refused) *refused = false;
   if (bytes.empty()) return -1;
   const ImageSizeCheck check = CheckImageBeforeDecode(name, bytes.data(), bytes.size());
-  if (check == ImageSizeCheck::kTooLarge && tooLarge) *tooLarge = true;
+  if ((check == ImageSizeCheck::kTooLarge || check == ImageSizeCheck::kRefused) && refused) *refused = true;
   if (check != ImageSizeCheck::kAllowed) return -1;
   return DxLoadImage(bytes.data(), bytes.size());
 }
@@ -261,10 +262,10 @@ bool LoadGraphic(int columns, int rows, std::string fileName, int cellMode) {
     if (!ReportedByRead(read)) ReportMissingGraphic(fileName);
     return false;
   }
-  bool tooLarge = false;
-  int image = DecodeGameImage(fileName, bytes, &tooLarge);
+  bool refused = false;
+  int image = DecodeGameImage(fileName, bytes, &refused);
   std::vector<uint8_t>().swap(bytes);
-  if (tooLarge) return false;
+  if (refused) return false;
   if (image == -1) {
     const std::string upper = ToUpperAscii(fileName);
     if (EndsWith(upper, ".MP4") || EndsWith(upper, ".OGV") || EndsWith(upper, ".MPG") || EndsWith(upper, ".AVI")) {
@@ -323,10 +324,10 @@ int LoadDivGraphic(int columns, int rows, std::vector<int>* cells, bool quiet, s
     }
     return -1;
   }
-  bool tooLarge = false;
-  int image = DecodeGameImage(fileName, bytes, &tooLarge);
+  bool refused = false;
+  int image = DecodeGameImage(fileName, bytes, &refused);
   std::vector<uint8_t>().swap(bytes);
-  if (tooLarge) return -1;
+  if (refused) return -1;
   if (image == -1) {
     ReportError(true, FormatMessageText(LookUpMessage(L"【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"),
                                         fileName.c_str()),

@@ -27,7 +27,8 @@ bool ReadGameFileAsOpened(const std::string& fullPath, std::vector<uint8_t>& out
 // found by reading it is not read again; the image kind's size limit holds (reported). -1
 // when no image can be made.
 // reported: set to whether a failure was reported here (bytes over the image limit, or a
-// declared size past the decoded-image bounds); an undecodable image is left to the caller.
+// header refused by a bound: a declared size past the decoded-image bounds, or another bound
+// of image_size_check.h); an undecodable image is left to the caller.
 int ImageOfGameFileBytes(const std::string& fullPath, const std::vector<uint8_t>& bytes, bool* reported = nullptr);
 
 // The whole of a game file (folder, case rules, archives) within its kind's size limit

@@ -161,6 +161,8 @@ void SyncLayersAndValues(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots, b
     ShortText(s, slots.panoramaFileName, true);
     ShortText(s, slots.fogFileName, true);
     s.AsByte(slots.value[74]);
+    // Only a load changes the live cursor; a snapshot read (a single value of a save file)
+    // leaves it (see docs/departures.md).
     if (s.Reading() && apply && s.Ok()) DxSetMouseVisible(slots.value[74]);
   }
   if (s.Since(110)) s.Field(r.PartyOption);
@@ -182,6 +184,7 @@ void SyncDrawRowSetting(SaveSync& s, Game_ScreenSound& r) { s.Field(r.DrawRowSet
 
 void SyncLanguage(SaveSync& s, Game_ScreenSound& r, SystemSlots& slots, bool apply) {
   s.Fields(slots.value[26], slots.value[27], r.SavedLanguage);
+  // Only a load switches the language, as the cursor above (see docs/departures.md).
   if (s.Reading() && apply && s.Ok() && r.SavedLanguage != -1) SystemLanguage = r.SavedLanguage <= 0 ? 0 : 1;
   Text(s, r.SpareText4);
 }

@@ -118,7 +118,7 @@ void StoreText(Game_Variables& store, int32_t id, Text&& text, Database* variabl
       PutInSlot(rows[c][slot], std::forward<Text>(text));
       return;
     }
-    if (text.empty()) return;  // a slot the rows lack reads empty already
+    if (text.empty()) return;  // a slot the rows lack reads empty already (see docs/departures.md)
     std::string kept = OwnText(std::forward<Text>(text));  // the text may lie in the rows that grow
     if (c >= rows.size()) rows.resize(c + 1);
     if (slot >= rows[c].size()) rows[c].resize(slot + 1);
@@ -132,7 +132,7 @@ void StoreText(Game_Variables& store, int32_t id, Text&& text, Database* variabl
       PutInSlot(strings[n], std::forward<Text>(text));
       return;
     }
-    if (text.empty()) return;  // a variable past the table reads empty already
+    if (text.empty()) return;  // a variable past the table reads empty already (see docs/departures.md)
     std::string kept = OwnText(std::forward<Text>(text));  // the text may lie in the table that grows
     strings.resize(n + 1);
     strings[n] = std::move(kept);

@@ -5,6 +5,8 @@
 #include "interpreter/commands_download.h"
 
 #include "foundation/error_report.h"
+#include "foundation/path_reports.h"
+#include "foundation/paths.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_encoding.h"
 #include "gamedata/data_file.h"
@@ -74,8 +76,13 @@ bool CommandDownload(Game_EventInterpreter& in) {
   }
   if (target == kTargetNothing) return true;
 
-  // A destination outside the game folder is the service's to refuse: it releases the
-  // download with result -1, so a game waiting for the result sees the failure.
+  if (!IsSafeRelativePath(request.destination)) {
+    ReportOutsideGameFolder(request.destination);
+    // The result reads -1, so that a game asking for it sees the failure; a download still
+    // running keeps its own (see docs/departures.md).
+    if (!Download.active) FailDownload();
+    return true;
+  }
   request.mapEventId = in.mapEventId;
   request.commonEventId = in.commonEventId;
   request.mapId = in.mapId;

@@ -195,13 +195,15 @@ bool CommandEraseEvent(Game_EventInterpreter& in) {
     return false;
   }
   if (in.mapEventId == -1) {
-    // A common event that runs for no map event has nothing to erase: reported once,
-    // then the event goes on with its next command.
-    if (in.commonEventId >= 0) {
+    // With no map event there is nothing to erase: the command stays on its line, frame
+    // after frame, until the event is stopped otherwise. A common event reports it, once for
+    // the stay rather than every frame (see docs/departures.md).
+    if (in.commonEventId >= 0 && !in.eraseRefusalReported) {
+      in.eraseRefusalReported = true;
       ReportError(true, GetMessageText(L"【エラー】イベントの一時消去：コモンイベントを一時消去することはできません。"), "",
                   FormatProcessingLocation(false));
     }
-    return true;
+    return false;
   }
   if (in.mapId != CurrentMapId()) {
     in.EndEvent();

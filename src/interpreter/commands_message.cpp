@@ -42,12 +42,13 @@ void SetBranchResult(Game_EventInterpreter& in, int32_t slot, int32_t value) {
 }
 
 // Fills the choice request from a choice command. False when every choice text is empty:
-// then no window opens and the cancel answer is the branch result at once.
+// then no window opens, the cancel answer is the branch result at once and the event goes
+// on, even while a message shown with the choice waits for its key.
 // Long texts go on being expanded in the frames after (message_expansion.h); until they are
 // whole the branch result holds the cancel answer, for texts that all turn out empty: the
-// window then answers it itself or, with a message shown, leaves the event waiting for that
-// message's close, as texts empty at once would have.
-bool SetUpChoice(Game_EventInterpreter& in, const EventCommand& command, bool withMessage) {
+// window then answers it itself or, with a message shown, lets the event go on, as texts
+// empty at once would have.
+bool SetUpChoice(Game_EventInterpreter& in, const EventCommand& command) {
   ChoiceRequest& rq = WindowRequests.choice;
   const uint32_t flags = command.args.size() > 1 ? uint32_t(command.args[1]) : 0;
   const int32_t indent = command.indent;
@@ -67,8 +68,7 @@ bool SetUpChoice(Game_EventInterpreter& in, const EventCommand& command, bool wi
   rq.ForcedClose = 1;
   WindowRequests.message.CloseRequested = 0;
   SetBranchResult(in, rq.ResultSlot, rq.CancelIndex + 2);
-  // A message shown with it still waits for its own close.
-  in.waitMessage = withMessage;
+  in.waitMessage = false;
   return false;
 }
 
@@ -92,7 +92,7 @@ bool CommandMessage(Game_EventInterpreter& in) {
     in.line += 1;
     mq.ChoiceFollows = 1;
     mq.CloseWithChoice = 0;
-    if (!SetUpChoice(in, *next, true)) mq.ChoiceFollows = 0;
+    if (!SetUpChoice(in, *next)) mq.ChoiceFollows = 0;
   }
   LiveMessageWindow.LocationMapEvent = ProcessingMapEventId;
   LiveMessageWindow.LocationCommon = ProcessingCommonEventId;
@@ -104,7 +104,7 @@ bool CommandChoice(Game_EventInterpreter& in) {
   if (WindowsBusy()) return false;
   WindowRequests.message.ChoiceFollows = 0;
   WindowRequests.message.CloseWithChoice = 0;
-  SetUpChoice(in, *in.currentCommand, false);
+  SetUpChoice(in, *in.currentCommand);
   return true;
 }
 

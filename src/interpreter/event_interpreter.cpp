@@ -181,6 +181,7 @@ void Game_EventInterpreter::CopyFrom(const Game_EventInterpreter& other) {
   returnTarget = other.returnTarget;
   returnSource = other.returnSource;
   waitScroll = other.waitScroll;
+  eraseRefusalReported = other.eraseRefusalReported;
   csvImport.reset();  // a copy reads its CSV file afresh
   stringRead.reset();
   autoRunStarts = other.autoRunStarts;
@@ -250,6 +251,7 @@ void Game_EventInterpreter::ClearState() {
   loopCounters.clear();
   keyInputState1 = keyInputState2 = 0;
   returnTarget = returnSource = 0;
+  eraseRefusalReported = false;
 }
 
 void Game_EventInterpreter::Start(const EventCommandList& list, int32_t mapEvent, int32_t commonEvent,
@@ -378,6 +380,7 @@ void Game_EventInterpreter::Renew() {
   currentCommand = nullptr;
   returnTarget = returnSource = 0;
   waitScroll = false;
+  eraseRefusalReported = false;
   csvImport.reset();
   stringRead.reset();
   if (!autoRunStarts.empty()) autoRunStarts.clear();  // an empty clear still wipes the buckets

@@ -71,6 +71,9 @@ struct Game_EventInterpreter {
   int32_t returnTarget = 0;
   int32_t returnSource = 0;
   bool waitScroll = false;
+  // The erase command (173) of this list has reported that there is no map event to erase:
+  // it stays on its line and reports once for the stay, not every frame.
+  bool eraseRefusalReported = false;
   std::unique_ptr<CsvImportWait> csvImport;  // the running command's CSV read under way, or none
   std::unique_ptr<StringReadWait> stringRead;  // the running command's large text read under way, or none
   std::unordered_map<int32_t, int32_t> autoRunStarts;  // root only

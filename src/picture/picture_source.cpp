@@ -106,7 +106,8 @@ bool FindFile(std::string& name, std::vector<uint8_t>& bytes) {
 // -1 after the report.
 int MakeImageOfFile(const std::string& path, std::vector<uint8_t>& found) {
   int image = -1;
-  // A file refused for its size has been reported as such: no second report of memory.
+  // A file refused by a bound (its size, its header, a movie's frames) has been reported as
+  // such: no second report of memory.
   bool reported = false;
   if (IsVideoFileName(path)) {
     std::vector<uint8_t> bytes;

@@ -11,13 +11,11 @@ namespace dxi {
 
 namespace {
 
-// A JPEG's scans: no encoder's progression makes more than a few dozen, and all of them
-// together walk the image that many times.
-constexpr int kMostJpegScans = 64;
-constexpr int64_t kMostJpegScanPixels = int64_t{16} * 8192 * 8192;
-// A TIFF's strip or tile buffer: up to 16-bit RGBA with four extra 16-bit samples.
-constexpr int64_t kMostTiffBitsPerPixel = 128;
-constexpr int64_t kMostTiffTileSide = 1024;
+// Answers false with the bound that refused the header (the bounds: dx_image_header.h).
+bool Refused(ImageHeader* out, DxImageRefusal refusal) {
+  out->refusal = refusal;
+  return false;
+}
 
 // The bytes of a file, read with bounds: every read past the end answers 0 and marks the
 // view short, so a truncated header is told from a real one.
@@ -166,7 +164,8 @@ bool Jpeg(const Bytes& b, ImageHeader* out) {
     }
     at += 2 + size_t{length};
     if (marker == 0xDA) {
-      if (++scans > kMostJpegScans || scans * w * h > kMostJpegScanPixels) return false;
+      if (++scans > kMostJpegScans || scans * w * h > kMostJpegScanPixels)
+        return Refused(out, DxImageRefusal::kTooManyScans);
       // The entropy-coded data runs to the next marker that is not a stuffed zero or a restart.
       for (at = b.Find(0xFF, at); b.Has(at, 2); at = b.Find(0xFF, at + 1)) {
         const uint8_t next = b.U8(at + 1);
@@ -219,7 +218,7 @@ bool Tiff(const Bytes& b, ImageHeader* out) {
     const uint32_t tag = u16(entry), type = u16(entry + 2), values = u32(entry + 4);
     int64_t* field = fields.Of(tag);
     if (field == nullptr) continue;
-    if (std::find(named.begin(), named.end(), tag) != named.end()) return false;
+    if (std::find(named.begin(), named.end(), tag) != named.end()) return Refused(out, DxImageRefusal::kFieldNamedTwice);
     named.push_back(tag);
     if (field == &fields.bitsPerSample && type == 3) {
       // One size a sample, in the entry for up to two, else where it points: the largest counts.
@@ -235,11 +234,13 @@ bool Tiff(const Bytes& b, ImageHeader* out) {
       return false;
     }
   }
-  if (fields.bitsPerSample * fields.samplesPerPixel > kMostTiffBitsPerPixel) return false;
+  if (fields.bitsPerSample * fields.samplesPerPixel > kMostTiffBitsPerPixel)
+    return Refused(out, DxImageRefusal::kWorkBufferTooLarge);
   auto tileFits = [](int64_t tile, int64_t side) {
     return tile <= std::max<int64_t>((side + 15) / 16 * 16, kMostTiffTileSide);
   };
-  if (!tileFits(fields.tileWidth, fields.width) || !tileFits(fields.tileLength, fields.length)) return false;
+  if (!tileFits(fields.tileWidth, fields.width) || !tileFits(fields.tileLength, fields.length))
+    return Refused(out, DxImageRefusal::kWorkBufferTooLarge);
   return Sized(out, ImageFormat::kTiff, fields.width, fields.length);
 }
 
@@ -300,7 +301,9 @@ bool Pcx(const Bytes& b, ImageHeader* out) {
 
 bool ReadImageHeader(const void* bytes, size_t size, ImageHeader* out) {
   const Bytes b(bytes, size);
-  if (!out || b.size() < 4) return false;
+  if (!out) return false;
+  *out = ImageHeader{};
+  if (b.size() < 4) return false;
   // A PNG is told by its signature and decoded by the PNG decoder (or a loader that tests for
   // PNG before any format refused below), whatever its later bytes hold.
   if (b.Starts("\x89PNG\r\n\x1A\n")) return Png(b, out);
@@ -325,9 +328,11 @@ bool ReadImageHeader(const void* bytes, size_t size, ImageHeader* out) {
 
 }  // namespace dxi
 
-int DxReadImageHeader(const void* bytes, size_t size, int64_t* w, int64_t* h) {
+int DxReadImageHeader(const void* bytes, size_t size, int64_t* w, int64_t* h, DxImageRefusal* refusal) {
   dxi::ImageHeader header;
-  if (!dxi::ReadImageHeader(bytes, size, &header)) return -1;
+  const bool read = dxi::ReadImageHeader(bytes, size, &header);
+  if (refusal) *refusal = header.refusal;
+  if (!read) return -1;
   if (w) *w = header.width;
   if (h) *h = header.height;
   return 0;

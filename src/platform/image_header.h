@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dx_image_header.h"
+
 namespace dxi {
 
 enum class ImageFormat { kUnknown, kPng, kBmp, kGif, kJpeg, kTiff, kWebp, kQoi, kPnm, kPcx };
@@ -19,11 +21,14 @@ struct ImageHeader {
   ImageFormat format = ImageFormat::kUnknown;
   int64_t width = 0;
   int64_t height = 0;
+  DxImageRefusal refusal = DxImageRefusal::kNone;  // why the read answered false
 };
 
 // True with the format and the largest width and height the file can decode to (a GIF's
 // logical screen or any of its frames, whichever is larger); false for an unknown format or a
-// header that is damaged, truncated or gives a side below 1.
+// header that is damaged, truncated or gives a side below 1, or refused by a bound (its
+// `refusal` then names the bound).
 bool ReadImageHeader(const void* bytes, size_t size, ImageHeader* out);
+
 
 }  // namespace dxi

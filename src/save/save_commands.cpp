@@ -42,6 +42,8 @@ bool StartSaveLoadCommand(const SaveLoadRequest& request) {
     }
     case kLoadOperation:
     case kLoadReplayOperation:
+      // The replay's load replaces the game as the load does: neither runs in a parallel
+      // event or a call made from one (see docs/departures.md).
       if (request.inParallelEvent) {
         ReportError(true, LookUpMessage(L"【エラー】クラッシュの危険があるため、並列実行イベント内でのロードはできません！"),
                     ProcessingLocation(false), "");

@@ -299,8 +299,10 @@ void ChoiceWindow::AnswerEmptyTexts() {
     return;
   }
   // The message no longer waits for the choice: its key, or a close-message request made
-  // meanwhile, closes it and lets the event go on.
+  // meanwhile, closes it. The event goes on at once, as with texts that were empty at once.
   mq.ChoiceFollows = 0;
+  if (rq.WaitingInterpreter.generation != 0 && !SceneRequests.reloadPending)
+    LiveEventWaits().EndMessageWait(rq.WaitingInterpreter);
   rq.ResultSlot = -1;
   rq.WaitingInterpreter = {};
 }

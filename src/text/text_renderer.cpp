@@ -1148,7 +1148,8 @@ void TextRenderer::Sound(Pass& p) {
                  NameForReport(WorkText.substr(size_t(start), kShownOfName + 1)));
     return;
   }
-  std::string arg = DecodeBackslashes(WorkText.substr(size_t(start), size_t(end - start)));
+  // Codes inside the argument are written back as they were written.
+  std::string arg = DecodeTextCodes(WorkText.substr(size_t(start), size_t(end - start)));
   if (arg.empty()) return;
   int volume = 100, tempo = 100;
   std::string name = arg;
@@ -1221,7 +1222,9 @@ void TextRenderer::InlineImage(Pass& p, int code, int codePos) {
                  beginning());
       return;
     }
-    std::string text = DecodeBackslashes(WorkText.substr(size_t(before), bytes));
+    // Codes inside the name are written back as they were written.
+    std::string text = DecodeTextCodes(WorkText.substr(size_t(before), bytes));
+    if (text.empty()) return;
     if (!IsPathInsideGameFolder(text)) {
       ReportOnce(codePos, kOutsideFolder, GetMessageText(L"上位フォルダ(../)のファイルにはアクセスできません。"),
                  NameForReport(text));

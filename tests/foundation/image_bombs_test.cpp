@@ -151,26 +151,35 @@ TEST_F(ImageBombsTest, HugeDeclaredImagesAreRefusedBeforeDecoding) {
 
 // Files whose header a decoder reads otherwise than it seems to say (a TIFF naming its sides
 // twice, 40000 then 1) or that cost a decode per copy of a scan (a JPEG of 4000 scans): not
-// decoded, reported as damaged images, with no memory spent on what they declare.
-TEST_F(ImageBombsTest, FilesTheDecoderWouldReadOtherwiseAreReportedDamaged) {
+// decoded, reported with the bound that refused them, with no memory spent on what they
+// declare.
+TEST_F(ImageBombsTest, FilesTheDecoderWouldReadOtherwiseAreReportedByTheirBound) {
   struct Case {
     const char* name;
     Bytes bytes;
+    std::string report;
   } cases[] = {
       {"Picture/twice.tif",
-       testsupport::TiffOf(true, {{{256, 3, 1, 40000}, {256, 3, 1, 1}, {257, 3, 1, 40000}, {257, 3, 1, 1}}})},
-      {"Picture/scans.jpg", testsupport::ProgressiveJpeg(2048, 2048, 4000)},
+       testsupport::TiffOf(true, {{{256, 3, 1, 40000}, {256, 3, 1, 1}, {257, 3, 1, 40000}, {257, 3, 1, 1}}}),
+       GetMessageText(L"■画像ファイルが大きさを二重に指定しているため読み込めません")},
+      {"Picture/scans.jpg", testsupport::ProgressiveJpeg(2048, 2048, 4000),
+       FormatMessageText(GetMessageText(L"■画像のスキャンが多すぎるため読み込めません（上限は %s スキャン、全スキャンで %s ピクセル）"),
+                         "64", "1073741824")},
   };
   const long before = PeakKiB();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Write(std::string("Data/") + c.name, c.bytes);
+    // Pictures and window images, the image codes and the XY arrays: one report each.
     LastErrorText.clear();
     EXPECT_FALSE(LoadGraphic(1, 1, c.name, 0));
-    EXPECT_EQ(LastErrorText.rfind(FormatMessageText(GetMessageText(L"■画像ファイル「%s」が壊れているか、読み込めない形式です"), c.name),
-                                  0),
-              0u)
-        << LastErrorText;
+    EXPECT_EQ(LastErrorText.rfind(c.report + "\n" + c.name + "\n", 0), 0u) << LastErrorText;
+    LastErrorText.clear();
+    EXPECT_EQ(ImageOfGameFileBytes(Path(std::string("Data/") + c.name), c.bytes), -1);
+    EXPECT_EQ(LastErrorText.rfind(c.report + "\n", 0), 0u) << LastErrorText;
+    LastErrorText.clear();
+    EXPECT_EQ(GetImageFilePixel(0, 0, c.name), "<<NotFound>>");
+    EXPECT_EQ(LastErrorText.rfind(c.report + "\n", 0), 0u) << LastErrorText;
     EXPECT_EQ(ImageCache.index.count(c.name), 0u);
   }
   EXPECT_LT(PeakKiB() - before, 64 * 1024) << "a refused image was allocated";

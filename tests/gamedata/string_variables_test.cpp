@@ -49,6 +49,27 @@ TEST_F(StringVariablesTest, CommonSelfStrings) {
   EXPECT_EQ(GetStringVariable(15000000 + 7 * 100 + 6), "x");
 }
 
+// The empty text written past a table (string variables, a common event's self strings)
+// leaves the table as it is: such a slot reads empty either way; a text grows the table.
+TEST_F(StringVariablesTest, TheEmptyTextPastATableLeavesItAsItIs) {
+  struct Case {
+    const char* what;
+    int32_t id;
+  } cases[] = {{"a string variable", 3000400}, {"a common event's self string", 15000000 + 6 * 100 + 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t strings = LiveVariables.stringVariables.size();
+    const auto selfStrings = LiveVariables.commonSelfStrings;
+    SetStringVariable(c.id, "");
+    EXPECT_EQ(LiveVariables.stringVariables.size(), strings);
+    EXPECT_EQ(LiveVariables.commonSelfStrings, selfStrings);
+    EXPECT_EQ(GetStringVariable(c.id), "");
+    SetStringVariable(c.id, "x");
+    EXPECT_EQ(GetStringVariable(c.id), "x");
+    EXPECT_TRUE(LiveVariables.stringVariables.size() > strings || LiveVariables.commonSelfStrings != selfStrings);
+  }
+}
+
 TEST_F(StringVariablesTest, TextIntoTheIntegerSelfArea) {
   ReportWatch watch;
   SetStringVariable(15000000 + 1 * 100 + 10, "abc");

@@ -103,28 +103,36 @@ TEST_F(DownloadCommandTest, RelativeSelfVariableNamesTheRunningCommonEvent) {
   EXPECT_TRUE(g_started[0].textOnly);
 }
 
-// A destination outside the game folder goes on to the download service, which releases
-// the download with result -1, so a game waiting for the result sees the failure; the
-// report comes in test play only.
-TEST_F(DownloadCommandTest, DestinationOutsideTheGameFolderFailsTheDownload) {
-  SetDownloadStarter(nullptr);
-  for (const char* destination : {"../x", "/tmp/x", "..\\x", "C:/x"}) {
-    for (int testPlay : {0, 1}) {
-      SCOPED_TRACE(std::string(destination) + (testPlay ? " in test play" : ""));
-      TestPlayFlag = testPlay;
-      Download.Publish(DownloadState::kResult, 1);  // an earlier download's success
-      LastErrorText.clear();
-      Run({kWait, -1}, {"http://h/x", destination});
-      EXPECT_EQ(Download.Published(DownloadState::kResult), -1);
-      EXPECT_FALSE(Download.active);
-      EXPECT_EQ(in_.waitDownload, 0);
-      if (testPlay) {
-        EXPECT_EQ(LastErrorText.rfind(GetMessageText(L"[エラー] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。"), 0), 0u)
-            << LastErrorText;
-      } else {
-        EXPECT_EQ(LastErrorText, "");
-      }
-    }
+// A destination outside the game folder is the command's own to refuse, in test play or not:
+// reported with the destination as the detail, nothing handed to the service, and the
+// result -1, so that a game waiting for the result sees the failure. A download still
+// running keeps its own result.
+TEST_F(DownloadCommandTest, DestinationOutsideTheGameFolderIsReportedAndFails) {
+  struct Case {
+    const char* destination;
+    int testPlay;
+    bool running;  // an earlier download is still active
+  };
+  const Case cases[] = {{"../x", 0, false}, {"/tmp/x", 0, false}, {"..\\x", 1, false},
+                        {"C:/x", 1, false}, {"../x", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.destination) + (c.testPlay ? " in test play" : "") + (c.running ? " while running" : ""));
+    TestPlayFlag = c.testPlay;
+    g_started.clear();
+    Download.active = c.running;
+    Download.Publish(DownloadState::kResult, c.running ? 0 : 1);  // running, or an earlier success
+    LastErrorText.clear();
+    Run({kWait, -1}, {"http://h/x", c.destination});
+    EXPECT_TRUE(g_started.empty());
+    EXPECT_EQ(LastErrorText.rfind(std::string(GetMessageText(L"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)")) +
+                                      "\n" + c.destination + "\n",
+                                  0),
+              0u)
+        << LastErrorText;
+    EXPECT_EQ(Download.Published(DownloadState::kResult), c.running ? 0 : -1);
+    EXPECT_EQ(Download.active, c.running);
+    EXPECT_EQ(in_.waitDownload, 0);
+    Download.active = false;
   }
   TestPlayFlag = 0;
 }

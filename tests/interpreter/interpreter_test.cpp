@@ -472,12 +472,41 @@ TEST_F(InterpreterTest, TheWatchdogReportsOnceAndPausesThreeSixtieths) {
   EXPECT_GT(::GetVariable(Var(1)), first);
 }
 
-TEST_F(InterpreterTest, EraseFromACommonEventWithoutMapEventReportsOnceAndGoesOn) {
-  SetCommon(3, Commands().Add({173, -1, 0}).Add({121, Var(1), 1}).Add({180, 100}).List(), 0x03);
-  StartWorld();
-  Frames(3);
-  EXPECT_EQ(Reports().size(), 1u);
-  EXPECT_EQ(::GetVariable(Var(1)), 1);
+// Erasing the running event where no map event runs it: the command keeps its line frame
+// after frame (the commands after it never run) until the event is stopped otherwise; a
+// common event reports it, once for the stay, and again when it runs anew.
+TEST_F(InterpreterTest, EraseWithoutAMapEventKeepsItsLineAndReportsOncePerRun) {
+  struct Case {
+    const char* what;
+    bool common;  // a parallel common event, else the root with no event at all
+    size_t reports;
+  };
+  const Case cases[] = {{"a common event without a map event", true, 1}, {"neither", false, 0}};
+  const EventCommandList list = Commands().Add({173, -1, 0}).Add({121, Var(1), 1}).List();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    if (c.common) SetCommon(3, list, 0x03);
+    StartWorld();
+    if (!c.common) RootInterpreter().Start(list, -1, -1, -1, -1);
+    Frames(5);
+    EXPECT_EQ(Reports().size(), c.reports);
+    EXPECT_EQ(::GetVariable(Var(1)), 0);
+    if (!c.common) {
+      EXPECT_TRUE(RootInterpreter().Running());
+      EXPECT_EQ(RootInterpreter().line, 0);
+      continue;
+    }
+    // Switched off and on again: a new run, reported once more.
+    GameCommonEvents.events[3].trigger = 0x00;
+    Frames(1);
+    GameCommonEvents.events[3].trigger = 0x03;
+    StartWorld();
+    Frames(3);
+    EXPECT_EQ(Reports().size(), 2u);
+    EXPECT_EQ(::GetVariable(Var(1)), 0);
+  }
 }
 
 TEST_F(InterpreterTest, EndGameEndsTheEventAndLeavesShutDownToTheSceneLoop) {

@@ -7,6 +7,7 @@
 #include "gamedata/string_variables.h"
 #include "gamedata/xy_array.h"
 #include "picture_source_fixture.h"
+#include "support/hostile_media.h"
 #include "support/image_bytes.h"
 
 using picsrc::M;
@@ -126,31 +127,57 @@ TEST_F(PictureSourceTest, LoaderFindsFilesByTheirNamesAndExpandedCodes) {
   EXPECT_FALSE(q.LoadSourceUncached(1, 1, "\\s[2]"));
 }
 
-// A file refused for what its header declares is reported once, as too large; one that is
-// no image at all gets the report that no image could be made of it.
+// A file refused by a bound is reported once, naming the bound that refused it: its declared
+// size, a size named twice, a JPEG's scans, a TIFF's tiles, a movie's frames; one that is no
+// image at all gets the report that no image could be made of it.
 TEST_F(PictureSourceTest, AFileThatMakesNoImageIsReportedOnceForWhatHappened) {
-  const testsupport::Bytes bomb = testsupport::BmpHeader(30000, 30000);
-  std::ofstream(GameFolder + "Data/bomb.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bomb.data()), bomb.size());
-  std::ofstream(GameFolder + "Data/junk.png", std::ios::binary) << "not an image at all";
+  using testsupport::TiffEntry;
+  std::vector<TiffEntry> bigTiles = testsupport::GreyTiffDirectory(16, 16);
+  bigTiles.push_back({322, 3, 1, 5000});
+  bigTiles.push_back({323, 3, 1, 5000});
   struct Case {
     const char* name;
-    std::string report;
+    testsupport::Bytes bytes;
+    std::string report;  // the message's text up to its first value
+    bool bound;          // the file's name is the detail
   };
   // A piece of each report's text that names no value.
-  const std::string refusal = M(L"■画像が大きすぎるため読み込めません（%s x %s ピクセル、上限は一辺 %s ピクセル、全体 %s ピクセル）");
+  auto upToValue = [](const wchar_t* key) {
+    const std::string text = M(key);
+    return text.substr(0, text.find("%s"));
+  };
   const std::string noImage = M(L"%s を読み込みましたが画像データにできませんでした。メモリ不足の疑いがあります。");
+  const testsupport::Bytes junk = testsupport::Of("not an image at all");
   const Case cases[] = {
-      {"bomb.bmp", refusal.substr(0, refusal.find("%s"))},
-      {"junk.png", noImage.substr(noImage.find("%s") + 2)},
+      {"bomb.bmp", testsupport::BmpHeader(30000, 30000),
+       upToValue(L"■画像が大きすぎるため読み込めません（%s x %s ピクセル、上限は一辺 %s ピクセル、全体 %s ピクセル）"), true},
+      {"twice.tif",
+       testsupport::TiffOf(true, {{{256, 3, 1, 40000}, {256, 3, 1, 1}, {257, 3, 1, 40000}, {257, 3, 1, 1}}}),
+       M(L"■画像ファイルが大きさを二重に指定しているため読み込めません"), true},
+      {"scans.jpg", testsupport::ProgressiveJpeg(2048, 2048, 4000),
+       upToValue(L"■画像のスキャンが多すぎるため読み込めません（上限は %s スキャン、全スキャンで %s ピクセル）"), true},
+      {"tiles.tif", testsupport::TiffOf(true, {bigTiles}, testsupport::Bytes(256, 0x80)),
+       upToValue(L"■画像の帯またはタイルが大きすぎるため読み込めません（上限は1ピクセル %s ビット、タイルは画像か一辺 %s ピクセルまで）"),
+       true},
+      {"huge.avi", testsupport::MotionJpegAvi(12288, 12288, testsupport::JpegFrame(16, 16), 1),
+       upToValue(L"■動画のフレームが大きすぎるため読み込めません（%s x %s ピクセル、上限は一辺 %s ピクセル、全体 %s ピクセル）") + "12288 x 12288",
+       true},
+      {"junk.png", junk, noImage.substr(noImage.find("%s") + 2), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::ofstream(GameFolder + "Data/" + c.name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
     GamePictures.Clear(true);
     picsrc::Reports.clear();
     EXPECT_TRUE(Show(1, c.name, ShowArgs(1, 1)).erased);
     ASSERT_EQ(picsrc::Reports.size(), 1u);
     const auto& r = picsrc::Reports[0];
     EXPECT_NE((r.message + "\n" + r.detail).find(c.report), std::string::npos) << r.message << " / " << r.detail;
+    if (c.bound) {
+      EXPECT_EQ(r.message.rfind(c.report, 0), 0u) << r.message;
+      EXPECT_NE(r.detail.find(c.name), std::string::npos) << r.detail;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "gamedata/screen_sound.h"
 #include "gamedata/system_slots.h"
 #include "gamedata/system_values.h"
+#include "platform/dx.h"
 #include "display/screen.h"
 #include "map/game_map.h"
 #include "map/map_units.h"
@@ -279,6 +280,28 @@ TEST_F(ScreenSoundTest, SavedLanguageAndTheDictionaryChangeTheGameOnlyWhenApplie
     EXPECT_TRUE(TextDictionary.empty());
   }
   SystemLanguage = 0;
+}
+
+// The saved mouse-cursor visibility is shown when the save is read into the game only; a
+// snapshot read leaves the cursor as it is.
+TEST_F(ScreenSoundTest, TheSavedMouseCursorIsShownOnlyWhenApplied) {
+  struct Case {
+    int32_t saved;
+    int before;
+  } cases[] = {{0, 1}, {1, 0}};
+  for (const Case& c : cases) {
+    ScreenSoundCopy rec;
+    rec.slots.value[74] = c.saved;
+    std::vector<uint8_t> bytes = Written(rec);
+    DxSetMouseVisible(c.before);
+    ScreenSoundCopy snapshot;
+    ASSERT_TRUE(ReadBody(snapshot, bytes, kCurrentSaveFormatVersion, false));
+    EXPECT_EQ(DxGetMouseVisible(), c.before) << "a snapshot read leaves the cursor";
+    ScreenSoundCopy live;
+    ASSERT_TRUE(ReadBody(live, bytes, kCurrentSaveFormatVersion, true));
+    EXPECT_EQ(DxGetMouseVisible(), c.saved);
+  }
+  DxSetMouseVisible(1);
 }
 
 // The screen-copy setting and the string postpone mode go through their system-variable

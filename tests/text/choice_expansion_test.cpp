@@ -1,7 +1,8 @@
 // A choice's texts expanded over frames: an option of codes too long to expand in the
 // command's frame goes on in the choice window's updates, comes out as the expansion in one
 // go, shows and answers as a short option of the same codes does; the windows count as busy
-// meanwhile, a close drops it, and texts that all turn out empty answer the cancel case.
+// meanwhile, a close drops it, and texts that all turn out empty answer the cancel case and
+// let the event go on, even while a message shown with them waits for its key.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ namespace {
 const ScriptedInput kDecide{.decide = true};
 
 constexpr int32_t kVariableOne = 2000001;  // "\v[1]"
+// The variable command's flags: both operands are numbers, the target is set to their sum.
+constexpr int32_t kLiteralOperands = 0xC;
 
 // The option repeated from `unit` up to `bytes`.
 std::string Repeated(const std::string& unit, size_t bytes) {
@@ -160,6 +163,7 @@ TEST_F(ChoiceExpansionTest, TextsThatAllComeOutEmptyAnswerTheCancelCaseAsShortOn
     Commands c;
     if (k.withMessage) Message(c, "Which?");
     Choice(c, {k.codes, ""}, 4);  // cancel: the third case, answered as 4
+    c.Add({121, testsupport::Var(1), 9, 0, kLiteralOperands});
     Message(c, "after");
     RunRoot(c.List());
     int frames = 0;
@@ -170,9 +174,11 @@ TEST_F(ChoiceExpansionTest, TextsThatAllComeOutEmptyAnswerTheCancelCaseAsShortOn
     Idle(3);
     EXPECT_EQ(LiveChoiceWindow.Showing, 0);
     EXPECT_EQ(Answer(), 4);
+    // The event went on past the choice.
+    EXPECT_EQ(GetVariable(testsupport::Var(1)), 9);
     if (k.withMessage) {
-      // The message closes on its own key, and only then does the event go on.
-      EXPECT_TRUE(Root().waitMessage);
+      // While the message still shows: the next message waits for its key.
+      EXPECT_FALSE(Root().waitMessage);
       EXPECT_EQ(WindowRequests.message.Text, "Which?");
       EXPECT_EQ(LiveMessageWindow.AllShown, 1);
       Frame(kDecide);

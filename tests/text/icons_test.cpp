@@ -151,6 +151,33 @@ TEST_F(IconsTest, ImageOptionsPickTheCell) {
   EXPECT_EQ(empty.PenX, 0);
 }
 
+// An image name is read back as it was written: a code inside it comes back as the code's
+// written form ("\c[1]"), an escaped backslash as "\", so the file of that name is drawn.
+TEST_F(IconsTest, ImageNamesKeepTheCodesWrittenInThem) {
+  Png("Picture/grid.png", 40, 20, 4, 2);
+  Png("Picture/c[1].png", 12, 12);  // "Picture\c[1].png"
+  struct Case {
+    const char* what;
+    std::string argument;
+    int advance;
+  } cases[] = {
+      {"an escaped backslash", "Picture" + enc::Plain(1) + "grid.png", 40},
+      {"a colour code", "Picture" + enc::Colour(1) + ".png", 12},
+      {"a colour code behind an option", "<DIV/X2/Y2/4>Picture" + enc::Colour(1) + ".png", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LastErrorText.clear();
+    TextRenderer r;
+    r.SourceText = enc::Image() + c.argument + "]";
+    r.Instant = 1;
+    r.Draw(1, 1, false, 0);
+    r.Draw(1, 1, true, 0);
+    EXPECT_EQ(r.PenX, c.advance);
+    EXPECT_EQ(LastErrorText, "");
+  }
+}
+
 TEST_F(IconsTest, NearestFormsRestoreOrKeepTheSampling) {
   Png("Icon/icon003.png", 8, 8);
   LoadIconList();

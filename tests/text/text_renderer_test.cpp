@@ -293,6 +293,7 @@ TEST_F(TextRendererTest, SoundPlaysOnceWhenTheRevealReachesIt) {
   } cases[] = {
       {"<VOL=50>SE/a.ogg", 50, 100, "SE/a.ogg", 1},
       {"SE/a.ogg<VOL=50>", 100, 100, "SE/a.ogg<VOL=50>", 1},
+      {"SE" + enc::Colour(1) + ".ogg", 100, 100, "SE\\c[1].ogg", 1},  // a code in the name: as written
       {"missing.ogg", 100, 100, "missing.ogg", 0},
       {"../../outside.ogg", 0, 0, "", 0},
   };
