@@ -732,16 +732,27 @@ int DxMessageBox(const std::string& utf8Title, const std::string& utf8Text) {
   // wait for a click no one gives): the text goes to the error stream.
   const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER");
   bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (headless) {
+    std::fprintf(stderr, "%s\n%s\n", utf8Title.c_str(), utf8Text.c_str());
+    return 0;
+  }
+  // The system's box draws with the desktop's fonts for the locale, which may not have the
+  // game's characters (Japanese under the C locale comes out as raw bytes): over a shown game
+  // window the box is drawn in it with the kit's own fonts instead.
+  SDL_Window* window = S().window;
+  const Uint32 hiddenOrMinimised = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED;
+  if (window && (SDL_GetWindowFlags(window) & hiddenOrMinimised) == 0 &&
+      DxShowWindowMessageBox(utf8Title, utf8Text) == 0)
+    return 0;
+  // No window to draw in: the system's box, and the text in the error stream as well, where
+  // it reads in any locale.
+  std::fprintf(stderr, "%s\n%s\n", utf8Title.c_str(), utf8Text.c_str());
   // SDL's X11 box counts the offset of its parent window twice: over a game window at
   // (960, 480) of a large screen it lands at about (2100, 1080), beside the window or off
   // the screen. Without a parent it stands centred across the display, over a centred window.
   const bool x11 = driver && std::strcmp(driver, "x11") == 0;
-  SDL_Window* parent = x11 ? nullptr : S().window;
-  if (headless || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, utf8Title.c_str(), utf8Text.c_str(),
-                                           parent) != 0) {
-    // No display to show it on (headless runs): the text goes to the error stream.
-    std::fprintf(stderr, "%s\n%s\n", utf8Title.c_str(), utf8Text.c_str());
-  }
+  SDL_Window* parent = x11 ? nullptr : window;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, utf8Title.c_str(), utf8Text.c_str(), parent);
   return 0;
 }
 
