@@ -57,7 +57,7 @@ TEST_F(EventsSquare, TheCounterIsTalkedAcrossAndTheChestOpens) {
   EXPECT_EQ(GamePlayer.y, 24) << "the chest's chip blocks";
   Decide();
   EXPECT_EQ(SelfZero(kChest), 1);
-  EXPECT_EQ(GameMap.mapData.layers[1][5][11], 8) << "the chest's chip was replaced";
+  EXPECT_EQ(GameMap.mapData.layers[1][5][11], 13) << "the chest's chip was replaced by the open crate's";
   Passes(20);
   Decide();
   Passes(10);
