@@ -118,6 +118,10 @@ std::shared_ptr<uint8_t[]> NewSaveImageBytes(size_t size) {
     // a room of this size, with some to grow, already there.
     bytes = new uint8_t[size];
     PrepareSpareRoom([size] { return size; });
+  } else {
+    // A spare was taken: saves a frame apart hold several images at once (the one being
+    // written, the newest one the slot keeps), so the next one is made ready now.
+    ReserveSaveImageRoom(size);
   }
   return std::shared_ptr<uint8_t[]>(bytes, [capacity](uint8_t* room) { GiveBack(room, capacity); });
 }
