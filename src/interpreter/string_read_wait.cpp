@@ -8,6 +8,7 @@
 #include "foundation/text_encoding.h"
 #include "interpreter/event_interpreter.h"
 #include "picture/picture_list.h"
+#include "text/frame_share.h"
 #include "text/text_expand.h"
 
 namespace {
@@ -50,9 +51,10 @@ StringReadProgress ContinueStringRead(Game_EventInterpreter& in, std::string& te
     }
   }
   if (wait.expansion) {
-    const auto frameEnd = std::chrono::steady_clock::now() + kExpansionTimePerFrame;
-    while (!wait.expansion->Step(kExpansionWorkPerStep, GetPictureFileName))
-      if (std::chrono::steady_clock::now() >= frameEnd) return StringReadProgress::kWaiting;
+    TextFrameShare share(kExpansionTimePerFrame);
+    bool whole = false;
+    while (!whole && share.TakeStep()) whole = wait.expansion->Step(kExpansionWorkPerStep, GetPictureFileName);
+    if (!whole) return StringReadProgress::kWaiting;
     text = wait.expansion->Take();
   } else {
     text = std::move(wait.prepared->text);
