@@ -18,14 +18,17 @@
 // "three_saves" is a running game saving one slot three times, a frame apart, while the
 // slot's first write is still on its way: each save's call is timed, the iteration's time is
 // the slowest ("worst_ms"; "first_ms" .. "third_ms" each), and in the frame of the third save
-// a value is read back from the slot as a save menu reads it ("read_back_ms"); "worst_cpu_ms"
+// a value is read back from the slot as the read command reads it: while the slot is still
+// being written the command waits for the next frame ("read_back_ms" is the longest the read
+// holds a frame, "read_back_frames" the frames it waited); "worst_cpu_ms"
 // is the frame thread's processor time in the slowest save. The slot's
 // writes are settled before each iteration, outside the timed part.
 //
 // "FirstSave" is the process's first save, some frames after the start-up step of the save
 // subsystem, followed by two more a frame apart ("first_ms", "worst_ms"). It holds only when
 // run alone (--benchmark_filter=FirstSave/<its name>): any earlier benchmark's saves leave
-// their room behind. "fresh" starts without any save file; "after_title" starts with the
+// their room behind. Every frame ends as the game's frames do (the save subsystem's step at
+// the frame's end, which keeps a room ready for the game's size). "fresh" starts without any save file; "after_title" starts with the
 // slot's file of an earlier session (written by a child process, so that this one has made
 // no save yet), which the title reads a value from before the game goes on.
 //
@@ -100,6 +103,12 @@ double ThreadCpuSeconds() {
 
 constexpr auto kFrame = std::chrono::microseconds(16667);
 
+// What the save subsystem does at the end of each of the game's frames.
+void EndFrame() {
+  LiveSaveManager.SettleEndedWrites();
+  LiveSaveManager.KeepRoomForTheLiveGame();
+}
+
 // The save's wall time, and the processor time the frame's thread spent in it (cpu): on a
 // busy machine the wall time also holds the time the thread waited for a core.
 double TimedSave(double& cpu) {
@@ -148,7 +157,7 @@ void SaveAfterSave(benchmark::State& state, void (*makeState)()) {
     for (int frame = 0; frame < 4; ++frame) {
       frameEnd += kFrame;
       std::this_thread::sleep_until(frameEnd);
-      LiveSaveManager.SettleEndedWrites();
+      EndFrame();
     }
     const double second = TimedSave(secondCpu);
     if (processSecond < 0) {
@@ -198,23 +207,49 @@ double TimedCall(const std::function<bool()>& call) {
   return ok ? std::chrono::duration<double>(end - start).count() : -1.0;
 }
 
+// A value read back from slot 1 as the read command does it, starting in the current frame:
+// while the slot is still being written the command waits for the next frame. The longest
+// the read holds one of the frames; `frames` counts the frames it waited.
+double ReadBackAsTheCommandDoes(std::chrono::steady_clock::time_point& frameEnd, int& frames) {
+  double longest = 0;
+  frames = 0;
+  for (;;) {
+    bool waits = false;
+    const double looked = TimedCall([&waits] {
+      waits = SaveFileBeingWritten(1, "Save/SaveData");
+      return waits || ReadSaveVariable(1, 2000000, "Save/SaveData") >= 0;
+    });
+    if (looked < 0) return -1.0;
+    longest = std::max(longest, looked);
+    if (!waits) return longest;
+    ++frames;
+    frameEnd += kFrame;
+    std::this_thread::sleep_until(frameEnd);
+    EndFrame();
+  }
+}
+
 // Three saves of slot 1, a frame apart, each frame ending as the game's frames do; the
 // save calls' times (and with cpu, the frame thread's processor time in each). With readBack,
-// a value is read from the slot right after the third.
-std::vector<double> ThreeSaves(double* readBack, std::vector<double>* cpu = nullptr) {
+// a value is read from the slot in the frame of the third, as the read command reads it.
+std::vector<double> ThreeSaves(double* readBack, int* readBackFrames = nullptr, std::vector<double>* cpu = nullptr) {
   std::vector<double> times;
   auto frameEnd = std::chrono::steady_clock::now();
   for (int save = 0; save < 3; ++save) {
     if (save > 0) {
       frameEnd += kFrame;
       std::this_thread::sleep_until(frameEnd);
-      LiveSaveManager.SettleEndedWrites();
+      EndFrame();
     }
     const double cpuStart = ThreadCpuSeconds();
     times.push_back(TimedCall([] { return StartSaveGame(1, "Save/SaveData"); }));
     if (cpu) cpu->push_back(ThreadCpuSeconds() - cpuStart);
   }
-  if (readBack) *readBack = TimedCall([] { return ReadSaveVariable(1, 2000000, "Save/SaveData") >= 0; });
+  if (readBack) {
+    int frames = 0;
+    *readBack = ReadBackAsTheCommandDoes(frameEnd, frames);
+    if (readBackFrames) *readBackFrames = frames;
+  }
   return times;
 }
 
@@ -224,12 +259,15 @@ void ThreeSavesAFrameApart(benchmark::State& state, void (*makeState)()) {
   double worstTotal = 0;
   double readBackTotal = 0;
   double worstCpuTotal = 0;
+  int readBackFramesTotal = 0;
   for (auto _ : state) {
     LiveSaveManager.SettleAllWrites();
     LiveSaveManager.Clear();
     double readBack = 0;
+    int readBackFrames = 0;
     std::vector<double> cpu;
-    const std::vector<double> times = ThreeSaves(&readBack, &cpu);
+    const std::vector<double> times = ThreeSaves(&readBack, &readBackFrames, &cpu);
+    readBackFramesTotal += readBackFrames;
     worstCpuTotal += *std::max_element(cpu.begin(), cpu.end());
     const double worst = *std::max_element(times.begin(), times.end());
     if (*std::min_element(times.begin(), times.end()) < 0 || readBack < 0 || !LiveSaveManager.SettleAllWrites())
@@ -245,6 +283,7 @@ void ThreeSavesAFrameApart(benchmark::State& state, void (*makeState)()) {
   state.counters["third_ms"] = totals[2] * 1000 / iterations;
   state.counters["worst_ms"] = worstTotal * 1000 / iterations;
   state.counters["read_back_ms"] = readBackTotal * 1000 / iterations;
+  state.counters["read_back_frames"] = readBackFramesTotal / iterations;
   state.counters["worst_cpu_ms"] = worstCpuTotal * 1000 / iterations;
   EndBenchGame(state, folder);
 }
@@ -262,7 +301,12 @@ void FirstSave(benchmark::State& state, void (*makeState)(), bool afterTitle) {
     StartSaveManager();
     if (afterTitle) ReadSaveVariable(1, 2000000, "Save/SaveData");
     // Half a second of frames before the save.
-    std::this_thread::sleep_for(kFrame * 30);
+    auto frameEnd = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 30; ++frame) {
+      frameEnd += kFrame;
+      std::this_thread::sleep_until(frameEnd);
+      EndFrame();
+    }
     const std::vector<double> times = ThreeSaves(nullptr);
     const double worst = *std::max_element(times.begin(), times.end());
     if (*std::min_element(times.begin(), times.end()) < 0 || !LiveSaveManager.SettleAllWrites())

@@ -12,6 +12,7 @@
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
 #include "save/save_commands.h"
+#include "save/save_manager.h"
 #include "save/save_variables.h"
 #include "text/choice_window.h"
 #include "text/message_window.h"
@@ -60,6 +61,10 @@ bool CommandSaveLoad(Game_EventInterpreter& in) {
     request.name = choice.name;
   }
   request.inParallelEvent = InParallelChain(in);
+  // A load of a file still being written waits for the write to end, a frame at a time (a
+  // load that is refused is refused at once).
+  if (request.operation != kSaveOperation && !request.inParallelEvent && SaveFileBeingWritten(request.slot, request.name))
+    return false;
   if (!StartSaveLoadCommand(request)) return true;
   CloseWindowsBeforeLoad();
   if (!FinishLoadCommand(request)) return true;
@@ -94,6 +99,9 @@ int32_t CodeInSave(Game_EventInterpreter& in) {
 bool CommandReadSaveVariables(Game_EventInterpreter& in) {
   SaveFileChoice file;
   if (!ChooseVariableFile(in, file)) return true;
+  // A file still being written is read once the write has ended (the read answers whether
+  // it was written): the command waits for it a frame at a time, as a wait does.
+  if (SaveFileBeingWritten(file.slot, file.name)) return false;
   const int32_t code = CodeInSave(in);
   const int32_t target = in.Arg(1);
   if (IsNumericVariableId(target)) {
@@ -108,6 +116,7 @@ bool CommandReadSaveVariables(Game_EventInterpreter& in) {
 bool CommandWriteSaveVariables(Game_EventInterpreter& in) {
   SaveFileChoice file;
   if (!ChooseVariableFile(in, file)) return true;
+  if (SaveFileBeingWritten(file.slot, file.name)) return false;  // as the read waits
   const int32_t code = CodeInSave(in);
   const int32_t source = in.Arg(1);
   if (IsNumericVariableId(source)) {

@@ -17,6 +17,7 @@
 namespace {
 constexpr int kKeptBlockBytes = 32 << 20;
 constexpr size_t kPage = 4096;
+constexpr size_t kLargePage = size_t{2} << 20;
 // Under this a block is put in place by the calling thread alone: a thread costs more than
 // the faults it would share.
 constexpr size_t kSharedFaultInBytes = size_t{8} << 20;
@@ -69,4 +70,27 @@ void FaultInPages(void* data, size_t bytes) {
   }
   populate(0);
   for (std::thread& t : helpers) t.join();
+}
+
+void* MapLargeBlock(size_t bytes, size_t& capacity) {
+  capacity = 0;
+  if (bytes == 0 || bytes > SIZE_MAX - 2 * kLargePage) return nullptr;
+  const size_t length = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+  // Mapped one large page longer, then trimmed at both ends to the aligned stretch.
+  void* mapped = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t aligned = (start + kLargePage - 1) & ~uintptr_t{kLargePage - 1};
+  if (aligned > start) munmap(mapped, aligned - start);
+  const uintptr_t tail = aligned + length;
+  const uintptr_t mappedEnd = start + length + kLargePage;
+  if (mappedEnd > tail) munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
+  void* block = reinterpret_cast<void*>(aligned);
+  madvise(block, length, MADV_HUGEPAGE);  // advice only: refused or ignored, small pages
+  capacity = length;
+  return block;
+}
+
+void UnmapLargeBlock(void* block, size_t capacity) {
+  if (block && capacity) munmap(block, capacity);
 }

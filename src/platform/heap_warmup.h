@@ -22,3 +22,11 @@ void PrepareThreadHeap(size_t bytes);
 // megabytes split over up to four threads, and returns when all are in. Where the system
 // cannot, nothing changes and the writes fault the pages in as before.
 void FaultInPages(void* data, size_t bytes);
+
+// A block of its own of at least `bytes`, its start aligned for large pages, which it is
+// advised to take where the system offers them: a few faults put megabytes in place instead
+// of one fault per small page. Its pages are not in place yet (FaultInPages puts them).
+// Null when the system maps no more memory. `capacity` is set to the block's usable size,
+// which UnmapLargeBlock takes back.
+void* MapLargeBlock(size_t bytes, size_t& capacity);
+void UnmapLargeBlock(void* block, size_t capacity);

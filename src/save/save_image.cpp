@@ -5,9 +5,11 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
+#include "platform/heap_warmup.h"
 #include "save/save_file_format.h"
 
 namespace {
@@ -26,8 +28,7 @@ struct SpareRoom {
 struct SpareRooms {
   std::mutex lock;
   std::vector<SpareRoom> rooms;
-  std::thread preparing;  // faults in a room for the next image (see NewSaveImageBytes)
-  std::atomic<bool> preparingBusy{false};
+  std::atomic<bool> preparingBusy{false};  // a thread is making rooms (PrepareSpareRooms)
 };
 SpareRooms& Spares() {
   static SpareRooms* spares = new SpareRooms;
@@ -49,11 +50,12 @@ void GiveBack(uint8_t* bytes, size_t capacity) {
                                        [](const SpareRoom& a, const SpareRoom& b) { return a.capacity < b.capacity; });
       if (smallest->capacity < capacity) {
         freed = smallest->bytes;
-        *smallest = {bytes, capacity};
+        std::swap(smallest->capacity, capacity);  // capacity is now the freed room's
+        smallest->bytes = bytes;
       }
     }
   }
-  delete[] freed;
+  if (freed) UnmapLargeBlock(freed, capacity);
 }
 
 bool Fits(size_t capacity, size_t size) { return capacity >= size && capacity / 2 <= size; }
@@ -74,36 +76,38 @@ uint8_t* TakeSpare(size_t size, size_t& capacity) {
   return nullptr;
 }
 
-bool SpareFits(size_t size) {
+// How many of the spare rooms fit `size`.
+size_t SparesFitting(size_t size) {
   SpareRooms& shared = Spares();
   std::lock_guard<std::mutex> hold(shared.lock);
-  for (const SpareRoom& spare : shared.rooms)
-    if (Fits(spare.capacity, size)) return true;
-  return false;
+  return static_cast<size_t>(std::count_if(shared.rooms.begin(), shared.rooms.end(),
+                                           [size](const SpareRoom& spare) { return Fits(spare.capacity, size); }));
 }
 
-// A room for an image of the size sizeOf answers, a little larger, with every page in place:
-// made on a thread of its own (where sizeOf runs too) and put among the spares when none of
-// them fits that size yet. One at a time, and none while one is still being made.
-void PrepareSpareRoom(std::function<size_t()> sizeOf) {
+// Rooms for images of the size sizeOf answers, each a little larger, with every page in
+// place: made on a thread of its own (where sizeOf runs too) and put among the spares until
+// as many spares as are kept fit that size. Saves a frame apart hold up to three images at
+// once (the one being written, the one waiting for its turn, the newest being made), so one
+// spare is not enough for a burst. One thread at a time, and none while one is still busy.
+void PrepareSpareRooms(std::function<size_t()> sizeOf) {
   SpareRooms& shared = Spares();
-  {
-    std::lock_guard<std::mutex> hold(shared.lock);
-    if (shared.rooms.size() >= kKeptImages) return;
-  }
-  if (shared.preparingBusy.load(std::memory_order_acquire)) return;
-  if (shared.preparing.joinable()) shared.preparing.join();  // it has ended
-  shared.preparingBusy.store(true, std::memory_order_release);
-  shared.preparing = std::thread([&shared, sizeOf = std::move(sizeOf)] {
+  bool idle = false;
+  if (!shared.preparingBusy.compare_exchange_strong(idle, true, std::memory_order_acq_rel)) return;
+  // Detached: it touches only the spares, which outlive it, and a process forked meanwhile
+  // holds no thread to wait for.
+  std::thread([&shared, sizeOf = std::move(sizeOf)] {
     const size_t size = sizeOf();
-    if (size >= kKeptImageBytes && size <= kSaveImageLimit && !SpareFits(size)) {
-      const size_t capacity = size + size / 8;
-      uint8_t* room = new uint8_t[capacity];
-      std::memset(room, 0, capacity);
-      GiveBack(room, capacity);
+    if (size >= kKeptImageBytes && size <= kSaveImageLimit) {
+      for (size_t made = 0; made < kKeptImages && SparesFitting(size) < kKeptImages; ++made) {
+        size_t capacity = 0;
+        void* room = MapLargeBlock(size + size / 8, capacity);
+        if (!room) break;
+        FaultInPages(room, capacity);
+        GiveBack(static_cast<uint8_t*>(room), capacity);
+      }
     }
     shared.preparingBusy.store(false, std::memory_order_release);
-  });
+  }).detach();
 }
 
 }  // namespace
@@ -113,11 +117,14 @@ std::shared_ptr<uint8_t[]> NewSaveImageBytes(size_t size) {
   size_t capacity = size;
   uint8_t* bytes = TakeSpare(size, capacity);
   if (!bytes) {
-    // The spares ran dry: this image takes a fault for every page it is written into. The
-    // next save, which may follow within a few frames while this image is still held, finds
-    // a room of this size, with some to grow, already there.
-    bytes = new uint8_t[size];
-    PrepareSpareRoom([size] { return size; });
+    // The spares ran dry: this image's pages are put in place here, in large pages where the
+    // system has them, several threads sharing the faults. The next save, which may follow
+    // within a few frames while this image is still held, finds a room of this size, with
+    // some to grow, already there.
+    bytes = static_cast<uint8_t*>(MapLargeBlock(size, capacity));
+    if (!bytes) throw std::bad_alloc();
+    FaultInPages(bytes, capacity);
+    PrepareSpareRooms([size] { return size; });
   } else {
     // A spare was taken: saves a frame apart hold several images at once (the one being
     // written, the newest one the slot keeps), so the next one is made ready now.
@@ -127,7 +134,7 @@ std::shared_ptr<uint8_t[]> NewSaveImageBytes(size_t size) {
 }
 
 void ReserveSaveImageRoom(size_t size) {
-  if (size >= kKeptImageBytes && !SpareFits(size)) PrepareSpareRoom([size] { return size; });
+  if (size >= kKeptImageBytes && SparesFitting(size) < kKeptImages) PrepareSpareRooms([size] { return size; });
 }
 
-void ReserveSaveImageRoomFor(std::function<size_t()> sizeOf) { PrepareSpareRoom(std::move(sizeOf)); }
+void ReserveSaveImageRoomFor(std::function<size_t()> sizeOf) { PrepareSpareRooms(std::move(sizeOf)); }

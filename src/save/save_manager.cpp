@@ -67,13 +67,27 @@ SaveImage SerializeImage(WriteBodyFn writeBody) {
   SaveBuffer.countOnly = true;
   pass();
   const size_t measured = SaveBuffer.position;
-  if (measured > kSaveImageLimit) return SaveImage{};
+  if (measured > kSaveImageLimit || SaveBuffer.overrun) return SaveImage{};
   std::shared_ptr<uint8_t[]> bytes = NewSaveImageBytes(measured);
   SaveBuffer.countOnly = false;
   SaveBuffer.Attach(bytes.get(), measured);
   pass();
   if (SaveBuffer.overrun || SaveBuffer.position != measured) return SaveImage{};
   return SaveImage{std::move(bytes), measured};
+}
+
+// The size the live game's image would have now: the save's measuring pass alone.
+size_t MeasureLiveImage() {
+  const std::string title = GameBasicSettings.GameTitle ? *GameBasicSettings.GameTitle : std::string();
+  SaveBufferScope scope;
+  SaveBuffer.overrun = false;
+  SaveBuffer.position = 0;
+  SaveBuffer.countOnly = true;
+  SaveBuffer.WriteUInt8(kSaveImageMarker);
+  WriteSaveHeader(title);
+  WriteLiveBody();
+  SaveBuffer.WriteUInt8(kSaveImageMarker);
+  return SaveBuffer.overrun ? 0 : SaveBuffer.position;
 }
 
 bool EndsWithSav(const char* name) {
@@ -336,6 +350,16 @@ void SaveManager::ForgetSnapshots() {
   std::erase_if(missing, [this](const auto& entry) { return !writesUnderway.contains(entry.first); });
 }
 
+void SaveManager::KeepRoomForTheLiveGame() {
+  // Measuring costs a walk of the game's values without copying them (well under a
+  // millisecond for tens of megabytes of arrays), so once a second is enough to follow a
+  // game that grows: the room is made off the frame, and only when none of the kept ones fits.
+  const auto now = std::chrono::steady_clock::now();
+  if (roomMeasuredAt && now - *roomMeasuredAt < kRoomMeasurePeriod) return;
+  roomMeasuredAt = now;
+  ReserveSaveImageRoom(MeasureLiveImage());
+}
+
 bool SaveManager::SettleAllWrites() {
   bool allWritten = true;
   while (!writesUnderway.empty()) allWritten = SettleWrite(writesUnderway.begin()->first) && allWritten;
@@ -379,6 +403,13 @@ bool Save(int slot, const std::string& name, bool inBackground) {
 }
 
 }  // namespace
+
+bool SaveFileBeingWritten(int slot, const std::string& name) {
+  SavePath path;
+  if (!NameSavePath(slot, name, path)) return false;
+  const auto underway = LiveSaveManager.writesUnderway.find(path.key);
+  return underway != LiveSaveManager.writesUnderway.end() && !underway->second->Done();
+}
 
 bool SaveGame(int slot, const std::string& name) { return Save(slot, name, false); }
 bool StartSaveGame(int slot, const std::string& name) { return Save(slot, name, true); }

@@ -9,9 +9,11 @@
 // by the path as built.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +47,9 @@ class SaveManager {
   // before the saves; everything that looks at the key's file or flags (a load, a write of
   // a single value) settles them first.
   std::unordered_map<std::string, std::unique_ptr<SaveWriteJob>> writesUnderway;
+  // When KeepRoomForTheLiveGame last measured the game (none yet: it measures at once).
+  std::optional<std::chrono::steady_clock::time_point> roomMeasuredAt;
+  static constexpr std::chrono::seconds kRoomMeasurePeriod{1};
 
   // The snapshot of a key, made fresh when absent, its parts read from a save's image
   // first when they still are to be.
@@ -83,6 +88,10 @@ class SaveManager {
   // Waits for every write underway and settles it (before quitting); true when all
   // were written.
   bool SettleAllWrites();
+  // At a frame's end: now and then, the size the live game's image would have is measured,
+  // and a room of that size is made ready off the frame when none is kept, so that the
+  // game's first save (or one after the game grew) finds its pages in place.
+  void KeepRoomForTheLiveGame();
   void Clear();
 };
 
@@ -116,6 +125,11 @@ bool SaveGame(int slot, const std::string& name);
 // reported, as SaveGame reports it, when it is settled: at the frame's end, at the next
 // look at the file, or before quitting.
 bool StartSaveGame(int slot, const std::string& name);
+
+// True while a save of the file that (slot, name) names is still being written on a thread
+// of its own. A command that looks at the file waits the frames this takes, where a look
+// made at once would hold the frame until the write ends (LoadGame settles it first).
+bool SaveFileBeingWritten(int slot, const std::string& name);
 
 // Loads a save. apply 0: the snapshot only (the cache rules may answer without reading);
 // apply 1: the save replaces the game in play; with replayOnly as well, the save's

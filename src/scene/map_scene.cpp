@@ -23,6 +23,7 @@
 #include "picture/picture_list.h"
 #include "platform/dx.h"
 #include "platform/dx_retained_region.h"
+#include "save/save_manager.h"
 #include "scene/map_scene_seams.h"
 #include "scene/scene.h"
 #include "sound_input/sound_manager.h"
@@ -191,6 +192,7 @@ void UpdateMapScene() {
   GameMap.UpdateLinkedObjects();
   UpdatePictureBindings();
   FlushSaveFileWrites();
+  LiveSaveManager.KeepRoomForTheLiveGame();
   FrameClock.updateTimesUs[0] = DxGetTickUs() - updateStart;
   SceneViewX = GameMap.displayX / 4;
   SceneViewY = GameMap.displayY / 4;

@@ -1,5 +1,9 @@
 // The save and load command and the single-variable commands, run by an interpreter.
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/scene_requests.h"
@@ -20,6 +24,15 @@ using namespace savetest;
 
 namespace {
 
+// The writes' free-space probe holds each write until the test lets it go (or a few seconds
+// have passed, so that a fault cannot hang the run).
+std::atomic<bool> writesLetGo{false};
+uint64_t HeldProbe(const std::string&) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!writesLetGo && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return UINT64_MAX;
+}
+
 class SaveEventCommandTest : public SaveTest {
  protected:
   void SetUp() override {
@@ -28,6 +41,9 @@ class SaveEventCommandTest : public SaveTest {
     RootInterpreter().Reset(true);
   }
   void TearDown() override {
+    writesLetGo = true;
+    LiveSaveManager.SettleAllWrites();
+    SetSaveFreeSpaceProbe(nullptr);
     SceneRequests.reloadPending = false;
     LoadedThisFrame = false;
     SaveTest::TearDown();
@@ -95,6 +111,7 @@ TEST_F(SaveEventCommandTest, ALoadInPlayRebuildsTheWindowTitle) {
   } cases[] = {{0, kInfoModeRebuildTitle}, {1, 1}};
   MakeLiveState(4);
   Run({220, 0, 2});
+  LiveSaveManager.SettleAllWrites();  // the save's write has ended before the loads
   for (const auto& c : cases) {
     SCOPED_TRACE(c.testPlay);
     TestPlayFlag = c.testPlay;
@@ -112,6 +129,7 @@ TEST_F(SaveEventCommandTest, ALoadInPlayRebuildsTheWindowTitle) {
 TEST_F(SaveEventCommandTest, ALoadInACalledEventLeavesTheCallerChainWhole) {
   MakeLiveState(5);
   Run({220, 0, 2});
+  LiveSaveManager.SettleAllWrites();  // the save's write has ended before the load
   MakeLiveState(6);
   Game_EventInterpreter& root = RootInterpreter();
   root.ownCommands = {Command({300}), Command({kEndOfListCode})};  // stands for the call
@@ -207,6 +225,71 @@ TEST_F(SaveEventCommandTest, StartUpPutsAnEmptyManagerInPlaceAndFixesTheEncoding
   EXPECT_EQ(SaveEncodingSetting, kPlayerSaveEncodingSetting);
   EXPECT_TRUE(LiveSaveManager.snapshotCache.empty());
   EXPECT_TRUE(LiveSaveManager.pendingSaveWrites.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A load, a read of one value and a write of one value of a file still being written wait
+// for the write a frame at a time (the command runs again next frame) instead of holding the
+// frame, and then see the newest save.
+TEST_F(SaveEventCommandTest, CommandsOnAFileBeingWrittenWaitForTheWriteAFrameAtATime) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> args;
+    std::function<void()> check;  // once the command has run
+  };
+  const std::vector<Case> cases = {
+      {"read", {221, kVar + 20, 1, kVar + 3}, [] { EXPECT_EQ(GetVariable(kVar + 20), 6); }},
+      {"write", {222, kVar + 21, 1, kVar + 5},
+       [] {
+         FlushSaveFileWrites();
+         LiveSaveManager.Clear();
+         EXPECT_EQ(ReadSaveVariable(1, kVar + 5, "Save/SaveData"), 77);
+         EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 6) << "the newest save is kept";
+       }},
+      {"load", {220, 1, 1},
+       [this] {
+         ExpectLiveState(6);
+         EXPECT_TRUE(LoadedThisFrame);
+       }},
+  };
+  for (const Case& c : cases) {
+    LiveSaveManager.Clear();
+    std::filesystem::remove_all(folder_ / "Save");
+    SetSaveFreeSpaceProbe(HeldProbe);
+    writesLetGo = false;
+    MakeLiveState(5);
+    ASSERT_TRUE(StartSaveGame(1, "Save/SaveData"));
+    MakeLiveState(6);
+    ASSERT_TRUE(StartSaveGame(1, "Save/SaveData"));
+    MakeLiveState(1);
+    SetVariable(kVar + 21, 77);
+
+    EventCommand command;
+    command.args = c.args;
+    in_.currentCommand = &command;
+    const auto handler = FindCommandRow(command.args[0]).handler;
+    for (int frame = 0; frame < 3; ++frame) {
+      EXPECT_TRUE(SaveFileBeingWritten(1, "Save/SaveData")) << c.name;
+      EXPECT_FALSE(handler(in_)) << c.name << ": the command waits for the next frame";
+    }
+    EXPECT_FALSE(writesLetGo) << c.name << ": nothing waited for the held write";
+    ExpectLiveState(1);
+
+    writesLetGo = true;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (SaveFileBeingWritten(1, "Save/SaveData") && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(handler(in_)) << c.name;
+    in_.currentCommand = nullptr;
+    SetSaveFreeSpaceProbe(nullptr);
+    c.check();
+    EXPECT_TRUE(LastErrorText.empty()) << c.name << ": " << LastErrorText;
+    SceneRequests.reloadPending = false;
+    LoadedThisFrame = false;
+  }
 }
 
 }  // namespace
