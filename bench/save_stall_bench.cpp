@@ -89,8 +89,8 @@ std::filesystem::path StartBenchGame(void (*makeState)()) {
 
 void EndBenchGame(benchmark::State& state, const std::filesystem::path& folder) {
   std::error_code ec;
-  state.counters["file_bytes"] =
-      static_cast<double>(std::filesystem::file_size(folder / "Save/SaveData01.sav", ec));
+  const auto bytes = std::filesystem::file_size(folder / "Save/SaveData01.sav", ec);
+  if (!ec) state.counters["file_bytes"] = static_cast<double>(bytes);
   std::filesystem::remove_all(folder, ec);
   ResetGameState();
 }
@@ -317,6 +317,25 @@ void FirstSave(benchmark::State& state, void (*makeState)(), bool afterTitle) {
   }
   EndBenchGame(state, folder);
 }
+
+// The frame-end step that keeps a room ready for the live game's size measures the game
+// once a second: the frame that measures is timed (the rooms are already in place, so only
+// the measuring pass runs).
+void RoomKeeping(benchmark::State& state, void (*makeState)()) {
+  const std::filesystem::path folder = StartBenchGame(makeState);
+  LiveSaveManager.KeepRoomForTheLiveGame();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the rooms are made
+  for (auto _ : state) {
+    LiveSaveManager.roomMeasuredAt.reset();  // due now
+    const auto start = std::chrono::steady_clock::now();
+    LiveSaveManager.KeepRoomForTheLiveGame();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  EndBenchGame(state, folder);
+}
+
+BENCHMARK_CAPTURE(RoomKeeping, xy_1000x64x64, ManyXYArrays)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RoomKeeping, database_1M, LargeDatabase)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(SaveStall, xy_1000x64x64_in_frame, ManyXYArrays, false)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
