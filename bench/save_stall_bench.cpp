@@ -313,6 +313,8 @@ void FirstSave(benchmark::State& state, void (*makeState)(), bool afterTitle) {
       state.SkipWithError("a save failed");
     state.SetIterationTime(worst);
     state.counters["first_ms"] = times[0] * 1000;
+    state.counters["second_ms"] = times[1] * 1000;
+    state.counters["third_ms"] = times[2] * 1000;
     state.counters["worst_ms"] = worst * 1000;
   }
   EndBenchGame(state, folder);

@@ -16,7 +16,9 @@ namespace {
 
 // Below this an image is an ordinary allocation, never kept.
 constexpr size_t kKeptImageBytes = size_t{1} << 20;
-constexpr size_t kKeptImages = 2;
+// Saves a frame apart hold up to three images at once (the one being written, the one
+// waiting for its turn, the newest being made): three rooms serve a burst without a fault.
+constexpr size_t kKeptImages = 3;
 
 struct SpareRoom {
   uint8_t* bytes;
@@ -86,9 +88,8 @@ size_t SparesFitting(size_t size) {
 
 // Rooms for images of the size sizeOf answers, each a little larger, with every page in
 // place: made on a thread of its own (where sizeOf runs too) and put among the spares until
-// as many spares as are kept fit that size. Saves a frame apart hold up to three images at
-// once (the one being written, the one waiting for its turn, the newest being made), so one
-// spare is not enough for a burst. One thread at a time, and none while one is still busy.
+// as many spares as are kept fit that size. One thread at a time, and none while one is
+// still busy.
 void PrepareSpareRooms(std::function<size_t()> sizeOf) {
   SpareRooms& shared = Spares();
   bool idle = false;

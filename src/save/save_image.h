@@ -16,16 +16,16 @@ struct SaveImage {
 };
 
 // Room for an image of `size` bytes, its contents unset. The room of a large image that
-// is no longer held is kept for the next one (two of them at most): a save after a save
+// is no longer held is kept for the next one (three of them at most): a save after a save
 // writes into pages that are already there instead of faulting in fresh ones. Large rooms
 // are mapped on their own, in large pages where the system offers them. Taking a kept room
 // makes another ready off the frame; when none fits, a fresh one is put in place here, and
-// two of its size, a little larger, are made ready on a thread of their own, for the saves
+// three of its size, a little larger, are made ready on a thread of their own, for the saves
 // that follow while this image is still held.
 std::shared_ptr<uint8_t[]> NewSaveImageBytes(size_t size);
 
 // Makes sure that rooms for images of about `size` bytes have their pages in place before a
-// save needs them: until both kept rooms fit, rooms a little larger are made on a thread of
+// save needs them: until every kept room fits, rooms a little larger are made on a thread of
 // their own. For sizes known ahead of a save: the image of a save file just read, the size
 // the live game's image would have.
 void ReserveSaveImageRoom(size_t size);
