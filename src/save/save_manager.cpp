@@ -49,44 +49,44 @@ std::string LowerCased(std::string text) {
   return text;
 }
 
-// The measured and written image of a body: marker, header, body, marker. The buffer is
-// not cleared first: the second pass writes every byte of it. An empty image when the
-// two passes differ or the image is too large.
+std::string GameTitleText() { return GameBasicSettings.GameTitle ? *GameBasicSettings.GameTitle : std::string(); }
+
+// One pass over an image: marker, header, body, marker, measured or written as the buffer
+// is set.
+template <typename WriteBodyFn>
+void ImagePass(const std::string& title, WriteBodyFn writeBody) {
+  SaveBuffer.overrun = false;
+  SaveBuffer.position = 0;
+  SaveBuffer.WriteUInt8(kSaveImageMarker);
+  WriteSaveHeader(title);
+  writeBody();
+  SaveBuffer.WriteUInt8(kSaveImageMarker);
+}
+
+// The measured and written image of a body. The buffer is not cleared first: the second
+// pass writes every byte of it. An empty image when the two passes differ or the image is
+// too large.
 template <typename WriteBodyFn>
 SaveImage SerializeImage(WriteBodyFn writeBody) {
-  const std::string title = GameBasicSettings.GameTitle ? *GameBasicSettings.GameTitle : std::string();
+  const std::string title = GameTitleText();
   SaveBufferScope scope;
-  auto pass = [&] {
-    SaveBuffer.overrun = false;
-    SaveBuffer.position = 0;
-    SaveBuffer.WriteUInt8(kSaveImageMarker);
-    WriteSaveHeader(title);
-    writeBody();
-    SaveBuffer.WriteUInt8(kSaveImageMarker);
-  };
   SaveBuffer.countOnly = true;
-  pass();
+  ImagePass(title, writeBody);
   const size_t measured = SaveBuffer.position;
   if (measured > kSaveImageLimit || SaveBuffer.overrun) return SaveImage{};
   std::shared_ptr<uint8_t[]> bytes = NewSaveImageBytes(measured);
   SaveBuffer.countOnly = false;
   SaveBuffer.Attach(bytes.get(), measured);
-  pass();
+  ImagePass(title, writeBody);
   if (SaveBuffer.overrun || SaveBuffer.position != measured) return SaveImage{};
   return SaveImage{std::move(bytes), measured};
 }
 
-// The size the live game's image would have now: the save's measuring pass alone.
+// The size the live game's image would have now: the measuring pass alone.
 size_t MeasureLiveImage() {
-  const std::string title = GameBasicSettings.GameTitle ? *GameBasicSettings.GameTitle : std::string();
   SaveBufferScope scope;
-  SaveBuffer.overrun = false;
-  SaveBuffer.position = 0;
   SaveBuffer.countOnly = true;
-  SaveBuffer.WriteUInt8(kSaveImageMarker);
-  WriteSaveHeader(title);
-  WriteLiveBody();
-  SaveBuffer.WriteUInt8(kSaveImageMarker);
+  ImagePass(GameTitleText(), WriteLiveBody);
   return SaveBuffer.overrun ? 0 : SaveBuffer.position;
 }
 
