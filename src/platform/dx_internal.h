@@ -209,6 +209,10 @@ bool ReadTarget(std::vector<uint32_t>* argb, int* w, int* h);
 // Movie side (dx_movie.cpp): the decoder of a movie image that closes; every decoder at
 // shut-down.
 void CloseMovie(int handle);
+// False on the tests' manual clock and while waits are skipped: the clock is then not the
+// wall clock, and a movie waits for the frame its clock reached instead of showing the
+// newest one ready.
+bool ClockIsWallTime();
 void MovieShutdown();
 // Font side (dx_font.cpp).
 void FontShutdown();
