@@ -19,6 +19,7 @@
 #include "bench_support.h"
 #include "picture/picture_movie.h"
 #include "platform/dx.h"
+#include "platform/heap_warmup.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ Bytes NoiseJpeg(int w, int h) {
 // load, and the upload of the frame shown, included; the decoding runs on the movie's own
 // thread), "load_ms" the frame that loads it, "refused" 1 when the movie was not loaded.
 void PlayAsTheGame(benchmark::State& state, const Bytes& movieBytes) {
+  KeepLargeFreedBlocks();  // as the player does at its start
   // The movie libraries open with the first movie: not timed.
   const int first = DxLoadMovie(MotionJpegAvi(16, 16, JpegFrame(16, 16), 1), 256);
   if (first <= 0) return state.SkipWithError("no movie libraries");

@@ -20,6 +20,7 @@ struct SharedTexture {
   int height = 0;
   bool isTarget = false;
   bool hasAlpha = true;             // targets made without alpha clear to opaque black
+  bool alwaysOpaque = false;        // every pixel has alpha 1 whatever it shows (a movie's)
   SDL_Texture* inverted = nullptr;  // inverted-colour copy for the inverse blend, made on demand
   bool invertedDirty = true;
   SDL_Texture* opaque = nullptr;    // copy with alpha forced to 1 (draws that ignore alpha)

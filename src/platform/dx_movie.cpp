@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <climits>
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -33,6 +32,7 @@
 #include "platform/dx.h"
 #include "platform/dx_internal.h"
 #include "platform/dx_sound.h"
+#include "platform/heap_warmup.h"
 #include "platform/movie_library.h"
 #include "platform/movie_frame_queue.h"
 
@@ -360,6 +360,11 @@ std::optional<MovieFrame> Convert(Movie& m, const AVFrame* f, int64_t ms) {
   uint8_t* planes[1] = {out.pixels.data()};
   const int pitches[1] = {m.width * 4};
   Av().sws_scale(m.scaler, f->data, f->linesize, 0, f->height, planes, pitches);
+  // Movie frames show opaque (the texture is drawn as opaque throughout): a frame format with
+  // alpha has it set to 1.
+  const AVPixFmtDescriptor* format = Av().av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format));
+  if (format == nullptr || (format->flags & AV_PIX_FMT_FLAG_ALPHA) != 0)
+    for (size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;
   return out;
 }
 
@@ -490,6 +495,21 @@ void Sync(int handle, Movie& m) {
   }
 }
 
+// A new movie's texture is opaque black until its first frame comes (its frames are opaque
+// too, so draws take it as opaque throughout). Cleared a band of rows at a time from one
+// small buffer: a buffer of the whole frame would cost the load a page fault per 4 KB of it.
+void ClearTexture(SDL_Texture* texture, int width, int height) {
+  constexpr size_t kBandBytes = size_t{256} << 10;
+  static const std::vector<uint32_t> black(kBandBytes / 4, 0xFF000000u);
+  const int pitch = width * 4;
+  if (static_cast<size_t>(pitch) > kBandBytes) return;  // wider than any texture
+  const int rows = std::max(1, static_cast<int>(kBandBytes / static_cast<size_t>(pitch)));
+  for (int y = 0; y < height; y += rows) {
+    const SDL_Rect band{0, y, width, std::min(rows, height - y)};
+    SDL_UpdateTexture(texture, &band, black.data(), pitch);
+  }
+}
+
 Movie* Find(int handle) {
   auto it = Movies().find(handle);
   if (it == Movies().end() || dxi::ImageOf(handle) == nullptr) return nullptr;
@@ -560,19 +580,19 @@ int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieFrameSize*
     }
   }
 
-  SDL_Texture* texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+  // Its pixels come whole from the decoded frames (SDL_UpdateTexture), never locked. The
+  // renderer clears the memory it takes for them: that memory is put in place in one call
+  // first, instead of a page fault per 4 KB.
+  PrepareThreadHeap(static_cast<size_t>(m->width) * static_cast<size_t>(m->height) * 4);
+  SDL_Texture* texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                            m->width, m->height);
   if (texture == nullptr) return -1;
   auto shared = std::make_shared<dxi::SharedTexture>();
   shared->texture = texture;
   shared->width = m->width;
   shared->height = m->height;
-  {
-    // Clear until the first frame comes (zeroed pages from the system: nothing to write).
-    void* clear = std::calloc(static_cast<size_t>(m->width) * static_cast<size_t>(m->height), 4);
-    if (clear != nullptr) SDL_UpdateTexture(texture, nullptr, clear, m->width * 4);
-    std::free(clear);
-  }
+  shared->alwaysOpaque = true;
+  ClearTexture(texture, m->width, m->height);
   // The decoding thread takes the decoder over from here.
   Movie& movie = *m;
   try {

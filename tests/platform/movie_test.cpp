@@ -45,12 +45,14 @@ class MovieTest : public ::testing::Test {
   void SetUp() override { UseManualClock(true, 1000); }
   void TearDown() override { UseManualClock(false); }
 
-  // The colour at (x, y) of the movie's texture (by default its middle) as 0xRRGGBB.
-  static uint32_t Middle(int movie, int x = 32, int y = 24) {
+  // The colour at (x, y) of the movie's texture (by default its middle) as 0xRRGGBB, drawn
+  // over white (with its alpha, or without).
+  static uint32_t Middle(int movie, int x = 32, int y = 24, int useAlpha = 1) {
     const int target = DxMakeScreen(64, 48, 1);
     DxSetRenderTarget(target);
     DxSetBlendMode(0, 255);
-    DxDrawImage(0, 0, movie, 1);
+    DxDrawRect(0, 0, 64, 48, DxPackColor(255, 255, 255), 1);
+    DxDrawImage(0, 0, movie, useAlpha);
     const uint32_t c = DxGetPixel(x, y) & 0xFFFFFF;
     DxSetRenderTarget(0);
     DxCloseHandle(target);
@@ -95,6 +97,7 @@ TEST_F(MovieTest, FramesFollowTheClock) {
     EXPECT_NEAR(static_cast<double>(DxGetMovieFrameCount(movie)), 25, 1);
     EXPECT_EQ(DxGetMovieState(movie), 0);
     EXPECT_TRUE(Near(Middle(movie), 0xFF0000)) << std::hex << Middle(movie);
+    EXPECT_TRUE(Near(Middle(movie, 32, 24, 0), 0xFF0000)) << "opaque without its alpha too";
 
     EXPECT_EQ(DxPlayMovie(movie), 0);
     AdvanceClock(200);
@@ -189,6 +192,8 @@ TEST_F(MovieTest, FramesPastThePixelBoundAreNotDecoded) {
     EXPECT_EQ(h, c.shownSide);
     if (c.shown) {
       EXPECT_TRUE(Near(Middle(movie, 8, 8), 0x808080)) << std::hex << Middle(movie, 8, 8);
+    } else {
+      EXPECT_EQ(Middle(movie, 8, 8), 0x000000u) << "opaque black until a frame comes";
     }
     DxCloseHandle(movie);
   }
