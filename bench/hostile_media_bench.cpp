@@ -148,7 +148,9 @@ Bytes NoiseJpeg(int w, int h) {
 // picture's update does) and drawing it over the 640 x 480 screen, paced at 60 frames a
 // second, until the movie stops. "worst_frame_ms" is the longest frame in real time (the
 // load, and the upload of the frame shown, included; the decoding runs on the movie's own
-// thread), "load_ms" the frame that loads it, "refused" 1 when the movie was not loaded.
+// thread), "load_ms" the frame that loads it, "refused" 1 when the movie was not loaded,
+// "movie_frames_converted" the movie's frames that reached the texture's pixels (all of them
+// when the machine keeps up; the ones the clock passed over are not converted).
 void PlayAsTheGame(benchmark::State& state, const Bytes& movieBytes) {
   KeepLargeFreedBlocks();  // as the player does at its start
   // The movie libraries open with the first movie: not timed.
@@ -157,7 +159,7 @@ void PlayAsTheGame(benchmark::State& state, const Bytes& movieBytes) {
   DxCloseHandle(first);
   using Clock = std::chrono::steady_clock;
   double worst = 0, loadMs = 0;
-  int64_t frames = 0;
+  int64_t frames = 0, converted = 0;
   bool refused = false;
   for (auto _ : state) {
     constexpr auto kFrame = std::chrono::microseconds(16667);
@@ -182,9 +184,11 @@ void PlayAsTheGame(benchmark::State& state, const Bytes& movieBytes) {
       ++frames;
       if (!playing) break;
     }
+    converted = movie > 0 ? dxtest::MovieFramesConverted(movie) : 0;
     if (movie > 0) DxCloseHandle(movie);
   }
   state.counters["file_KB"] = static_cast<double>(movieBytes.size()) / 1e3;
+  state.counters["movie_frames_converted"] = static_cast<double>(converted);
   state.counters["load_ms"] = loadMs;
   state.counters["worst_frame_ms"] = worst;
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
