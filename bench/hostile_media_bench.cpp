@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <climits>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <thread>
 
@@ -17,6 +19,7 @@
 #include "bench_support.h"
 #include "picture/picture_movie.h"
 #include "platform/dx.h"
+#include "platform/heap_warmup.h"
 
 namespace {
 
@@ -143,27 +146,24 @@ Bytes NoiseJpeg(int w, int h) {
 // A movie picture's frames as the game runs them, on the kit's own clock: the frame that
 // loads the movie and starts it, then every frame asking its time and state (what the
 // picture's update does) and drawing it over the 640 x 480 screen, paced at 60 frames a
-// second, until the movie stops. range(0) x range(1) the frames' size, range(2) 0 frames with
-// their blocks missing (cheap to decode, the file of 300 such frames is a few hundred KB), 1
-// frames of noise. 50 frames at 25 a second: 2 s of movie. "worst_frame_ms" is the longest
-// frame in real time (decoding and uploading included), "refused" 1 when the movie was not
-// loaded.
-void BM_MovieFramesAsPlayed(benchmark::State& state) {
-  if (!benchsupport::Started(state, benchsupport::StartHeadlessKit(640, 480))) return;
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  const Bytes frame = state.range(2) == 0 ? JpegFrame(w, h) : NoiseJpeg(w, h);
-  const Bytes avi = MotionJpegAvi(w, h, frame, 50);
+// second, until the movie stops. "worst_frame_ms" is the longest frame in real time (the
+// load, and the upload of the frame shown, included; the decoding runs on the movie's own
+// thread), "load_ms" the frame that loads it, "refused" 1 when the movie was not loaded,
+// "movie_frames_converted" the movie's frames that reached the texture's pixels (all of them
+// when the machine keeps up; the ones the clock passed over are not converted).
+void PlayAsTheGame(benchmark::State& state, const Bytes& movieBytes) {
+  KeepLargeFreedBlocks();  // as the player does at its start
   // The movie libraries open with the first movie: not timed.
   const int first = DxLoadMovie(MotionJpegAvi(16, 16, JpegFrame(16, 16), 1), 256);
   if (first <= 0) return state.SkipWithError("no movie libraries");
   DxCloseHandle(first);
   using Clock = std::chrono::steady_clock;
   double worst = 0, loadMs = 0;
-  int64_t frames = 0;
+  int64_t frames = 0, converted = 0;
   bool refused = false;
   for (auto _ : state) {
     constexpr auto kFrame = std::chrono::microseconds(16667);
-    Bytes bytes = avi;  // the game hands over the bytes it read
+    Bytes bytes = movieBytes;  // the game hands over the bytes it read
     bool reported = false;
     auto start = Clock::now();
     const int movie = PictureMovieOpen(std::move(bytes), "Movie/bench.avi", &reported);
@@ -184,14 +184,38 @@ void BM_MovieFramesAsPlayed(benchmark::State& state) {
       ++frames;
       if (!playing) break;
     }
+    converted = movie > 0 ? dxtest::MovieFramesConverted(movie) : 0;
     if (movie > 0) DxCloseHandle(movie);
   }
-  state.counters["file_KB"] = static_cast<double>(avi.size()) / 1e3;
+  state.counters["file_KB"] = static_cast<double>(movieBytes.size()) / 1e3;
+  state.counters["movie_frames_converted"] = static_cast<double>(converted);
   state.counters["load_ms"] = loadMs;
   state.counters["worst_frame_ms"] = worst;
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
   state.counters["refused"] = refused ? 1 : 0;
 }
+
+// Motion-JPEG movies: range(0) x range(1) the frames' size, range(2) 0 frames with their
+// blocks missing (cheap to decode, the file of 300 such frames is a few hundred KB), 1 frames
+// of noise. 50 frames at 25 a second: 2 s of movie.
+void BM_MovieFramesAsPlayed(benchmark::State& state) {
+  if (!benchsupport::Started(state, benchsupport::StartHeadlessKit(640, 480))) return;
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const Bytes frame = state.range(2) == 0 ? JpegFrame(w, h) : NoiseJpeg(w, h);
+  PlayAsTheGame(state, MotionJpegAvi(w, h, frame, 50));
+}
+
+// The demo's movie (MPEG-1 with its sound track, in an MPEG program stream), as the demo's
+// picture room plays it.
+void BM_DemoMovieFramesAsPlayed(benchmark::State& state) {
+  if (!benchsupport::Started(state, benchsupport::StartHeadlessKit(640, 480))) return;
+  std::ifstream in(BENCH_DEMO_GAME "/Data/Movie/demo_loop.mpg", std::ios::binary);
+  const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) return state.SkipWithError("the demo game is not built");
+  PlayAsTheGame(state, bytes);
+}
+
+BENCHMARK(BM_DemoMovieFramesAsPlayed)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_MovieFramesAsPlayed)
     ->Args({8192, 8192, 0})

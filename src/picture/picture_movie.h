@@ -19,8 +19,8 @@ int PictureMovieState(int32_t image);  // 1 playing, 0 stopped, -1 without a mov
 int32_t MovieKitVolume(int32_t volumePercent, int32_t masterPercent);
 
 // The most pixels a movie's frames may have (and below the decoded-image bound): a movie
-// decodes, converts and uploads a frame within the game's frame, every frame, where a still
-// image does so once. 2048 x 1152 (which holds 1920 x 1080 and 1920 x 1200) and any other
+// decodes and converts a frame within a frame's time on its own thread, and the game's frame
+// uploads it, every frame, where a still image does all that once. 2048 x 1152 (which holds 1920 x 1080 and 1920 x 1200) and any other
 // shape of as many pixels.
 constexpr int64_t kMostMovieFramePixels = int64_t{2048} * 1152;
 int64_t MaxMovieFramePixels();

@@ -203,11 +203,11 @@ struct DxMovieFrameSize {
   int64_t width = 0, height = 0;
 };
 int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieFrameSize* refusedFrames = nullptr);
-// A movie asked about (time, state, play, pause, seek) decodes the frames whose time has
-// come, at least one and then only while the frames decoded in this call come to at most
-// maxPixels pixels: a movie that falls further behind (played fast, or after a long frame)
-// shows the frame it reached and goes on when next asked, so no call decodes more than one
-// frame's worth at the bound.
+// A movie decodes on a thread of its own, a few frames ahead of its clock. Asked about (time,
+// state, play, pause, seek), it shows the newest decoded frame its clock has reached: the
+// caller never decodes, and a movie that falls behind (played fast, or on a slow machine)
+// drops the frames its clock passed over. On a clock that is not the wall clock (the tests'
+// clock, waits skipped) the caller waits for the frame its clock reached.
 bool DxIsMovie(int image);
 int DxPlayMovie(int image);
 int DxPauseMovie(int image);
@@ -336,6 +336,9 @@ void AdvanceClockUs(int64_t us);
 // Every wait on the test clock moves it this much further than asked, as a sleep that
 // wakes late does (0 again when the clock is switched).
 void SetManualWaitOverrun(int64_t us);
+// Frames a movie has converted for its texture since it loaded (-1 for no movie): frames its
+// clock passed over are not converted.
+int64_t MovieFramesConverted(int movie);
 // Slots the handle table holds (live, free and retired handles alike).
 size_t HandleTableSlots();
 // Message boxes are captured instead of shown; the clipboard is an in-process text.

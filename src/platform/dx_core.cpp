@@ -197,6 +197,12 @@ Hooks& H() {
   return *hooks;
 }
 
+}  // namespace
+
+bool dxi::ClockIsWallTime() { return !H().manualClock && !H().skipWaits.load(std::memory_order_relaxed); }
+
+namespace {
+
 int64_t RealUs() {
   using namespace std::chrono;
   static const steady_clock::time_point start = steady_clock::now();

@@ -300,6 +300,7 @@ BlendChoice ChooseBlend(int kitMode, bool plainUsesAlpha) {
 // alpha blend at full strength writes the same pixels as no blending, which costs less.
 bool ChooseImageState(SharedTexture& t, int useAlpha, bool opaquePart, ImageDrawState* out) {
   auto& s = S();
+  opaquePart = opaquePart || t.alwaysOpaque;
   int p = Clamp255(s.blendParam);
   int mode = s.blendMode;
   SDL_Texture* tex = t.texture;

@@ -20,6 +20,7 @@ struct SharedTexture {
   int height = 0;
   bool isTarget = false;
   bool hasAlpha = true;             // targets made without alpha clear to opaque black
+  bool alwaysOpaque = false;        // every pixel has alpha 1 whatever it shows (a movie's)
   SDL_Texture* inverted = nullptr;  // inverted-colour copy for the inverse blend, made on demand
   bool invertedDirty = true;
   SDL_Texture* opaque = nullptr;    // copy with alpha forced to 1 (draws that ignore alpha)
@@ -209,6 +210,10 @@ bool ReadTarget(std::vector<uint32_t>* argb, int* w, int* h);
 // Movie side (dx_movie.cpp): the decoder of a movie image that closes; every decoder at
 // shut-down.
 void CloseMovie(int handle);
+// False on the tests' manual clock and while waits are skipped: the clock is then not the
+// wall clock, and a movie waits for the frame its clock reached instead of showing the
+// newest one ready.
+bool ClockIsWallTime();
 void MovieShutdown();
 // Font side (dx_font.cpp).
 void FontShutdown();

@@ -2,33 +2,45 @@
 //
 // A movie is read from its bytes in memory through a custom AVIOContext, so files packed in
 // the game's archives play like any other. FFmpeg demuxes and decodes; libswscale converts
-// each frame straight into the streaming texture's ARGB8888 pixels, libswresample the sound
-// track into interleaved stereo float for a callback stream of the sound layer. The
-// libraries are opened with the first movie (movie_library.h), not linked.
+// each frame into ARGB8888 pixels, libswresample the sound track into interleaved stereo
+// float for a callback stream of the sound layer. The libraries are opened with the first
+// movie (movie_library.h), not linked.
 //
-// The movie clock follows the kit's clock (DxGetTickMs64), so on the manual test clock a
-// movie is exactly where the clock says. Decoding happens on the main thread when a movie
-// is asked about (time, state, play, pause, seek): frames whose time has come are decoded
-// and the latest one is written to the texture. One call decodes at most one frame's worth
-// of pixels at the movie's bound, so a movie that falls behind (played fast, or after a long
-// frame of the game) catches up over the next calls instead of in one. A movie does not loop
-// by itself; it stops at its end, where its owner may seek it back to 0.
+// Each movie decodes on a thread of its own: after the load (which reads the container and
+// its streams' details on the calling thread) its decoder contexts belong to that thread
+// alone. It measures the movie's length, then decodes and converts frames a few ahead of the
+// movie's clock into a MovieFrameQueue; a frame that a later one has passed over by the clock
+// is not converted. The frame thread, asked about a movie (time, state, play, pause, seek),
+// only takes the newest frame its clock has reached and uploads it: it never decodes, so a
+// movie at the pixel bound costs the frame one upload, and a movie that falls behind drops
+// frames instead of stalling the game. On a clock that is not the wall clock (the tests'
+// clock, or an unpaced run) the frame thread waits for the frame its clock reached, so what
+// shows follows the clock alone. A movie does not loop by itself; it stops at its end, where
+// its owner may seek it back to 0.
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/dx.h"
 #include "platform/dx_internal.h"
 #include "platform/dx_sound.h"
+#include "platform/heap_warmup.h"
 #include "platform/movie_library.h"
+#include "platform/movie_frame_queue.h"
 
 namespace {
 
 constexpr int kAudioRate = 44100;
+// Frames converted ahead of the clock: at 25 a second, 120 ms of slack for the decoder.
+constexpr int kFramesAhead = 3;
 
 // The movie libraries' functions; called only once a movie loaded, so they are there.
 const MovieFunctions& Av() { return MovieApi(); }
@@ -53,7 +65,31 @@ int FillAudio(void* user, float* out, int frames) {
   return n;
 }
 
+// What the frame thread and a movie's decoding thread share, under `lock`.
+struct Handoff {
+  std::mutex lock;
+  std::condition_variable toDecoder;  // the clock moved, a frame was taken, a seek, the stop
+  std::condition_variable toFrames;   // frames decoded, the end reached, the length measured
+  MovieFrameQueue frames{kFramesAhead};
+  // From the frame thread.
+  int64_t clockMs = 0;  // the movie's position when the frame thread last looked
+  bool seekAsked = false;
+  int64_t seekToMs = 0;
+  uint64_t seeks = 0;  // seeks asked so far: what the decoder delivers belongs to the latest
+  bool stop = false;
+  // From the decoding thread, about the frames since the latest seek.
+  int64_t lastDecodedMs = INT64_MIN;
+  bool endOfFile = false;
+  int64_t lastFrameMs = 0;  // at the end: the last frame's time
+  bool measured = false;    // the length and the frame count are known
+  int64_t measuredLengthMs = 0;
+  int64_t frameCount = 0;
+  int64_t converted = 0;  // frames converted since the load
+};
+
 struct Movie {
+  // The decoder's: used on the loading thread until the decoding thread starts, then on that
+  // thread alone.
   std::vector<uint8_t> bytes;
   int64_t readPos = 0;
   AVFormatContext* format = nullptr;
@@ -62,38 +98,45 @@ struct Movie {
   AVCodecContext* audio = nullptr;
   int videoStream = -1, audioStream = -1;
   SwsContext* scaler = nullptr;
+  int scalerWidth = 0, scalerHeight = 0, scalerFormat = -1;  // the frames it was made for
   SwrContext* resampler = nullptr;
-  AVFrame* frame = nullptr;  // the next frame, decoded ahead
-  AVFrame* shown = nullptr;  // the frame the texture shows
-  int64_t shownMs = 0;
-  int64_t decodedFromMs = 0;  // the time decoding last started from (0, or the last seek's)
-  int framesShownSince = 0;   // frames the texture has taken since then
+  AVFrame* frame = nullptr;    // the frame just decoded
+  AVFrame* passing = nullptr;  // a due frame held back until the next shows it is not passed over
   AVFrame* audioFrame = nullptr;
   AVPacket* packet = nullptr;
-  bool nextReady = false;  // `frame` holds a decoded frame not shown yet
-  int64_t nextMs = 0;
-  bool endOfFile = false;
   bool flushed = false;
+  // Fixed at the load.
   int width = 0, height = 0;
-  int64_t maxPixels = 0;  // the frames' bound, and the pixels one call decodes at most
-  int64_t lengthMs = 0;  // 0 until known
   double frameMs = 0;
-  int64_t frameCount = 0;
+  std::shared_ptr<AudioRing> ring = std::make_shared<AudioRing>();
 
+  // The frame thread's.
+  int64_t lengthMs = 0;  // 0 until known
+  int64_t decodedFromMs = 0;  // the time decoding last started from (0, or the last seek's)
+  int framesShownSince = 0;   // frames the texture has taken since then
   bool playing = false;
   int64_t baseMs = 0;       // position when the clock was last rebased
   int64_t baseTickMs = 0;   // the kit's clock then
   double speed = 1.0;
-
-  std::shared_ptr<AudioRing> ring = std::make_shared<AudioRing>();
   int sound = -1;
 
+  Handoff handoff;
+  std::thread decoder;
+
   ~Movie() {
+    if (decoder.joinable()) {
+      {
+        std::lock_guard<std::mutex> hold(handoff.lock);
+        handoff.stop = true;
+      }
+      handoff.toDecoder.notify_all();
+      decoder.join();
+    }
     if (sound > 0) DxDeleteSound(sound);
     Av().sws_freeContext(scaler);
     Av().swr_free(&resampler);
     Av().av_frame_free(&frame);
-    Av().av_frame_free(&shown);
+    Av().av_frame_free(&passing);
     Av().av_frame_free(&audioFrame);
     Av().av_packet_free(&packet);
     Av().avcodec_free_context(&video);
@@ -194,10 +237,12 @@ AVCodecContext* OpenDecoder(AVFormatContext* format, AVMediaType type, int maxPi
   return context;
 }
 
-int64_t FrameMs(const Movie& m, const AVFrame* f) {
+// A frame's time; a frame without one (the last ones a decoder gives back when it is
+// drained may have none) comes a frame after the one before it.
+int64_t FrameMs(const Movie& m, const AVFrame* f, int64_t previousMs) {
   const AVStream* s = m.format->streams[m.videoStream];
   const int64_t ts = f->best_effort_timestamp;
-  if (ts == AV_NOPTS_VALUE) return 0;
+  if (ts == AV_NOPTS_VALUE) return previousMs < 0 ? 0 : previousMs + static_cast<int64_t>(m.frameMs + 0.5);
   const int64_t start = s->start_time == AV_NOPTS_VALUE ? 0 : s->start_time;
   return Av().av_rescale_q(ts - start, s->time_base, AVRational{1, 1000});
 }
@@ -213,6 +258,8 @@ void Rebase(Movie& m) {
   m.baseMs = PositionMs(m);
   m.baseTickMs = DxGetTickMs64();
 }
+
+// ---- The decoding thread ----------------------------------------------------------------
 
 void PushAudio(Movie& m) {
   if (m.audio == nullptr || m.resampler == nullptr) return;
@@ -236,11 +283,7 @@ void PushAudio(Movie& m) {
 bool DecodeNext(Movie& m) {
   while (true) {
     const int got = Av().avcodec_receive_frame(m.video, m.frame);
-    if (got == 0) {
-      m.nextMs = FrameMs(m, m.frame);
-      m.nextReady = true;
-      return true;
-    }
+    if (got == 0) return true;
     if (got == AVERROR_EOF) break;
     if (got != AVERROR(EAGAIN)) break;
     if (m.flushed) break;
@@ -253,57 +296,217 @@ bool DecodeNext(Movie& m) {
     else if (m.packet->stream_index == m.audioStream) PushAudio(m);
     Av().av_packet_unref(m.packet);
   }
-  m.endOfFile = true;
   return false;
 }
 
-void ShowFrame(Movie& m, dxi::SharedTexture& texture) {
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture.texture, nullptr, &pixels, &pitch) != 0) return;
-  const AVFrame* f = m.shown;
-  m.scaler = Av().sws_getCachedContext(m.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), m.width,
-                                  m.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (m.scaler != nullptr) {
-    uint8_t* planes[1] = {static_cast<uint8_t*>(pixels)};
-    const int pitches[1] = {pitch};
-    Av().sws_scale(m.scaler, f->data, f->linesize, 0, f->height, planes, pitches);
+// Sets the demuxer to the packet at or before `ms` (a stream that cannot seek is read again
+// from its first byte, and the frames before `ms` pass by unconverted) and empties the
+// decoders and the sound decoded ahead.
+void SeekDecoder(Movie& m, int64_t ms) {
+  const int64_t start = m.format->start_time == AV_NOPTS_VALUE ? 0 : m.format->start_time;
+  if (Av().av_seek_frame(m.format, -1, ms * 1000 + start, AVSEEK_FLAG_BACKWARD) < 0) {
+    Av().avio_seek(m.io, 0, SEEK_SET);
+    Av().avformat_flush(m.format);
   }
-  SDL_UnlockTexture(texture.texture);
-  dxi::ImageDrawn(texture);
+  Av().avcodec_flush_buffers(m.video);
+  if (m.audio != nullptr) Av().avcodec_flush_buffers(m.audio);
+  m.flushed = false;
+  std::lock_guard<std::mutex> hold(m.ring->lock);
+  m.ring->samples.clear();
 }
 
-// Brings the texture to the frame of the movie's position, or as near to it as one frame's
-// worth of pixels at the bound takes it; stops the movie at its end.
+// Containers estimate their duration (a program stream from its first packets): the length
+// and the frame count come from one pass over the packets instead; the demuxer is set back
+// to the start after it.
+void MeasureLength(Movie& m, int64_t* lengthMs, int64_t* frameCount) {
+  const AVStream* stream = m.format->streams[m.videoStream];
+  int64_t endMs = 0, frames = 0;
+  const int64_t startTs = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+  while (Av().av_read_frame(m.format, m.packet) >= 0) {
+    if (m.packet->stream_index == m.videoStream) {
+      ++frames;
+      const int64_t ts = m.packet->pts != AV_NOPTS_VALUE ? m.packet->pts : m.packet->dts;
+      if (ts != AV_NOPTS_VALUE) {
+        const int64_t at = Av().av_rescale_q(ts - startTs, stream->time_base, AVRational{1, 1000});
+        endMs = std::max(endMs, at + static_cast<int64_t>(m.frameMs + 0.5));
+      }
+    }
+    Av().av_packet_unref(m.packet);
+  }
+  *lengthMs = endMs > 0 ? endMs : (m.format->duration > 0 ? m.format->duration / 1000 : 0);
+  *frameCount = frames;
+  SeekDecoder(m, 0);
+}
+
+// A decoded frame converted to the texture's pixels, in a buffer the queue gave back when it
+// has one; none when the frame cannot be converted.
+std::optional<MovieFrame> Convert(Movie& m, const AVFrame* f, int64_t ms) {
+  if (f->width != m.scalerWidth || f->height != m.scalerHeight || f->format != m.scalerFormat) {
+    Av().sws_freeContext(m.scaler);
+    m.scaler = Av().sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), m.width, m.height,
+                                   AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    m.scalerWidth = f->width;
+    m.scalerHeight = f->height;
+    m.scalerFormat = f->format;
+  }
+  if (m.scaler == nullptr) return std::nullopt;
+  MovieFrame out;
+  out.ms = ms;
+  {
+    std::lock_guard<std::mutex> hold(m.handoff.lock);
+    out.pixels = m.handoff.frames.TakeBuffer();
+  }
+  out.pixels.resize(static_cast<size_t>(m.width) * static_cast<size_t>(m.height) * 4);
+  uint8_t* planes[1] = {out.pixels.data()};
+  const int pitches[1] = {m.width * 4};
+  Av().sws_scale(m.scaler, f->data, f->linesize, 0, f->height, planes, pitches);
+  // Movie frames show opaque (the texture is drawn as opaque throughout): a frame format with
+  // alpha has it set to 1.
+  const AVPixFmtDescriptor* format = Av().av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format));
+  if (format == nullptr || (format->flags & AV_PIX_FMT_FLAG_ALPHA) != 0)
+    for (size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;
+  return out;
+}
+
+// The decoding thread: measures the movie, then keeps kFramesAhead frames converted beyond
+// the clock the frame thread last saw, carries out seeks, and ends when the movie closes.
+// A frame is converted at once unless the clock has passed its end already; such a frame is
+// held back until the next one is decoded, and dropped when that one is due too.
+void DecodeAhead(Movie& m) {
+  Handoff& h = m.handoff;
+  int64_t lengthMs = 0, frameCount = 0;
+  MeasureLength(m, &lengthMs, &frameCount);
+  std::unique_lock<std::mutex> hold(h.lock);
+  h.measuredLengthMs = lengthMs;
+  h.frameCount = frameCount;
+  h.measured = true;
+  h.toFrames.notify_all();
+  bool holding = false;  // m.passing holds a due frame
+  int64_t holdingMs = 0, lastMs = -1;  // the last frame decoded since the latest seek
+  bool atEnd = false;
+  while (true) {
+    h.toDecoder.wait(hold, [&] { return h.stop || h.seekAsked || (!atEnd && h.frames.WantsFrame(h.clockMs)); });
+    if (h.stop) return;
+    if (h.seekAsked) {
+      h.seekAsked = false;
+      const int64_t to = h.seekToMs;
+      hold.unlock();
+      if (holding) Av().av_frame_unref(m.passing);
+      holding = atEnd = false;
+      lastMs = -1;
+      SeekDecoder(m, to);
+      hold.lock();
+      continue;
+    }
+    const uint64_t seeks = h.seeks;
+    const int64_t clockMs = h.clockMs;
+    hold.unlock();
+
+    const bool got = DecodeNext(m);
+    const int64_t ms = got ? FrameMs(m, m.frame, lastMs) : 0;
+    std::optional<MovieFrame> ready[2];
+    bool dropped = false;
+    if (holding) {
+      if (!got || ms > clockMs) ready[0] = Convert(m, m.passing, holdingMs);
+      else dropped = true;
+      Av().av_frame_unref(m.passing);
+      holding = false;
+    }
+    if (got) {
+      lastMs = ms;
+      if (static_cast<double>(ms) + m.frameMs > static_cast<double>(clockMs)) {
+        ready[1] = Convert(m, m.frame, ms);
+        Av().av_frame_unref(m.frame);
+      } else {
+        Av().av_frame_move_ref(m.passing, m.frame);
+        holding = true;
+        holdingMs = ms;
+      }
+    }
+    atEnd = !got;
+
+    hold.lock();
+    const bool current = seeks == h.seeks;
+    for (std::optional<MovieFrame>& f : ready) {
+      if (!f) continue;
+      if (current) {
+        h.frames.Push(std::move(*f));
+        ++h.converted;
+      } else {
+        h.frames.GiveBack(std::move(f->pixels));
+      }
+    }
+    if (current) {
+      if (dropped) h.frames.NoteSkipped();
+      if (got) h.lastDecodedMs = ms;
+      if (atEnd) {
+        h.endOfFile = true;
+        h.lastFrameMs = std::max<int64_t>(lastMs, 0);
+      }
+      h.toFrames.notify_all();
+    }
+  }
+}
+
+// ---- The frame thread ---------------------------------------------------------------------
+
+// Shows the newest frame the movie's clock has reached, when one is ready (on a clock that is
+// not the wall clock: once it is decoded); stops the movie at its end.
 void Sync(int handle, Movie& m) {
   dxi::Image* image = dxi::ImageOf(handle);
   if (image == nullptr) return;
   const int64_t pos = PositionMs(m);
-  bool due = false;
-  int64_t decodedPixels = 0;
-  while (true) {
-    if (!m.nextReady) {
-      // The next frame is taken as large as the frames are; a larger one is not decoded.
-      if (due && decodedPixels + int64_t{m.width} * m.height > m.maxPixels) break;
-      if (m.endOfFile || !DecodeNext(m)) break;
-      decodedPixels += int64_t{m.frame->width} * m.frame->height;
+  Handoff& h = m.handoff;
+  std::optional<MovieFrame> newest;
+  {
+    std::unique_lock<std::mutex> hold(h.lock);
+    h.clockMs = pos;
+    h.toDecoder.notify_all();
+    const bool waitForIt = !dxi::ClockIsWallTime();
+    while (true) {
+      if (std::optional<MovieFrame> due = h.frames.TakeDue(pos)) {
+        if (newest) {
+          h.frames.GiveBack(std::move(newest->pixels));
+          h.frames.NoteSkipped();
+        }
+        newest = std::move(due);
+        h.toDecoder.notify_all();
+      }
+      // Every frame up to the clock is in the queue once a later one is decoded, or the
+      // decoder stopped with the queue full beyond the clock, or at the end.
+      if (!waitForIt || h.endOfFile || h.lastDecodedMs > pos || !h.frames.WantsFrame(pos)) break;
+      h.toFrames.wait(hold);
     }
-    if (m.nextMs > pos) break;
-    // Only the latest frame that is due is converted.
-    Av().av_frame_unref(m.shown);
-    Av().av_frame_move_ref(m.shown, m.frame);
-    m.shownMs = m.nextMs;
-    m.nextReady = false;
-    ++m.framesShownSince;
-    due = true;
+    if (m.lengthMs == 0 && h.measured) m.lengthMs = h.measuredLengthMs;
+    if (m.lengthMs == 0 && h.endOfFile) m.lengthMs = std::max<int64_t>(h.lastFrameMs + static_cast<int64_t>(m.frameMs), 1);
   }
-  if (due) ShowFrame(m, *image->tex);
-  if (m.endOfFile && m.lengthMs == 0) m.lengthMs = std::max<int64_t>(m.shownMs + static_cast<int64_t>(m.frameMs), 1);
+  if (newest) {
+    SDL_UpdateTexture(image->tex->texture, nullptr, newest->pixels.data(), m.width * 4);
+    dxi::ImageDrawn(*image->tex);
+    ++m.framesShownSince;
+    std::lock_guard<std::mutex> hold(h.lock);
+    h.frames.GiveBack(std::move(newest->pixels));
+  }
   if (m.playing && m.lengthMs > 0 && PositionMs(m) >= m.lengthMs) {
     Rebase(m);
     m.playing = false;
     std::lock_guard<std::mutex> hold(m.ring->lock);
     m.ring->playing = false;
+  }
+}
+
+// A new movie's texture is opaque black until its first frame comes (its frames are opaque
+// too, so draws take it as opaque throughout). Cleared a band of rows at a time from one
+// small buffer: a buffer of the whole frame would cost the load a page fault per 4 KB of it.
+void ClearTexture(SDL_Texture* texture, int width, int height) {
+  constexpr size_t kBandBytes = size_t{256} << 10;
+  static const std::vector<uint32_t> black(kBandBytes / 4, 0xFF000000u);
+  const int pitch = width * 4;
+  if (static_cast<size_t>(pitch) > kBandBytes) return;  // wider than any texture
+  const int rows = std::max(1, static_cast<int>(kBandBytes / static_cast<size_t>(pitch)));
+  for (int y = 0; y < height; y += rows) {
+    const SDL_Rect band{0, y, width, std::min(rows, height - y)};
+    SDL_UpdateTexture(texture, &band, black.data(), pitch);
   }
 }
 
@@ -344,10 +547,10 @@ int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieFrameSize*
   m->format->flags |= AVFMT_FLAG_CUSTOM_IO;
   if (Av().avformat_open_input(&m->format, nullptr, nullptr, nullptr) < 0) return -1;  // frees the context
   m->frame = Av().av_frame_alloc();
-  m->shown = Av().av_frame_alloc();
+  m->passing = Av().av_frame_alloc();
   m->audioFrame = Av().av_frame_alloc();
   m->packet = Av().av_packet_alloc();
-  if (!m->frame || !m->shown || !m->audioFrame || !m->packet) return -1;
+  if (!m->frame || !m->passing || !m->audioFrame || !m->packet) return -1;
   // The frames' size as the container gives it, before any frame is decoded; then as the
   // decoders found it.
   // The decoders' bound is an int.
@@ -360,33 +563,10 @@ int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieFrameSize*
   if (m->video == nullptr || m->video->width <= 0 || m->video->height <= 0) return -1;
   m->width = m->video->width;
   m->height = m->video->height;
-  m->maxPixels = maxPixels;
 
   const AVStream* stream = m->format->streams[m->videoStream];
   const AVRational rate = Av().av_guess_frame_rate(m->format, const_cast<AVStream*>(stream), nullptr);
   m->frameMs = rate.num > 0 ? 1000.0 * rate.den / rate.num : 40.0;
-  // Containers estimate their duration (a program stream from its first packets): the
-  // length and the frame count come from one pass over the packets instead.
-  int64_t endMs = 0;
-  const int64_t startTs = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-  while (Av().av_read_frame(m->format, m->packet) >= 0) {
-    if (m->packet->stream_index == m->videoStream) {
-      ++m->frameCount;
-      const int64_t ts = m->packet->pts != AV_NOPTS_VALUE ? m->packet->pts : m->packet->dts;
-      if (ts != AV_NOPTS_VALUE) {
-        const int64_t at = Av().av_rescale_q(ts - startTs, stream->time_base, AVRational{1, 1000});
-        endMs = std::max(endMs, at + static_cast<int64_t>(m->frameMs + 0.5));
-      }
-    }
-    Av().av_packet_unref(m->packet);
-  }
-  m->lengthMs = endMs > 0 ? endMs : (m->format->duration > 0 ? m->format->duration / 1000 : 0);
-  if (Av().av_seek_frame(m->format, -1, m->format->start_time == AV_NOPTS_VALUE ? 0 : m->format->start_time,
-                    AVSEEK_FLAG_BACKWARD) < 0) {
-    // A stream that cannot seek is read again from its first byte.
-    Av().avio_seek(m->io, 0, SEEK_SET);
-    Av().avformat_flush(m->format);
-  }
 
   m->audio = OpenDecoder(m->format, AVMEDIA_TYPE_AUDIO, decoderPixels, &m->audioStream);
   if (m->audio != nullptr) {
@@ -400,20 +580,32 @@ int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieFrameSize*
     }
   }
 
-  SDL_Texture* texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+  // Its pixels come whole from the decoded frames (SDL_UpdateTexture), never locked. The
+  // renderer clears the memory it takes for them: that memory is put in place in one call
+  // first, instead of a page fault per 4 KB.
+  PrepareThreadHeap(static_cast<size_t>(m->width) * static_cast<size_t>(m->height) * 4);
+  SDL_Texture* texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                            m->width, m->height);
   if (texture == nullptr) return -1;
   auto shared = std::make_shared<dxi::SharedTexture>();
   shared->texture = texture;
   shared->width = m->width;
   shared->height = m->height;
+  shared->alwaysOpaque = true;
+  ClearTexture(texture, m->width, m->height);
+  // The decoding thread takes the decoder over from here.
+  Movie& movie = *m;
+  try {
+    m->decoder = std::thread(DecodeAhead, std::ref(movie));
+  } catch (const std::system_error&) {
+    return -1;
+  }
   const int handle = dxi::NewHandle(dxi::HandleKind::Image);
   if (handle < 0) return -1;
   dxi::Images()[handle] = dxi::Image{shared, SDL_Rect{0, 0, m->width, m->height}};
   m->baseTickMs = DxGetTickMs64();
-  Movie& movie = *m;
   Movies()[handle] = std::move(m);
-  Sync(handle, movie);  // the first frame shows at once
+  Sync(handle, movie);  // the first frame, when it is ready
   return handle;
 }
 
@@ -451,29 +643,35 @@ int DxSeekMovie(int image, int64_t ms) {
   if (m == nullptr) return dxi::ImageOf(image) != nullptr ? 0 : -1;
   ms = std::max<int64_t>(ms, 0);
   if (m->lengthMs > 0) ms = std::min(ms, m->lengthMs);
-  if (ms == m->decodedFromMs && m->framesShownSince == 1) {
-    // Decoding went from this time and has shown one frame since (a movie set back to its
-    // start just after it loaded): a seek would show that frame again, so only the clock is
-    // set and nothing is decoded again.
-    m->baseMs = ms;
-    m->baseTickMs = DxGetTickMs64();
-    return 0;
+  Handoff& h = m->handoff;
+  {
+    std::lock_guard<std::mutex> hold(h.lock);
+    if (ms == m->decodedFromMs && m->framesShownSince <= 1 && h.frames.Dropped() == 0) {
+      // Decoding went from this time and has passed nothing over since, showing at most its
+      // first frame (a movie set back to its start just after it loaded): the frames it
+      // decodes are those a seek would give, so only the clock is set.
+      m->baseMs = ms;
+      m->baseTickMs = DxGetTickMs64();
+      h.clockMs = ms;
+      return 0;
+    }
+    h.seekAsked = true;
+    h.seekToMs = ms;
+    ++h.seeks;
+    h.frames.Clear();
+    h.lastDecodedMs = INT64_MIN;
+    h.endOfFile = false;
+    h.clockMs = ms;
   }
-  const int64_t target = ms * 1000 + (m->format->start_time == AV_NOPTS_VALUE ? 0 : m->format->start_time);
-  if (Av().av_seek_frame(m->format, -1, target, AVSEEK_FLAG_BACKWARD) < 0) return -1;
-  Av().avcodec_flush_buffers(m->video);
-  if (m->audio != nullptr) Av().avcodec_flush_buffers(m->audio);
-  m->nextReady = false;
-  m->endOfFile = false;
-  m->flushed = false;
-  m->decodedFromMs = ms;
-  m->framesShownSince = 0;
-  m->baseMs = ms;
-  m->baseTickMs = DxGetTickMs64();
+  h.toDecoder.notify_all();
   {
     std::lock_guard<std::mutex> hold(m->ring->lock);
     m->ring->samples.clear();
   }
+  m->decodedFromMs = ms;
+  m->framesShownSince = 0;
+  m->baseMs = ms;
+  m->baseTickMs = DxGetTickMs64();
   Sync(image, *m);
   return 0;
 }
@@ -515,5 +713,16 @@ double DxGetMovieFrameTime(int image) {
 
 int64_t DxGetMovieFrameCount(int image) {
   Movie* m = Find(image);
-  return m == nullptr ? -1 : m->frameCount;
+  if (m == nullptr) return -1;
+  // Counted by the decoding thread's first pass over the packets.
+  std::unique_lock<std::mutex> hold(m->handoff.lock);
+  m->handoff.toFrames.wait(hold, [m] { return m->handoff.measured; });
+  return m->handoff.frameCount;
+}
+
+int64_t dxtest::MovieFramesConverted(int image) {
+  Movie* m = Find(image);
+  if (m == nullptr) return -1;
+  std::lock_guard<std::mutex> hold(m->handoff.lock);
+  return m->handoff.converted;
 }

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -23,8 +24,8 @@ extern "C" {
   X(av_packet_unref)
 #define MOVIE_AVUTIL_FUNCTIONS(X)                                                                                    \
   X(av_frame_alloc) X(av_frame_free) X(av_frame_unref) X(av_frame_move_ref) X(av_rescale_q) X(av_malloc)            \
-  X(av_free) X(av_freep) X(av_dict_set_int) X(av_dict_free)
-#define MOVIE_SWSCALE_FUNCTIONS(X) X(sws_getCachedContext) X(sws_scale) X(sws_freeContext)
+  X(av_free) X(av_freep) X(av_dict_set_int) X(av_dict_free) X(av_pix_fmt_desc_get)
+#define MOVIE_SWSCALE_FUNCTIONS(X) X(sws_getContext) X(sws_scale) X(sws_freeContext)
 #define MOVIE_SWRESAMPLE_FUNCTIONS(X) \
   X(swr_alloc_set_opts2) X(swr_init) X(swr_free) X(swr_get_out_samples) X(swr_convert)
 

@@ -45,12 +45,14 @@ class MovieTest : public ::testing::Test {
   void SetUp() override { UseManualClock(true, 1000); }
   void TearDown() override { UseManualClock(false); }
 
-  // The colour at (x, y) of the movie's texture (by default its middle) as 0xRRGGBB.
-  static uint32_t Middle(int movie, int x = 32, int y = 24) {
+  // The colour at (x, y) of the movie's texture (by default its middle) as 0xRRGGBB, drawn
+  // over white (with its alpha, or without).
+  static uint32_t Middle(int movie, int x = 32, int y = 24, int useAlpha = 1) {
     const int target = DxMakeScreen(64, 48, 1);
     DxSetRenderTarget(target);
     DxSetBlendMode(0, 255);
-    DxDrawImage(0, 0, movie, 1);
+    DxDrawRect(0, 0, 64, 48, DxPackColor(255, 255, 255), 1);
+    DxDrawImage(0, 0, movie, useAlpha);
     const uint32_t c = DxGetPixel(x, y) & 0xFFFFFF;
     DxSetRenderTarget(0);
     DxCloseHandle(target);
@@ -95,6 +97,7 @@ TEST_F(MovieTest, FramesFollowTheClock) {
     EXPECT_NEAR(static_cast<double>(DxGetMovieFrameCount(movie)), 25, 1);
     EXPECT_EQ(DxGetMovieState(movie), 0);
     EXPECT_TRUE(Near(Middle(movie), 0xFF0000)) << std::hex << Middle(movie);
+    EXPECT_TRUE(Near(Middle(movie, 32, 24, 0), 0xFF0000)) << "opaque without its alpha too";
 
     EXPECT_EQ(DxPlayMovie(movie), 0);
     AdvanceClock(200);
@@ -189,30 +192,78 @@ TEST_F(MovieTest, FramesPastThePixelBoundAreNotDecoded) {
     EXPECT_EQ(h, c.shownSide);
     if (c.shown) {
       EXPECT_TRUE(Near(Middle(movie, 8, 8), 0x808080)) << std::hex << Middle(movie, 8, 8);
+    } else {
+      EXPECT_EQ(Middle(movie, 8, 8), 0x000000u) << "opaque black until a frame comes";
     }
     DxCloseHandle(movie);
   }
 }
 
-// One call decodes at most the movie's bound of pixels, once a frame that is due is decoded:
-// a movie far behind its clock (played fast, or after a long frame) shows the frame it
-// reached and catches up over the next calls, while its time follows the clock. Here the
-// bound is two frames of a red-then-blue movie of 320 x 240, whose frames turn blue at 520 ms.
-TEST_F(MovieTest, AMovieBehindItsClockCatchesUpOverCalls) {
-  const int movie = DxLoadMovie(RedThenBlue(false, 320, 240), 2 * 320 * 240);
+// A movie decodes a few frames ahead of its clock on its own thread, and the frame thread
+// shows the newest frame its clock reached. A movie far behind its clock (played fast, or on
+// a slow machine) shows the frame due and drops the frames between: they are not converted.
+// Here the clock jumps 700 ms in one step over a red-then-blue movie of 320 x 240, whose
+// frames turn blue at 520 ms: 18 frames are due by then.
+TEST_F(MovieTest, AMovieBehindItsClockShowsTheFrameDueWithoutConvertingThoseBetween) {
+  const int movie = DxLoadMovie(RedThenBlue(false, 320, 240), kFramePixels);
   ASSERT_GT(movie, 0);
+  EXPECT_TRUE(Near(Middle(movie), 0xFF0000));
   DxPlayMovie(movie);
   AdvanceClock(700);
   EXPECT_EQ(DxGetMovieTime(movie), 700);
-  EXPECT_TRUE(Near(Middle(movie), 0xFF0000)) << "a first call reaches a few frames, not frame 17";
-  int calls = 1;
-  while (!Near(Middle(movie), 0x0000FF) && calls < 25) {
-    EXPECT_EQ(DxGetMovieTime(movie), 700);
-    ++calls;
+  EXPECT_TRUE(Near(Middle(movie), 0x0000FF)) << std::hex << Middle(movie);
+  // At most: the first frame and three beyond it decoded ahead of the clock at 0, then the
+  // frame due at 700 and three beyond it.
+  EXPECT_LE(dxtest::MovieFramesConverted(movie), 8);
+  // Played on a frame at a time to its end, it converts each frame from 680 to 960 once: the
+  // first two frames (shown at the load), at most two more of those decoded ahead, and these
+  // eight.
+  for (int i = 0; i < 10; ++i) {
+    AdvanceClock(40);
+    DxGetMovieTime(movie);
   }
-  EXPECT_TRUE(Near(Middle(movie), 0x0000FF));
-  EXPECT_GE(calls, 4);
-  EXPECT_LE(calls, 12);
+  EXPECT_EQ(DxGetMovieState(movie), 0);
+  EXPECT_GE(dxtest::MovieFramesConverted(movie), 10);
+  EXPECT_LE(dxtest::MovieFramesConverted(movie), 12);
+  EXPECT_EQ(dxtest::MovieFramesConverted(-1), -1);
+  DxCloseHandle(movie);
+}
+
+// A movie closed while its thread decodes (ahead of its clock, or after a seek) stops that
+// thread first; the kit closing with movies open does too (the sanitizers see any frame
+// buffer or decoder touched after it is gone).
+TEST_F(MovieTest, ClosingAMovieWhileItDecodesStopsItsThread) {
+  const std::vector<uint8_t> bytes = RedThenBlue(true, 320, 240);
+  for (int seekTo : {-1, 0, 300, 2000}) {
+    SCOPED_TRACE(seekTo);
+    const int movie = DxLoadMovie(bytes, kFramePixels);
+    ASSERT_GT(movie, 0);
+    DxPlayMovie(movie);
+    if (seekTo >= 0) DxSeekMovie(movie, seekTo);
+    EXPECT_EQ(DxCloseHandle(movie), 0);
+    EXPECT_FALSE(DxIsMovie(movie));
+  }
+}
+
+// A movie set back to 0 shows its first frame again and plays each frame once more; one seek
+// to a later time shows the frame due there.
+TEST_F(MovieTest, SeeksShowTheFrameDueAtTheirTime) {
+  const int movie = DxLoadMovie(RedThenBlue(false), kFramePixels);
+  ASSERT_GT(movie, 0);
+  DxPlayMovie(movie);
+  struct Step {
+    int seekTo;  // -1: none
+    int advance;
+    uint32_t colour;
+  } steps[] = {{600, 0, 0x0000FF}, {0, 0, 0xFF0000}, {-1, 300, 0xFF0000}, {-1, 300, 0x0000FF},
+               {100, 0, 0xFF0000}, {540, 0, 0x0000FF}, {-1, 2000, 0x0000FF}, {0, 0, 0xFF0000}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.seekTo << " +" << s.advance);
+    if (s.seekTo >= 0) EXPECT_EQ(DxSeekMovie(movie, s.seekTo), 0);
+    AdvanceClock(s.advance);
+    DxGetMovieTime(movie);
+    EXPECT_TRUE(Near(Middle(movie), s.colour)) << std::hex << Middle(movie);
+  }
   DxCloseHandle(movie);
 }
 
