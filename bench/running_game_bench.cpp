@@ -18,8 +18,8 @@
 // (step_ms: the frame of the replace, erase, first save, movie load or CSV read; save1_ms ..
 // save3_ms the three saves a frame apart, the third with a value read back from the slot;
 // step_frames: the frames a read that waits over frames spans), the case's check
-// (read_back_ok: the value read back is the one saved; movie_length_ms: 0 or -1 when the
-// movie was refused), reports (error reports on stderr), peak_MiB (the player's peak
+// (done_ok: the text was replaced, erased or read; read_back_ok: the value read back is the
+// one saved; movie_length_ms: 0 or -1 when the movie was refused), reports (error reports on stderr), peak_MiB (the player's peak
 // memory) and run_s (the process's wall time).
 //
 // The inputs are written at run time into /dev/shm when there is one (never committed):
@@ -237,6 +237,16 @@ void StepOverFrames(const Window& w, std::map<std::string, double>& c) {
   c["step_ms"] = w.Gap(0);
   if (w.marks.size() > 1) c["step_frames"] = w.marks[1] - w.marks[0] + 1;
 }
+// The string cases check the text after the window: no "the" left and the rest there, or
+// the file read (not "<NoFile>", not empty).
+void TextStep(const Window& w, std::map<std::string, double>& c) {
+  StepFrame(w, c);
+  c["done_ok"] = w.check == 1 ? 1 : 0;
+}
+void ReadStep(const Window& w, std::map<std::string, double>& c) {
+  StepOverFrames(w, c);
+  c["done_ok"] = w.check == 1 ? 1 : 0;
+}
 // The third save's frame reads back variable 15 (4,096,000 once the arrays are filled).
 void ThreeSaves(const Window& w, std::map<std::string, double>& c) {
   c["save1_ms"] = w.Gap(0);
@@ -285,12 +295,12 @@ bool CsvFile(const fs::path& game) {
 }
 
 const Case kCases[] = {
-    {"replace_1MiB", 1, WordsFile(1), StepFrame},
-    {"replace_8MiB", 1, WordsFile(8), StepFrame},
-    {"erase_1MiB", 2, WordsFile(1), StepFrame},
-    {"erase_8MiB", 2, WordsFile(8), StepFrame},
-    {"read_8MiB_plain", 3, BigFile(false), StepOverFrames},
-    {"read_8MiB_codes", 3, BigFile(true), StepOverFrames},
+    {"replace_1MiB", 1, WordsFile(1), TextStep},
+    {"replace_8MiB", 1, WordsFile(8), TextStep},
+    {"erase_1MiB", 2, WordsFile(1), TextStep},
+    {"erase_8MiB", 2, WordsFile(8), TextStep},
+    {"read_8MiB_plain", 3, BigFile(false), ReadStep},
+    {"read_8MiB_codes", 3, BigFile(true), ReadStep},
     {"first_save", 4, NoInput, StepFrame},
     {"three_saves", 5, NoInput, ThreeSaves},
     {"movie_2048x1152", 6, MovieFile, MovieShown},
