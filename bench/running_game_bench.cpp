@@ -28,7 +28,7 @@
 // filled by the game's own commands (16.6 MB in the save; the first save of the process with
 // no save file present, and three saves of slot 1 a frame apart after a save of slot 2), a
 // Motion-JPEG movie of 2048 x 1152 noise frames shown as a picture, and a CSV file with one
-// field of 60 MB read by the database CSV command.
+// field of 60 MB (a cell, or an entry's data name) read by the database CSV command.
 //
 // Run it (Release build; the player and gamebuild are built with it):
 //   build-rel/player_bench --benchmark_filter=RunningGame
@@ -286,12 +286,16 @@ bool MovieFile(const fs::path& game) {
   return WriteFile(game / "Data" / "Movie" / "bound.avi", avi.data(), avi.size());
 }
 
-// A header row, then one field of 60 MB.
-bool CsvFile(const fs::path& game) {
-  std::string text = "\"a\",\r\n";
-  text.append(60000000, 'x');
-  text += "\r\n";
-  return WriteText(game / "stall.csv", text);
+// A header row, then one field of 60 MB: a cell of the first field, or the data name of an
+// entry (the field after the name mark).
+auto CsvFile(bool dataName) {
+  return [dataName](const fs::path& game) {
+    std::string text = "\"a\",\r\n";
+    if (dataName) text += "1,<<!--DATANAME--!>>";
+    text.append(60000000, 'x');
+    text += dataName ? ",\r\n" : "\r\n";
+    return WriteText(game / "stall.csv", text);
+  };
 }
 
 const Case kCases[] = {
@@ -304,7 +308,8 @@ const Case kCases[] = {
     {"first_save", 4, NoInput, StepFrame},
     {"three_saves", 5, NoInput, ThreeSaves},
     {"movie_2048x1152", 6, MovieFile, MovieShown},
-    {"csv_60MB_field", 7, CsvFile, StepOverFrames},
+    {"csv_60MB_field", 7, CsvFile(false), StepOverFrames},
+    {"csv_60MB_data_name", 7, CsvFile(true), StepOverFrames},
 };
 
 fs::path ScratchRoot() {
