@@ -14,7 +14,8 @@
 // string command and ends itself. A mark is the window's frame a step ran in.
 //
 // Counters, each the median of three runs of the player: worst_frame_ms (the longest gap
-// in the window; also the benchmark's time), median_frame_ms, the case's own step frames
+// in the window; also the benchmark's time), worst_after_step (how many frames after the
+// first step's frame it came; negative before it), median_frame_ms, the case's own step frames
 // (step_ms: the frame of the replace, erase, first save, movie load or CSV read; save1_ms ..
 // save3_ms the three saves a frame apart, the third with a value read back from the slot;
 // step_frames: the frames a read that waits over frames spans), the case's check
@@ -366,7 +367,9 @@ void BM_RunningGame(benchmark::State& state, const Case& c) {
         return;
       }
       std::map<std::string, double> counters;
-      counters["worst_frame_ms"] = *std::max_element(window.gaps.begin(), window.gaps.end());
+      const auto worst = std::max_element(window.gaps.begin(), window.gaps.end());
+      counters["worst_frame_ms"] = *worst;
+      counters["worst_after_step"] = static_cast<double>(worst - window.gaps.begin()) - window.marks[0];
       counters["median_frame_ms"] = Median(std::vector<double>(window.gaps.begin(), window.gaps.end()));
       counters["peak_MiB"] = run.peakMiB;
       counters["run_s"] = run.wallSeconds;
