@@ -344,6 +344,7 @@ void BM_RunningGame(benchmark::State& state, const Case& c) {
       if (std::getenv("RUNNING_GAME_KEEP") != nullptr) return;
       std::error_code ignored;
       fs::remove_all(path, ignored);
+      fs::remove(path.parent_path(), ignored);  // the run's folder, once empty
     }
   } cleanup{game};
   if (!c.inputs(game)) {
