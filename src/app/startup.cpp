@@ -23,6 +23,7 @@
 #include "gamedata/database.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/screen_size.h"
+#include "foundation/game_files.h"
 #include "gamedata/screen_sound.h"
 #include "gamedata/system_slots.h"
 #include "gamedata/system_links.h"
@@ -35,6 +36,7 @@
 #include "map/map_units.h"
 #include "messages/message_table.h"
 #include "picture/picture_list.h"
+#include "picture/picture_movie.h"
 #include "platform/dx.h"
 #include "platform/dx_sound.h"
 #include "save/save_manager.h"
@@ -96,6 +98,7 @@ bool StepSettings(const PlayerOptions&) {
 bool StepPictures(const PlayerOptions&) {
   // No picture and no picture image survives from an earlier game in this process.
   GamePictures.Clear(true);
+  if (!GameFolder.empty()) PrepareMoviesOfDataFolder(GameFolder + DataFolderPath);
   return true;
 }
 

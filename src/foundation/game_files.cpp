@@ -52,17 +52,11 @@ std::string OutsidePath(const std::string& path) {
   return p;
 }
 
-// The bytes of a game file from the folder, else from the archives, within maxBytes.
-BoundedReadResult LoadGameFileBytes(const std::string& fullPath, uint64_t maxBytes, std::vector<uint8_t>& out) {
-  std::string relative;
-  if (!GamePathRelative(fullPath, relative)) {
-    if (!IsAbsolutePath(fullPath)) return BoundedReadResult::kMissing;
-    return ReadBoundedFile(OutsidePath(fullPath), maxBytes, out);
-  }
-  if (relative.empty()) return BoundedReadResult::kMissing;
-  switch (ReadGameFolderFile(relative, maxBytes, out)) {
+// What a look for a game file in the folder found; kMissing leaves the archives to look in.
+BoundedReadResult FromFolderLook(WalkOutcome outcome, const std::string& fullPath) {
+  switch (outcome) {
     case WalkOutcome::kDone: return BoundedReadResult::kRead;
-    case WalkOutcome::kMissing: break;  // the archives may hold it
+    case WalkOutcome::kMissing: return BoundedReadResult::kMissing;
     case WalkOutcome::kOutside:
     case WalkOutcome::kLink:
       ReportOutsideGameFolder(fullPath);
@@ -73,6 +67,19 @@ BoundedReadResult LoadGameFileBytes(const std::string& fullPath, uint64_t maxByt
     case WalkOutcome::kDiskFull:
     case WalkOutcome::kFailed: return BoundedReadResult::kFailed;
   }
+  return BoundedReadResult::kFailed;
+}
+
+// The bytes of a game file from the folder, else from the archives, within maxBytes.
+BoundedReadResult LoadGameFileBytes(const std::string& fullPath, uint64_t maxBytes, std::vector<uint8_t>& out) {
+  std::string relative;
+  if (!GamePathRelative(fullPath, relative)) {
+    if (!IsAbsolutePath(fullPath)) return BoundedReadResult::kMissing;
+    return ReadBoundedFile(OutsidePath(fullPath), maxBytes, out);
+  }
+  if (relative.empty()) return BoundedReadResult::kMissing;
+  const BoundedReadResult inFolder = FromFolderLook(ReadGameFolderFile(relative, maxBytes, out), fullPath);
+  if (inFolder != BoundedReadResult::kMissing) return inFolder;
   if (!archiveLookup) return BoundedReadResult::kMissing;
   // An archive entry is bounded by the archive's own limit; the kind's limit holds as well,
   // checked on the entry's size before anything of it is read.
@@ -234,6 +241,16 @@ int ImageOfGameFileBytes(const std::string& fullPath, const std::vector<uint8_t>
 
 bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out) {
   return ReadBoundedFile(path, maxBytes, out) == BoundedReadResult::kRead;
+}
+
+BoundedReadResult OpenGameFolderFileToStream(const std::string& fullPath, ReadKind kind, int& fd, uint64_t& size) {
+  std::string relative;
+  if (!GamePathRelative(fullPath, relative) || relative.empty()) return BoundedReadResult::kMissing;
+  CheckPathLength(fullPath.c_str());
+  const uint64_t maxBytes = ReadLimitOf(kind).maxBytes;
+  const BoundedReadResult opened = FromFolderLook(OpenGameFolderFile(relative, maxBytes, fd, size), fullPath);
+  if (opened == BoundedReadResult::kTooLarge) ReportTooLarge(fullPath, maxBytes);
+  return opened;
 }
 
 bool ReadGameFile(const std::string& fullPath, std::vector<uint8_t>& out, ReadKind kind) {

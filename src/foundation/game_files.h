@@ -40,6 +40,11 @@ bool ReadGameFile(const std::string& fullPath, std::vector<uint8_t>& out, ReadKi
 // archive or behind an archive that cannot be read (reported) or unreadable.
 BoundedReadResult ReadGameFileResult(const std::string& fullPath, std::vector<uint8_t>& out,
                                      ReadKind kind = ReadKind::kGameFile);
+// A game file of the folder opened to be read as it is needed instead of whole: on kRead, fd
+// (the caller's to close) and its size, within the kind's limit; a file over it is reported
+// as ReadGameFileResult reports it. kMissing when the folder does not hold it: an archive may,
+// and ReadGameFileResult reads it from there.
+BoundedReadResult OpenGameFolderFileToStream(const std::string& fullPath, ReadKind kind, int& fd, uint64_t& size);
 // Whether ReadGameFileResult has reported this failure itself, so that its caller adds no
 // missing-file report of its own: the file is there, but over its limit or damaged.
 inline bool ReportedByRead(BoundedReadResult read) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/heap_warmup.h"
 #include "platform/jpeg_memory_cap.h"
 #include "platform/read_log.h"
 
@@ -33,6 +34,9 @@ const std::vector<ReadLimitRow> kRows = {
     {ReadKind::kDecodedImage, "decoded image", kMostJpegDecoderBytes},
     {ReadKind::kGameFile, "game file", 1 * kGiB},
 };
+
+// Files from this size on are read into a buffer whose pages are put in place first.
+constexpr uint64_t kFaultedInReadBytes = 4 * kMiB;
 
 struct Descriptor {
   int fd = -1;
@@ -63,7 +67,14 @@ BoundedReadResult ReadBoundedFileAt(int folder, const std::string& name, uint64_
   const BoundedReadResult opened = OpenBoundedFileAt(folder, name, maxBytes, links, shownPath, file.fd, size);
   if (opened != BoundedReadResult::kRead) return opened;
 
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  std::vector<uint8_t> bytes;
+  if (size >= kFaultedInReadBytes) {
+    // A large file's buffer is put in place in one go before it is filled: page by page, on
+    // first touch, its faults would cost far more than the read.
+    bytes.reserve(static_cast<size_t>(size));
+    FaultInPages(bytes.data(), static_cast<size_t>(size));
+  }
+  bytes.resize(static_cast<size_t>(size));
   size_t done = 0;
   for (;;) {
     if (done == bytes.size()) {

@@ -1,10 +1,14 @@
 // What movie pictures ask of the kit's movies.
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/image_size_check.h"
+#include "foundation/string_helpers.h"
 #include "messages/message_table.h"
 #include "picture/picture_movie.h"
 #include "platform/dx.h"
@@ -18,10 +22,11 @@ int PictureMovieTime(int32_t image) { return static_cast<int>(DxGetMovieTime(ima
 int PictureMovieState(int32_t image) { return DxGetMovieState(image); }
 int64_t MaxMovieFramePixels() { return std::min(MaxDecodedImagePixels(), kMostMovieFramePixels); }
 
-int PictureMovieOpen(std::vector<uint8_t> bytes, const std::string& path, bool* reported) {
+namespace {
+
+// The movie a load gave; a movie refused for its frames' size is reported.
+int ReportedMovie(int movie, const DxMovieFrameSize& frames, const std::string& path, bool* reported) {
   *reported = false;
-  DxMovieFrameSize frames;
-  const int movie = DxLoadMovie(std::move(bytes), MaxMovieFramePixels(), &frames);
   if (movie == -1 && frames.width > 0) {
     ReportError(true,
                 FormatMessageText(GetMessageText(L"■動画のフレームが大きすぎるため読み込めません（%s x %s ピクセル、上限は一辺 %s ピクセル、全体 %s ピクセル）"),
@@ -32,4 +37,47 @@ int PictureMovieOpen(std::vector<uint8_t> bytes, const std::string& path, bool* 
     *reported = true;
   }
   return movie;
+}
+
+}  // namespace
+
+int PictureMovieOpen(std::vector<uint8_t> bytes, const std::string& path, bool* reported) {
+  DxMovieFrameSize frames;
+  const int movie = DxLoadMovie(std::move(bytes), MaxMovieFramePixels(), &frames);
+  return ReportedMovie(movie, frames, path, reported);
+}
+
+int PictureMovieOpenFile(int file, uint64_t size, const std::string& path, bool* reported) {
+  DxMovieFrameSize frames;
+  const int movie = DxLoadMovieFile(file, static_cast<int64_t>(size), MaxMovieFramePixels(), &frames);
+  return ReportedMovie(movie, frames, path, reported);
+}
+
+namespace {
+
+// Entries looked at for a movie file before the look gives up.
+constexpr int kMostEntriesLookedAt = 20000;
+
+bool HoldsMovieFile(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::recursive_directory_iterator it(folder, std::filesystem::directory_options::none, ec);
+  int looked = 0;
+  for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (++looked > kMostEntriesLookedAt) return false;
+    if (IsVideoFileName(it->path().filename().string()) && it->is_regular_file(ec)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void PrepareMoviesOfDataFolder(const std::string& dataFolder) {
+  try {
+    // Detached: it touches no game state, and the libraries it opens live as long as the process.
+    std::thread([dataFolder] {
+      if (HoldsMovieFile(dataFolder)) DxOpenMovieLibraries();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the first movie opens them.
+  }
 }

@@ -4,8 +4,11 @@
 // Every name that is opened passes the path rule, the name as given and every name its
 // text codes expand to alike. The cache owns the images of its entries; an image built
 // from XY arrays is owned by its picture alone and never enters the cache.
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "display/screen.h"
 #include "display/screen_sound_effects.h"
@@ -66,26 +69,53 @@ std::string Expanded(const std::string& name) {
   return DecodeTextCodes(ExpandTextCodes(name, at.mapEventId, at.commonEventId, LiveMapView.mapId, false, GetPictureFileName));
 }
 
-// Whether a file is there, found by reading it; its bytes are kept in `bytes`. A file over
-// its limit or damaged is reported by the read (ReportedByRead).
-BoundedReadResult FileExists(const std::string& name, std::vector<uint8_t>& bytes) {
-  return ReadGameFileResult(DataFolderPath + name, bytes);
+// A file that was found: its bytes, or, for a movie in the game folder, the file opened to be
+// read as the movie plays (a movie may be a hundred megabytes: read whole, it would hold the
+// frame that shows it).
+struct FoundFile {
+  std::vector<uint8_t> bytes;
+  int opened = -1;
+  uint64_t openedSize = 0;
+
+  FoundFile() = default;
+  FoundFile(const FoundFile&) = delete;
+  FoundFile& operator=(const FoundFile&) = delete;
+  ~FoundFile() { Close(); }
+  void Close() {
+    if (opened >= 0) ::close(opened);
+    opened = -1;
+  }
+  // The descriptor, now the taker's to close.
+  int Release() { return std::exchange(opened, -1); }
+};
+
+// Whether a file is there, found by reading it (its bytes kept) or, for a movie in the game
+// folder, by opening it. A file over its limit or damaged is reported by the read
+// (ReportedByRead).
+BoundedReadResult FileExists(const std::string& name, FoundFile& found) {
+  found.Close();
+  const std::string path = DataFolderPath + name;
+  if (IsVideoFileName(path)) {
+    const BoundedReadResult opened = OpenGameFolderFileToStream(path, ReadKind::kMovie, found.opened, found.openedSize);
+    if (opened != BoundedReadResult::kMissing) return opened;  // else an archive may hold it
+  }
+  return ReadGameFileResult(path, found.bytes);
 }
 
 // Finds the file of a name, trying its expanded form when the name itself is missing. The
-// name becomes the form that was found and `bytes` its contents, so that the loader does not
-// read it again. False after a report (refused, missing, too large or damaged).
-bool FindFile(std::string& name, std::vector<uint8_t>& bytes) {
+// name becomes the form that was found and `found` holds its contents, so that the loader does
+// not read it again. False after a report (refused, missing, too large or damaged).
+bool FindFile(std::string& name, FoundFile& found) {
   const bool allowed = IsPathInsideGameFolder(name);
   if (allowed) {
-    const BoundedReadResult read = FileExists(name, bytes);
+    const BoundedReadResult read = FileExists(name, found);
     if (read == BoundedReadResult::kRead) return true;
     if (ReportedByRead(read)) return false;
   }
   std::string expanded = Expanded(name);
   if (expanded != name) {
     if (RefusedByPathRule(expanded)) return false;
-    const BoundedReadResult read = FileExists(expanded, bytes);
+    const BoundedReadResult read = FileExists(expanded, found);
     if (read == BoundedReadResult::kRead) {
       name = std::move(expanded);
       return true;
@@ -102,14 +132,19 @@ bool FindFile(std::string& name, std::vector<uint8_t>& bytes) {
   return false;
 }
 
-// A kit image (or movie) of a file that was found, made of the bytes FindFile read (taken);
-// -1 after the report.
-int MakeImageOfFile(const std::string& path, std::vector<uint8_t>& found) {
+// A kit image (or movie) of a file that was found, made of what FindFile found (taken); -1
+// after the report.
+int MakeImageOfFile(const std::string& path, FoundFile& file) {
   int image = -1;
   // A file refused by a bound (its size, its header, a movie's frames) has been reported as
   // such: no second report of memory.
   bool reported = false;
-  if (IsVideoFileName(path)) {
+  std::vector<uint8_t>& found = file.bytes;
+  if (file.opened >= 0) {
+    CheckPathLength(path.c_str());
+    const uint64_t size = file.openedSize;
+    image = PictureMovieOpenFile(file.Release(), size, path, &reported);
+  } else if (IsVideoFileName(path)) {
     std::vector<uint8_t> bytes;
     if (found.size() <= ReadLimitOf(ReadKind::kMovie).maxBytes) {
       CheckPathLength(path.c_str());
@@ -198,8 +233,8 @@ int32_t LoadedMovieKitVolume(int32_t masterPercent) {
 bool Game_Picture::CheckSourceFile(std::string& name) {
   if (checkedNames.count(name) != 0) return true;
   if (BeginsWith(name, "<")) return true;
-  std::vector<uint8_t> bytes;
-  if (!FindFile(name, bytes)) return false;
+  FoundFile found;
+  if (!FindFile(name, found)) return false;
   checkedNames.insert(name);
   return true;
 }
@@ -242,10 +277,10 @@ bool Game_Picture::LoadSource(const std::string& givenName, int32_t divisionsAcr
     }
     xyImage = true;
   } else if (!BeginsWith(name, "<")) {
-    std::vector<uint8_t> bytes;
-    if (!FindFile(name, bytes)) return false;
+    FoundFile file;
+    if (!FindFile(name, file)) return false;
     path = DataFolderPath + name;
-    image = MakeImageOfFile(path, bytes);
+    image = MakeImageOfFile(path, file);
     if (image == -1) return false;
     // An expanded name may already have its entry.
     if (name != givenName) {
@@ -308,10 +343,10 @@ bool Game_Picture::LoadSource(const std::string& givenName, int32_t divisionsAcr
 
 bool Game_Picture::LoadSourceUncached(int32_t divisionsAcross, int32_t divisionsDown, const std::string& givenName) {
   std::string name = givenName;
-  std::vector<uint8_t> bytes;
-  if (!FindFile(name, bytes)) return false;
+  FoundFile file;
+  if (!FindFile(name, file)) return false;
   const std::string path = DataFolderPath + name;
-  const int32_t image = MakeImageOfFile(path, bytes);
+  const int32_t image = MakeImageOfFile(path, file);
   if (image == -1) return false;
   int32_t dX = std::max(divisionsAcross, 1), dY = std::max(divisionsDown, 1);
   int32_t w = 0, h = 0;

@@ -203,11 +203,18 @@ struct DxMovieFrameSize {
   int64_t width = 0, height = 0;
 };
 int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieFrameSize* refusedFrames = nullptr);
+// The same from an open file of `size` bytes, read as the movie needs it (its decoding thread
+// reads it as it plays) instead of whole in the calling frame. The movie takes the descriptor
+// over and closes it, also when no movie loads.
+int DxLoadMovieFile(int file, int64_t size, int64_t maxPixels, DxMovieFrameSize* refusedFrames = nullptr);
 // A movie decodes on a thread of its own, a few frames ahead of its clock. Asked about (time,
 // state, play, pause, seek), it shows the newest decoded frame its clock has reached: the
 // caller never decodes, and a movie that falls behind (played fast, or on a slow machine)
 // drops the frames its clock passed over. On a clock that is not the wall clock (the tests'
 // clock, waits skipped) the caller waits for the frame its clock reached.
+// Opens the movie libraries now, as the first movie would (any thread; a load meanwhile waits
+// for it): true when they are there.
+bool DxOpenMovieLibraries();
 bool DxIsMovie(int image);
 int DxPlayMovie(int image);
 int DxPauseMovie(int image);

@@ -17,7 +17,10 @@
 // clock, or an unpaced run) the frame thread waits for the frame its clock reached, so what
 // shows follows the clock alone. A movie does not loop by itself; it stops at its end, where
 // its owner may seek it back to 0.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <deque>
@@ -90,7 +93,11 @@ struct Handoff {
 struct Movie {
   // The decoder's: used on the loading thread until the decoding thread starts, then on that
   // thread alone.
+  // Its container: the bytes of a file read whole (an archive's entry), or a file read as the
+  // decoder needs it (`file` open, `fileSize` its size).
   std::vector<uint8_t> bytes;
+  int file = -1;
+  int64_t fileSize = 0;
   int64_t readPos = 0;
   AVFormatContext* format = nullptr;
   AVIOContext* io = nullptr;
@@ -133,6 +140,7 @@ struct Movie {
       decoder.join();
     }
     if (sound > 0) DxDeleteSound(sound);
+    if (file >= 0) ::close(file);
     Av().sws_freeContext(scaler);
     Av().swr_free(&resampler);
     Av().av_frame_free(&frame);
@@ -156,19 +164,30 @@ std::unordered_map<int, std::unique_ptr<Movie>>& Movies() {
   return *movies;
 }
 
+int64_t ContainerSize(const Movie& m) { return m.file >= 0 ? m.fileSize : static_cast<int64_t>(m.bytes.size()); }
+
 int ReadBytes(void* opaque, uint8_t* buffer, int size) {
   auto* m = static_cast<Movie*>(opaque);
-  const int64_t left = static_cast<int64_t>(m->bytes.size()) - m->readPos;
+  const int64_t left = ContainerSize(*m) - m->readPos;
   if (left <= 0) return AVERROR_EOF;
   const int n = static_cast<int>(std::min<int64_t>(left, size));
-  std::copy_n(m->bytes.data() + m->readPos, n, buffer);
-  m->readPos += n;
-  return n;
+  if (m->file < 0) {
+    std::copy_n(m->bytes.data() + m->readPos, n, buffer);
+    m->readPos += n;
+    return n;
+  }
+  ssize_t got;
+  do got = ::pread(m->file, buffer, static_cast<size_t>(n), m->readPos);
+  while (got < 0 && errno == EINTR);
+  if (got < 0) return AVERROR(EIO);
+  if (got == 0) return AVERROR_EOF;  // the file was cut short since it was opened
+  m->readPos += got;
+  return static_cast<int>(got);
 }
 
 int64_t SeekBytes(void* opaque, int64_t offset, int whence) {
   auto* m = static_cast<Movie*>(opaque);
-  const int64_t size = static_cast<int64_t>(m->bytes.size());
+  const int64_t size = ContainerSize(*m);
   int64_t to = 0;
   switch (whence & ~AVSEEK_FORCE) {
     case AVSEEK_SIZE: return size;
@@ -526,13 +545,15 @@ void MovieShutdown() { Movies().clear(); }
 
 }  // namespace dxi
 
-int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieFrameSize* refusedFrames) {
+namespace {
+
+// Whether a movie may load: a renderer to show it, and the libraries, which open with the
+// first movie (a Movie is made only once they are there: it frees its parts through them).
+bool MoviesCanLoad() { return dxi::S().renderer != nullptr && LoadMovieLibraries(); }
+
+// A movie of its container (bytes or file, set in m, not empty), as DxLoadMovie answers.
+int LoadMovie(std::unique_ptr<Movie> m, int64_t maxPixels, DxMovieFrameSize* refusedFrames) {
   auto& s = dxi::S();
-  if (s.renderer == nullptr || bytes.empty()) return -1;
-  // The libraries open with the first movie; without them no movie loads.
-  if (!LoadMovieLibraries()) return -1;
-  auto m = std::make_unique<Movie>();
-  m->bytes = std::move(bytes);
   constexpr int kBufferSize = 32768;
   auto* buffer = static_cast<uint8_t*>(Av().av_malloc(kBufferSize));
   if (buffer == nullptr) return -1;
@@ -608,6 +629,29 @@ int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieFrameSize*
   Sync(handle, movie);  // the first frame, when it is ready
   return handle;
 }
+
+}  // namespace
+
+int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieFrameSize* refusedFrames) {
+  if (bytes.empty() || !MoviesCanLoad()) return -1;
+  auto m = std::make_unique<Movie>();
+  m->bytes = std::move(bytes);
+  return LoadMovie(std::move(m), maxPixels, refusedFrames);
+}
+
+int DxLoadMovieFile(int file, int64_t size, int64_t maxPixels, DxMovieFrameSize* refusedFrames) {
+  if (file < 0) return -1;
+  if (size <= 0 || !MoviesCanLoad()) {
+    ::close(file);
+    return -1;
+  }
+  auto m = std::make_unique<Movie>();
+  m->file = file;  // closed with the movie, or here when no movie loads
+  m->fileSize = size;
+  return LoadMovie(std::move(m), maxPixels, refusedFrames);
+}
+
+bool DxOpenMovieLibraries() { return LoadMovieLibraries(); }
 
 bool DxIsMovie(int image) { return Find(image) != nullptr; }
 

@@ -52,6 +52,11 @@ void FaultInPages(void* data, size_t bytes) {
   const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~uintptr_t{kPage - 1};
   if (end <= start) return;
   const size_t length = end - start;
+  // The large-page stretch inside the block is advised to take large pages: a fault then puts
+  // 2 MB in place instead of 4 KB.
+  const uintptr_t largeStart = (start + kLargePage - 1) & ~uintptr_t{kLargePage - 1};
+  const uintptr_t largeEnd = end & ~uintptr_t{kLargePage - 1};
+  if (largeEnd > largeStart) madvise(reinterpret_cast<void*>(largeStart), largeEnd - largeStart, MADV_HUGEPAGE);
   unsigned threads = 1;
   if (length >= kSharedFaultInBytes)
     threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostFaultInThreads);

@@ -18,8 +18,9 @@ void KeepLargeFreedBlocks();
 // place. Does nothing where the system cannot put memory in place ahead.
 void PrepareThreadHeap(size_t bytes);
 
-// Puts the pages of [data, data + bytes) in place before they are written, a block of many
-// megabytes split over up to four threads, and returns when all are in. Where the system
+// Puts the pages of [data, data + bytes) in place before they are written, in large pages
+// where the system offers them, a block of many megabytes split over up to four threads, and
+// returns when all are in. Where the system
 // cannot, nothing changes and the writes fault the pages in as before.
 void FaultInPages(void* data, size_t bytes);
 

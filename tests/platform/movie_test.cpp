@@ -2,7 +2,9 @@
 // speed and the end; still images and bad handles.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -265,6 +267,38 @@ TEST_F(MovieTest, SeeksShowTheFrameDueAtTheirTime) {
     EXPECT_TRUE(Near(Middle(movie), s.colour)) << std::hex << Middle(movie);
   }
   DxCloseHandle(movie);
+}
+
+// A movie read from its open file as it plays shows what the same bytes in memory show, and
+// the movie owns the descriptor: it is closed with the movie, or at once when no movie loads.
+TEST_F(MovieTest, AMovieReadFromItsOpenFilePlaysAsItsBytesDo) {
+  const std::vector<uint8_t> bytes = RedThenBlue(true);
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / ("movie_file_" + std::to_string(::getpid()));
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  const auto descriptorOpen = [](int fd) { return ::fcntl(fd, F_GETFD) != -1; };
+
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  const int movie = DxLoadMovieFile(file, static_cast<int64_t>(bytes.size()), kFramePixels);
+  ASSERT_GT(movie, 0);
+  EXPECT_NEAR(static_cast<double>(DxGetMovieFrameCount(movie)), 25, 1);
+  EXPECT_TRUE(Near(Middle(movie), 0xFF0000)) << std::hex << Middle(movie);
+  EXPECT_EQ(DxPlayMovie(movie), 0);
+  AdvanceClock(700);
+  EXPECT_EQ(DxGetMovieTime(movie), 700);  // asked about, it shows the frame due
+  EXPECT_TRUE(Near(Middle(movie), 0x0000FF)) << std::hex << Middle(movie);
+  EXPECT_EQ(DxSeekMovie(movie, 0), 0);
+  EXPECT_TRUE(Near(Middle(movie), 0xFF0000)) << std::hex << Middle(movie);
+  EXPECT_TRUE(descriptorOpen(file));
+  DxCloseHandle(movie);
+  EXPECT_FALSE(descriptorOpen(file)) << "closed with the movie";
+
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a movie at all";
+  const int notAMovie = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(notAMovie, 0);
+  EXPECT_EQ(DxLoadMovieFile(notAMovie, 18, kFramePixels), -1);
+  EXPECT_FALSE(descriptorOpen(notAMovie)) << "closed when no movie loads";
+  std::filesystem::remove(path);
 }
 
 }  // namespace
