@@ -1,8 +1,11 @@
 #include "save/save_snapshot.h"
 
+#include "platform/heap_warmup.h"
+
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
 #include "picture/picture_list.h"
+#include "platform/heap_warmup.h"
 #include "save/save_buffer_scope.h"
 #include "save/save_file_format.h"
 #include "save/save_parts.h"
@@ -129,6 +132,9 @@ void SaveSnapshot::ReadPendingImage() {
   image_ = SaveImage{};
   Replay kept = std::move(replay);
   bool whole = false;
+  // The parts take about as much memory as the image holds, in many small blocks: that memory
+  // is put in place in one go first, instead of a fault for each fresh page the parts touch.
+  PrepareThreadHeap(image.size);
   {
     SaveBufferScope scope;
     // Read only: the buffer is never written through while a read is attached.
