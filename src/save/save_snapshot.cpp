@@ -1,7 +1,5 @@
 #include "save/save_snapshot.h"
 
-#include "platform/heap_warmup.h"
-
 #include "foundation/save_buffer.h"
 #include "foundation/text_encoding.h"
 #include "picture/picture_list.h"
