@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "../tests/support/hostile_media.h"
+#include "bench_inputs.h"
 #include "bench_support.h"
 #include "picture/picture_movie.h"
 #include "platform/dx.h"
@@ -24,6 +25,7 @@
 namespace {
 
 using namespace testsupport;
+using benchinputs::NoiseJpeg;
 
 long PeakKiB(int who) {
   rusage usage{};
@@ -123,25 +125,6 @@ BENCHMARK(BM_HostileMovie)->Args({1, 0})->Args({0, 0})->Args({0, 1})->Args({1, 1
 }  // namespace
 
 namespace {
-
-// A colour JPEG of w x h whose pixels are noise (quality 90): a frame whose decode costs what
-// its pixels cost, not the few bytes of a frame with its blocks missing.
-Bytes NoiseJpeg(int w, int h) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (s == nullptr) return {};
-  uint32_t seed = 12345;
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + int64_t{y} * s->pitch);
-    for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
-  }
-  Bytes out(size_t{64} << 20);
-  SDL_RWops* rw = SDL_RWFromMem(out.data(), static_cast<int>(out.size()));
-  IMG_SaveJPG_RW(s, rw, 0, 90);
-  out.resize(static_cast<size_t>(SDL_RWtell(rw)));
-  SDL_RWclose(rw);
-  SDL_FreeSurface(s);
-  return out;
-}
 
 // A movie picture's frames as the game runs them, on the kit's own clock: the frame that
 // loads the movie and starts it, then every frame asking its time and state (what the

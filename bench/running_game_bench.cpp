@@ -59,12 +59,15 @@
 #include <vector>
 
 #include "../tests/support/hostile_media.h"
+#include "bench_inputs.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using benchinputs::NoiseJpeg;
+using benchinputs::Words;
 using testsupport::Bytes;
 
 constexpr size_t kMiB = size_t{1} << 20;
@@ -72,16 +75,6 @@ constexpr auto kRunLimit = std::chrono::minutes(10);
 constexpr int kRuns = 3;
 
 // ---- Inputs ---------------------------------------------------------------------------------
-
-// Words of English, a line feed now and then, up to `bytes`.
-std::string Words(size_t bytes) {
-  static const std::string kLine = "the quick brown fox jumps over the lazy dog and then there was another theme\n";
-  std::string text;
-  text.reserve(bytes + kLine.size());
-  while (text.size() < bytes) text += kLine;
-  text.resize(bytes);
-  return text;
-}
 
 // Nothing but text codes to expand, up to `bytes`.
 std::string Codes(size_t bytes) {
@@ -91,25 +84,6 @@ std::string Codes(size_t bytes) {
   while (text.size() < bytes) text += kLine;
   text.resize(bytes);
   return text;
-}
-
-// A colour JPEG of w x h whose pixels are noise (quality 90): each frame costs its pixels to
-// decode.
-Bytes NoiseJpeg(int w, int h) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (s == nullptr) return {};
-  uint32_t seed = 12345;
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + int64_t{y} * s->pitch);
-    for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
-  }
-  Bytes out(size_t{64} << 20);
-  SDL_RWops* rw = SDL_RWFromMem(out.data(), static_cast<int>(out.size()));
-  const bool saved = IMG_SaveJPG_RW(s, rw, 0, 90) == 0;
-  out.resize(saved ? static_cast<size_t>(SDL_RWtell(rw)) : 0);
-  SDL_RWclose(rw);
-  SDL_FreeSurface(s);
-  return out;
 }
 
 bool WriteFile(const fs::path& path, const void* data, size_t size) {

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "app/subsystem_hooks.h"
+#include "bench_inputs.h"
 #include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "foundation/game_state_reset.h"
@@ -28,6 +29,8 @@
 #include "interpreter/event_interpreter.h"
 
 namespace {
+
+using benchinputs::Words;
 
 constexpr int32_t kTarget = 3000001;
 constexpr int32_t kSource = 3000002;
@@ -89,16 +92,6 @@ BENCHMARK(BM_StringRegexReplace);
 // ---- Large inputs, as the frames they take -------------------------------------------------
 
 constexpr size_t kMiB = size_t{1} << 20;
-
-// Words of English, a line feed now and then, up to `bytes`.
-std::string Words(size_t bytes) {
-  static const std::string kLine = "the quick brown fox jumps over the lazy dog and then there was another theme\n";
-  std::string text;
-  text.reserve(bytes + kLine.size());
-  while (text.size() < bytes) text += kLine;
-  text.resize(bytes);
-  return text;
-}
 
 double WallMs(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
