@@ -261,7 +261,9 @@ TEST_F(MovieTest, SeeksShowTheFrameDueAtTheirTime) {
                {100, 0, 0xFF0000}, {540, 0, 0x0000FF}, {-1, 2000, 0x0000FF}, {0, 0, 0xFF0000}};
   for (const Step& s : steps) {
     SCOPED_TRACE(testing::Message() << s.seekTo << " +" << s.advance);
-    if (s.seekTo >= 0) EXPECT_EQ(DxSeekMovie(movie, s.seekTo), 0);
+    if (s.seekTo >= 0) {
+      EXPECT_EQ(DxSeekMovie(movie, s.seekTo), 0);
+    }
     AdvanceClock(s.advance);
     DxGetMovieTime(movie);
     EXPECT_TRUE(Near(Middle(movie), s.colour)) << std::hex << Middle(movie);
