@@ -135,25 +135,6 @@ class CsvImportWaitTest : public ScriptTest {
     std::ofstream(GameFolder + name, std::ios::binary) << bytes;
   }
 
-
-  // Runs the command on an interpreter of its own frame after frame until its list ends;
-  // answers the frames it took.
-  int RunAcrossFrames(const EventCommand& c) {
-    Game_EventInterpreter in;
-    in.ownCommands = {c, Cmd({kEndOfListCode})};
-    in.Start(in.ownCommands, -1, 7, -1, -1);
-    int frames = 0;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (in.Running() && std::chrono::steady_clock::now() < giveUp) {
-      CommandsThisFrame = 0;
-      in.Run();
-      ++frames;
-      if (in.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_FALSE(in.Running());
-    return frames;
-  }
-
   Outcome Observe() {
     Outcome o;
     o.count = VariableDatabase.DataCount(kType);

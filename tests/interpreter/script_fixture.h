@@ -3,8 +3,10 @@
 // event 7 after the speed-up pass, frame after frame until it ends.
 #pragma once
 
+#include <chrono>
 #include <climits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gamedata/frame_state.h"
@@ -44,6 +46,26 @@ class ScriptTest : public EventWorldTest {
       CommandsThisFrame = commandsBefore;
       in.Run();
     }
+  }
+
+  // Runs one command on an interpreter of its own, frame after frame (a moment apart, for the
+  // workers a waiting command waits on) until its list ends, within a minute; answers the
+  // frames it took.
+  static int RunAcrossFrames(const EventCommand& command) {
+    Game_EventInterpreter in;
+    in.ownCommands.push_back(command);
+    in.ownCommands.emplace_back().args = {kEndOfListCode};
+    in.Start(in.ownCommands, -1, 7, -1, -1);
+    int frames = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (in.Running() && std::chrono::steady_clock::now() < giveUp) {
+      CommandsThisFrame = 0;
+      in.Run();
+      ++frames;
+      if (in.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(in.Running());
+    return frames;
   }
 
   static int32_t Get(int32_t id) { return LiveVariables.GetVariable(id); }

@@ -52,19 +52,7 @@ class StringReadWaitTest : public ScriptTest {
   // Runs the read on an interpreter of its own, frame after frame until its list ends;
   // answers the frames it took.
   static int ReadAcrossFrames(const std::string& name, int32_t target, int32_t encoding) {
-    Game_EventInterpreter in;
-    in.ownCommands = {Cmd({122, target, 0x500, 0, encoding}, {name}), Cmd({kEndOfListCode})};
-    in.Start(in.ownCommands, -1, 7, -1, -1);
-    int frames = 0;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (in.Running() && std::chrono::steady_clock::now() < giveUp) {
-      CommandsThisFrame = 0;
-      in.Run();
-      ++frames;
-      if (in.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_FALSE(in.Running());
-    return frames;
+    return RunAcrossFrames(Cmd({122, target, 0x500, 0, encoding}, {name}));
   }
 };
 
