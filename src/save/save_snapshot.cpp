@@ -130,9 +130,6 @@ void SaveSnapshot::ReadPendingImage() {
   image_ = SaveImage{};
   Replay kept = std::move(replay);
   bool whole = false;
-  // The parts take about as much memory as the image holds, in many small blocks: that memory
-  // is put in place in one go first, instead of a fault for each fresh page the parts touch.
-  PrepareThreadHeap(image.size);
   {
     SaveBufferScope scope;
     // Read only: the buffer is never written through while a read is attached.
@@ -199,6 +196,9 @@ struct SnapshotReader {
 }  // namespace
 
 void SaveSnapshot::Read() {
+  // The parts take about as much memory as the body holds, in many small blocks: that memory
+  // is put in place in one go first, instead of a fault for each fresh page the parts touch.
+  PrepareThreadHeap(SaveBuffer.Remaining());
   image_ = SaveImage{};
   map = Game_Map{};
   WalkSaveParts(SnapshotReader{*this});
