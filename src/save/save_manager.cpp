@@ -411,6 +411,23 @@ bool SaveFileBeingWritten(int slot, const std::string& name) {
   return underway != LiveSaveManager.writesUnderway.end() && !underway->second->Done();
 }
 
+SaveWritesMark MarkSaveWrites(int slot, const std::string& name) {
+  SaveWritesMark mark;
+  if (SaveFileBeingWritten(slot, name)) {
+    SavePath path;
+    NameSavePath(slot, name, path);
+    mark.key = path.key;
+    mark.turn = 1;
+  }
+  return mark;
+}
+
+bool SaveWritesLanded(const SaveWritesMark& mark) {
+  if (mark.key.empty()) return true;
+  const auto underway = LiveSaveManager.writesUnderway.find(mark.key);
+  return underway == LiveSaveManager.writesUnderway.end() || underway->second->Done();
+}
+
 bool SaveGame(int slot, const std::string& name) { return Save(slot, name, false); }
 bool StartSaveGame(int slot, const std::string& name) { return Save(slot, name, true); }
 

@@ -131,6 +131,18 @@ bool StartSaveGame(int slot, const std::string& name);
 // made at once would hold the frame until the write ends (LoadGame settles it first).
 bool SaveFileBeingWritten(int slot, const std::string& name);
 
+// The saves of one file issued up to a moment: a command that looks at the file (a load, a
+// single-value read or write) takes the mark when it is issued and waits, a frame at a time,
+// only for the saves the mark covers, never for saves issued after it.
+struct SaveWritesMark {
+  std::string key;    // the file's key; empty when no save of it was underway
+  uint64_t turn = 0;  // the newest save of the file issued so far
+};
+SaveWritesMark MarkSaveWrites(int slot, const std::string& name);
+// True once every save the mark covers has ended (written, failed, or replaced by a newer
+// save of the file that has itself ended).
+bool SaveWritesLanded(const SaveWritesMark& mark);
+
 // Loads a save. apply 0: the snapshot only (the cache rules may answer without reading);
 // apply 1: the save replaces the game in play; with replayOnly as well, the save's
 // replay starts from the title and the game in play starts afresh. The whole file is
