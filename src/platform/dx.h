@@ -303,7 +303,8 @@ int DxGetTouchPoint(int index, int* x, int* y, int* id);
 int DxMessageBox(const std::string& utf8Title, const std::string& utf8Text);
 // The box drawn over the game screen with the kit's default font (the title in yellow, the
 // text in white, lines broken to fit the screen) until decide, cancel, a mouse button or a
-// close of the window answers it; a key held when it opens answers only once pressed again.
+// close of the window answers it, a press as it comes (a tap let go within one frame
+// included); a key held when it opens answers only once pressed again.
 // A close that came before it stays reported after it. The screen gets back what it showed,
 // the draw target and blend mode are restored. 0, or -1 when the kit has no window.
 int DxShowWindowMessageBox(const std::string& utf8Title, const std::string& utf8Text);

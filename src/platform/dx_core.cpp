@@ -395,6 +395,7 @@ static void HandleEvent(const SDL_Event& e) {
     return;
   }
   dxi::TextInputHandleEvent(e);
+  dxi::NotePress(e);
   switch (e.type) {
     case SDL_QUIT:
       s.closing = true;

@@ -86,6 +86,10 @@ struct KeyboardState {
   std::vector<int> held;
   DxFocusHandler focusHandler = nullptr;
   bool watching = false;
+  // Presses that came as events since the last ClearPresses: a key pressed and let go
+  // between two reads of the held state shows here though the state never had it.
+  uint8_t pressed[DX_KEY_COUNT] = {};
+  int pressedMouse = 0;
 };
 KeyboardState& K() {
   static auto* k = new KeyboardState;
@@ -174,6 +178,33 @@ void InputStop() {
   if (K().watching) SDL_DelEventWatch(FocusWatch, nullptr);
   K().watching = false;
   PadShutdown();
+}
+
+void NotePress(const SDL_Event& e) {
+  auto& s = dxi::S();
+  auto& k = K();
+  if (e.type == SDL_KEYDOWN) {
+    // Only the game window's own presses, and not the repeats of a key held down.
+    if (e.key.repeat || !s.window || e.key.windowID != SDL_GetWindowID(s.window)) return;
+    const int code = DxKitKeyOfScancode(e.key.keysym.scancode);
+    if (code >= 0 && code < DX_KEY_COUNT) k.pressed[code] = 1;
+  } else if (e.type == SDL_MOUSEBUTTONDOWN) {
+    if (!s.window || e.button.windowID != SDL_GetWindowID(s.window)) return;
+    if (e.button.button == SDL_BUTTON_LEFT) k.pressedMouse |= 1;
+    if (e.button.button == SDL_BUTTON_RIGHT) k.pressedMouse |= 2;
+    if (e.button.button == SDL_BUTTON_MIDDLE) k.pressedMouse |= 4;
+  }
+}
+
+void ClearPresses() {
+  std::memset(K().pressed, 0, sizeof K().pressed);
+  K().pressedMouse = 0;
+}
+
+void TakePresses(uint8_t keys[DX_KEY_COUNT], int* mouse) {
+  std::memcpy(keys, K().pressed, DX_KEY_COUNT);
+  *mouse = K().pressedMouse;
+  ClearPresses();
 }
 
 void ClearScriptedKeys() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dx.h"
 #include "platform/dx_alpha_map.h"
 
 namespace dxi {
@@ -284,4 +285,11 @@ void InputStop();
 void PadShutdown();
 void ClearScriptedKeys();
 size_t ScriptedKeysLeft();
+// Key and mouse-button presses taken from the events as they are pumped, for a wait that
+// must answer a tap shorter than its own poll: NotePress records one (the event loop calls
+// it), ClearPresses forgets those so far, TakePresses hands them over (kit key codes set to
+// 1; the mouse as DxGetMouseButtons) and forgets them.
+void NotePress(const SDL_Event& e);
+void ClearPresses();
+void TakePresses(uint8_t keys[DX_KEY_COUNT], int* mouse);
 }  // namespace dxi

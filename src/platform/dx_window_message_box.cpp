@@ -126,6 +126,9 @@ int DxShowWindowMessageBox(const std::string& utf8Title, const std::string& utf8
   DxGetKeyboardState(keys);
   // A key still held from before the box answers it only once let go and pressed again.
   bool waitForRelease = AnswerHeld(keys, DxGetMouseButtons());
+  // A press answers the box as it comes, from the events: a tap let go again before the
+  // next look at the held keys (a quick key, a touchpad's click) shows in no state read.
+  dxi::ClearPresses();
   for (;;) {
     DxSetRenderTarget(0);
     DxSetBlendMode(DX_BLEND_NONE, 255);
@@ -134,6 +137,9 @@ int DxShowWindowMessageBox(const std::string& utf8Title, const std::string& utf8
     DxPresent();
     DxWaitMs(16);
     if (DxPumpMessages() != 0) break;
+    int pressedMouse = 0;
+    dxi::TakePresses(keys, &pressedMouse);
+    if (AnswerHeld(keys, pressedMouse)) break;
     DxGetKeyboardState(keys);
     const bool held = AnswerHeld(keys, DxGetMouseButtons());
     if (!held) waitForRelease = false;

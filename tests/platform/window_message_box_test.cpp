@@ -2,6 +2,8 @@
 // pressed while it is up, and the screen given back afterwards.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
@@ -109,6 +111,80 @@ TEST_F(WindowMessageBoxTest, CloseBeforeWaitsCloseDuringAnswers) {
   dxtest::SimulateWindowClose();
   ASSERT_EQ(DxShowWindowMessageBox("題名", "本文"), 0);
   EXPECT_NE(DxIsWindowClosing(), 0);
+}
+
+// A key or a mouse button pressed and let go within one frame of the box never shows in
+// the held state it reads once a frame; the press itself answers. Each case queues its events
+// as the window would deliver them, then four polls of the held keys of which the last
+// holds decide: the box answered on the tap leaves three polls unread; one that let the tap
+// pass reads them all. A repeat of a key held down, a tap in another window, a key that does
+// not answer and a tap the game's own frame already took before the box opened answer nothing.
+struct TapCase {
+  const char* name;
+  bool answers;
+  bool takenBefore;  // the game's frame pumped the events before the box opened
+  std::vector<SDL_Event> events;
+};
+
+SDL_Event KeyEvent(Uint32 type, SDL_Scancode code, Uint32 window, bool repeat = false) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.windowID = window;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat ? 1 : 0;
+  e.key.keysym.scancode = code;
+  return e;
+}
+
+SDL_Event ButtonEvent(Uint32 type, Uint8 button, Uint32 window) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.windowID = window;
+  e.button.button = button;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = kW / 2;
+  e.button.y = kH / 2;
+  return e;
+}
+
+TEST_F(WindowMessageBoxTest, AnsweredByATapWithinOneFrame) {
+  const Uint32 game = SDL_GetWindowID(static_cast<SDL_Window*>(DxGetMainWindow()));
+  ASSERT_NE(game, 0u);
+  const Uint32 other = game + 1000;
+  auto tap = [](SDL_Scancode code, Uint32 window) {
+    return std::vector<SDL_Event>{KeyEvent(SDL_KEYDOWN, code, window), KeyEvent(SDL_KEYUP, code, window)};
+  };
+  auto click = [](Uint8 button, Uint32 window) {
+    return std::vector<SDL_Event>{ButtonEvent(SDL_MOUSEBUTTONDOWN, button, window),
+                                  ButtonEvent(SDL_MOUSEBUTTONUP, button, window)};
+  };
+  const std::vector<TapCase> cases = {
+      {"Enter tapped", true, false, tap(SDL_SCANCODE_RETURN, game)},
+      {"Space tapped", true, false, tap(SDL_SCANCODE_SPACE, game)},
+      {"Esc tapped", true, false, tap(SDL_SCANCODE_ESCAPE, game)},
+      {"X tapped", true, false, tap(SDL_SCANCODE_X, game)},
+      {"left click", true, false, click(SDL_BUTTON_LEFT, game)},
+      {"right click", true, false, click(SDL_BUTTON_RIGHT, game)},
+      {"a repeat of a held key", false, false,
+       {KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN, game, true), KeyEvent(SDL_KEYUP, SDL_SCANCODE_RETURN, game)}},
+      {"A tapped", false, false, tap(SDL_SCANCODE_A, game)},
+      {"Enter tapped in another window", false, false, tap(SDL_SCANCODE_RETURN, other)},
+      {"a click in another window", false, false, click(SDL_BUTTON_LEFT, other)},
+      {"Enter tapped before the box", false, true, tap(SDL_SCANCODE_RETURN, game)},
+      {"a click before the box", false, true, click(SDL_BUTTON_LEFT, game)},
+  };
+  for (const TapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    dxtest::ClearScriptedInput();
+    ASSERT_EQ(DxPumpMessages(), 0);  // nothing left over from the case before
+    for (SDL_Event e : c.events) ASSERT_EQ(SDL_PushEvent(&e), 1);
+    if (c.takenBefore) ASSERT_EQ(DxPumpMessages(), 0);
+    Push({{}, {}, {}, {DX_KEY_RETURN}});
+    ASSERT_EQ(DxShowWindowMessageBox("題名", "本文"), 0);
+    EXPECT_EQ(dxtest::ScriptedInputLeft(), c.answers ? 3u : 0u);
+    EXPECT_EQ(DxIsWindowClosing(), 0);
+  }
 }
 
 }  // namespace
