@@ -645,7 +645,7 @@ void TextRenderer::Advance(Pass& p, const std::string& character, int pos, int f
 
 // Where the text from `from` on (a code's argument, a ruby's reading) ends: at the first "]"
 // that is a character of the text by itself, else (*cut) at the end of the text.
-int TextRenderer::ArgumentEnd(const Pass& p, int from, bool* cut) const {
+int TextRenderer::ArgumentEnd(const Pass& p, int from, bool* cut, int* lastStart) const {
   const int length = p.Length(*this);
   const char* text = WorkText.data();
   int pos = from;
@@ -656,6 +656,7 @@ int TextRenderer::ArgumentEnd(const Pass& p, int from, bool* cut) const {
       *cut = false;
       break;
     }
+    if (lastStart) *lastStart = pos;
     pos += lead < 0x80 ? 1 : std::max(1, DxCharByteLength(text + pos, size_t(length - pos), TextFonts.TextCodePage));
   }
   return pos;
@@ -1134,9 +1135,13 @@ void TextRenderer::DrawReading(Pass& p, const RubyStep& step, const RubyReading&
 void TextRenderer::Sound(Pass& p) {
   bool cut = false;
   const int start = ReadPos;
-  const int end = ArgumentEnd(p, ReadPos, &cut);
+  int lastStart = start;
+  int end = ArgumentEnd(p, ReadPos, &cut, &lastStart);
   ReadPos = cut ? end : end + 1;
   HiddenBytes += ReadPos - start;
+  // Without its "]" the argument runs to the end of the text, hidden whole, but a last
+  // character of one byte (the text's last byte) ends it without being taken.
+  if (cut && end > start && lastStart == end - 1) end = lastStart;
   // A drawing pass has nothing left to do for a sound played or refused already.
   if (p.draw) {
     const auto done = SoundMarks.find(ReadPos);

@@ -157,7 +157,7 @@ struct TextRenderer {
   void DrawReading(Pass& p, const RubyStep& step, const RubyReading& reading, int font);
   void Sound(Pass& p);
   void InlineImage(Pass& p, int code, int codePos);
-  int ArgumentEnd(const Pass& p, int from, bool* cut) const;
+  int ArgumentEnd(const Pass& p, int from, bool* cut, int* lastStart = nullptr) const;
   void ReportOnce(int pos, int kind, const std::string& message, const std::string& detail);
 };
 

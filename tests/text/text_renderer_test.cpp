@@ -290,18 +290,25 @@ TEST_F(TextRendererTest, SoundPlaysOnceWhenTheRevealReachesIt) {
     int volume, tempo;
     std::string name;
     int plays;
+    std::string after = "]cd";
   } cases[] = {
       {"<VOL=50>SE/a.ogg", 50, 100, "SE/a.ogg", 1},
       {"SE/a.ogg<VOL=50>", 100, 100, "SE/a.ogg<VOL=50>", 1},
       {"SE" + enc::Colour(1) + ".ogg", 100, 100, "SE\\c[1].ogg", 1},  // a code in the name: as written
       {"missing.ogg", 100, 100, "missing.ogg", 0},
       {"../../outside.ogg", 0, 0, "", 0},
+      // Without "]" the text's last byte ends the argument and is left out of it; a last
+      // character of more bytes is taken; an argument of one byte is then empty.
+      {"SE/a.ogg", 100, 100, "SE/a.og", 1, ""},
+      {"missing.oggX", 100, 100, "missing.ogg", 0, ""},
+      {"SE/音", 100, 100, "SE/音", 1, ""},
+      {"a", 0, 0, "", 0, ""},
   };
   for (const Case& c : cases) {
     g_registered.clear();
     g_plays = 0;
     TextRenderer r;
-    r.SourceText = "ab" + enc::SoundCode() + c.argument + "]cd";
+    r.SourceText = "ab" + enc::SoundCode() + c.argument + c.after;
     r.Draw(1, 1, false, 0);
     for (double shown : {0.0, 1.0, 2.0, 3.0, 4.0, 4.0}) {
       r.ShownCount = shown;
