@@ -209,7 +209,8 @@ std::string Utf8Substr(const std::string& text, int begin, int end) {
   int64_t b = std::max(begin, 0);
   int64_t e = std::min<int64_t>(std::max<int64_t>(end, b), n);
   // The end is completed first, so that the begin can never stop inside the character
-  // the end runs into.
+  // the end runs into: a range inside one character gives nothing, never a loose
+  // continuation byte (see docs/departures.md).
   while (e < n && IsContinuation(At(text, e))) ++e;
   if (b > 0)
     while (b < e && IsContinuation(At(text, b))) ++b;

@@ -207,7 +207,9 @@ const EventCommand* Game_EventInterpreter::CommandAt(int index) const {
 // ---- Lifecycle --------------------------------------------------------------------------
 
 void Game_EventInterpreter::Reset(bool asRoot) {
-  // An open field goes with the list (the keyboard is freed); nothing is stored back.
+  // An open field goes with the list (the keyboard is freed); nothing is stored back. Left
+  // open, it would hold the keyboard's typing for a field no one draws or reads (see
+  // docs/departures.md).
   if (textInputHandle != 0 && textInputOwner == id_) {
     TextInputActive = 0;
     DeleteTextInputField(textInputHandle);
@@ -396,7 +398,7 @@ void Game_EventInterpreter::Renew() {
 void Game_EventInterpreter::CancelTextInput() {
   if (textInputHandle == 0 || !(textInputOwner == id_)) return;
   TextInputActive = 0;
-  DeleteTextInputField(textInputHandle);  // in every scene: a field left open keeps the keyboard
+  DeleteTextInputField(textInputHandle);  // in every scene: a field left open keeps the keyboard (docs/departures.md)
   SetTextInputResult(-1);
   SetString(textInputVariable, textInputPrevious);
   textInputHandle = 0;

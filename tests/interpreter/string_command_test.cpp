@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "display/scene_requests.h"
 #include "foundation/error_report.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/data_file.h"
@@ -230,7 +231,11 @@ TEST_F(StringCommandTest, SecondTextInputWaits) {
   TextInputActive = 0;
 }
 
+// The kit's field goes with the reset and with the interpreter, in the map scene as in the
+// title: left open it would keep the keyboard's typing for a field no one draws or reads.
 TEST_F(StringCommandTest, ResetAndDestructionCloseTheField) {
+  const int keptScene = SceneNumber;
+  SceneNumber = 1;
   PutText(kTarget, "before");
   testsupport::Commands c;
   c.Add({122, kTarget, 3 | 0x100, 10}).Add({122, kTarget, 3, 10});
@@ -240,24 +245,33 @@ TEST_F(StringCommandTest, ResetAndDestructionCloseTheField) {
     in.Start(in.ownCommands, -1, 7, -1, -1);
     CommandsThisFrame = 0;
     in.Run();
-    EXPECT_NE(in.textInputHandle, 0);
+    const int field = in.textInputHandle;
+    EXPECT_NE(field, 0);
+    EXPECT_EQ(DxTextInputActive(), field);
     EXPECT_EQ(TextInputActive, 1);
     EXPECT_EQ(Text(kTarget), "");
     in.Reset(false);
     EXPECT_EQ(in.textInputHandle, 0);
     EXPECT_EQ(TextInputActive, 0);
+    EXPECT_EQ(DxGetTextInputState(field), -1);  // the kit's field is deleted
+    EXPECT_EQ(DxTextInputActive(), 0);
     EXPECT_EQ(Text(kTarget), "");  // Reset stores nothing back
   }
   PutText(kTarget, "before");
+  int field = 0;
   {
     Game_EventInterpreter in;
     in.ownCommands = c.List();
     in.Start(in.ownCommands, -1, 7, -1, -1);
     in.Run();
+    field = in.textInputHandle;
     EXPECT_EQ(TextInputActive, 1);
   }
   EXPECT_EQ(TextInputActive, 0);
+  EXPECT_EQ(DxGetTextInputState(field), -1);
+  EXPECT_EQ(DxTextInputActive(), 0);
   EXPECT_EQ(Text(kTarget), "before");  // the destructor stores the previous text
+  SceneNumber = keptScene;
 }
 
 }  // namespace
