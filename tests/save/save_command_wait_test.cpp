@@ -316,7 +316,8 @@ TEST_F(SaveCommandWaitTest, DISABLED_AReadWaitsOnlyForTheSavesIssuedBeforeIt) {
     done = RunCommand(read);
     if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_TRUE(done) << "the read did not wait for the saves issued after it";
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(SaveFileBeingWritten(1, "Save/SaveData")) << "the read waited for a save issued after it";
   EXPECT_GE(GetVariable(kVar + 50), 6) << "at least the save issued before the read";
   in_.currentCommand = nullptr;
 }
