@@ -11,6 +11,7 @@
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/save_file_wait.h"
 #include "save/save_commands.h"
 #include "save/save_manager.h"
 #include "save/save_variables.h"
@@ -46,25 +47,8 @@ bool InParallelChain(const Game_EventInterpreter& in) {
   return false;
 }
 
-bool CommandSaveLoad(Game_EventInterpreter& in) {
-  FlushSaveFileWrites();
-  SaveLoadRequest request;
-  request.operation = in.Arg(1);
-  if (request.operation < kSaveOperation || request.operation > kLoadReplayOperation) return true;
-  const std::string text = in.GetString(in.Arg(2));
-  if (text == kStringVariableError) {
-    request.slot = in.GetVariable(in.Arg(2));
-  } else {
-    SaveFileChoice choice;
-    if (!TakeFileName(text, choice)) return true;
-    request.slot = 0;
-    request.name = choice.name;
-  }
-  request.inParallelEvent = InParallelChain(in);
-  // A load of a file still being written waits for the write to end, a frame at a time (a
-  // load that is refused is refused at once).
-  if (request.operation != kSaveOperation && !request.inParallelEvent && SaveFileBeingWritten(request.slot, request.name))
-    return false;
+// Runs a load (or the replay's load) once nothing keeps it waiting.
+bool RunLoad(const SaveLoadRequest& request) {
   if (!StartSaveLoadCommand(request)) return true;
   CloseWindowsBeforeLoad();
   if (!FinishLoadCommand(request)) return true;
@@ -79,6 +63,48 @@ bool CommandSaveLoad(Game_EventInterpreter& in) {
   }
   LoadedThisFrame = true;
   return true;
+}
+
+bool CommandSaveLoad(Game_EventInterpreter& in) {
+  SaveFileOperands kept;
+  switch (ContinueSaveFileWait(in, kept)) {
+    case SaveFileWaitProgress::kWaiting: return false;
+    case SaveFileWaitProgress::kGaveUp: return true;
+    case SaveFileWaitProgress::kLanded: {
+      SaveLoadRequest request;
+      request.operation = kept.operation;
+      request.slot = kept.slot;
+      request.name = kept.name;
+      return RunLoad(request);  // a load in a parallel event never waits: it is refused at once
+    }
+    case SaveFileWaitProgress::kNone: break;
+  }
+  FlushSaveFileWrites();
+  SaveLoadRequest request;
+  request.operation = in.Arg(1);
+  if (request.operation < kSaveOperation || request.operation > kLoadReplayOperation) return true;
+  const std::string text = in.GetString(in.Arg(2));
+  if (text == kStringVariableError) {
+    request.slot = in.GetVariable(in.Arg(2));
+  } else {
+    SaveFileChoice choice;
+    if (!TakeFileName(text, choice)) return true;
+    request.slot = 0;
+    request.name = choice.name;
+  }
+  request.inParallelEvent = InParallelChain(in);
+  if (request.operation == kSaveOperation || request.inParallelEvent) {
+    StartSaveLoadCommand(request);  // saves, or refuses the load with its report
+    return true;
+  }
+  // A load of a file whose saves are still being written waits for the saves issued so far,
+  // a frame at a time, and then loads the file it was issued for.
+  SaveFileOperands operands;
+  operands.operation = request.operation;
+  operands.slot = request.slot;
+  operands.name = request.name;
+  if (WaitForSaveWrites(in, operands)) return false;
+  return RunLoad(request);
 }
 
 // The file of commands 221 and 222; false when the name is refused.
@@ -96,33 +122,81 @@ int32_t CodeInSave(Game_EventInterpreter& in) {
   return codeFromOperand ? in.GetVariable(in.Arg(3)) : in.Arg(3);
 }
 
-bool CommandReadSaveVariables(Game_EventInterpreter& in) {
+// The file and the code of 221 and 222, as the command is issued; false when the name is
+// refused.
+bool TakeVariableOperands(Game_EventInterpreter& in, SaveFileOperands& operands) {
   SaveFileChoice file;
-  if (!ChooseVariableFile(in, file)) return true;
-  // A file still being written is read once the write has ended (the read answers whether
-  // it was written): the command waits for it a frame at a time, as a wait does.
-  if (SaveFileBeingWritten(file.slot, file.name)) return false;
-  const int32_t code = CodeInSave(in);
+  if (!ChooseVariableFile(in, file)) return false;
+  operands.slot = file.slot;
+  operands.name = std::move(file.name);
+  operands.code = CodeInSave(in);
+  return true;
+}
+
+void StoreReadValue(Game_EventInterpreter& in, const SaveFileOperands& operands) {
   const int32_t target = in.Arg(1);
   if (IsNumericVariableId(target)) {
-    in.SetVariable(target, ReadSaveVariable(file.slot, code, file.name));
+    in.SetVariable(target, ReadSaveVariable(operands.slot, operands.code, operands.name));
   } else {
-    in.SetString(target, ReadSaveString(file.slot, code, file.name));
+    in.SetString(target, ReadSaveString(operands.slot, operands.code, operands.name));
+  }
+}
+
+// What a read that could not be made stores: the answers of a file that cannot be read.
+void StoreFailedRead(Game_EventInterpreter& in) {
+  const int32_t target = in.Arg(1);
+  if (IsNumericVariableId(target)) {
+    in.SetVariable(target, 0);
+  } else {
+    in.SetString(target, std::string());
+  }
+}
+
+bool CommandReadSaveVariables(Game_EventInterpreter& in) {
+  SaveFileOperands operands;
+  switch (ContinueSaveFileWait(in, operands)) {
+    case SaveFileWaitProgress::kWaiting: return false;
+    case SaveFileWaitProgress::kGaveUp: StoreFailedRead(in); break;
+    case SaveFileWaitProgress::kLanded: StoreReadValue(in, operands); break;
+    case SaveFileWaitProgress::kNone:
+      if (!TakeVariableOperands(in, operands)) return true;
+      // A file whose saves are still being written is read once the saves issued so far have
+      // reached it (the read answers what they wrote): the command waits a frame at a time.
+      // A negative slot names no file to read.
+      if (operands.slot >= 0 && WaitForSaveWrites(in, operands)) return false;
+      StoreReadValue(in, operands);
+      break;
   }
   CommandsThisFrame += kCommandsPerVariableAccess;
   return true;
 }
 
-bool CommandWriteSaveVariables(Game_EventInterpreter& in) {
-  SaveFileChoice file;
-  if (!ChooseVariableFile(in, file)) return true;
-  if (SaveFileBeingWritten(file.slot, file.name)) return false;  // as the read waits
-  const int32_t code = CodeInSave(in);
-  const int32_t source = in.Arg(1);
-  if (IsNumericVariableId(source)) {
-    WriteSaveVariable(file.slot, code, in.GetVariable(source), file.name);
+void WriteValue(const SaveFileOperands& operands, bool numeric) {
+  if (numeric) {
+    WriteSaveVariable(operands.slot, operands.code, operands.value, operands.name);
   } else {
-    WriteSaveString(file.slot, code, in.GetString(source), file.name);
+    WriteSaveString(operands.slot, operands.code, operands.text, operands.name);
+  }
+}
+
+bool CommandWriteSaveVariables(Game_EventInterpreter& in) {
+  SaveFileOperands operands;
+  const int32_t source = in.Arg(1);
+  const bool numeric = IsNumericVariableId(source);
+  switch (ContinueSaveFileWait(in, operands)) {
+    case SaveFileWaitProgress::kWaiting: return false;
+    case SaveFileWaitProgress::kGaveUp: break;
+    case SaveFileWaitProgress::kLanded: WriteValue(operands, numeric); break;
+    case SaveFileWaitProgress::kNone:
+      if (!TakeVariableOperands(in, operands)) return true;
+      if (numeric) {
+        operands.value = in.GetVariable(source);
+      } else {
+        operands.text = in.GetString(source);
+      }
+      if (WaitForSaveWrites(in, operands)) return false;  // as the read waits
+      WriteValue(operands, numeric);
+      break;
   }
   CommandsThisFrame += kCommandsPerVariableAccess;
   return true;

@@ -6,6 +6,7 @@
 #include "foundation/game_state_reset.h"
 #include "gamedata/frame_state.h"
 #include "interpreter/csv_import_wait.h"
+#include "interpreter/save_file_wait.h"
 #include "interpreter/string_read_wait.h"
 #include "interpreter/ended_waits.h"
 #include "map/event_seams.h"
@@ -184,12 +185,18 @@ void Game_EventInterpreter::CopyFrom(const Game_EventInterpreter& other) {
   eraseRefusalReported = other.eraseRefusalReported;
   csvImport.reset();  // a copy reads its CSV file afresh
   stringRead.reset();
+  // A save-file command waiting goes on in the copy with the operands it was issued with.
+  saveFileWait.reset();
+  if (other.saveFileWait && other.saveFileWait->command == other.currentCommand && currentIndex >= 0) {
+    saveFileWait = std::make_unique<SaveFileWait>(*other.saveFileWait);
+  }
   autoRunStarts = other.autoRunStarts;
   source_ = other.source_;
   commonIndex_ = other.commonIndex_;
   external_ = other.external_;
   // A list of its own is this copy's own list; so is the current command.
   currentCommand = currentIndex >= 0 ? CommandAt(currentIndex) : nullptr;
+  if (saveFileWait) saveFileWait->command = currentCommand;
   runNumber = NextRunNumber();
   child = std::move(newChild);
   if (child) child->parent = this;
@@ -244,6 +251,7 @@ void Game_EventInterpreter::ClearState() {
   runNumber = NextRunNumber();
   csvImport.reset();  // a parse under way stops and is forgotten
   stringRead.reset();
+  saveFileWait.reset();
   if (child) {
     // A child ends only between commands: from inside a command it is retired.
     RetireInterpreter(std::move(child));
@@ -385,6 +393,7 @@ void Game_EventInterpreter::Renew() {
   eraseRefusalReported = false;
   csvImport.reset();
   stringRead.reset();
+  saveFileWait.reset();
   if (!autoRunStarts.empty()) autoRunStarts.clear();  // an empty clear still wipes the buckets
   textInputOwner = {};
   source_ = Source::kNone;

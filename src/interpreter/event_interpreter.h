@@ -23,6 +23,7 @@
 
 struct Game_Character;
 struct CsvImportWait;
+struct SaveFileWait;
 struct StringReadWait;
 
 constexpr int kMaxCallDepth = 500;
@@ -76,6 +77,8 @@ struct Game_EventInterpreter {
   bool eraseRefusalReported = false;
   std::unique_ptr<CsvImportWait> csvImport;  // the running command's CSV read under way, or none
   std::unique_ptr<StringReadWait> stringRead;  // the running command's large text read under way, or none
+  // The running save-file command waiting for the saves of its file, with its operands, or none.
+  std::unique_ptr<SaveFileWait> saveFileWait;
   std::unordered_map<int32_t, int32_t> autoRunStarts;  // root only
   // The interpreter that opened the text-input field: only it cancels the field when it
   // goes; a copy that dies leaves the live field alone.

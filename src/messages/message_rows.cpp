@@ -229,6 +229,8 @@ const MessageTableRow MessageRows[] = {
      L"Save Error: Not enough hard disk space"},
     {L"不要なデータを削除して、ファイル容量を増やしてください",
      L"Delete unneeded data to free disk space"},
+    {L"セーブ処理エラー：セーブデータの書き込みが終わらないため、処理を中止しました",
+     L"Save Error: Writing the save data did not finish, so the command was canceled"},
     {L"セーブデータが破損しています、.brokenファイルに置き換えました",
      L"The save data is damaged; it was replaced with a .broken file"},
     {L"マップならびに可変DB情報が保存されていないセーブデータをロードしました、ゲームを終了します",

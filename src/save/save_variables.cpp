@@ -26,8 +26,11 @@ bool MayWrite(const std::string& fullPath) {
 }
 
 // Steps shared by both writers: the snapshot the change goes into, current, with the
-// file written at once when it was not.
-SaveSnapshot* PrepareWrite(int slot, const std::string& name, SavePath& path) {
+// file written at once when it was not. `reported` is set when that write failed (and the
+// failure was reported): the change is then not queued for another write of the file at the
+// frame's end, which would report the same failure again for the same command.
+SaveSnapshot* PrepareWrite(int slot, const std::string& name, SavePath& path, bool& reported) {
+  reported = false;
   if (!BuildSavePath(slot, name, path)) return nullptr;
   SaveManager& m = LiveSaveManager;
   const bool wasCurrent = m.IsCurrent(path.key);
@@ -37,19 +40,22 @@ SaveSnapshot* PrepareWrite(int slot, const std::string& name, SavePath& path) {
   if (!wasCurrent || !isCurrent) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path.fullPath).parent_path(), ec);
-    if (!MayWrite(path.fullPath))
+    // One report for one command: a file found unwritable here is reported here, and the
+    // write that follows all the same reports nothing more.
+    const bool mayWrite = MayWrite(path.fullPath);
+    if (!mayWrite)
       ReportError(false,
                   LookUpMessage(L"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"),
                   path.fullPath, ProcessingLocation(false));
-    m.WriteFile(kSaveReportLocation, path.fullPath);
+    reported = !m.WriteFile(mayWrite ? kSaveReportLocation : kSaveReportNone, path.fullPath);
   }
   return &m.Snapshot(path.key);
 }
 
-void FinishWrite(const SavePath& path, SaveSnapshot& snapshot) {
+void FinishWrite(const SavePath& path, SaveSnapshot& snapshot, bool reported) {
   SaveManager& m = LiveSaveManager;
   snapshot.hasData = true;
-  m.pendingSaveWrites[path.fullPath] = 1;
+  if (!reported) m.pendingSaveWrites[path.fullPath] = 1;
   m.missing[path.key] = false;
   m.current[path.key] = true;
 }
@@ -76,19 +82,21 @@ std::string ReadSaveString(int slot, int32_t id, const std::string& name) {
 void WriteSaveVariable(int slot, int32_t id, int32_t value, const std::string& name) {
   if (RefusedForNumber(id)) return;
   SavePath path;
-  SaveSnapshot* snapshot = PrepareWrite(slot, name, path);
+  bool reported = false;
+  SaveSnapshot* snapshot = PrepareWrite(slot, name, path, reported);
   if (!snapshot) return;
   snapshot->variables.SetVariable(id, value, &snapshot->variableDatabase);
-  FinishWrite(path, *snapshot);
+  FinishWrite(path, *snapshot, reported);
 }
 
 void WriteSaveString(int slot, int32_t id, const std::string& text, const std::string& name) {
   if (RefusedForText(id)) return;
   SavePath path;
-  SaveSnapshot* snapshot = PrepareWrite(slot, name, path);
+  bool reported = false;
+  SaveSnapshot* snapshot = PrepareWrite(slot, name, path, reported);
   if (!snapshot) return;
   snapshot->variables.SetStringVariable(id, text, &snapshot->variableDatabase);
-  FinishWrite(path, *snapshot);
+  FinishWrite(path, *snapshot, reported);
 }
 
 void FlushQueuedSaveWrites() {
