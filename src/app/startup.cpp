@@ -22,6 +22,8 @@
 #include "gamedata/data_loader.h"
 #include "gamedata/database.h"
 #include "gamedata/game_data_version.h"
+#include "gamedata/random.h"
+#include "gamedata/replay.h"
 #include "gamedata/screen_size.h"
 #include "foundation/game_files.h"
 #include "gamedata/screen_sound.h"
@@ -405,6 +407,10 @@ bool RunStartup(const PlayerOptions& options, std::string* failedStep) {
 }
 
 void ReturnToTitle() {
+  // A replay loaded for playback (which the reset keeps) plays its game from the seed the
+  // load set, not from a fresh one.
+  const bool playing = ReplayPlaying;
+  const uint32_t playbackSeed = playing ? Random(1) : 0;
   ResetGameState(/*playOnly=*/true);
   // The new game starts from the game data as start-up read it (see docs/departures.md).
   ReadGameDataFiles();
@@ -413,4 +419,5 @@ void ReturnToTitle() {
   SetupFontsForLanguage();
   StepVariables(g_options);
   StepInterpreters(g_options);
+  if (playing) Random(2, playbackSeed);
 }

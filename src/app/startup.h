@@ -54,5 +54,6 @@ bool RunStartup(const PlayerOptions& options, std::string* failedStep);
 // Back to the title: the play state starts afresh, and the databases, common events and
 // tile sets are read again from the data folder, so the new game starts from the state a
 // start-up gives (a new variable store sized from those databases). What start-up set for
-// the whole run (game folder, settings, window, archives) and the title-return cause stay.
+// the whole run (game folder, settings, window, archives) and the title-return cause stay,
+// and so do the live replay and a playback under way, with the random seed it plays from.
 void ReturnToTitle();

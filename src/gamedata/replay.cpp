@@ -98,9 +98,12 @@ bool Replay::Load() {
 }
 
 namespace {
+// The live replay records for the whole run, and a replay loaded for playback plays from the
+// title on: a return to the title keeps both. Only the map-scene loop ends a playback (at
+// the end of its entries or on the player's cancel key).
 const GameStateRegistrar kReplayReset{"replay", [] {
   LiveReplay = Replay{};
   ReplayPlaying = false;
   ReplayEnded = false;
-}};
+}, game_state::Scope::kGameData};
 }  // namespace

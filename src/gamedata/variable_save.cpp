@@ -194,7 +194,10 @@ void Game_Variables::Sync(SaveSync& s, bool restoreSeed) {
   int32_t seed = 0;
   s.Field(seed, static_cast<int32_t>(Random(1)));
   if (!s.Ok()) return;
-  if (s.Reading() && restoreSeed) Random(2, static_cast<uint32_t>(seed));
+  if (s.Reading()) {
+    savedSeed = static_cast<uint32_t>(seed);
+    if (restoreSeed) Random(2, savedSeed);
+  }
   if (!SyncMapSelfVariables(s) || !SyncSetsAndStrings(s) || !SyncCommonSelf(s)) return;
   if (s.Since(149)) SyncUnexpandedStrings(s);
 }

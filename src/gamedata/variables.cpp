@@ -76,6 +76,7 @@ Game_Variables::Game_Variables(BeforeStartUp) : screenSound(SystemValues.liveRec
 
 void Game_Variables::Reset() {
   mapOverride = -1;
+  savedSeed = 0;
   mapSelfVariables.clear();
   variableSets.clear();
   stringVariables.clear();

@@ -64,6 +64,9 @@ struct Game_Variables {
   std::vector<std::vector<int32_t>> commonSelfVariables;   // per common event, 100
   std::vector<std::vector<std::string>> commonSelfStrings; // per common event, 5
   std::unordered_map<int32_t, uint8_t> unexpandedStrings;  // stored without expanding
+  // The random seed of the save this store was last read from (a write takes the live
+  // generator's): a replay load starts its playback from it.
+  uint32_t savedSeed = 0;
 
   // Empty tables, bound to the live screen-and-sound record and system-value slots, then
   // Reset. Reads the databases and the common events: the start-up routine makes the live

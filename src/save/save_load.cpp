@@ -14,6 +14,7 @@
 #include "foundation/save_buffer.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
+#include "gamedata/random.h"
 #include "gamedata/replay.h"
 #include "save/save_apply.h"
 #include "save/save_buffer_scope.h"
@@ -198,7 +199,10 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
     AskScene(0);
     ReplayPlaying = true;
     ReplayEnded = false;
-    LiveReplay = m.SnapshotEntry(path.key).replay;
+    const SaveSnapshot& loaded = m.SnapshotEntry(path.key);
+    LiveReplay = loaded.replay;
+    // The playback draws its random numbers from the save's seed (the title keeps it).
+    Random(2, loaded.variables.savedSeed);
   }
   return true;
 }

@@ -164,11 +164,11 @@ bool PaceMapSceneFrame(float qualityFactor, int measuredFps) {
 
 void ApplyReplaySpeed() {
   auto& t = SceneTiming;
-  if (ReplayPlaying && InputState.Decide)
-    t.frameBudgetMs = InputState.Sub ? 1 : 5;
+  if (ReplayPlaying && InputState.DecideRaw)
+    t.frameBudgetMs = InputState.SubRaw ? 1 : 5;
   else
     t.frameBudgetMs = t.normalFrameBudgetMs;
-  if (ReplayPlaying && InputState.Cancel) ReplayEnded = true;
+  if (ReplayPlaying && InputState.CancelRaw) ReplayEnded = true;
 }
 
 void RunMapSceneLoop() {

@@ -75,6 +75,6 @@ bool PaceMapSceneFrame(float qualityFactor, int measuredFps);
 // the next pass instead of slowing the game; from a whole pass behind on, now, so that the
 // game does not rush to catch up.
 int64_t NextPassStartUs(int64_t dueUs, int64_t nowUs);
-// A replay's playback speed from the keys held: decide 5 ms a pass, decide and sub 1 ms;
-// cancel ends the playback at the next pass.
+// A replay's playback speed from the player's own keys held (not the replayed ones): decide
+// 5 ms a pass, decide and sub 1 ms; cancel ends the playback at the next pass.
 void ApplyReplaySpeed();

@@ -224,12 +224,11 @@ void ReadMouse(InputStateRecord& s, bool active, const ScreenOnMonitor& shown) {
   s.PrevMouseY = s.MouseY;
 }
 
-// The action keys from the devices. `live` adds the forced presses and the switches (a
-// replay reads the plain devices, with the further cancel key of playback).
-void ReadActionKeys(InputStateRecord& s, bool live) {
+// The action keys from the devices (the keyboard `k` and the pad's bits). `live` adds the
+// forced presses and the switches (a replay reads the plain devices, with the further
+// cancel key of playback).
+void ReadActionKeys(InputStateRecord& s, bool live, const uint8_t* k, uint32_t pad) {
   const SystemSlots& slots = LiveSystemSlots;
-  const uint8_t* k = s.Keyboard;
-  const uint32_t pad = s.PadBits;
   const bool decide = ConfiguredButton(pad, slots.padBits[0]) || ConfiguredKey(k, slots.keyboardKeys[0]) ||
                       k[DX_KEY_RETURN] || k[DX_KEY_SPACE] || (live && k[DX_KEY_NUMPADENTER]);
   const bool cancel = ConfiguredButton(pad, slots.padBits[1]) || ConfiguredKey(k, slots.keyboardKeys[1]) ||
@@ -294,7 +293,7 @@ void SingleDirections(InputStateRecord& s) {
   s.Dir4 = s.SingleRight ? 6 : s.SingleLeft ? 4 : s.SingleDown ? 2 : s.SingleUp ? 8 : 0;
 }
 
-void FunctionKeys(InputStateRecord& s) {
+void FunctionKeys(InputStateRecord& s, const uint8_t* keyboard) {
   struct Key {
     uint8_t* held;
     uint8_t* pressed;
@@ -309,7 +308,7 @@ void FunctionKeys(InputStateRecord& s) {
   const uint8_t f10Before = s.F10;
   for (const Key& key : keys) {
     const uint8_t before = *key.held;
-    *key.held = s.Keyboard[key.code] ? 1 : 0;
+    *key.held = keyboard[key.code] ? 1 : 0;
     *key.pressed = Edge(*key.held, before);
   }
   s.F10Released = !s.F10 && f10Before ? 1 : 0;
@@ -423,7 +422,7 @@ void PollInput(const ScreenOnMonitor& shown) {
     m.winKey = s.WinKey;
 
     s.TriggerRaw = active && (s.PadBits & (1u << 14)) != 0;
-    ReadActionKeys(s, true);
+    ReadActionKeys(s, true, s.Keyboard, s.PadBits);
     s.Esc = k[DX_KEY_ESCAPE];
     s.EscPressed = Edge(s.Esc, m.esc);
     m.esc = s.Esc;
@@ -438,7 +437,7 @@ void PollInput(const ScreenOnMonitor& shown) {
   } else {
     // Playback: the directions and action keys come from the record; the devices' action
     // keys stay readable (the scene shortens or ends the playback by them).
-    ReadActionKeys(s, false);
+    ReadActionKeys(s, false, s.Keyboard, s.PadBits);
     LiveReplay.PlayFrame(s.Up, s.Down, s.Left, s.Right, s.Decide, s.Cancel, s.Sub, s.Trigger);
   }
 
@@ -490,14 +489,52 @@ void PollInput(const ScreenOnMonitor& shown) {
   s.VerticalRepeat = pulse ? s.Vertical : s.VerticalPressed;
   s.HorizontalRepeat = pulse ? s.Horizontal : s.HorizontalPressed;
 
-  FunctionKeys(s);
+  FunctionKeys(s, s.Keyboard);
   HoldCounters(s);
   s.ClearForcedInput();
   m.activeBeforeLast = m.activeLast;
   m.activeLast = active;
 }
 
+namespace {
+
+// A modal screen during a replay's playback: the game's poll would play the replay's next
+// frame and answer its keys, so that a box would eat the replay and wait for keys the
+// replay holds (at its end, for ever). The screen reads the player's own keys instead, as
+// the playback reads its raw action keys, and the replay stays where it is (see
+// docs/departures.md).
+ModalKeys PollModalKeysDuringPlayback(InputStateRecord& s) {
+  DebugWindow::ProcessEvents();
+  InputStateRecord::PollMemory& m = s.poll;
+  const bool active = !DxIsInitialized() || DxIsWindowActive() != 0;
+  uint8_t keys[DX_KEY_COUNT] = {};
+  DxGetKeyboardState(s.RawKeyboard);
+  if (active)
+    for (int i = 0; i < DX_KEY_COUNT; ++i) keys[i] = s.RawKeyboard[i] && s.KeyEnabled[i] ? 1 : 0;
+  const uint32_t pad = active && s.PadEnabled ? DxGetPadInputBits(0) : 0;
+  ReadActionKeys(s, false, keys, pad);
+  FunctionKeys(s, keys);
+  const int buttons = active && s.MouseEnabled ? DxGetMouseButtons() : 0;
+  ModalKeys k;
+  k.resetHeld = s.F12;
+  k.reloadHeld = s.F11;
+  k.decideHeld = s.DecideRaw;
+  k.decidePressed = s.DecideRawPressed;
+  k.cancelHeld = s.CancelRaw;
+  k.cancelPressed = s.CancelRawPressed;
+  k.mouseLeftHeld = (buttons & 1) != 0;
+  k.mouseLeftPressed = Edge(k.mouseLeftHeld, m.modalMouseLeft);
+  k.mouseRightHeld = (buttons & 2) != 0;
+  k.mouseRightPressed = Edge(k.mouseRightHeld, m.modalMouseRight);
+  m.modalMouseLeft = k.mouseLeftHeld;
+  m.modalMouseRight = k.mouseRightHeld;
+  return k;
+}
+
+}  // namespace
+
 ModalKeys PollModalScreenKeys(const ScreenOnMonitor& shown) {
+  if (ReplayPlaying) return PollModalKeysDuringPlayback(InputState);
   PollInput(shown);
   const InputStateRecord& in = InputState;
   ModalKeys k;

@@ -101,6 +101,7 @@ struct InputStateRecord {
     uint8_t esc = 0, ctrl = 0, shift = 0, screenshot = 0, enter = 0, winKey = 0;
     uint8_t activeLast = 0, activeBeforeLast = 0;  // the window was active one and two polls ago
     uint8_t firstPollDone = 0;
+    uint8_t modalMouseLeft = 0, modalMouseRight = 0;  // the buttons a modal screen saw during playback
     int32_t directionRepeatCounter = 0;  // polls since Dir8 last changed
   } poll;
 
@@ -133,5 +134,6 @@ void ReadMousePoint(const ScreenOnMonitor& shown, int* x, int* y);
 // One poll of keyboard, mouse and pads into InputState (the mouse as the screen is shown);
 // also runs the debug window's events.
 void PollInput(const ScreenOnMonitor& shown = {});
-// The modal screens' view of one poll (the display registers it as their key poll).
+// The modal screens' view of one poll (the display registers it as their key poll). While a
+// replay plays it reads the player's own keys and plays no frame of the replay.
 ModalKeys PollModalScreenKeys(const ScreenOnMonitor& shown);

@@ -234,25 +234,30 @@ TEST_F(MapSceneTest, PassesKeepSixtyASecondOnAverage) {
   }
 }
 
+// The player's own keys set the pace of a playback and stop it; the replayed keys (what the
+// game obeys) do neither.
 TEST_F(MapSceneTest, ReplayKeysSetThePassLength) {
   struct Case {
     bool playing, decide, sub, cancel;
+    uint8_t replayed;  // the same keys as the replay holds them
     int budget;
     bool ends;
-  } cases[] = {{true, true, false, false, 5, false},
-               {true, true, true, false, 1, false},
-               {true, false, false, false, 16, false},
-               {true, false, false, true, 16, true},
-               {false, true, true, true, 16, false}};
+  } cases[] = {{true, true, false, false, 0, 5, false},
+               {true, true, true, false, 0, 1, false},
+               {true, false, false, false, 0, 16, false},
+               {true, false, false, true, 0, 16, true},
+               {true, false, false, false, 1, 16, false},
+               {false, true, true, true, 0, 16, false}};
   for (const Case& c : cases) {
     ReplayPlaying = c.playing;
     ReplayEnded = false;
-    InputState.Decide = c.decide;
-    InputState.Sub = c.sub;
-    InputState.Cancel = c.cancel;
+    InputState.DecideRaw = c.decide;
+    InputState.SubRaw = c.sub;
+    InputState.CancelRaw = c.cancel;
+    InputState.Decide = InputState.Sub = InputState.Cancel = c.replayed;
     ApplyReplaySpeed();
-    EXPECT_EQ(SceneTiming.frameBudgetMs, c.budget) << c.playing << c.decide << c.sub;
-    EXPECT_EQ(ReplayEnded, c.ends);
+    EXPECT_EQ(SceneTiming.frameBudgetMs, c.budget) << c.playing << c.decide << c.sub << int(c.replayed);
+    EXPECT_EQ(ReplayEnded, c.ends) << c.playing << c.cancel << int(c.replayed);
   }
   ReplayPlaying = ReplayEnded = false;
 }

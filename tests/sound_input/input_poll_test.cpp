@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "foundation/modal_input.h"
 #include "gamedata/frame_state.h"
 #include "gamedata/replay.h"
 #include "gamedata/screen_size.h"
@@ -246,6 +247,68 @@ TEST_F(InputPollTest, EqualPollsAreRecordedInRunsOfAtMost240) {
   EXPECT_EQ(LiveReplay.kinds[before], 240);
   EXPECT_EQ(LiveReplay.kinds[before + 1], 240);
   EXPECT_EQ(LiveReplay.runLength, 120);
+}
+
+// While a replay plays, the game's poll takes the replay's frame and keeps the player's own
+// action keys apart; a modal screen (an error box) answers the player's keys alone and plays
+// no frame, so that a box shown during playback neither eats the replay nor waits for a key
+// the replay holds.
+TEST_F(InputPollTest, DuringPlaybackTheGameTakesTheReplayAndAModalScreenThePlayersKeys) {
+  LiveReplay.kinds = {kReplaySeedMarker, 3};
+  LiveReplay.values = {1, kReplayRight | kReplayDecide};
+  ReplayPlaying = true;
+  // A poll during playback reads no mouse: only the keys are queued.
+  const auto play = [](const std::vector<int>& keys) {
+    dxtest::PushKeyState(keys);
+    PollInput();
+  };
+  play({DX_KEY_LEFT, DX_KEY_X});
+  EXPECT_EQ(InputState.Right, 1);
+  EXPECT_EQ(InputState.Left, 0) << "the player's own arrow key";
+  EXPECT_EQ(InputState.Decide, 1);
+  EXPECT_EQ(InputState.Cancel, 0);
+  EXPECT_EQ(InputState.DecideRaw, 0);
+  EXPECT_EQ(InputState.CancelRaw, 1) << "the player's own cancel key, which stops a playback";
+  ASSERT_EQ(LiveReplay.playedFrames, 1);
+
+  struct Step {
+    const char* what;
+    std::vector<int> keys;
+    int mouse;
+    bool decidePressed, decideHeld, cancelPressed, mouseLeftPressed, reset;
+  } steps[] = {
+      {"nothing held: the replayed decide is no key of the player's", {}, 0, false, false, false, false, false},
+      {"the player presses decide", {DX_KEY_RETURN}, 0, true, true, false, false, false},
+      {"and holds it", {DX_KEY_RETURN}, 0, false, true, false, false, false},
+      {"cancel pressed", {DX_KEY_ESCAPE}, 0, false, false, true, false, false},
+      {"a click", {}, 1, false, false, false, true, false},
+      {"the reset key", {DX_KEY_F12}, 0, false, false, false, false, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    dxtest::PushKeyState(step.keys);
+    dxtest::PushMouseState(step.mouse);
+    const ModalKeys k = PollModalScreenKeys({});
+    EXPECT_EQ(k.decidePressed, step.decidePressed);
+    EXPECT_EQ(k.decideHeld, step.decideHeld);
+    EXPECT_EQ(k.cancelPressed, step.cancelPressed);
+    EXPECT_EQ(k.mouseLeftPressed, step.mouseLeftPressed);
+    EXPECT_EQ(k.resetHeld, step.reset);
+    EXPECT_EQ(LiveReplay.playedFrames, 1) << "no frame of the replay is played";
+    EXPECT_EQ(LiveReplay.kinds[1], 2);
+    EXPECT_EQ(InputState.Right, 1) << "the game's flags stay the replayed ones";
+  }
+
+  // The replay's last two frames, then its end: the input poll stops, and a box still reads
+  // the player's keys.
+  play({});
+  play({});
+  EXPECT_FALSE(ReplayEnded);
+  play({});
+  EXPECT_TRUE(ReplayEnded);
+  EXPECT_EQ(InputState.Right, 0);
+  dxtest::PushKeyState({DX_KEY_Z});
+  EXPECT_TRUE(PollModalScreenKeys({}).decidePressed);
 }
 
 TEST_F(InputPollTest, FunctionKeyEdgesLastOnePoll) {
