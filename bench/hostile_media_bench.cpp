@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <climits>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,9 @@
 #include "../tests/support/hostile_media.h"
 #include "bench_inputs.h"
 #include "bench_support.h"
+#include "foundation/archive.h"
+#include "foundation/archive_stream.h"
+#include "foundation/error_report.h"
 #include "picture/picture_movie.h"
 #include "platform/dx.h"
 #include "platform/heap_warmup.h"
@@ -209,5 +213,78 @@ BENCHMARK(BM_MovieFramesAsPlayed)
     ->Args({1920, 1080, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The frame that shows a movie packed in a ".fenx" archive (a motion-JPEG movie of noise,
+// about 240 MB, stored as is and enciphered as the packer leaves a movie it cannot shrink),
+// then a second of its frames: range(0) 0 reads the entry whole and plays its bytes (as the
+// player did), 1 opens the entry as a source read as the movie plays. "load_ms" is the frame
+// that finds and loads it, "worst_frame_ms" the longest frame, "load_frame_MB" what the load
+// frame added to the process's peak memory.
+void BM_ArchivedMovieLoadFrame(benchmark::State& state) {
+  if (!benchsupport::Started(state, benchsupport::StartHeadlessKit(640, 480))) return;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("archived_movie_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  {
+    const Bytes movie = MotionJpegAvi(640, 480, NoiseJpeg(640, 480), 600);
+    state.counters["file_MB"] = static_cast<double>(movie.size()) / 1e6;
+    ArchiveWriteOptions options;
+    options.compress = false;
+    const std::vector<uint8_t> archive = BuildArchive({{"Movie/big.avi", movie}}, options);
+    std::ofstream(folder / "Data.fenx", std::ios::binary)
+        .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+  }
+  const std::string saved = GameFolder;
+  GameFolder = folder.string() + "/";
+  ClearArchiveCache();
+  const int first = DxLoadMovie(MotionJpegAvi(16, 16, JpegFrame(16, 16), 1), 256);  // opens the libraries
+  if (first > 0) DxCloseHandle(first);
+  using Clock = std::chrono::steady_clock;
+  double worst = 0, loadMs = 0, addedMb = 0;
+  for (auto _ : state) {
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    auto start = Clock::now();
+    bool reported = false;
+    int movie = -1;
+    if (state.range(0) == 0) {
+      std::vector<uint8_t> bytes;
+      if (ReadArchivedFileResult("Data/Movie/big.avi", UINT64_MAX, bytes) == BoundedReadResult::kRead)
+        movie = PictureMovieOpen(std::move(bytes), "Movie/big.avi", &reported);
+    } else {
+      std::unique_ptr<DxByteSource> source;
+      if (OpenArchivedFileStreamResult("Data/Movie/big.avi", UINT64_MAX, source) == BoundedReadResult::kRead)
+        movie = PictureMovieOpenSource(std::move(source), "Movie/big.avi", &reported);
+    }
+    if (movie > 0) DxPlayMovie(movie);
+    loadMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    addedMb = static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0;
+    worst = std::max(worst, loadMs);
+    for (int n = 0; movie > 0 && n < 60; ++n) {
+      std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
+      start = Clock::now();
+      DxGetMovieTime(movie);
+      DxClearDrawScreen();
+      DxDrawImageStretched(0, 0, 640, 480, movie, 0);
+      DxPresent();
+      worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    if (movie > 0) DxCloseHandle(movie);
+    else state.SkipWithError("the movie did not load");
+  }
+  GameFolder = saved;
+  ClearArchiveCache();
+  std::filesystem::remove_all(folder);
+  state.counters["load_ms"] = loadMs;
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["load_frame_MB"] = addedMb;
+}
+// Each run in a process of its own (--benchmark_filter), so that the peak memory is its own.
+BENCHMARK(BM_ArchivedMovieLoadFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -516,9 +516,11 @@ bool FindEntry(const std::string& relative, ArchivedFileAt& at, bool& unreadable
 
 }  // namespace
 
-bool FindArchivedFile(const std::string& relative, ArchivedFileAt& at) {
-  bool unreadable = false;
-  return FindEntry(relative, at, unreadable);
+bool FindArchivedFile(const std::string& relative, ArchivedFileAt& at, bool* unreadable) {
+  bool refused = false;
+  const bool found = FindEntry(relative, at, refused);
+  if (unreadable != nullptr) *unreadable = refused;
+  return found;
 }
 
 bool ReadArchivedFileAt(const ArchivedFileAt& at, std::vector<uint8_t>& out) {

@@ -112,8 +112,9 @@ struct ArchivedFileAt {
   uint32_t Size() const { return index->entries[entry].originalSize; }
 };
 // Finds the entry ReadArchivedFileResult would read, reading nothing of it; a refused or
-// damaged archive is reported as that read reports it. Main thread.
-bool FindArchivedFile(const std::string& pathRelativeToGameFolder, ArchivedFileAt& at);
+// damaged archive is reported as that read reports it, and sets *unreadable when given (the
+// file may lie in it). Main thread.
+bool FindArchivedFile(const std::string& pathRelativeToGameFolder, ArchivedFileAt& at, bool* unreadable = nullptr);
 // Reads an entry so found, on any thread; false when it is damaged (nothing reported).
 bool ReadArchivedFileAt(const ArchivedFileAt& at, std::vector<uint8_t>& out);
 // The report of an entry so found that is damaged, as ReadArchivedFileResult makes it.

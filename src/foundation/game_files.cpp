@@ -28,6 +28,7 @@ ImageCacheStore ImageCache;
 namespace {
 
 ArchiveLookupFn archiveLookup = nullptr;
+ArchiveStreamFn archiveStream = nullptr;
 ArchiveListingFn archiveListing = nullptr;
 
 bool Exists(const std::string& p) {
@@ -125,6 +126,7 @@ void AppendCells(std::vector<int>& handles, int image, int w, int h, int columns
 }  // namespace
 
 void SetArchiveLookup(ArchiveLookupFn fn) { archiveLookup = fn; }
+void SetArchiveStreamLookup(ArchiveStreamFn fn) { archiveStream = fn; }
 void SetArchiveListing(ArchiveListingFn fn) { archiveListing = fn; }
 
 std::vector<std::string> ListGameFolderFiles(const std::string& folder) {
@@ -251,6 +253,25 @@ BoundedReadResult OpenGameFolderFileToStream(const std::string& fullPath, ReadKi
   const BoundedReadResult opened = FromFolderLook(OpenGameFolderFile(relative, maxBytes, fd, size), fullPath);
   if (opened == BoundedReadResult::kTooLarge) ReportTooLarge(fullPath, maxBytes);
   return opened;
+}
+
+BoundedReadResult OpenGameFileToStream(const std::string& fullPath, ReadKind kind, std::unique_ptr<DxByteSource>& out) {
+  int fd = -1;
+  uint64_t size = 0;
+  const BoundedReadResult inFolder = OpenGameFolderFileToStream(fullPath, kind, fd, size);
+  if (inFolder == BoundedReadResult::kRead) {
+    out = MakeFileByteSource(fd, static_cast<int64_t>(size));
+    return out != nullptr ? BoundedReadResult::kRead : BoundedReadResult::kFailed;
+  }
+  std::string relative;
+  if (inFolder != BoundedReadResult::kMissing || archiveStream == nullptr || !GamePathRelative(fullPath, relative) ||
+      relative.empty()) {
+    return inFolder;
+  }
+  const uint64_t maxBytes = ReadLimitOf(kind).maxBytes;
+  const BoundedReadResult archived = archiveStream(relative, maxBytes, out);
+  if (archived == BoundedReadResult::kTooLarge) ReportTooLarge(fullPath, maxBytes);
+  return archived;
 }
 
 bool ReadGameFile(const std::string& fullPath, std::vector<uint8_t>& out, ReadKind kind) {

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "foundation/read_limits.h"
+#include "platform/byte_source.h"
 
 extern std::string DataFolderPath;  // prefix of game-data file names, relative to the game folder ("Data/")
 extern int TestPlayFlag;
@@ -45,6 +47,11 @@ BoundedReadResult ReadGameFileResult(const std::string& fullPath, std::vector<ui
 // as ReadGameFileResult reports it. kMissing when the folder does not hold it: an archive may,
 // and ReadGameFileResult reads it from there.
 BoundedReadResult OpenGameFolderFileToStream(const std::string& fullPath, ReadKind kind, int& fd, uint64_t& size);
+// A game file opened to be read as it is needed instead of whole, from the folder (as above)
+// or else from the archives, through the archive stream lookup: kRead with `out` set; a file
+// over the kind's limit is reported as ReadGameFileResult reports it, and so is an archive or
+// an entry that cannot be read (kDamaged).
+BoundedReadResult OpenGameFileToStream(const std::string& fullPath, ReadKind kind, std::unique_ptr<DxByteSource>& out);
 // Whether ReadGameFileResult has reported this failure itself, so that its caller adds no
 // missing-file report of its own: the file is there, but over its limit or damaged.
 inline bool ReportedByRead(BoundedReadResult read) {
@@ -61,6 +68,11 @@ bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uin
 using ArchiveLookupFn = BoundedReadResult (*)(const std::string& pathRelativeToGameFolder, uint64_t maxBytes,
                                               std::vector<uint8_t>& out);
 void SetArchiveLookup(ArchiveLookupFn fn);
+// The same lookup opening the entry to be read as it is needed (archive_stream.h): kRead with
+// `out` set, else as above. Registered beside it.
+using ArchiveStreamFn = BoundedReadResult (*)(const std::string& pathRelativeToGameFolder, uint64_t maxBytes,
+                                              std::unique_ptr<DxByteSource>& out);
+void SetArchiveStreamLookup(ArchiveStreamFn fn);
 // The archives' side of a folder listing: the names of the archived files directly inside a
 // folder given relative to the game folder. Registered beside the lookup.
 using ArchiveListingFn = std::vector<std::string> (*)(const std::string& folderRelativeToGameFolder);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/archive.h"
+#include "foundation/archive_stream.h"
 #include "foundation/error_report.h"
 #include "foundation/game_files.h"
 #include "foundation/text_encoding.h"
@@ -40,6 +41,7 @@ void RegisterGameDataArchives() {
   // game-data loaders read through the open routine (folder, case rules, archives).
   ClearArchiveCache();
   SetArchiveLookup(&ReadArchivedFileResult);
+  SetArchiveStreamLookup(&OpenArchivedFileStreamResult);
   SetArchiveListing(&ListArchivedFiles);
   ReadGameDataFile = &ReadGameFile;
   CurrentDataFolderPath = &GameDataFolderPath;

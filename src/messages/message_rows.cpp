@@ -195,6 +195,8 @@ const MessageTableRow MessageRows[] = {
      L"* \"%s\" in the archive is damaged and cannot be read"},
     {L"■画像ファイル「%s」が壊れているか、読み込めない形式です",
      L"* The image file \"%s\" is damaged or in a format that cannot be read"},
+    {L"■動画ファイル「%s」が壊れているか、読み込めない形式です",
+     L"* The movie file \"%s\" is damaged or in a format that cannot be read"},
     {L"■LoadGraphic error:以下のファイルが見つかりません",
      L"* LoadGraphic error: The following file was not found"},
     {L"　※このままプレイを続行すると強制終了の恐れがあります",

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/byte_source.h"
 
 int PictureMovieSeek(int32_t image, int32_t ms);
 int PictureMovieSetSpeed(int32_t image, double factor);
@@ -27,10 +30,12 @@ int64_t MaxMovieFramePixels();
 
 // A movie image of a file's bytes (the file at `path`); -1 when they are no movie that can be
 // played. A movie whose frames are past the bounds is reported here, with their size and the
-// bounds, and *reported set.
+// bounds, and so is one that cannot be read as a movie at all (no bytes, damaged, no video),
+// with *reported set.
 int PictureMovieOpen(std::vector<uint8_t> bytes, const std::string& path, bool* reported);
-// The same from a file opened to be read as the movie plays (the descriptor is taken over).
-int PictureMovieOpenFile(int file, uint64_t size, const std::string& path, bool* reported);
+// The same from a source read as the movie plays (taken over): a file of the game folder or
+// an archived one.
+int PictureMovieOpenSource(std::unique_ptr<DxByteSource> source, const std::string& path, bool* reported);
 // A game whose data folder holds a movie file opens the movie libraries ahead, on a thread of
 // its own, so that its first movie does not open them in the frame that shows it (they take
 // tens of milliseconds). The folder is looked through on that thread too, a bounded number of

@@ -11,6 +11,7 @@
 #include "foundation/string_helpers.h"
 #include "messages/message_table.h"
 #include "picture/picture_movie.h"
+#include "platform/byte_source.h"
 #include "platform/dx.h"
 
 int PictureMovieSeek(int32_t image, int32_t ms) { return DxSeekMovie(image, ms); }
@@ -24,16 +25,24 @@ int64_t MaxMovieFramePixels() { return std::min(MaxDecodedImagePixels(), kMostMo
 
 namespace {
 
-// The movie a load gave; a movie refused for its frames' size is reported.
-int ReportedMovie(int movie, const DxMovieFrameSize& frames, const std::string& path, bool* reported) {
+// The movie a load gave; a movie refused for its frames' size, or one that cannot be read as
+// a movie (no bytes, damaged, no video), is reported.
+int ReportedMovie(int movie, const DxMovieRefusal& refusal, const std::string& path, bool* reported) {
   *reported = false;
-  if (movie == -1 && frames.width > 0) {
+  if (movie != -1) return movie;
+  const DxMovieFrameSize& frames = refusal.frames;
+  if (frames.width > 0) {
     ReportError(true,
                 FormatMessageText(GetMessageText(L"■動画のフレームが大きすぎるため読み込めません（%s x %s ピクセル、上限は一辺 %s ピクセル、全体 %s ピクセル）"),
                                   std::to_string(frames.width).c_str(), std::to_string(frames.height).c_str(),
                                   std::to_string(MaxDecodedImageSide()).c_str(),
                                   std::to_string(MaxMovieFramePixels()).c_str()),
                 path, ProcessingLocation(false));
+    *reported = true;
+  } else if (refusal.unreadable) {
+    // What failed is the file's contents, not the memory to hold them.
+    ReportError(true, FormatMessageText(GetMessageText(L"■動画ファイル「%s」が壊れているか、読み込めない形式です"), path.c_str()),
+                "", ProcessingLocation(false));
     *reported = true;
   }
   return movie;
@@ -42,15 +51,15 @@ int ReportedMovie(int movie, const DxMovieFrameSize& frames, const std::string& 
 }  // namespace
 
 int PictureMovieOpen(std::vector<uint8_t> bytes, const std::string& path, bool* reported) {
-  DxMovieFrameSize frames;
-  const int movie = DxLoadMovie(std::move(bytes), MaxMovieFramePixels(), &frames);
-  return ReportedMovie(movie, frames, path, reported);
+  DxMovieRefusal refusal;
+  const int movie = DxLoadMovie(std::move(bytes), MaxMovieFramePixels(), &refusal);
+  return ReportedMovie(movie, refusal, path, reported);
 }
 
-int PictureMovieOpenFile(int file, uint64_t size, const std::string& path, bool* reported) {
-  DxMovieFrameSize frames;
-  const int movie = DxLoadMovieFile(file, static_cast<int64_t>(size), MaxMovieFramePixels(), &frames);
-  return ReportedMovie(movie, frames, path, reported);
+int PictureMovieOpenSource(std::unique_ptr<DxByteSource> source, const std::string& path, bool* reported) {
+  DxMovieRefusal refusal;
+  const int movie = DxLoadMovieSource(std::move(source), MaxMovieFramePixels(), &refusal);
+  return ReportedMovie(movie, refusal, path, reported);
 }
 
 namespace {

@@ -4,7 +4,6 @@
 // Every name that is opened passes the path rule, the name as given and every name its
 // text codes expand to alike. The cache owns the images of its entries; an image built
 // from XY arrays is owned by its picture alone and never enters the cache.
-#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -30,6 +29,7 @@
 #include "picture/picture_list.h"
 #include "picture/picture_movie.h"
 #include "picture/picture_owned_images.h"
+#include "platform/byte_source.h"
 #include "platform/dx.h"
 #include "text/text_codes.h"
 #include "text/text_expand.h"
@@ -69,36 +69,20 @@ std::string Expanded(const std::string& name) {
   return DecodeTextCodes(ExpandTextCodes(name, at.mapEventId, at.commonEventId, LiveMapView.mapId, false, GetPictureFileName));
 }
 
-// A file that was found: its bytes, or, for a movie in the game folder, the file opened to be
-// read as the movie plays (a movie may be a hundred megabytes: read whole, it would hold the
-// frame that shows it).
+// A file that was found: its bytes, or, for a movie, the file opened to be read as the movie
+// plays, from the game folder or an archive (a movie may be a hundred megabytes: read whole,
+// it would hold the frame that shows it).
 struct FoundFile {
   std::vector<uint8_t> bytes;
-  int opened = -1;
-  uint64_t openedSize = 0;
-
-  FoundFile() = default;
-  FoundFile(const FoundFile&) = delete;
-  FoundFile& operator=(const FoundFile&) = delete;
-  ~FoundFile() { Close(); }
-  void Close() {
-    if (opened >= 0) ::close(opened);
-    opened = -1;
-  }
-  // The descriptor, now the taker's to close.
-  int Release() { return std::exchange(opened, -1); }
+  std::unique_ptr<DxByteSource> stream;
 };
 
-// Whether a file is there, found by reading it (its bytes kept) or, for a movie in the game
-// folder, by opening it. A file over its limit or damaged is reported by the read
-// (ReportedByRead).
+// Whether a file is there, found by reading it (its bytes kept) or, for a movie, by opening
+// it. A file over its limit or damaged is reported by the read (ReportedByRead).
 BoundedReadResult FileExists(const std::string& name, FoundFile& found) {
-  found.Close();
+  found.stream.reset();
   const std::string path = DataFolderPath + name;
-  if (IsVideoFileName(path)) {
-    const BoundedReadResult opened = OpenGameFolderFileToStream(path, ReadKind::kMovie, found.opened, found.openedSize);
-    if (opened != BoundedReadResult::kMissing) return opened;  // else an archive may hold it
-  }
+  if (IsVideoFileName(path)) return OpenGameFileToStream(path, ReadKind::kMovie, found.stream);
   return ReadGameFileResult(path, found.bytes);
 }
 
@@ -140,21 +124,10 @@ int MakeImageOfFile(const std::string& path, FoundFile& file) {
   // such: no second report of memory.
   bool reported = false;
   std::vector<uint8_t>& found = file.bytes;
-  if (file.opened >= 0) {
+  if (file.stream != nullptr) {
+    // A movie (FindFile opens every one to be read as it plays).
     CheckPathLength(path.c_str());
-    const uint64_t size = file.openedSize;
-    image = PictureMovieOpenFile(file.Release(), size, path, &reported);
-  } else if (IsVideoFileName(path)) {
-    std::vector<uint8_t> bytes;
-    if (found.size() <= ReadLimitOf(ReadKind::kMovie).maxBytes) {
-      CheckPathLength(path.c_str());
-      bytes.swap(found);
-      image = PictureMovieOpen(std::move(bytes), path, &reported);
-    } else {
-      const BoundedReadResult read = ReadGameFileResult(path, bytes, ReadKind::kMovie);
-      if (read == BoundedReadResult::kRead) image = PictureMovieOpen(std::move(bytes), path, &reported);
-      else reported = ReportedByRead(read);
-    }
+    image = PictureMovieOpenSource(std::move(file.stream), path, &reported);
   } else {
     image = ImageOfGameFileBytes(path, found, &reported);
     std::vector<uint8_t>().swap(found);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -195,18 +196,31 @@ int DxGetMaxImageSize();                                    // largest side a te
 // drawn, cut into sub-images and closed like any image. Its clock follows DxGetTickMs64.
 // A movie stops at its end (it does not loop by itself). The operations answer -1 for a
 // handle that is no image; on a still image they do nothing and answer 0.
-// From a file's bytes, of frames of at most maxPixels pixels (and sides within the largest
-// texture side): a movie of larger frames is refused before any frame is decoded, and a
-// larger frame later on is not decoded. -1 when no movie plays; a movie refused for its
-// frames' size also sets *refusedFrames to that size.
+// From a byte source (byte_source.h), read as the movie needs it (the load reads the
+// container's start on the calling thread, the movie's decoding thread the rest as it plays),
+// of frames of at most maxPixels pixels (and sides within the largest texture side): a movie
+// of larger frames is refused before any frame is decoded, and a larger frame later on is not
+// decoded. The movie takes the source over (also when none loads). -1 when no movie plays;
+// *refusal then tells why, when it was the movie's bytes.
 struct DxMovieFrameSize {
   int64_t width = 0, height = 0;
 };
-int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieFrameSize* refusedFrames = nullptr);
-// The same from an open file of `size` bytes, read as the movie needs it (its decoding thread
-// reads it as it plays) instead of whole in the calling frame. The movie takes the descriptor
-// over and closes it, also when no movie loads.
-int DxLoadMovieFile(int file, int64_t size, int64_t maxPixels, DxMovieFrameSize* refusedFrames = nullptr);
+struct DxMovieRefusal {
+  DxMovieFrameSize frames;  // a movie refused for its frames' size: that size
+  bool unreadable = false;  // no bytes, or none a movie with a video stream can be read from
+};
+class DxByteSource;
+int DxLoadMovieSource(std::unique_ptr<DxByteSource> source, int64_t maxPixels, DxMovieRefusal* refusal = nullptr);
+// The same from a file's bytes in memory.
+int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieRefusal* refusal = nullptr);
+// The same from an open file of `size` bytes (the movie takes the descriptor over and closes
+// it, also when no movie loads).
+int DxLoadMovieFile(int file, int64_t size, int64_t maxPixels, DxMovieRefusal* refusal = nullptr);
+// What a movie's load read of its source on the calling thread: the bytes, and the farthest
+// byte reached (both -1 for no movie).
+struct DxMovieLoadReads {
+  int64_t bytes = 0, reach = 0;
+};
 // A movie decodes on a thread of its own, a few frames ahead of its clock. Asked about (time,
 // state, play, pause, seek), it shows the newest decoded frame its clock has reached: the
 // caller never decodes, and a movie that falls behind (played fast, or on a slow machine)
@@ -347,6 +361,8 @@ void SetManualWaitOverrun(int64_t us);
 // Frames a movie has converted for its texture since it loaded (-1 for no movie): frames its
 // clock passed over are not converted.
 int64_t MovieFramesConverted(int movie);
+// What a movie's load read of its source before its decoding thread took over.
+DxMovieLoadReads MovieLoadReads(int movie);
 // Slots the handle table holds (live, free and retired handles alike).
 size_t HandleTableSlots();
 // Message boxes are captured instead of shown; the clipboard is an in-process text.

@@ -1,7 +1,8 @@
 // Movies: an image handle whose texture shows the current frame of a movie file.
 //
-// A movie is read from its bytes in memory through a custom AVIOContext, so files packed in
-// the game's archives play like any other. FFmpeg demuxes and decodes; libswscale converts
+// A movie is read through a custom AVIOContext from a byte source (byte_source.h) as the
+// decoder asks for its bytes: a file of the game folder, an entry of the game's archives, or
+// bytes in memory all play alike. FFmpeg demuxes and decodes; libswscale converts
 // each frame into ARGB8888 pixels, libswresample the sound track into interleaved stereo
 // float for a callback stream of the sound layer. The libraries are opened with the first
 // movie (movie_library.h), not linked.
@@ -17,7 +18,6 @@
 // clock, or an unpaced run) the frame thread waits for the frame its clock reached, so what
 // shows follows the clock alone. A movie does not loop by itself; it stops at its end, where
 // its owner may seek it back to 0.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +32,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/byte_source.h"
 #include "platform/dx.h"
 #include "platform/dx_internal.h"
 #include "platform/dx_sound.h"
@@ -93,12 +94,12 @@ struct Handoff {
 struct Movie {
   // The decoder's: used on the loading thread until the decoding thread starts, then on that
   // thread alone.
-  // Its container: the bytes of a file read whole (an archive's entry), or a file read as the
-  // decoder needs it (`file` open, `fileSize` its size).
-  std::vector<uint8_t> bytes;
-  int file = -1;
-  int64_t fileSize = 0;
+  // Its container, read as the decoder asks for its bytes.
+  std::unique_ptr<DxByteSource> source;
   int64_t readPos = 0;
+  // What the load read, on the calling thread, before the decoding thread took over.
+  DxMovieLoadReads loadReads;
+  bool loading = true;
   AVFormatContext* format = nullptr;
   AVIOContext* io = nullptr;
   AVCodecContext* video = nullptr;
@@ -140,7 +141,6 @@ struct Movie {
       decoder.join();
     }
     if (sound > 0) DxDeleteSound(sound);
-    if (file >= 0) ::close(file);
     Av().sws_freeContext(scaler);
     Av().swr_free(&resampler);
     Av().av_frame_free(&frame);
@@ -164,30 +164,22 @@ std::unordered_map<int, std::unique_ptr<Movie>>& Movies() {
   return *movies;
 }
 
-int64_t ContainerSize(const Movie& m) { return m.file >= 0 ? m.fileSize : static_cast<int64_t>(m.bytes.size()); }
-
 int ReadBytes(void* opaque, uint8_t* buffer, int size) {
   auto* m = static_cast<Movie*>(opaque);
-  const int64_t left = ContainerSize(*m) - m->readPos;
-  if (left <= 0) return AVERROR_EOF;
-  const int n = static_cast<int>(std::min<int64_t>(left, size));
-  if (m->file < 0) {
-    std::copy_n(m->bytes.data() + m->readPos, n, buffer);
-    m->readPos += n;
-    return n;
-  }
-  ssize_t got;
-  do got = ::pread(m->file, buffer, static_cast<size_t>(n), m->readPos);
-  while (got < 0 && errno == EINTR);
+  const int64_t got = m->source->ReadAt(m->readPos, buffer, size);
   if (got < 0) return AVERROR(EIO);
-  if (got == 0) return AVERROR_EOF;  // the file was cut short since it was opened
+  if (got == 0) return AVERROR_EOF;  // at the end, or a file cut short since it was opened
   m->readPos += got;
+  if (m->loading) {
+    m->loadReads.bytes += got;
+    m->loadReads.reach = std::max(m->loadReads.reach, m->readPos);
+  }
   return static_cast<int>(got);
 }
 
 int64_t SeekBytes(void* opaque, int64_t offset, int whence) {
   auto* m = static_cast<Movie*>(opaque);
-  const int64_t size = ContainerSize(*m);
+  const int64_t size = m->source->Size();
   int64_t to = 0;
   switch (whence & ~AVSEEK_FORCE) {
     case AVSEEK_SIZE: return size;
@@ -551,9 +543,15 @@ namespace {
 // first movie (a Movie is made only once they are there: it frees its parts through them).
 bool MoviesCanLoad() { return dxi::S().renderer != nullptr && LoadMovieLibraries(); }
 
-// A movie of its container (bytes or file, set in m, not empty), as DxLoadMovie answers.
-int LoadMovie(std::unique_ptr<Movie> m, int64_t maxPixels, DxMovieFrameSize* refusedFrames) {
+// A movie of its container (m's source, not empty), as DxLoadMovie answers. A container that
+// cannot be read as a movie with a video stream sets refusal->unreadable.
+int LoadMovie(std::unique_ptr<Movie> m, int64_t maxPixels, DxMovieRefusal* refusal) {
   auto& s = dxi::S();
+  DxMovieFrameSize* refusedFrames = refusal != nullptr ? &refusal->frames : nullptr;
+  const auto unreadable = [refusal] {
+    if (refusal != nullptr) refusal->unreadable = true;
+    return -1;
+  };
   constexpr int kBufferSize = 32768;
   auto* buffer = static_cast<uint8_t*>(Av().av_malloc(kBufferSize));
   if (buffer == nullptr) return -1;
@@ -562,11 +560,18 @@ int LoadMovie(std::unique_ptr<Movie> m, int64_t maxPixels, DxMovieFrameSize* ref
     Av().av_free(buffer);
     return -1;
   }
+  // A source whose jumps ahead cost every byte between (a compressed archive entry) is read
+  // on as a stream: the demuxers then learn the length by reading, not from the end. Seeks
+  // back, and the movie's own seeks, still go through SeekBytes.
+  if (!m->source->CheapJumps()) m->io->seekable = 0;
   m->format = Av().avformat_alloc_context();
   if (m->format == nullptr) return -1;
   m->format->pb = m->io;
   m->format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  if (Av().avformat_open_input(&m->format, nullptr, nullptr, nullptr) < 0) return -1;  // frees the context
+  // Frees the context when it fails; anything but a shortage of memory is a container that
+  // cannot be read.
+  if (const int opened = Av().avformat_open_input(&m->format, nullptr, nullptr, nullptr); opened < 0)
+    return opened == AVERROR(ENOMEM) ? -1 : unreadable();
   m->frame = Av().av_frame_alloc();
   m->passing = Av().av_frame_alloc();
   m->audioFrame = Av().av_frame_alloc();
@@ -576,12 +581,11 @@ int LoadMovie(std::unique_ptr<Movie> m, int64_t maxPixels, DxMovieFrameSize* ref
   // decoders found it.
   // The decoders' bound is an int.
   const int decoderPixels = static_cast<int>(std::clamp<int64_t>(maxPixels, 0, INT_MAX));
-  if (AnyFramesTooLarge(m->format, maxPixels, refusedFrames) || !FindStreamInfo(*m, decoderPixels) ||
-      AnyFramesTooLarge(m->format, maxPixels, refusedFrames)) {
-    return -1;
-  }
+  if (AnyFramesTooLarge(m->format, maxPixels, refusedFrames)) return -1;
+  if (!FindStreamInfo(*m, decoderPixels)) return unreadable();
+  if (AnyFramesTooLarge(m->format, maxPixels, refusedFrames)) return -1;
   m->video = OpenDecoder(m->format, AVMEDIA_TYPE_VIDEO, decoderPixels, &m->videoStream);
-  if (m->video == nullptr || m->video->width <= 0 || m->video->height <= 0) return -1;
+  if (m->video == nullptr || m->video->width <= 0 || m->video->height <= 0) return unreadable();
   m->width = m->video->width;
   m->height = m->video->height;
 
@@ -615,6 +619,7 @@ int LoadMovie(std::unique_ptr<Movie> m, int64_t maxPixels, DxMovieFrameSize* ref
   shared->alwaysOpaque = true;
   ClearTexture(texture, m->width, m->height);
   // The decoding thread takes the decoder over from here.
+  m->loading = false;
   Movie& movie = *m;
   try {
     m->decoder = std::thread(DecodeAhead, std::ref(movie));
@@ -632,23 +637,25 @@ int LoadMovie(std::unique_ptr<Movie> m, int64_t maxPixels, DxMovieFrameSize* ref
 
 }  // namespace
 
-int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieFrameSize* refusedFrames) {
-  if (bytes.empty() || !MoviesCanLoad()) return -1;
-  auto m = std::make_unique<Movie>();
-  m->bytes = std::move(bytes);
-  return LoadMovie(std::move(m), maxPixels, refusedFrames);
-}
-
-int DxLoadMovieFile(int file, int64_t size, int64_t maxPixels, DxMovieFrameSize* refusedFrames) {
-  if (file < 0) return -1;
-  if (size <= 0 || !MoviesCanLoad()) {
-    ::close(file);
+int DxLoadMovieSource(std::unique_ptr<DxByteSource> source, int64_t maxPixels, DxMovieRefusal* refusal) {
+  if (source == nullptr) return -1;
+  if (source->Size() <= 0) {
+    // No bytes at all: nothing that could be a movie.
+    if (refusal != nullptr) refusal->unreadable = true;
     return -1;
   }
+  if (!MoviesCanLoad()) return -1;
   auto m = std::make_unique<Movie>();
-  m->file = file;  // closed with the movie, or here when no movie loads
-  m->fileSize = size;
-  return LoadMovie(std::move(m), maxPixels, refusedFrames);
+  m->source = std::move(source);  // goes with the movie, or here when no movie loads
+  return LoadMovie(std::move(m), maxPixels, refusal);
+}
+
+int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieRefusal* refusal) {
+  return DxLoadMovieSource(MakeMemoryByteSource(std::move(bytes)), maxPixels, refusal);
+}
+
+int DxLoadMovieFile(int file, int64_t size, int64_t maxPixels, DxMovieRefusal* refusal) {
+  return DxLoadMovieSource(MakeFileByteSource(file, size), maxPixels, refusal);
 }
 
 bool DxOpenMovieLibraries() { return LoadMovieLibraries(); }
@@ -769,4 +776,9 @@ int64_t dxtest::MovieFramesConverted(int image) {
   if (m == nullptr) return -1;
   std::lock_guard<std::mutex> hold(m->handoff.lock);
   return m->handoff.converted;
+}
+
+DxMovieLoadReads dxtest::MovieLoadReads(int image) {
+  Movie* m = Find(image);
+  return m == nullptr ? DxMovieLoadReads{-1, -1} : m->loadReads;
 }

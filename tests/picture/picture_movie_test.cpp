@@ -4,6 +4,7 @@
 #include "gamedata/screen_sound.h"
 #include "picture/picture_movie.h"
 #include "foundation/archive.h"
+#include "foundation/archive_stream.h"
 #include "movie_writer.h"
 #include "foundation/format_text.h"
 #include "support/hostile_media.h"
@@ -25,6 +26,24 @@ class PictureMovieTest : public PictureSourceTest {
   void TearDown() override {
     PictureSourceTest::TearDown();
     UseManualClock(false);
+  }
+  // The colour at the middle of a movie image as 0xRRGGBB.
+  static uint32_t Middle(int image) {
+    int w = 0, h = 0;
+    DxGetImageSize(image, &w, &h);
+    const int target = DxMakeScreen(w, h, 1);
+    DxSetRenderTarget(target);
+    DxSetBlendMode(0, 255);
+    DxDrawImage(0, 0, image, 0);
+    const uint32_t c = DxGetPixel(w / 2, h / 2) & 0xFFFFFF;
+    DxSetRenderTarget(0);
+    DxCloseHandle(target);
+    return c;
+  }
+  static bool NearColour(uint32_t c, uint32_t want) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((c >> shift) & 255) - int((want >> shift) & 255)) > 40) return false;
+    return true;
   }
   static void WriteMovie(const std::string& pathInGame) {
     const std::filesystem::path full = std::filesystem::path(GameFolder) / pathInGame;
@@ -88,24 +107,109 @@ TEST_F(PictureMovieTest, ReShowRestartsAFourCornerShowDoesNot) {
   EXPECT_EQ(DxGetMovieTime(GamePictures.Find(1)->imageHandle), 300);
 }
 
-TEST_F(PictureMovieTest, MovieInAnArchivePlays) {
-  WriteMovie("Data/Movie/packed_loop.mpg");
+// A movie packed in an archive is read from it as it plays, as one in the folder is: the frame
+// that shows it reads the container's start, not the entry, and its frames come as its clock
+// goes, whether the entry is stored as is or compressed, enciphered or not.
+TEST_F(PictureMovieTest, MovieInAnArchiveIsReadAsItPlays) {
+  // A minute, a colour a second: long enough that its start is a small part of it.
+  TestMovie movie;
+  movie.frames = 25 * 60;
+  movie.withSound = true;
+  movie.colour = [](int frame) {
+    static const uint32_t kColours[] = {0xFF0000u, 0x0000FFu, 0x00FF00u, 0xFFFFFFu};
+    return kColours[frame / 25 % 4];
+  };
+  const std::string loose = GameFolder + "loose.mpg";
+  std::string error;
+  ASSERT_TRUE(WriteTestMovie(loose, movie, error)) << error;
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(ReadRegularFile(GameFolder + "Data/Movie/packed_loop.mpg", 64 << 20, bytes));
-  std::filesystem::remove_all(GameFolder + "Data/Movie");
-  const std::vector<uint8_t> archive = BuildArchive({{"Movie/packed_loop.mpg", bytes}}, {});
-  std::ofstream(GameFolder + "Data.fenx", std::ios::binary)
-      .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
-  ClearArchiveCache();
-  ClearFolderListingCache();
+  ASSERT_TRUE(ReadRegularFile(loose, 64 << 20, bytes));
+  std::filesystem::remove(loose);
   SetArchiveLookup(&ReadArchivedFileResult);
-  Game_Picture& p = Show(1, "Movie/packed_loop.mpg", ShowArgs(1, 1));
-  EXPECT_FALSE(p.erased);
-  EXPECT_EQ(p.isMovie, 1);
-  EXPECT_EQ(p.movieLoop, 1);
-  AdvanceClock(200);
-  EXPECT_EQ(DxGetMovieTime(p.imageHandle), 200);
+  SetArchiveStreamLookup(&OpenArchivedFileStreamResult);
+  for (const bool compress : {true, false}) {
+    for (const bool encipher : {true}) {  // the archive's own tests read plain entries too
+      SCOPED_TRACE(testing::Message() << "compressed " << compress << ", enciphered " << encipher);
+      ArchiveWriteOptions options;
+      options.compress = compress;
+      options.encipher = encipher;
+      const std::vector<uint8_t> archive = BuildArchive({{"Movie/packed_loop.mpg", bytes}}, options);
+      std::ofstream(GameFolder + "Data.fenx", std::ios::binary)
+          .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+      ClearArchiveCache();
+      ArchiveIndex index;
+      ASSERT_EQ(ParseArchive(archive, index), ArchiveIndexRead::kRead);
+      ASSERT_EQ((index.entries[0].flags & kArchiveFlagLz4) != 0, compress) << "the movie compresses";
+
+      GamePictures.Clear(true);
+      UseManualClock(true, 5000);
+      Game_Picture& p = Show(1, "Movie/packed_loop.mpg", ShowArgs(1, 1));
+      ASSERT_FALSE(p.erased);
+      EXPECT_TRUE(picsrc::Reports.empty());
+      EXPECT_EQ(p.isMovie, 1);
+      EXPECT_EQ(p.movieLoop, 1);
+      const DxMovieLoadReads load = dxtest::MovieLoadReads(p.imageHandle);
+      EXPECT_GT(load.bytes, 0);
+      // Its start, and (stored as is) the last 250 KB where the demuxer looks for the length.
+      EXPECT_LT(load.bytes, static_cast<int64_t>(bytes.size()) / 2) << "the load reads a part of the movie";
+      // A compressed entry is read on, not jumped through to its end.
+      if (compress) EXPECT_LT(load.reach, static_cast<int64_t>(bytes.size()) / 4);
+
+      const int image = p.imageHandle;
+      for (const uint32_t want : {0xFF0000u, 0x0000FFu, 0x00FF00u, 0xFFFFFFu}) {
+        SCOPED_TRACE(testing::Message() << std::hex << want);
+        const int64_t at = DxGetMovieTime(image);
+        EXPECT_TRUE(NearColour(Middle(image), want)) << std::hex << Middle(image) << " at " << std::dec << at;
+        AdvanceClock(1000);
+      }
+      // Back to its start, read again from the archive.
+      EXPECT_EQ(DxSeekMovie(image, 0), 0);
+      EXPECT_TRUE(NearColour(Middle(image), 0xFF0000u)) << std::hex << Middle(image);
+    }
+  }
   SetArchiveLookup(nullptr);
+  SetArchiveStreamLookup(nullptr);
+  ClearArchiveCache();
+}
+
+// A movie that is no movie (bytes at random, or none) says that it cannot be read, as a
+// damaged image does, once, and not that memory is short; so does one packed in an archive.
+TEST_F(PictureMovieTest, ADamagedOrEmptyMovieSaysItCannotBeRead) {
+  std::vector<uint8_t> noise(64 << 10);
+  uint32_t seed = 12345;
+  for (uint8_t& b : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  const auto write = [](const std::string& pathInGame, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(GameFolder + pathInGame).parent_path());
+    std::ofstream(GameFolder + pathInGame, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  };
+  write("Data/Movie/noise.mpg", noise);
+  write("Data/Movie/empty.mp4", {});
+  write("Data/Movie/noise.avi", noise);
+  const std::vector<uint8_t> archive =
+      BuildArchive({{"Packed/noise.ogv", noise}, {"Packed/empty.mpg", {}}}, ArchiveWriteOptions{});
+  write("Data.fenx", archive);
+  ClearArchiveCache();
+  SetArchiveLookup(&ReadArchivedFileResult);
+  SetArchiveStreamLookup(&OpenArchivedFileStreamResult);
+  const std::string memory = picsrc::M(L"%s を読み込みましたが画像データにできませんでした。メモリ不足の疑いがあります。");
+  for (const char* name : {"Movie/noise.mpg", "Movie/empty.mp4", "Movie/noise.avi", "Packed/noise.ogv", "Packed/empty.mpg"}) {
+    SCOPED_TRACE(name);
+    GamePictures.Clear(true);
+    picsrc::Reports.clear();
+    EXPECT_TRUE(Show(1, name, ShowArgs(1, 1)).erased);
+    ASSERT_EQ(picsrc::Reports.size(), 1u);
+    const std::string want = FormatMessageText(picsrc::M(L"■動画ファイル「%s」が壊れているか、読み込めない形式です").c_str(),
+                                               (DataFolderPath + name).c_str());
+    EXPECT_EQ(picsrc::Reports[0].message, want);
+    EXPECT_EQ((picsrc::Reports[0].message + picsrc::Reports[0].detail).find(memory.substr(memory.find("%s") + 2)),
+              std::string::npos);
+  }
+  SetArchiveLookup(nullptr);
+  SetArchiveStreamLookup(nullptr);
   ClearArchiveCache();
 }
 

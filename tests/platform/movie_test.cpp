@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "movie_writer.h"
+#include "platform/byte_source.h"
 #include "platform/dx.h"
 #include "platform/movie_library.h"
 #include "support/headless_kit.h"
@@ -301,6 +302,85 @@ TEST_F(MovieTest, AMovieReadFromItsOpenFilePlaysAsItsBytesDo) {
   EXPECT_EQ(DxLoadMovieFile(notAMovie, 18, kFramePixels), -1);
   EXPECT_FALSE(descriptorOpen(notAMovie)) << "closed when no movie loads";
   std::filesystem::remove(path);
+}
+
+// A source read as a stream (a compressed archive entry, whose jumps ahead cost every byte
+// between): the load reads on from the movie's start and never jumps to its end, and the movie
+// plays and seeks back as one in memory does.
+class StreamOnlySource final : public DxByteSource {
+ public:
+  explicit StreamOnlySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
+  int64_t ReadAt(int64_t at, uint8_t* out, int64_t size) override {
+    const int64_t n = std::min(size, Size() - at);
+    if (n <= 0) return 0;
+    std::copy_n(bytes_.data() + at, n, out);
+    return n;
+  }
+  bool CheapJumps() const override { return false; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+TEST_F(MovieTest, AMovieReadAsAStreamLoadsFromItsStartAndPlays) {
+  // A minute, red then blue each second: long enough that its start is a small part of it.
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / ("movie_stream_" + std::to_string(::getpid()));
+  TestMovie m;
+  m.frames = 25 * 60;
+  m.withSound = true;
+  m.colour = [](int frame) { return (frame / 25) % 2 == 0 ? 0xFF0000u : 0x0000FFu; };
+  std::string error;
+  ASSERT_TRUE(WriteTestMovie(path.string(), m, error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  const int64_t size = static_cast<int64_t>(bytes.size());
+
+  const int movie = DxLoadMovieSource(std::make_unique<StreamOnlySource>(bytes), kFramePixels);
+  ASSERT_GT(movie, 0);
+  const DxMovieLoadReads load = dxtest::MovieLoadReads(movie);
+  EXPECT_GT(load.bytes, 0);
+  EXPECT_LT(load.reach, size / 4) << "of " << size;
+  EXPECT_NEAR(static_cast<double>(DxGetMovieFrameCount(movie)), 25 * 60, 1);
+  EXPECT_EQ(DxPlayMovie(movie), 0);
+  for (int second = 0; second < 8; ++second) {
+    EXPECT_EQ(DxGetMovieTime(movie), second * 1000);  // asked about, it shows the frame due
+    EXPECT_TRUE(Near(Middle(movie), second % 2 == 0 ? 0xFF0000 : 0x0000FF)) << second << ": " << std::hex << Middle(movie);
+    AdvanceClock(1000);
+  }
+  EXPECT_EQ(DxSeekMovie(movie, 5500), 0);
+  EXPECT_TRUE(Near(Middle(movie), 0x0000FF)) << std::hex << Middle(movie);
+  EXPECT_EQ(DxSeekMovie(movie, 1200), 0);
+  EXPECT_TRUE(Near(Middle(movie), 0x0000FF)) << std::hex << Middle(movie);
+  EXPECT_EQ(DxSeekMovie(movie, 300), 0);
+  EXPECT_TRUE(Near(Middle(movie), 0xFF0000)) << std::hex << Middle(movie);
+  DxCloseHandle(movie);
+}
+
+// Bytes that are no movie, or none, are refused as unreadable (what the report of a damaged
+// file says), not for their frames; a movie that loads is not.
+TEST_F(MovieTest, NoMovieInTheBytesIsRefusedAsUnreadable) {
+  std::vector<uint8_t> noise(64 << 10);
+  uint32_t seed = 5;
+  for (uint8_t& b : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(seed >> 24);
+  }
+  std::vector<uint8_t> cut = RedThenBlue(false);
+  cut.resize(40);
+  for (const std::vector<uint8_t>& bytes : {noise, std::vector<uint8_t>{}, cut}) {
+    SCOPED_TRACE(bytes.size());
+    DxMovieRefusal refusal;
+    EXPECT_EQ(DxLoadMovie(bytes, kFramePixels, &refusal), -1);
+    EXPECT_TRUE(refusal.unreadable);
+    EXPECT_EQ(refusal.frames.width, 0);
+  }
+  DxMovieRefusal refusal;
+  const int movie = DxLoadMovie(RedThenBlue(false), kFramePixels, &refusal);
+  EXPECT_GT(movie, 0);
+  EXPECT_FALSE(refusal.unreadable);
+  DxCloseHandle(movie);
 }
 
 }  // namespace
