@@ -1,6 +1,6 @@
 // The demo's busy square in process: the shopkeeper talked to across the counter, the
-// chest opened (its chip changes, its page turns empty) and the door to the looping
-// meadow and back.
+// chest opened (its page turns to the open chest, which stays open after the square is left
+// and entered again) and the door to the looping meadow and back.
 #include <gtest/gtest.h>
 
 #include "gamedata/variables.h"
@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kSquareMap = 6, kMeadowMap = 3;
 constexpr int kShopkeeper = 4, kChest = 5;
+constexpr int kClosedChestChip = 10, kOpenChestChip = 13;
 
 class EventsSquare : public testsupport::DemoRun {
  protected:
@@ -48,22 +49,42 @@ TEST_F(EventsSquare, TheCounterIsTalkedAcrossAndTheChestOpens) {
   Decide();  // the shopkeeper's message closes
   Passes(10);
 
-  // The chest at (5, 11): a blocking chip on the second layer.
-  ASSERT_EQ(GameMap.mapData.layers.at(1).at(5).at(11), 10);
+  // The chest at (5, 11): an event that shows the closed chest's chip, nothing on the map's
+  // second layer beneath it.
+  const Game_Event* chest = GameMap.FindEvent(kChest);
+  ASSERT_NE(chest, nullptr);
+  EXPECT_EQ(GameMap.mapData.layers.at(1).at(5).at(11), GameMap.mapData.layers.at(1).at(4).at(11))
+      << "the second layer is as empty under the chest as beside it";
+  EXPECT_EQ(chest->pageIndex, 0);
+  EXPECT_EQ(chest->graphicNumber, kClosedChestChip);
   WalkTo(DX_KEY_DOWN, false, 24);
   WalkTo(DX_KEY_LEFT, true, 10);
   WalkTo(DX_KEY_UP, false, 24);
   Passes(10, {{2, {DX_KEY_UP}}, {8, {}}});
-  EXPECT_EQ(GamePlayer.y, 24) << "the chest's chip blocks";
+  EXPECT_EQ(GamePlayer.y, 24) << "the chest blocks";
   Decide();
   EXPECT_EQ(SelfZero(kChest), 1);
-  EXPECT_EQ(GameMap.mapData.layers[1][5][11], 13) << "the chest's chip was replaced by the open crate's";
   Passes(20);
   Decide();
   Passes(10);
-  const Game_Event* chest = GameMap.FindEvent(kChest);
+  chest = GameMap.FindEvent(kChest);
   ASSERT_NE(chest, nullptr);
-  EXPECT_EQ(chest->pageIndex, 1) << "the opened chest's page is empty";
+  EXPECT_EQ(chest->pageIndex, 1) << "the opened chest's page is the open chest";
+  EXPECT_EQ(chest->graphicNumber, kOpenChestChip);
+
+  // Out by the square's exit at (10, 13) into the village, and back by its door at (6, 12):
+  // the square's map is read anew, and the chest still shows itself open.
+  WalkTo(DX_KEY_RIGHT, true, 20);
+  Passes(60, {{16, {DX_KEY_DOWN}}, {44, {}}});
+  ASSERT_NE(GameMap.mapId, kSquareMap);
+  Passes(60, {{16, {DX_KEY_DOWN}}, {44, {}}});
+  ASSERT_EQ(GameMap.mapId, kSquareMap);
+  chest = GameMap.FindEvent(kChest);
+  ASSERT_NE(chest, nullptr);
+  EXPECT_EQ(SelfZero(kChest), 1);
+  EXPECT_EQ(chest->pageIndex, 1);
+  EXPECT_EQ(chest->graphicNumber, kOpenChestChip) << "the open look came back with the map";
+  EXPECT_EQ(GameMap.mapData.layers.at(1).at(5).at(11), GameMap.mapData.layers.at(1).at(4).at(11));
 }
 
 TEST_F(EventsSquare, TheDoorLeadsToTheLoopingMeadowAndBack) {
