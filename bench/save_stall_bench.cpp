@@ -106,7 +106,6 @@ constexpr auto kFrame = std::chrono::microseconds(16667);
 // What the save subsystem does at the end of each of the game's frames.
 void EndFrame() {
   LiveSaveManager.SettleEndedWrites();
-  LiveSaveManager.KeepRoomForTheLiveGame();
 }
 
 // The save's wall time, and the processor time the frame's thread spent in it (cpu): on a
@@ -319,25 +318,6 @@ void FirstSave(benchmark::State& state, void (*makeState)(), bool afterTitle) {
   }
   EndBenchGame(state, folder);
 }
-
-// The frame-end step that keeps a room ready for the live game's size measures the game
-// once a second: the frame that measures is timed (the rooms are already in place, so only
-// the measuring pass runs).
-void RoomKeeping(benchmark::State& state, void (*makeState)()) {
-  const std::filesystem::path folder = StartBenchGame(makeState);
-  LiveSaveManager.KeepRoomForTheLiveGame();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the rooms are made
-  for (auto _ : state) {
-    LiveSaveManager.roomMeasuredAt.reset();  // due now
-    const auto start = std::chrono::steady_clock::now();
-    LiveSaveManager.KeepRoomForTheLiveGame();
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  EndBenchGame(state, folder);
-}
-
-BENCHMARK_CAPTURE(RoomKeeping, xy_1000x64x64, ManyXYArrays)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RoomKeeping, database_1M, LargeDatabase)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(SaveStall, xy_1000x64x64_in_frame, ManyXYArrays, false)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
