@@ -341,16 +341,18 @@ void SixMegabytesOfXYArrays() {
   }
 }
 
-// The frame whose save slot 2's file holds (variable 3), read from the disk; -1 when none.
+// The frame whose save slot 2's file holds, read from the disk (the text "frame:<number>"
+// of string variable 2 in the decoded image; the game has no database to read it whole
+// with); -1 when there is no whole file.
 int FileFrame(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) return -1;
   DecodedSave decoded;
-  auto scratch = std::make_unique<SaveSnapshot>();
-  std::string title;
-  if (CheckSaveFile(bytes, decoded, *scratch, title) != SaveParseResult::kAccepted) return -1;
-  return scratch->variables.GetVariable(2000003, &scratch->variableDatabase);
+  if (bytes.empty() || DecodeSaveFile(bytes, decoded) != SaveDecodeResult::kOk) return -1;
+  const std::string tag = "frame:";
+  const auto at = std::search(decoded.bytes.begin(), decoded.bytes.end(), tag.begin(), tag.end());
+  if (at == decoded.bytes.end()) return -1;
+  return std::atoi(reinterpret_cast<const char*>(&*(at + static_cast<long>(tag.size()))));
 }
 
 void SaveEveryFrame(benchmark::State& state) {
@@ -369,7 +371,7 @@ void SaveEveryFrame(benchmark::State& state) {
     auto frameEnd = start;
     int frame = 0;
     for (; std::chrono::steady_clock::now() - start < kRun; ++frame) {
-      SetVariable(2000003, frame);
+      SetStringVariable(3000002, "frame:" + std::to_string(frame));
       times.push_back(TimedCall([] { return StartSaveGame(2, "Save/SaveData"); }));
       const auto now = std::filesystem::last_write_time(file, ec);
       if (!ec && now != written) {
