@@ -107,7 +107,11 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
   SavePath path;
   if (!BuildSavePath(slot, name, path)) return false;
   SaveManager& m = LiveSaveManager;
-  m.SettleWrite(path.key);
+  // A command whose mark has landed reads the file as it is; saves issued after its mark
+  // are not its to wait for.
+  const SaveWritesMark* mark = m.lookMark;
+  if (mark && mark->key == path.key && SaveWritesLanded(*mark)) m.SettleWriteNotToFollow(path.key);
+  else m.SettleWrite(path.key);
   const bool cacheOnly = !apply && !replayOnly;
   if (cacheOnly) {
     bool answer = false;

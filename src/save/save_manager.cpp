@@ -418,6 +418,11 @@ bool SaveWritesStuck(const SaveWritesMark& mark) {
   return lane.ActiveFor() >= LiveSaveManager.writeWaitBound;
 }
 
+SaveLookAfterMark::SaveLookAfterMark(const SaveWritesMark& mark) : outer_(LiveSaveManager.lookMark) {
+  LiveSaveManager.lookMark = &mark;
+}
+SaveLookAfterMark::~SaveLookAfterMark() { LiveSaveManager.lookMark = outer_; }
+
 bool SaveGame(int slot, const std::string& name) { return Save(slot, name, false); }
 bool StartSaveGame(int slot, const std::string& name) { return Save(slot, name, true); }
 

@@ -36,6 +36,8 @@ bool NameSavePath(int slot, const std::string& name, SavePath& out);
 // The readers' form: as NameSavePath, and false for a negative slot.
 bool BuildSavePath(int slot, const std::string& name, SavePath& out);
 
+struct SaveWritesMark;
+
 // Report modes of WriteFile: none, the processing location, the end-of-frame flush.
 enum SaveReportMode { kSaveReportNone = 0, kSaveReportLocation = 1, kSaveReportFlush = 2 };
 
@@ -56,6 +58,8 @@ class SaveManager {
   // How long a wait for a save's write gives it: past this the write counts as one that does
   // not end (a folder that stopped answering), is reported, and is no longer waited for.
   std::chrono::steady_clock::duration writeWaitBound = kSaveWriteWaitBound;
+  // The mark of the command whose look at a file runs now, if any (SaveLookAfterMark).
+  const SaveWritesMark* lookMark = nullptr;
 
   // The snapshot of a key, made fresh when absent, its parts read from a save's image
   // first when they still are to be.
@@ -155,6 +159,22 @@ bool SaveWritesLanded(const SaveWritesMark& mark);
 // at the file: that look waits no longer, reports the write (once for each such write) and
 // finds the file as it is.
 bool SaveWritesStuck(const SaveWritesMark& mark);
+
+// A command's look at a save file once its mark has landed: while the scope lives, a load of
+// the mark's file (LoadGame, and the single-value reads through it) does not wait for the
+// saves of that file issued after the mark; it reads the file as it is, which holds the
+// mark's save or a newer one. A single-value write still waits for every save underway: its
+// file is written after them.
+class SaveLookAfterMark {
+ public:
+  explicit SaveLookAfterMark(const SaveWritesMark& mark);
+  ~SaveLookAfterMark();
+  SaveLookAfterMark(const SaveLookAfterMark&) = delete;
+  SaveLookAfterMark& operator=(const SaveLookAfterMark&) = delete;
+
+ private:
+  const SaveWritesMark* outer_;
+};
 
 // Loads a save. apply 0: the snapshot only (the cache rules may answer without reading);
 // apply 1: the save replaces the game in play; with replayOnly as well, the save's

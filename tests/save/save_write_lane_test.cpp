@@ -178,6 +178,29 @@ TEST_F(SaveWriteLaneTest, AReadAmongTheSavesReturnsAfterTheSavesIssuedBeforeIt) 
   EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
 }
 
+// A command's look once its mark has landed reads the file as it is, without waiting for the
+// saves issued after the mark; those saves, landing later, leave the slot to be read again.
+TEST_F(SaveWriteLaneTest, ALookAfterItsMarkLandedDoesNotWaitForLaterSaves) {
+  SaveFrame(1);
+  const SaveWritesMark mark = MarkSaveWrites(2, "Save/SaveData");
+  LetOneWriteThrough();
+  EXPECT_TRUE(SaveWritesLanded(mark));
+  SaveFrame(2);  // begins at once, held
+  SaveFrame(3);  // waits
+  {
+    SaveLookAfterMark look(mark);
+    EXPECT_EQ(ReadSaveVariable(2, kVar + 3, "Save/SaveData"), 1);
+  }
+  // Nothing was let through meanwhile: a look that waited would have reported the held
+  // write as one that does not end.
+  EXPECT_TRUE(SaveFileBeingWritten(2, "Save/SaveData"));
+  permits += 2;
+  EXPECT_TRUE(LiveSaveManager.SettleAllWrites());
+  EXPECT_EQ(ReadSaveVariable(2, kVar + 3, "Save/SaveData"), 3);
+  EXPECT_EQ(ReadSaveString(2, kString + 2, "Save/SaveData"), "text 3");
+  EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
+}
+
 // A write that never ends (a folder that stopped answering): a look at the file waits for it
 // a bounded time, reports it once, and finds the file as it was; the way out waits a bounded
 // time too, names the file it could not finish, and lets the write go.
