@@ -134,7 +134,11 @@ bool SaveManager::IsCurrent(const std::string& key) const {
 }
 
 void SaveManager::Clear() {
-  writesUnderway.clear();  // each lane waits for its worker
+  // Each lane waits for its worker; one whose write does not end is let go instead, so that
+  // a return to the title never hangs on it.
+  for (auto& [key, lane] : writesUnderway)
+    if (lane->WaitEnded(writeWaitBound) != 0) SaveWriteLane::LetGo(std::move(lane));
+  writesUnderway.clear();
   snapshotCache.clear();
   current.clear();
   missing.clear();

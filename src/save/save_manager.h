@@ -101,6 +101,7 @@ class SaveManager {
   // were written. A write that does not end within writeWaitBound is given up: the files
   // left unfinished are reported in one report, and their writes are never waited for again.
   bool SettleAllWrites();
+  // Forgets everything; writes still underway are waited for (a bounded time) but not settled.
   void Clear();
 };
 

@@ -241,11 +241,17 @@ TEST_F(SaveWriteLaneTest, AWriteThatNeverEndsIsWaitedForABoundedTime) {
   EXPECT_TRUE(LiveSaveManager.writesUnderway.empty());
   EXPECT_FALSE(SaveFileBeingWritten(2, "Save/SaveData"));
   EXPECT_EQ(FileValue(), 1);
-  // The write let go ends when the folder answers again; nothing waits for it but this test,
-  // before its folder goes.
+  // A return to the title forgets a write that does not end, without hanging on it.
+  SaveFrame(5);
+  SaveWriteLane* forgotten = Lane();
+  LiveSaveManager.Clear();
+  EXPECT_TRUE(LiveSaveManager.writesUnderway.empty());
+
+  // The writes let go end when the folder answers again; nothing waits for them but this
+  // test, before its folder goes.
   holdForever = false;
   permits = 1000;
-  while (!letGo->Done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!letGo->Done() || !forgotten->Done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace
