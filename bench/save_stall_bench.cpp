@@ -13,7 +13,7 @@
 // own ("process_first_ms", "process_first_cpu_ms"), and the save after it
 // ("process_second_ms", "process_second_cpu_ms"): run alone, they are the process's first
 // two, whose images land in pages the process may never have had; the later iterations'
-// saves find the room of earlier ones.
+// saves may find memory the heap kept from earlier ones.
 //
 // "three_saves" is a running game saving one slot three times, a frame apart, while the
 // slot's first write is still on its way: each save's call is timed, the iteration's time is
@@ -27,10 +27,17 @@
 // "FirstSave" is the process's first save, some frames after the start-up step of the save
 // subsystem, followed by two more a frame apart ("first_ms", "worst_ms"). It holds only when
 // run alone (--benchmark_filter=FirstSave/<its name>): any earlier benchmark's saves leave
-// their room behind. Every frame ends as the game's frames do (the save subsystem's step at
-// the frame's end, which keeps a room ready for the game's size). "fresh" starts without any save file; "after_title" starts with the
+// memory behind. Every frame ends as the game's frames do (the save subsystem's step at
+// the frame's end). "fresh" starts without any save file; "after_title" starts with the
 // slot's file of an earlier session (written by a child process, so that this one has made
 // no save yet), which the title reads a value from before the game goes on.
+//
+// "SaveEveryFrame" is a game that saves slot 2 every frame (paced at 60 a second) for 15 s,
+// with about 6 MB of XY arrays whose cells do not compress, so that one save takes longer to
+// encode and write than a frame: "saves" issued, "writes" that reached the file, and at the
+// end the file's generation: "file_frame" (the frame whose save the file holds, as the
+// slot's lane tells it), "behind_saves" (how many saves the file is behind the newest), with
+// "worst_ms" and "median_ms" the save calls' times.
 //
 // Two game states: 1,000 XY arrays of 64 x 64 cells, and a variable database of one type
 // with 100 number fields and 10,000 data (1 M cells). The save folder is on /dev/shm when
@@ -40,7 +47,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <sys/wait.h>
 #include <time.h>
@@ -51,7 +60,9 @@
 #include "foundation/error_report.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
+#include "gamedata/variables.h"
 #include "gamedata/xy_array.h"
+#include "save/save_file_format.h"
 #include "save/save_manager.h"
 #include "save/save_variables.h"
 
@@ -106,7 +117,6 @@ constexpr auto kFrame = std::chrono::microseconds(16667);
 // What the save subsystem does at the end of each of the game's frames.
 void EndFrame() {
   LiveSaveManager.SettleEndedWrites();
-  LiveSaveManager.KeepRoomForTheLiveGame();
 }
 
 // The save's wall time, and the processor time the frame's thread spent in it (cpu): on a
@@ -320,24 +330,75 @@ void FirstSave(benchmark::State& state, void (*makeState)(), bool afterTitle) {
   EndBenchGame(state, folder);
 }
 
-// The frame-end step that keeps a room ready for the live game's size measures the game
-// once a second: the frame that measures is timed (the rooms are already in place, so only
-// the measuring pass runs).
-void RoomKeeping(benchmark::State& state, void (*makeState)()) {
-  const std::filesystem::path folder = StartBenchGame(makeState);
-  LiveSaveManager.KeepRoomForTheLiveGame();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the rooms are made
+// About 6 MB of cells that do not compress.
+void SixMegabytesOfXYArrays() {
+  uint32_t seed = 12345;
+  for (int key = 0; key < 370; ++key) {
+    XYArray& array = LiveXYArrays.byNumber[key];
+    array.assign(64, std::vector<int32_t>(64));
+    for (auto& row : array)
+      for (int32_t& cell : row) cell = static_cast<int32_t>(seed = seed * 1664525u + 1013904223u);
+  }
+}
+
+// The frame whose save slot 2's file holds, read from the disk (the text "frame:<number>"
+// of string variable 2 in the decoded image; the game has no database to read it whole
+// with); -1 when there is no whole file.
+int FileFrame(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  DecodedSave decoded;
+  if (bytes.empty() || DecodeSaveFile(bytes, decoded) != SaveDecodeResult::kOk) return -1;
+  const std::string tag = "frame:";
+  const auto at = std::search(decoded.bytes.begin(), decoded.bytes.end(), tag.begin(), tag.end());
+  if (at == decoded.bytes.end()) return -1;
+  return std::atoi(reinterpret_cast<const char*>(&*(at + static_cast<long>(tag.size()))));
+}
+
+void SaveEveryFrame(benchmark::State& state) {
+  const std::filesystem::path folder = StartBenchGame(SixMegabytesOfXYArrays);
+  const std::filesystem::path file = folder / "Save/SaveData02.sav";
+  constexpr auto kRun = std::chrono::seconds(15);
   for (auto _ : state) {
-    LiveSaveManager.roomMeasuredAt.reset();  // due now
+    LiveSaveManager.SettleAllWrites();
+    LiveSaveManager.Clear();
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    std::vector<double> times;
+    std::filesystem::file_time_type written{};
+    int writes = 0;
     const auto start = std::chrono::steady_clock::now();
-    LiveSaveManager.KeepRoomForTheLiveGame();
+    auto frameEnd = start;
+    int frame = 0;
+    for (; std::chrono::steady_clock::now() - start < kRun; ++frame) {
+      SetStringVariable(3000002, "frame:" + std::to_string(frame));
+      times.push_back(TimedCall([] { return StartSaveGame(2, "Save/SaveData"); }));
+      const auto now = std::filesystem::last_write_time(file, ec);
+      if (!ec && now != written) {
+        written = now;
+        ++writes;
+      }
+      EndFrame();
+      frameEnd += kFrame;
+      std::this_thread::sleep_until(frameEnd);
+    }
+    // The file as a crash at this moment would leave it.
+    const int fileFrame = FileFrame(file);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (*std::min_element(times.begin(), times.end()) < 0) state.SkipWithError("a save failed");
+    state.counters["saves"] = frame;
+    state.counters["writes"] = writes;
+    state.counters["file_frame"] = fileFrame;
+    state.counters["behind_saves"] = frame - 1 - fileFrame;
+    state.counters["worst_ms"] = *std::max_element(times.begin(), times.end()) * 1000;
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2] * 1000;
+    LiveSaveManager.SettleAllWrites();
   }
   EndBenchGame(state, folder);
 }
 
-BENCHMARK_CAPTURE(RoomKeeping, xy_1000x64x64, ManyXYArrays)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RoomKeeping, database_1M, LargeDatabase)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveEveryFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_CAPTURE(SaveStall, xy_1000x64x64_in_frame, ManyXYArrays, false)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,6 +1,7 @@
 #include "foundation/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,24 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The temporary file, always made new, so that nothing found at its name is ever opened (an
+// open of a named pipe waits for a reader that may never come). A regular file there is a
+// killed write's leftover: it goes first. Anything else there (a link, a pipe, a socket, a
+// folder) fails the write and stays.
+int CreateTemporary(int folder, const std::string& temporary) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+  int fd = ::openat(folder, temporary.c_str(), kFlags, 0644);
+  if (fd >= 0 || errno != EEXIST) return fd;
+  struct stat found {};
+  if (::fstatat(folder, temporary.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(found.st_mode)) {
+    errno = EEXIST;
+    return -1;
+  }
+  if (::unlinkat(folder, temporary.c_str(), 0) != 0) return -1;
+  fd = ::openat(folder, temporary.c_str(), kFlags, 0644);
+  return fd;
+}
+
 }  // namespace
 
 std::string AtomicTemporaryPath(const std::string& path) { return path + ".tmp"; }
@@ -46,7 +65,7 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
 AtomicWriteResult WriteFileAtomicallyAt(int folder, const std::string& name, const void* data, size_t size) {
   if (name.empty() || name.find('/') != std::string::npos) return AtomicWriteResult::kCannotWrite;
   const std::string temporary = AtomicTemporaryPath(name);
-  const int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const int fd = CreateTemporary(folder, temporary);
   if (fd < 0) return OutOfSpace() ? AtomicWriteResult::kDiskFull : AtomicWriteResult::kCannotWrite;
   bool diskFull = false;
   bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size, diskFull);

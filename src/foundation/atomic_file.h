@@ -13,8 +13,10 @@ enum class AtomicWriteResult { kWritten, kDiskFull, kCannotWrite };
 
 // The temporary name of a target: "<path>.tmp".
 std::string AtomicTemporaryPath(const std::string& path);
-// Writes the bytes to path atomically (see above). The folder must exist; a temporary
-// file that is a symbolic link is never followed.
+// Writes the bytes to path atomically (see above). The folder must exist. The temporary file
+// is always made new, and nothing found at its name is opened: a regular file there (a killed
+// write's leftover) is removed first; anything else (a symbolic link, a named pipe, a socket,
+// a folder) fails the write and stays.
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size);
 // The same for a name (one part, no "/") inside an open folder: the temporary file is made
 // and renamed in that folder, whatever its path is meanwhile.

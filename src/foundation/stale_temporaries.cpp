@@ -22,7 +22,7 @@ int RemoveStaleTemporaryFiles(const std::string& folder, const std::string& endi
   for (const std::string& name : stale) {
     const std::string path = prefix + name;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) continue;
+    if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
     if (::unlink(path.c_str()) == 0) ++removed;
   }
   if (removed > 0) ForgetFolderListing(folder);

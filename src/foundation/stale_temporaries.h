@@ -5,6 +5,7 @@
 #include <string>
 
 // Removes "<name><ending>.tmp" entries directly inside the folder (".sav" for saves; empty for
-// any name): regular files and symbolic links only, links themselves and never what they
-// point to. Answers how many were removed; a missing folder removes none.
+// any name): everything but folders (files, symbolic links, named pipes, sockets, devices),
+// each without opening it; a link itself goes, never what it points to. Answers how many were
+// removed; a missing folder removes none.
 int RemoveStaleTemporaryFiles(const std::string& folder, const std::string& ending);

@@ -243,6 +243,8 @@ const MessageTableRow MessageRows[] = {
      L"Error: Could not save the save data; check the file's access permissions"},
     {L"セーブデータへの変数の書き込み(フレーム終了時処理)",
      L"Writing variables to save data (end-of-frame processing)"},
+    {L"セーブデータの書き込みが終わりませんでした",
+     L"Writing the save data did not finish"},
     {L"エラー:Ostik.exeが古いためこのセーブデータは読み込めませんでした。新しいOstik.exeにしてみてください。",
      L"Error: This save data could not be read because Ostik.exe is too old. Try a newer Ostik.exe."},
     {L"セーブデータチェック:メモリが確保できませんでした",

@@ -19,7 +19,6 @@
 #include "save/save_apply.h"
 #include "save/save_buffer_scope.h"
 #include "save/save_file_format.h"
-#include "save/save_image.h"
 #include "save/save_manager.h"
 
 namespace {
@@ -109,7 +108,11 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
   SavePath path;
   if (!BuildSavePath(slot, name, path)) return false;
   SaveManager& m = LiveSaveManager;
-  m.SettleWrite(path.key);
+  // A command whose mark has landed reads the file as it is; saves issued after its mark
+  // are not its to wait for.
+  const SaveWritesMark* mark = m.lookMark;
+  if (mark && mark->key == path.key && SaveWritesLanded(*mark)) m.SettleWriteNotToFollow(path.key);
+  else m.SettleWrite(path.key);
   const bool cacheOnly = !apply && !replayOnly;
   if (cacheOnly) {
     bool answer = false;
@@ -170,10 +173,6 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
     case SaveParseResult::kAccepted:
       break;
   }
-  // A save of the game is likely to come, about this large: its room is made ready now,
-  // off the frame, instead of being faulted in by that save.
-  ReserveSaveImageRoom(decoded.bytes.size() - decoded.imageStart);
-
   if (apply && !replayOnly) {
     if (scratch->variableDatabase.TypeCount() == 0) {
       // Shown even outside the map scene.
@@ -194,6 +193,10 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
   scratch->checkStamp = SecondStartMs;
   m.SnapshotEntry(path.key) = *scratch;
   m.current[path.key] = true;
+  // A write of the file that did not end in the wait lands later, with a newer save than
+  // the one just read.
+  if (const auto underway = m.writesUnderway.find(path.key); underway != m.writesUnderway.end())
+    underway->second->snapshotReadFromFile = true;
   if (replayOnly) {
     ResetLiveGameForReplay();
     AskScene(0);

@@ -1,6 +1,5 @@
 #include "save/save_manager.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -82,43 +81,6 @@ SaveImage SerializeImage(WriteBodyFn writeBody) {
   return SaveImage{std::move(bytes), measured};
 }
 
-// The size the live game's image would have now: the measuring pass alone.
-size_t MeasureLiveImage() {
-  SaveBufferScope scope;
-  SaveBuffer.countOnly = true;
-  ImagePass(GameTitleText(), WriteLiveBody);
-  return SaveBuffer.overrun ? 0 : SaveBuffer.position;
-}
-
-bool EndsWithSav(const char* name) {
-  const size_t length = std::strlen(name);
-  return length > 4 && LowerCased(name + length - 4) == ".sav";
-}
-
-// The largest image that the save files of a folder hold, as the start of each tells it; 0
-// when there is none. Only regular files are read, a few bytes each, and only so many.
-size_t LargestSaveImageIn(const std::string& folder) {
-  constexpr int kLookedAtNames = 1000;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return 0;
-  size_t largest = 0;
-  int looked = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (++looked > kLookedAtNames) break;
-    if (!EndsWithSav(entry->d_name)) continue;
-    const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat info {};
-    std::vector<uint8_t> start(kSaveSizeFieldsEnd);
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        ::pread(fd, start.data(), start.size(), 0) == static_cast<ssize_t>(start.size()))
-      largest = std::max(largest, SaveImageSizeFromStart(std::move(start), static_cast<uint64_t>(info.st_size)));
-    ::close(fd);
-  }
-  ::closedir(dir);
-  return largest;
-}
-
 const GameStateRegistrar kSaveManagerReset{"save manager", [] {
   LiveSaveManager.Clear();
   SaveEncodingSetting = 0;
@@ -148,9 +110,6 @@ void StartSaveManager() {
   // is whole (the old one or the new one).
   if (!GameFolder.empty()) {
     RemoveStaleTemporaryFiles(GameFolder + "Save/", ".sav");
-    // The game's next save is likely about as large as its largest save so far: its room is
-    // made ready off the frame, so that the session's first save does not fault it in.
-    ReserveSaveImageRoomFor([folder = GameFolder + "Save/"] { return LargestSaveImageIn(folder); });
   }
   SaveManager prepared;
   LiveSaveManager = std::move(prepared);
@@ -175,7 +134,11 @@ bool SaveManager::IsCurrent(const std::string& key) const {
 }
 
 void SaveManager::Clear() {
-  writesUnderway.clear();  // each job waits for its thread
+  // Each lane waits for its worker; one whose write does not end is let go instead, so that
+  // a return to the title never hangs on it.
+  for (auto& [key, lane] : writesUnderway)
+    if (lane->WaitEnded(writeWaitBound) != 0) SaveWriteLane::LetGo(std::move(lane));
+  writesUnderway.clear();
   snapshotCache.clear();
   current.clear();
   missing.clear();
@@ -238,40 +201,46 @@ SaveImage ImageOf(const SaveSnapshot& snapshot) {
   return SerializeImage([&] { snapshot.Write(); });
 }
 
-bool Settle(SaveManager& m, SaveWriteJob& job) {
-  const AtomicWriteResult outcome = job.Wait();
-  const std::string key = LowerCased(job.fullPath);
-  // The writes of the file this one followed, oldest first: a failure is reported from
-  // where its save began; a success puts the file there, though the snapshot holds the
-  // newer save.
-  std::vector<std::unique_ptr<SaveWriteJob>> earlier;
-  for (std::unique_ptr<SaveWriteJob> previous = job.TakePrevious(); previous;) {
-    std::unique_ptr<SaveWriteJob> before = previous->TakePrevious();
-    earlier.push_back(std::move(previous));
-    previous = std::move(before);
-  }
-  for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
-    SaveWriteJob& done = **it;
-    const AtomicWriteResult earlierOutcome = done.Wait();
-    if (done.Replaced()) continue;  // never written: nothing to tell
-    if (earlierOutcome == AtomicWriteResult::kWritten) {
-      ClearFolderListingCache();
-      m.missing[key] = false;
-    } else {
-      ReportFailedWrite(earlierOutcome, done.fullPath, done.reportMode, done.location);
+// Settles the saves of the lane that have ended, oldest first: a failure is reported from
+// where its save began; a success puts the file there, and marks the snapshot as the file's
+// only for the newest save issued (an older one's file is not what the snapshot holds).
+// Answers false when the newest save was among them and failed. The lane is not touched
+// once its ended saves are taken: a report may settle it meanwhile.
+bool SettleJobs(SaveManager& m, const std::string& key, uint64_t newest,
+                const std::vector<std::unique_ptr<SaveWriteJob>>& ended, bool snapshotReadFromFile = false) {
+  bool newestWritten = true;
+  for (const std::unique_ptr<SaveWriteJob>& job : ended) {
+    if (job->Replaced()) continue;  // never written: nothing to tell
+    const AtomicWriteResult outcome = job->Outcome();
+    if (outcome != AtomicWriteResult::kWritten) {
+      if (job->turn == newest) newestWritten = false;
+      ReportFailedWrite(outcome, job->fullPath, job->reportMode, job->location);
+      continue;
+    }
+    ClearFolderListingCache();  // a listing kept while the file was on its way lacks it
+    m.missing[key] = false;
+    if (job->turn == newest && snapshotReadFromFile) {
+      m.current[key] = false;  // the snapshot holds an older save than the file now
+    } else if (job->turn == newest) {
+      m.current[key] = true;
+      SaveSnapshot& snapshot = m.SnapshotEntry(key);
+      snapshot.hasData = true;
+      snapshot.fileTime = SaveFileTime(job->fullPath);
     }
   }
-  if (outcome == AtomicWriteResult::kWritten) {
-    ClearFolderListingCache();  // a listing kept while the file was on its way lacks it
-    m.current[key] = true;
-    m.missing[key] = false;
-    SaveSnapshot& snapshot = m.SnapshotEntry(key);
-    snapshot.hasData = true;
-    snapshot.fileTime = SaveFileTime(job.fullPath);
-    return true;
-  }
-  ReportFailedWrite(outcome, job.fullPath, job.reportMode, job.location);
-  return false;
+  return newestWritten;
+}
+
+bool SettleEnded(SaveManager& m, const std::string& key, SaveWriteLane& lane) {
+  const uint64_t newest = lane.NewestTurn();
+  const bool snapshotReadFromFile = lane.snapshotReadFromFile;
+  return SettleJobs(m, key, newest, lane.TakeEnded(), snapshotReadFromFile);
+}
+
+void ReportUnfinishedWrite(const std::string& fullPaths, bool quitting) {
+  const std::string message = LookUpMessage(L"セーブデータの書き込みが終わりませんでした");
+  if (quitting) ReportErrorInAnyScene(false, message, fullPaths, std::string());
+  else ReportError(false, message, fullPaths, ProcessingLocation(false));
 }
 
 }  // namespace
@@ -283,10 +252,16 @@ bool SaveManager::WriteFile(int reportMode, const std::string& fullPath) {
 }
 
 bool SaveManager::WriteImage(int reportMode, const std::string& fullPath, SaveImage image) {
+  // A write of the file that does not end (reported when it was waited for) is never raced
+  // by another one: the two would share the temporary file.
+  if (writesUnderway.contains(LowerCased(fullPath))) return false;
   std::unique_ptr<SaveWriteJob> job = PrepareWrite(*this, reportMode, fullPath, std::move(image));
   if (!job) return false;
+  job->turn = ++savesIssued;
   job->RunHere();
-  return Settle(*this, *job);
+  std::vector<std::unique_ptr<SaveWriteJob>> written;
+  written.push_back(std::move(job));
+  return SettleJobs(*this, LowerCased(fullPath), written.back()->turn, written);
 }
 
 bool SaveManager::StartWriteFile(int reportMode, const std::string& fullPath) {
@@ -294,11 +269,13 @@ bool SaveManager::StartWriteFile(int reportMode, const std::string& fullPath) {
 }
 
 void SaveManager::SettleWriteNotToFollow(const std::string& key) {
-  // A write of the file still underway is followed, never waited for: the new save takes
-  // the place of one still waiting for its turn, so a game saving faster than the disk
-  // takes the files holds no more than two of them, the one being written and the newest.
   auto underway = writesUnderway.find(key);
-  if (underway != writesUnderway.end() && underway->second->Done()) SettleWrite(key);
+  if (underway == writesUnderway.end()) return;
+  if (underway->second->Done()) {
+    SettleWrite(key);
+    return;
+  }
+  SettleEnded(*this, key, *underway->second);
 }
 
 bool SaveManager::StartWriteImage(int reportMode, const std::string& fullPath, SaveImage image) {
@@ -306,34 +283,38 @@ bool SaveManager::StartWriteImage(int reportMode, const std::string& fullPath, S
   SettleWriteNotToFollow(key);
   std::unique_ptr<SaveWriteJob> job = PrepareWrite(*this, reportMode, fullPath, std::move(image));
   if (!job) return false;
-  std::unique_ptr<SaveWriteJob> previous;
-  auto underway = writesUnderway.find(key);
-  if (underway != writesUnderway.end()) {
-    previous = std::move(underway->second);
-    writesUnderway.erase(underway);
-  }
-  if (previous) previous->DropReplacedBefore();
-  job->StartInBackground(std::move(previous));
-  writesUnderway[key] = std::move(job);
+  std::unique_ptr<SaveWriteLane>& lane = writesUnderway[key];
+  // A lane made afresh follows saves of the file that have all been settled.
+  if (!lane) lane = std::make_unique<SaveWriteLane>(fullPath, savesIssued);
+  job->turn = ++savesIssued;
+  lane->snapshotReadFromFile = false;
+  lane->Issue(std::move(job));
   return true;
 }
 
 bool SaveManager::SettleWrite(const std::string& key) {
   auto it = writesUnderway.find(key);
   if (it == writesUnderway.end()) return true;
+  SaveWriteLane& lane = *it->second;
+  const uint64_t stuck = lane.WaitEnded(writeWaitBound);
+  if (stuck != 0) {
+    const bool tell = lane.reportedStuckTurn != stuck;
+    lane.reportedStuckTurn = stuck;
+    const std::string fullPath = lane.fullPath;
+    SettleEnded(*this, key, lane);
+    if (tell) ReportUnfinishedWrite(fullPath, false);
+    return false;
+  }
   // Out of the table before settling: a report made while settling may look at saves.
-  std::unique_ptr<SaveWriteJob> job = std::move(it->second);
+  std::unique_ptr<SaveWriteLane> ended = std::move(it->second);
   writesUnderway.erase(it);
-  return Settle(*this, *job);
+  return SettleEnded(*this, key, *ended);
 }
 
 void SaveManager::SettleEndedWrites() {
-  std::vector<std::string> ended;
-  for (const auto& [key, job] : writesUnderway) {
-    if (job->Done()) ended.push_back(key);
-    else job->DropReplacedBefore();
-  }
-  for (const std::string& key : ended) SettleWrite(key);
+  std::vector<std::string> keys;
+  for (const auto& entry : writesUnderway) keys.push_back(entry.first);
+  for (const std::string& key : keys) SettleWriteNotToFollow(key);
 }
 
 void SaveManager::SettleWritesTouching(const std::string& relativeName) {
@@ -350,19 +331,26 @@ void SaveManager::ForgetSnapshots() {
   std::erase_if(missing, [this](const auto& entry) { return !writesUnderway.contains(entry.first); });
 }
 
-void SaveManager::KeepRoomForTheLiveGame() {
-  // Measuring costs a walk of the game's values without copying them (well under a
-  // millisecond for tens of megabytes of arrays), so once a second is enough to follow a
-  // game that grows: the room is made off the frame, and only when none of the kept ones fits.
-  const auto now = std::chrono::steady_clock::now();
-  if (roomMeasuredAt && now - *roomMeasuredAt < kRoomMeasurePeriod) return;
-  roomMeasuredAt = now;
-  ReserveSaveImageRoom(MeasureLiveImage());
-}
-
 bool SaveManager::SettleAllWrites() {
   bool allWritten = true;
-  while (!writesUnderway.empty()) allWritten = SettleWrite(writesUnderway.begin()->first) && allWritten;
+  std::string unfinished;
+  while (!writesUnderway.empty()) {
+    auto it = writesUnderway.begin();
+    const std::string key = it->first;
+    if (it->second->WaitEnded(writeWaitBound) == 0) {
+      allWritten = SettleWrite(key) && allWritten;
+      continue;
+    }
+    // A write that does not end: what ended before it is settled, the rest given up.
+    std::unique_ptr<SaveWriteLane> stuck = std::move(it->second);
+    writesUnderway.erase(it);
+    allWritten = false;
+    if (!unfinished.empty()) unfinished += "\n";
+    unfinished += stuck->fullPath;
+    SettleEnded(*this, key, *stuck);
+    SaveWriteLane::LetGo(std::move(stuck));
+  }
+  if (!unfinished.empty()) ReportUnfinishedWrite(unfinished, true);
   return allWritten;
 }
 
@@ -413,20 +401,31 @@ bool SaveFileBeingWritten(int slot, const std::string& name) {
 
 SaveWritesMark MarkSaveWrites(int slot, const std::string& name) {
   SaveWritesMark mark;
-  if (SaveFileBeingWritten(slot, name)) {
-    SavePath path;
-    NameSavePath(slot, name, path);
-    mark.key = path.key;
-    mark.turn = 1;
-  }
+  SavePath path;
+  if (!NameSavePath(slot, name, path)) return mark;
+  const auto underway = LiveSaveManager.writesUnderway.find(path.key);
+  if (underway == LiveSaveManager.writesUnderway.end()) return mark;
+  mark.key = path.key;
+  mark.turn = underway->second->NewestTurn();
   return mark;
 }
 
 bool SaveWritesLanded(const SaveWritesMark& mark) {
   if (mark.key.empty()) return true;
   const auto underway = LiveSaveManager.writesUnderway.find(mark.key);
-  return underway == LiveSaveManager.writesUnderway.end() || underway->second->Done();
+  return underway == LiveSaveManager.writesUnderway.end() || underway->second->LandedTurn() >= mark.turn;
 }
+
+bool SaveWritesStuck(const SaveWritesMark& mark) {
+  if (SaveWritesLanded(mark)) return false;
+  const SaveWriteLane& lane = *LiveSaveManager.writesUnderway.at(mark.key);
+  return lane.ActiveFor() >= LiveSaveManager.writeWaitBound;
+}
+
+SaveLookAfterMark::SaveLookAfterMark(const SaveWritesMark& mark) : outer_(LiveSaveManager.lookMark) {
+  LiveSaveManager.lookMark = &mark;
+}
+SaveLookAfterMark::~SaveLookAfterMark() { LiveSaveManager.lookMark = outer_; }
 
 bool SaveGame(int slot, const std::string& name) { return Save(slot, name, false); }
 bool StartSaveGame(int slot, const std::string& name) { return Save(slot, name, true); }

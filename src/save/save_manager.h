@@ -21,6 +21,10 @@
 #include "save/save_snapshot.h"
 #include "save/save_write_job.h"
 
+// How long a look at a save file, or the way out, waits for one save's write before it takes
+// the write for one that does not end.
+constexpr std::chrono::seconds kSaveWriteWaitBound{5};
+
 struct SavePath {
   std::string fullPath;  // GameFolder + the file name, as built
   std::string key;       // fullPath lower-cased: the cache identity
@@ -32,6 +36,8 @@ bool NameSavePath(int slot, const std::string& name, SavePath& out);
 // The readers' form: as NameSavePath, and false for a negative slot.
 bool BuildSavePath(int slot, const std::string& name, SavePath& out);
 
+struct SaveWritesMark;
+
 // Report modes of WriteFile: none, the processing location, the end-of-frame flush.
 enum SaveReportMode { kSaveReportNone = 0, kSaveReportLocation = 1, kSaveReportFlush = 2 };
 
@@ -42,14 +48,18 @@ class SaveManager {
   std::unordered_map<std::string, bool> missing;  // the last open found no file
   std::string saveFilePath;                       // key of the file being read
   std::map<std::string, int> pendingSaveWrites;   // full path as built -> 1: rewrite
-  // Saves still being written on their own threads, by key: the newest, which holds the
-  // saves of the file it follows, if any (see SaveWriteJob). Until a key's writes are settled its flags say what they said
-  // before the saves; everything that looks at the key's file or flags (a load, a write of
-  // a single value) settles them first.
-  std::unordered_map<std::string, std::unique_ptr<SaveWriteJob>> writesUnderway;
-  // When KeepRoomForTheLiveGame last measured the game (none yet: it measures at once).
-  std::optional<std::chrono::steady_clock::time_point> roomMeasuredAt;
-  static constexpr std::chrono::seconds kRoomMeasurePeriod{1};
+  // The lanes of the files whose saves are still being written on their own threads, by key
+  // (see SaveWriteJob). Until a save is settled the key's flags say what they said before it;
+  // everything that looks at the key's file or flags (a load, a write of a single value)
+  // settles the lane first, waiting for it a bounded time.
+  std::unordered_map<std::string, std::unique_ptr<SaveWriteLane>> writesUnderway;
+  // The turns of the background saves issued so far, of every file: each save takes the next.
+  uint64_t savesIssued = 0;
+  // How long a wait for a save's write gives it: past this the write counts as one that does
+  // not end (a folder that stopped answering), is reported, and is no longer waited for.
+  std::chrono::steady_clock::duration writeWaitBound = kSaveWriteWaitBound;
+  // The mark of the command whose look at a file runs now, if any (SaveLookAfterMark).
+  const SaveWritesMark* lookMark = nullptr;
 
   // The snapshot of a key, made fresh when absent, its parts read from a save's image
   // first when they still are to be.
@@ -72,13 +82,15 @@ class SaveManager {
   // Waits for the key's writes underway, if any, and settles them, oldest first: on success
   // of the newest the flags and the snapshot as WriteFile sets them, on any failure the
   // report WriteFile makes, from the location that save began at. Answers the newest
-  // write's success (true when there was none).
+  // write's success (true when there was none). A write still underway after
+  // writeWaitBound is reported (once per write) and left underway; the answer is false
+  // then, and the file is as that write found it.
   bool SettleWrite(const std::string& key);
   // Waits for and settles the writes of files a look at the game folder name touches (the
   // file itself, or a folder it lies in); the game folder walk asks before every look.
   void SettleWritesTouching(const std::string& relativeName);
-  // Settles the key's write underway when a new write may not follow it: it has ended.
-  // One still underway is never waited for here.
+  // Settles the key's writes that have ended, waiting for none: a new save of the file
+  // follows those still underway.
   void SettleWriteNotToFollow(const std::string& key);
   // Settles the writes that have ended, waiting for none.
   void SettleEndedWrites();
@@ -86,12 +98,10 @@ class SaveManager {
   // being written, whose snapshots hold what those files will hold once written.
   void ForgetSnapshots();
   // Waits for every write underway and settles it (before quitting); true when all
-  // were written.
+  // were written. A write that does not end within writeWaitBound is given up: the files
+  // left unfinished are reported in one report, and their writes are never waited for again.
   bool SettleAllWrites();
-  // At a frame's end: now and then, the size the live game's image would have is measured,
-  // and a room of that size is made ready off the frame when none is kept, so that the
-  // game's first save (or one after the game grew) finds its pages in place.
-  void KeepRoomForTheLiveGame();
+  // Forgets everything; writes still underway are waited for (a bounded time) but not settled.
   void Clear();
 };
 
@@ -107,8 +117,8 @@ extern int SaveEncodingSetting;  // 100 to 299: files are written in mode 255, e
 // check value.
 constexpr int kPlayerSaveEncodingSetting = 0;
 // Start-up: a prepared, empty save manager takes the live one's place, and the encoding
-// setting is fixed. The room for the images of the coming saves is made ready off the frame,
-// as large as the largest save in the game's save folder.
+// setting is fixed. Temporary files that a killed write left in the save folder are removed;
+// nothing is read from the save files, and nothing is reserved for the coming saves.
 void StartSaveManager();
 
 // Free bytes the program may use in a folder. Tests put their own probe in.
@@ -118,9 +128,9 @@ void SetSaveFreeSpaceProbe(SaveFreeSpaceFn fn);  // nullptr: the file system's a
 // while a replay plays (nothing is written then).
 bool SaveGame(int slot, const std::string& name);
 // As SaveGame, but the file is encoded and written on a thread of its own, so that a large
-// save does not hold the frame. A previous save of the same file still being written is not
-// waited for: the new file is written after it, on its own thread, and it takes the place of
-// a save of the file that is still waiting for its turn, which is then never written.
+// save does not hold the frame. A previous save of the same file still being encoded or
+// written is not waited for: the new save is written after it, and it takes the place of a
+// save of the file that is still waiting for its turn, which is then never written.
 // True when the write was started, and while a replay plays; a write that then fails is
 // reported, as SaveGame reports it, when it is settled: at the frame's end, at the next
 // look at the file, or before quitting.
@@ -139,9 +149,33 @@ struct SaveWritesMark {
   uint64_t turn = 0;  // the newest save of the file issued so far
 };
 SaveWritesMark MarkSaveWrites(int slot, const std::string& name);
-// True once every save the mark covers has ended (written, failed, or replaced by a newer
-// save of the file that has itself ended).
+// True once a save of the mark's turn, or of a newer one, has ended by writing, successfully
+// or not. A save replaced before its turn does not land the mark; the newer save that took
+// its place does. However fast the game saves the file, this comes within one save after
+// the one being written when the mark was taken.
 bool SaveWritesLanded(const SaveWritesMark& mark);
+// True while the mark has not landed and the save of the file being encoded or written has
+// been at it for longer than LiveSaveManager.writeWaitBound: a write that does not end (a
+// folder that stopped answering). A command that finds its mark stuck goes on with its look
+// at the file: that look waits no longer, reports the write (once for each such write) and
+// finds the file as it is.
+bool SaveWritesStuck(const SaveWritesMark& mark);
+
+// A command's look at a save file once its mark has landed: while the scope lives, a load of
+// the mark's file (LoadGame, and the single-value reads through it) does not wait for the
+// saves of that file issued after the mark; it reads the file as it is, which holds the
+// mark's save or a newer one. A single-value write still waits for every save underway: its
+// file is written after them.
+class SaveLookAfterMark {
+ public:
+  explicit SaveLookAfterMark(const SaveWritesMark& mark);
+  ~SaveLookAfterMark();
+  SaveLookAfterMark(const SaveLookAfterMark&) = delete;
+  SaveLookAfterMark& operator=(const SaveLookAfterMark&) = delete;
+
+ private:
+  const SaveWritesMark* outer_;
+};
 
 // Loads a save. apply 0: the snapshot only (the cache rules may answer without reading);
 // apply 1: the save replaces the game in play; with replayOnly as well, the save's

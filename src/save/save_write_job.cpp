@@ -1,24 +1,12 @@
 #include "save/save_write_job.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <filesystem>
-#include <mutex>
+#include <algorithm>
 #include <random>
-#include <set>
+#include <system_error>
 #include <utility>
 
 #include "foundation/game_files.h"
 #include "save/save_file_format.h"
-
-// The saves of one file started in the background, by their turns: the turns of those not
-// ended yet, and the newest turn given.
-struct SaveWriteLane {
-  std::mutex lock;
-  std::condition_variable changed;
-  std::set<uint64_t> underway;
-  uint64_t newest = 0;
-};
 
 namespace {
 
@@ -51,79 +39,131 @@ SaveWriteJob::SaveWriteJob(std::string fullPathIn, SaveImage image, uint8_t mode
       mode_(mode),
       freeSpace_(freeSpace) {}
 
-SaveWriteJob::~SaveWriteJob() {
-  if (thread_.joinable()) thread_.join();
-}
-
-bool SaveWriteJob::NewerSaveCame() {
-  std::lock_guard<std::mutex> hold(lane_->lock);
-  return mayBeReplaced_ && lane_->newest != turn_;
-}
-
-bool SaveWriteJob::TakeTurn() {
-  std::unique_lock<std::mutex> hold(lane_->lock);
-  // The writes of the lane run one at a time, oldest first: this one's turn comes when no
-  // earlier save is left underway.
-  lane_->changed.wait(hold, [this] {
-    return *lane_->underway.begin() == turn_ || (mayBeReplaced_ && lane_->newest != turn_);
-  });
-  return *lane_->underway.begin() == turn_ && !(mayBeReplaced_ && lane_->newest != turn_);
-}
-
-void SaveWriteJob::EndTurn() {
-  {
-    std::lock_guard<std::mutex> hold(lane_->lock);
-    lane_->underway.erase(turn_);
-  }
-  lane_->changed.notify_all();
-}
-
 void SaveWriteJob::Run() {
   std::vector<uint8_t> file;
-  bool replaced = lane_ && NewerSaveCame();
-  const bool encoded = !replaced && EncodeSaveFile(image_.bytes.get(), image_.size, mode_, RandomByte, file);
+  const bool encoded = EncodeSaveFile(image_.bytes.get(), image_.size, mode_, RandomByte, file);
   image_ = SaveImage{};
-  // The encoding may run beside an earlier write of the file; the file is written after it.
-  if (lane_ && !replaced) replaced = !TakeTurn();
-  if (replaced) {
-    replaced_.store(true, std::memory_order_release);
-  } else if (encoded) {
+  if (encoded) {
     const uint64_t room = freeSpace_(FolderOf(fullPath));
     outcome_ = room < file.size() ? AtomicWriteResult::kDiskFull : WriteFileAtomically(fullPath, file);
   }
-  file = std::vector<uint8_t>{};
-  if (lane_) EndTurn();
+}
+
+AtomicWriteResult SaveWriteJob::RunHere() {
+  Run();
+  done_.store(true, std::memory_order_release);
+  return outcome_;
+}
+
+void SaveWriteJob::EndReplaced() {
+  image_ = SaveImage{};
+  replaced_.store(true, std::memory_order_release);
   done_.store(true, std::memory_order_release);
 }
 
-void SaveWriteJob::RunHere() { Run(); }
+SaveWriteLane::SaveWriteLane(std::string fullPathIn, uint64_t landedBefore)
+    : fullPath(std::move(fullPathIn)), relativeName(RelativeName(fullPath)), newest_(landedBefore), landed_(landedBefore) {}
 
-void SaveWriteJob::StartInBackground(std::unique_ptr<SaveWriteJob> previous) {
-  lane_ = previous && previous->lane_ ? previous->lane_ : std::make_shared<SaveWriteLane>();
-  mayBeReplaced_ = previous != nullptr;
-  previous_ = std::move(previous);
-  {
-    std::lock_guard<std::mutex> hold(lane_->lock);
-    turn_ = ++lane_->newest;
-    lane_->underway.insert(turn_);
-  }
-  // A save of the file waiting for its turn may now give it up to this one.
-  lane_->changed.notify_all();
-  thread_ = std::thread([this] { Run(); });
+SaveWriteLane::~SaveWriteLane() {
+  if (worker_.joinable()) worker_.join();
 }
 
-void SaveWriteJob::DropReplacedBefore() {
-  for (SaveWriteJob* job = this; job->previous_;) {
-    if (job->previous_->Done() && job->previous_->Replaced()) {
-      std::unique_ptr<SaveWriteJob> dropped = std::move(job->previous_);
-      job->previous_ = std::move(dropped->previous_);
+void SaveWriteLane::Issue(std::unique_ptr<SaveWriteJob> job) {
+  bool start = false;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    newest_ = std::max(newest_, job->turn);
+    SaveWriteJob* issued = job.get();
+    jobs_.push_back(std::move(job));
+    if (!active_) {
+      // Nothing of the lane underway: the save starts now.
+      active_ = issued;
+      activeSince_ = Clock::now();
+      start = true;
     } else {
-      job = job->previous_.get();
+      // A save that has not started gives its place to the newer one: only the newest
+      // save of a file needs to reach it.
+      if (waiting_) waiting_->EndReplaced();
+      waiting_ = issued;
     }
   }
+  changed_.notify_all();
+  if (!start) return;
+  // The previous worker left its loop when it found nothing more to do: it is ending, if
+  // not ended already.
+  if (worker_.joinable()) worker_.join();
+  try {
+    worker_ = std::thread([this] { Work(); });
+  } catch (const std::system_error&) {
+    Work();  // no thread to be had: the save is written here
+  }
 }
 
-AtomicWriteResult SaveWriteJob::Wait() {
-  if (thread_.joinable()) thread_.join();
-  return outcome_;
+void SaveWriteLane::Work() {
+  std::unique_lock<std::mutex> hold(lock_);
+  while (active_) {
+    SaveWriteJob* job = active_;
+    hold.unlock();
+    job->Run();
+    hold.lock();
+    job->done_.store(true, std::memory_order_release);
+    landed_ = std::max(landed_, job->turn);
+    // The save waiting behind it, if any, starts now.
+    active_ = waiting_;
+    waiting_ = nullptr;
+    activeSince_ = Clock::now();
+    changed_.notify_all();
+  }
+}
+
+bool SaveWriteLane::Done() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return !active_;
+}
+
+uint64_t SaveWriteLane::NewestTurn() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return newest_;
+}
+
+uint64_t SaveWriteLane::LandedTurn() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return landed_;
+}
+
+SaveWriteLane::Clock::duration SaveWriteLane::ActiveFor() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return active_ ? Clock::now() - activeSince_ : Clock::duration::zero();
+}
+
+uint64_t SaveWriteLane::ActiveTurn() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return active_ ? active_->turn : 0;
+}
+
+uint64_t SaveWriteLane::WaitEnded(Clock::duration bound) {
+  std::unique_lock<std::mutex> hold(lock_);
+  while (active_) {
+    const SaveWriteJob* underway = active_;
+    if (!changed_.wait_until(hold, activeSince_ + bound, [&] { return active_ != underway; })) return underway->turn;
+  }
+  return 0;
+}
+
+std::vector<std::unique_ptr<SaveWriteJob>> SaveWriteLane::TakeEnded() {
+  std::vector<std::unique_ptr<SaveWriteJob>> ended;
+  std::lock_guard<std::mutex> hold(lock_);
+  while (!jobs_.empty() && jobs_.front()->Done()) {
+    ended.push_back(std::move(jobs_.front()));
+    jobs_.pop_front();
+  }
+  return ended;
+}
+
+void SaveWriteLane::LetGo(std::unique_ptr<SaveWriteLane> lane) {
+  // Never destroyed: its worker may still be inside a write that the system never ends.
+  static auto* keptForever = new std::vector<std::unique_ptr<SaveWriteLane>>;
+  static std::mutex keptLock;
+  std::lock_guard<std::mutex> hold(keptLock);
+  keptForever->push_back(std::move(lane));
 }

@@ -1,21 +1,26 @@
 // One save file on its way to the disk: the image serialised in the frame (its folder made
 // there too, so that the game finds it at once), then encoded, checked against the free
-// space and written with the atomic writer, either at once or on a thread of its own so
-// that a large save does not hold the frame. The job touches only its own fields and its
-// file's lane while it runs; the save manager settles the outcome (flags, reports) on the
-// main thread once the job has ended.
+// space and written with the atomic writer, either at once or on the worker of its file's
+// lane so that a large save does not hold the frame. The job touches only its own fields
+// while it runs; the save manager settles the outcome (flags, reports) on the main thread
+// once the job has ended.
 //
-// The background saves of one file share a lane: their writes run one at a time, in the
-// order the saves were made, and the frame never waits for one. A save made while another
-// save of its file was underway waits for its turn; when a newer save of the file comes
-// before that turn, the newer one takes its place and the waiting one ends unwritten, so a
-// game saving faster than the disk takes the files writes only the newest of them.
+// The background saves of one file share a lane, and at most one save of a lane is being
+// encoded or written at a time. A save issued while the lane is busy waits without starting;
+// a newer save issued before its turn takes its place, and the waiting one ends unwritten
+// (its image dropped). A save that has started is never given up for a newer one. So however
+// fast a game saves a file, the file is at most the save being written and one more behind
+// the newest, and a lane holds at most two images: the one being encoded and the newest.
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,54 +30,97 @@
 
 using SaveFreeSpaceFn = uint64_t (*)(const std::string& folder);
 
-struct SaveWriteLane;
-
 class SaveWriteJob {
  public:
   SaveWriteJob(std::string fullPath, SaveImage image, uint8_t mode, SaveFreeSpaceFn freeSpace, int reportMode,
                std::string location);
-  ~SaveWriteJob();  // waits for the thread
   SaveWriteJob(const SaveWriteJob&) = delete;
   SaveWriteJob& operator=(const SaveWriteJob&) = delete;
 
-  void RunHere();  // encodes and writes on the calling thread
-  // Starts the thread. With the job still underway for the same file, this job joins its
-  // lane: it writes after that job's write has ended, and replaces that job when it is
-  // waiting for its own turn yet. This job holds the previous one until it is settled.
-  void StartInBackground(std::unique_ptr<SaveWriteJob> previous = nullptr);
-  // The job this one followed, handed over once this one has ended (null when none).
-  std::unique_ptr<SaveWriteJob> TakePrevious() { return std::move(previous_); }
-  // Lets go of the jobs this one holds that ended replaced: there is nothing to settle of
-  // them. Main thread only.
-  void DropReplacedBefore();
+  // Encodes and writes on the calling thread; answers the write's outcome.
+  AtomicWriteResult RunHere();
   bool Done() const { return done_.load(std::memory_order_acquire); }
-  // The job ended without writing: a newer save of its file was made before its turn.
+  // The job ended without writing: a newer save of its file was issued before its turn.
   bool Replaced() const { return replaced_.load(std::memory_order_acquire); }
-  // Waits until the job has ended; answers its write's outcome (meaningless when replaced).
-  AtomicWriteResult Wait();
+  // The write's outcome once the job is done (meaningless when replaced).
+  AtomicWriteResult Outcome() const { return outcome_; }
 
   const std::string fullPath;
   const std::string relativeName;  // fullPath relative to the game folder, normalised
-  const int reportMode;       // as SaveManager::WriteFile's
-  const std::string location; // where a failure is reported from, taken when the save began
+  const int reportMode;            // as SaveManager::WriteFile's
+  const std::string location;      // where a failure is reported from, taken when the save began
+  uint64_t turn = 0;               // this save's place among the saves issued (its lane's order)
 
  private:
-  void Run();
-  // Waits until every earlier save of the lane has ended; false (and the job replaced) when
-  // a newer save of the file came first and this one may be replaced.
-  bool TakeTurn();
-  void EndTurn();
-  bool NewerSaveCame();
+  friend class SaveWriteLane;
+  void Run();           // encodes and writes; the image is dropped once encoded
+  void EndReplaced();   // ends unwritten, dropping the image
 
-  SaveImage image_;  // dropped once encoded
+  SaveImage image_;
   const uint8_t mode_;
   const SaveFreeSpaceFn freeSpace_;
   AtomicWriteResult outcome_ = AtomicWriteResult::kCannotWrite;
-  std::unique_ptr<SaveWriteJob> previous_;  // settled before this one; never touched by the thread
-  std::shared_ptr<SaveWriteLane> lane_;     // null for a job run here
-  uint64_t turn_ = 0;                       // this save's place in its lane
-  bool mayBeReplaced_ = false;              // made while a save of its file was underway
   std::atomic<bool> replaced_{false};
   std::atomic<bool> done_{false};
-  std::thread thread_;
+};
+
+// The background saves of one file, in the order they were issued, and the worker thread
+// that encodes and writes them one at a time. Issue, TakeEnded and the waits are called from
+// the main thread only.
+class SaveWriteLane {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // landedBefore: every save issued up to this turn has already ended (a lane made afresh
+  // follows the saves of its file that were settled before it).
+  SaveWriteLane(std::string fullPath, uint64_t landedBefore);
+  ~SaveWriteLane();  // waits for the worker
+  SaveWriteLane(const SaveWriteLane&) = delete;
+  SaveWriteLane& operator=(const SaveWriteLane&) = delete;
+
+  // Issues a save of the file, its turn already set (newer than any issued to the lane): it
+  // starts at once when nothing of the lane is underway; otherwise it waits for its turn,
+  // taking the place of a save already waiting, which ends unwritten.
+  void Issue(std::unique_ptr<SaveWriteJob> job);
+  // Every save issued to the lane has ended (written, failed or replaced).
+  bool Done() const;
+  // The newest turn issued to the lane.
+  uint64_t NewestTurn() const;
+  // The newest turn that has ended by writing, successfully or not (or landedBefore).
+  uint64_t LandedTurn() const;
+  // How long the save being encoded or written has been at it; zero when none is.
+  Clock::duration ActiveFor() const;
+  // The turn of the save being encoded or written; 0 when none is.
+  uint64_t ActiveTurn() const;
+  // Waits until every save issued has ended (answers 0); gives up once the save being
+  // encoded or written has been at it for `bound` without ending, and answers its turn.
+  uint64_t WaitEnded(Clock::duration bound);
+  // The saves that have ended, oldest first, as far as the first one that has not; the
+  // lane lets go of them.
+  std::vector<std::unique_ptr<SaveWriteJob>> TakeEnded();
+
+  // A lane whose write does not end, given up by a process on its way out: it is kept, with
+  // its worker, for as long as the process lives, and never waited for again.
+  static void LetGo(std::unique_ptr<SaveWriteLane> lane);
+
+  const std::string fullPath;
+  const std::string relativeName;  // as its saves'
+  // Main thread only: the save told of as not ending; whether a look that gave up waiting
+  // put the file's older save in the snapshot since the newest save was issued (the newest
+  // save's write, landing later, then leaves the snapshot to be read again).
+  uint64_t reportedStuckTurn = 0;
+  bool snapshotReadFromFile = false;
+
+ private:
+  void Work();
+
+  mutable std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<SaveWriteJob>> jobs_;  // issued, not yet taken, oldest first
+  SaveWriteJob* active_ = nullptr;   // being encoded or written: the worker runs while it is set
+  SaveWriteJob* waiting_ = nullptr;  // issued while one was active, not started
+  Clock::time_point activeSince_{};
+  uint64_t newest_ = 0;
+  uint64_t landed_ = 0;
+  std::thread worker_;
 };

@@ -192,7 +192,6 @@ void UpdateMapScene() {
   GameMap.UpdateLinkedObjects();
   UpdatePictureBindings();
   FlushSaveFileWrites();
-  LiveSaveManager.KeepRoomForTheLiveGame();
   FrameClock.updateTimesUs[0] = DxGetTickUs() - updateStart;
   SceneViewX = GameMap.displayX / 4;
   SceneViewY = GameMap.displayY / 4;

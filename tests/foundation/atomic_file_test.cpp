@@ -1,7 +1,15 @@
 #include "foundation/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+#include "foundation/stale_temporaries.h"
 
 #include <filesystem>
 #include <fstream>
@@ -61,6 +69,60 @@ TEST_F(AtomicFileTest, ATemporaryNameThatIsALinkIsNotFollowed) {
   EXPECT_EQ(WriteFileAtomically(target, std::string_view("new")), AtomicWriteResult::kCannotWrite);
   EXPECT_EQ(Read(victim), "keep");
   EXPECT_FALSE(fs::exists(target));
+}
+
+// Whatever stands at the temporary's name is never opened: a killed write's leftover file
+// is replaced, anything else refuses the write (a named pipe would hold an open until a
+// reader came) and stays, with the target as it was.
+TEST_F(AtomicFileTest, WhatStandsAtTheTemporaryNameIsNeverOpened) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;  // puts it at the temporary's name
+    AtomicWriteResult result;
+  };
+  const std::vector<Case> cases = {
+      {"a leftover file", [](const std::string& t) { std::ofstream(t) << "half a save"; }, AtomicWriteResult::kWritten},
+      {"a named pipe", [](const std::string& t) { ASSERT_EQ(::mkfifo(t.c_str(), 0644), 0); },
+       AtomicWriteResult::kCannotWrite},
+      {"a folder", [](const std::string& t) { fs::create_directories(t + "/inside"); }, AtomicWriteResult::kCannotWrite},
+  };
+  for (const Case& c : cases) {
+    const std::string target = Path(std::string("t_") + std::to_string(&c - cases.data()) + ".sav");
+    std::ofstream(target) << "old";
+    const std::string temporary = AtomicTemporaryPath(target);
+    c.make(temporary);
+    EXPECT_EQ(WriteFileAtomically(target, std::string_view("new")), c.result) << c.name;
+    const bool written = c.result == AtomicWriteResult::kWritten;
+    EXPECT_EQ(Read(target), written ? "new" : "old") << c.name;
+    EXPECT_EQ(fs::exists(fs::symlink_status(temporary)), !written) << c.name;
+  }
+}
+
+// Start-up's clean-up takes every kind of leftover at a temporary's name but folders, without
+// opening any, and nothing that is not a temporary of the kind asked for.
+TEST_F(AtomicFileTest, StaleTemporariesOfEveryKindButFoldersAreRemoved) {
+  std::ofstream(Path("SaveData01.sav.tmp")) << "half";
+  ASSERT_EQ(::mkfifo(Path("SaveData02.sav.tmp").c_str(), 0644), 0);
+  fs::create_symlink(Path("SaveData01.sav"), Path("SaveData03.sav.tmp"));
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Path("SaveData04.sav.tmp");
+  ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  fs::create_directories(Path("SaveData05.sav.tmp"));
+  std::ofstream(Path("SaveData01.sav")) << "whole";
+  std::ofstream(Path("notes.txt.tmp")) << "another kind";
+
+  EXPECT_EQ(RemoveStaleTemporaryFiles(dir_.string(), ".sav"), 4);
+  ::close(sock);
+  for (const char* gone : {"SaveData01.sav.tmp", "SaveData02.sav.tmp", "SaveData03.sav.tmp", "SaveData04.sav.tmp"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Path(gone)))) << gone;
+  EXPECT_TRUE(fs::is_directory(Path("SaveData05.sav.tmp")));
+  EXPECT_EQ(Read(Path("SaveData01.sav")), "whole");
+  EXPECT_TRUE(fs::exists(Path("notes.txt.tmp")));
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST_F(SaveBackgroundTest, AnEndedWriteDoesNotVouchForTheNextSave) {
   EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 5);
 }
 
-// Saves of images large enough that their room is kept for the next ones, back to back in
+// Saves of images large enough to be mapped on their own, back to back in
 // both forms: every slot's snapshot, read back from its save's image after the live game
 // moved on, and every file hold that slot's own last save.
 TEST_F(SaveBackgroundTest, LargeSavesBackToBackEachKeepTheirOwnSave) {

@@ -5,6 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <map>
+#include <random>
+#include <thread>
+
 #include "foundation/game_files.h"
 #include "save_fixture.h"
 
@@ -20,10 +25,10 @@ uint64_t TellingProbe(const std::string&) {
   return UINT64_MAX;
 }
 
-// Cells that do not compress: the file is tens of megabytes, its write long.
-void FillManyXYArrays() {
+// Cells that do not compress: the file is megabytes (tens for 400 arrays), its write long.
+void FillManyXYArrays(int arrays = 400) {
   uint32_t seed = 12345;
-  for (int key = 10; key < 410; ++key) {
+  for (int key = 10; key < 10 + arrays; ++key) {
     XYArray& array = LiveXYArrays.byNumber[key];
     array.assign(64, std::vector<int32_t>(64));
     for (auto& row : array)
@@ -98,6 +103,76 @@ TEST_F(SaveKillTest, TheSlotHoldsTheOldSaveOrTheNewOneWhole) {
     ASSERT_TRUE(saved == 1 || saved == 2) << saved;
     ExpectLiveState(saved);
     EXPECT_EQ(LiveXYArrays.byNumber.size(), saved == 2 ? 401u : 1u);
+    EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
+  }
+}
+
+// A slot saved every frame with a game whose save takes many frames to encode and write,
+// killed at a random moment once the file has moved on a few times: the slot holds a whole
+// save, never older than the newest save that had been written when the process died.
+TEST_F(SaveKillTest, ASlotSavedEveryFrameIsKilledWithinOneSaveOfTheNewest) {
+  struct Record {
+    int32_t issued;  // the newest save issued
+    int32_t landed;  // the newest save written to the file (0: none yet)
+  };
+  std::mt19937 random(84);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::filesystem::remove_all(folder_ / "Save");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      SavePath path;
+      if (!BuildSavePath(2, "Save/SaveData", path)) ::_exit(1);
+      FillManyXYArrays(100);  // 1.6 MB: many frames to encode and write
+      std::map<uint64_t, int32_t> valueOfTurn;
+      for (int32_t frame = 1;; ++frame) {
+        MakeLiveState(frame);
+        if (!StartSaveGame(2, "Save/SaveData")) ::_exit(1);
+        valueOfTurn[LiveSaveManager.savesIssued] = frame;
+        FlushSaveFileWrites();  // the frame's end
+        Record record{frame, 0};
+        const auto lane = LiveSaveManager.writesUnderway.find(path.key);
+        if (lane != LiveSaveManager.writesUnderway.end()) {
+          const auto landed = valueOfTurn.find(lane->second->LandedTurn());
+          if (landed != valueOfTurn.end()) record.landed = landed->second;
+        }
+        if (::write(fds[1], &record, sizeof record) != sizeof record) ::_exit(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    ::close(fds[1]);
+    // Killed once the file has been written three times, a random number of frames later.
+    const int framesAfter = std::uniform_int_distribution<int>(0, 30)(random);
+    Record last{0, 0};
+    int landings = 0;
+    int after = -1;
+    for (int frames = 0; frames < 100000; ++frames) {
+      Record record{};
+      if (::read(fds[0], &record, sizeof record) != sizeof record) break;
+      if (record.landed != last.landed) ++landings;
+      last = record;
+      if (landings >= 3 && ++after >= framesAfter) break;
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(fds[0]);
+    ASSERT_GE(landings, 3) << "the file did not move on while the slot was saved every frame";
+
+    StartSaveManager();
+    ClearFolderListingCache();
+    LiveSaveManager.Clear();
+    MakeLiveState(0);
+    ASSERT_TRUE(LoadGame(2, true, false, "Save/SaveData"));
+    SceneRequests.reloadPending = false;
+    const int32_t saved = GetVariable(kVar + 3);
+    EXPECT_GE(saved, last.landed) << "issued " << last.issued;
+    EXPECT_LE(saved, last.issued + 1);
+    ExpectLiveState(saved);
     EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
   }
 }
