@@ -75,6 +75,7 @@ bool CommandSaveLoad(Game_EventInterpreter& in) {
       request.operation = kept.operation;
       request.slot = kept.slot;
       request.name = kept.name;
+      const SaveLookAfterMark look(kept.mark);
       return RunLoad(request);  // a load in a parallel event never waits: it is refused at once
     }
     case SaveFileWaitProgress::kNone: break;
@@ -157,7 +158,11 @@ bool CommandReadSaveVariables(Game_EventInterpreter& in) {
   switch (ContinueSaveFileWait(in, operands)) {
     case SaveFileWaitProgress::kWaiting: return false;
     case SaveFileWaitProgress::kGaveUp: StoreFailedRead(in); break;
-    case SaveFileWaitProgress::kLanded: StoreReadValue(in, operands); break;
+    case SaveFileWaitProgress::kLanded: {
+      const SaveLookAfterMark look(operands.mark);
+      StoreReadValue(in, operands);
+      break;
+    }
     case SaveFileWaitProgress::kNone:
       if (!TakeVariableOperands(in, operands)) return true;
       // A file whose saves are still being written is read once the saves issued so far have

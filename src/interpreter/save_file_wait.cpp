@@ -26,7 +26,7 @@ SaveFileWaitProgress ContinueSaveFileWait(Game_EventInterpreter& in, SaveFileOpe
     return SaveFileWaitProgress::kNone;
   }
   SaveFileWait& wait = *in.saveFileWait;
-  if (SaveWritesLanded(wait.mark)) {
+  if (SaveWritesLanded(wait.operands.mark)) {
     operands = std::move(wait.operands);
     in.saveFileWait.reset();
     return SaveFileWaitProgress::kLanded;
@@ -44,7 +44,7 @@ bool WaitForSaveWrites(Game_EventInterpreter& in, const SaveFileOperands& operan
   auto wait = std::make_unique<SaveFileWait>();
   wait->command = in.currentCommand;
   wait->operands = operands;
-  wait->mark = std::move(mark);
+  wait->operands.mark = std::move(mark);
   wait->issuedMs = DxGetTickMs64();
   in.saveFileWait = std::move(wait);
   return true;

@@ -26,20 +26,22 @@ struct SaveFileOperands {
   int32_t code = 0;        // 221, 222: the variable's code inside the save
   int32_t value = 0;       // 222 from a numeric variable
   std::string text;        // 222 from a string variable
+  SaveWritesMark mark;     // the saves of the file issued before the command
 };
 
 // The interpreter's wait (Game_EventInterpreter::saveFileWait).
 struct SaveFileWait {
   const EventCommand* command = nullptr;  // the command that waits
   SaveFileOperands operands;
-  SaveWritesMark mark;
   int64_t issuedMs = 0;  // the layer's clock when the command was issued
 };
 
 enum class SaveFileWaitProgress {
   kNone,     // no wait of this command is kept: the command takes its operands now
   kWaiting,  // the saves have not landed: the interpreter stops for the frame
-  kLanded,   // they have: the command runs with the operands it was issued with
+  kLanded,   // they have: the command runs with the operands it was issued with, its look
+             // at the file under SaveLookAfterMark(operands.mark), so that saves issued after
+             // it are not waited for
   kGaveUp,   // the bound has passed: reported, the command is over undone
 };
 

@@ -299,7 +299,7 @@ TEST_F(SaveCommandWaitTest, TheWaitBelongsToItsCommand) {
 
 // A read issued among saves of its file that come faster than they are written returns once
 // the saves issued before it have reached the file, whatever saves come after it.
-TEST_F(SaveCommandWaitTest, DISABLED_AReadWaitsOnlyForTheSavesIssuedBeforeIt) {
+TEST_F(SaveCommandWaitTest, AReadWaitsOnlyForTheSavesIssuedBeforeIt) {
   dxtest::UseManualClock(true, 5000);  // the wait's bound stays far off
   SaveTwoSlotsAndHoldANewerSaveOfTheFirst();  // game 6 on its way to slot 1, held
   EventCommand read;
