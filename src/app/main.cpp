@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   SetProgramRestartHook(RequestRestart);
   ApplyVariablePresets(options.variables);
   loop.frames = options.frames;
-  loop.settleDownloads = options.unpaced;
+  loop.settleWorkUnderway = options.unpaced;
   loop.screenshot = options.screenshot;
   loop.gameFolder = options.gameFolder;
   bool screenshotFailed = false;

@@ -8,6 +8,7 @@
 #include "display/scene_requests.h"
 #include "platform/dx.h"
 #include "platform/dx_text_input.h"
+#include "save/save_manager.h"
 #include "scene/scene.h"
 #include "sound_input/download_state.h"
 
@@ -15,7 +16,7 @@ namespace {
 int g_passes = 0;
 int g_limit = -1;
 const std::vector<KeyScriptLine>* g_keys = nullptr;
-bool g_settleDownloads = false;
+bool g_settleWorkUnderway = false;
 
 // Frames that follow one another without waiting would run far ahead of a download's
 // thread, and the pass its answer lands in would change with the machine's speed. Waits
@@ -39,7 +40,10 @@ void HoldScriptedKeys() {
 // Every pass of every scene: its sound is captured and it counts toward the limit.
 bool PassEnded() {
   CaptureFrameAudio();
-  if (g_settleDownloads) SettleDownload();
+  if (g_settleWorkUnderway) {
+    SettleDownload();
+    LiveSaveManager.WaitForWritesUnderway();
+  }
   ++g_passes;
   HoldScriptedKeys();
   return g_limit >= 0 && g_passes >= g_limit;
@@ -51,7 +55,7 @@ int RunSceneLoop(const SceneLoopOptions& o, bool* screenshotFailed) {
   g_passes = 0;
   g_limit = o.frames;
   g_keys = o.keys.empty() ? nullptr : &o.keys;
-  g_settleDownloads = o.settleDownloads;
+  g_settleWorkUnderway = o.settleWorkUnderway;
   HoldScriptedKeys();
   PassHooks.passEnded = PassEnded;
   for (int scene = TakeAskedScene(); scene == 0 || scene == 1; scene = TakeAskedScene()) {

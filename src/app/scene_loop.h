@@ -12,9 +12,10 @@ struct SceneLoopOptions {
   std::string screenshot;   // PNG of the last frame, written when the loop ends
   std::string gameFolder;
   std::vector<KeyScriptLine> keys;  // held pass by pass; empty: the real keyboard
-  // An unwatched run (--unpaced): each pass ends once a download under way has come back, so
-  // that the pass it lands in does not hang on the machine's speed.
-  bool settleDownloads = false;
+  // An unwatched run (--unpaced): each pass ends once a download under way has come back and
+  // the saves being written have reached their files, so that the pass they land in does not
+  // hang on the machine's speed.
+  bool settleWorkUnderway = false;
 };
 
 // Returns the number of passes run; false in *screenshotFailed when the PNG could not be written.

@@ -317,6 +317,10 @@ void SaveManager::SettleEndedWrites() {
   for (const std::string& key : keys) SettleWriteNotToFollow(key);
 }
 
+void SaveManager::WaitForWritesUnderway() {
+  for (const auto& entry : writesUnderway) entry.second->WaitEnded(writeWaitBound);
+}
+
 void SaveManager::SettleWritesTouching(const std::string& relativeName) {
   if (writesUnderway.empty()) return;
   std::vector<std::string> touched;

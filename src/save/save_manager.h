@@ -94,6 +94,10 @@ class SaveManager {
   void SettleWriteNotToFollow(const std::string& key);
   // Settles the writes that have ended, waiting for none.
   void SettleEndedWrites();
+  // Waits until every write underway has ended, each at most writeWaitBound, settling none:
+  // an unwatched run ends each pass so, and the frame a look at a file finds its write ended
+  // in does not hang on the machine's speed.
+  void WaitForWritesUnderway();
   // An applying load's forgetting: every snapshot and flag goes, but those of files still
   // being written, whose snapshots hold what those files will hold once written.
   void ForgetSnapshots();
