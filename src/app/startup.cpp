@@ -23,7 +23,6 @@
 #include "gamedata/database.h"
 #include "gamedata/game_data_version.h"
 #include "gamedata/screen_size.h"
-#include "foundation/game_files.h"
 #include "gamedata/screen_sound.h"
 #include "gamedata/system_slots.h"
 #include "gamedata/system_links.h"
@@ -36,7 +35,6 @@
 #include "map/map_units.h"
 #include "messages/message_table.h"
 #include "picture/picture_list.h"
-#include "picture/picture_movie.h"
 #include "platform/dx.h"
 #include "platform/dx_sound.h"
 #include "save/save_manager.h"
@@ -98,7 +96,6 @@ bool StepSettings(const PlayerOptions&) {
 bool StepPictures(const PlayerOptions&) {
   // No picture and no picture image survives from an earlier game in this process.
   GamePictures.Clear(true);
-  if (!GameFolder.empty()) PrepareMoviesOfDataFolder(GameFolder + DataFolderPath);
   return true;
 }
 

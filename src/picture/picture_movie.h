@@ -31,11 +31,6 @@ int64_t MaxMovieFramePixels();
 int PictureMovieOpen(std::vector<uint8_t> bytes, const std::string& path, bool* reported);
 // The same from a file opened to be read as the movie plays (the descriptor is taken over).
 int PictureMovieOpenFile(int file, uint64_t size, const std::string& path, bool* reported);
-// A game whose data folder holds a movie file opens the movie libraries ahead, on a thread of
-// its own, so that its first movie does not open them in the frame that shows it (they take
-// tens of milliseconds). The folder is looked through on that thread too, a bounded number of
-// entries; a game without movies never opens them.
-void PrepareMoviesOfDataFolder(const std::string& dataFolder);
 // The kit volume a movie starts with at a master music percent (held to 0..100):
 // 10000 - (100 - master)^3 / 100.
 int32_t LoadedMovieKitVolume(int32_t masterPercent);

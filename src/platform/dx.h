@@ -212,9 +212,6 @@ int DxLoadMovieFile(int file, int64_t size, int64_t maxPixels, DxMovieFrameSize*
 // caller never decodes, and a movie that falls behind (played fast, or on a slow machine)
 // drops the frames its clock passed over. On a clock that is not the wall clock (the tests'
 // clock, waits skipped) the caller waits for the frame its clock reached.
-// Opens the movie libraries now, as the first movie would (any thread; a load meanwhile waits
-// for it): true when they are there.
-bool DxOpenMovieLibraries();
 bool DxIsMovie(int image);
 int DxPlayMovie(int image);
 int DxPauseMovie(int image);

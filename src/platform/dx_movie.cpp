@@ -651,8 +651,6 @@ int DxLoadMovieFile(int file, int64_t size, int64_t maxPixels, DxMovieFrameSize*
   return LoadMovie(std::move(m), maxPixels, refusedFrames);
 }
 
-bool DxOpenMovieLibraries() { return LoadMovieLibraries(); }
-
 bool DxIsMovie(int image) { return Find(image) != nullptr; }
 
 int DxPlayMovie(int image) {
