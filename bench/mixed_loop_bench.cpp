@@ -3,6 +3,14 @@
 // an XY-array add, a common-event call with two number arguments and a return value. Run on
 // a map page and as a sped-up common event, with the same loop in Lua 5.4 in this process
 // as the anchor. Items per second = loop passes (or calls, or string sets) per second.
+//
+// Two builds that run the very same instructions can differ here by a tenth: where the
+// linker puts the interpreter's code changes how the processor fetches and predicts it. One
+// build's objects, not recompiled, linked again with their sections in other orders
+// (lld's --shuffle-sections) ran the 100,000 passes on a map page in anything from 24 to 27 ms.
+// Before reading a change into a difference of that size, compare the instructions the
+// loop runs (valgrind --tool=callgrind --toggle-collect='RunEventFrame*'): they repeat
+// exactly from run to run and from build to build.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

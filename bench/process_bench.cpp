@@ -178,6 +178,64 @@ void BM_StartUpAgainstSoundAndPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpAgainstSoundAndPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
+// Start-up to the first frame of this build's player and of an earlier build's, side by side
+// with the bare program: the environment's BENCH_PLAYER_BEFORE names the earlier player
+// (another build folder's `player`), BENCH_GAME_BEFORE the demo it plays (its own build's
+// demo; by default this build's). The four run by turns in each iteration: this player,
+// the earlier one, the bare program with a cleared frame (window and renderer alone) and the
+// bare program with sound and a picture (the anchor above). cpu_ms and peak_MiB are this
+// player's medians, before_* the earlier one's, bare_* and anchor_* the bare program's;
+// ratio and before_ratio are the medians of each run's CPU over the anchor's of the same
+// iteration, bare_ratio and before_bare_ratio over the cleared frame's.
+void BM_StartUpBeforeAndAfter(benchmark::State& state) {
+  const char* before = std::getenv("BENCH_PLAYER_BEFORE");
+  if (!before || !*before) {
+    state.SkipWithError("BENCH_PLAYER_BEFORE names no earlier player");
+    return;
+  }
+  const std::string game = (Scratch() / "game").string();
+  // Each player writes its settings file into the game it plays: the earlier one gets a copy.
+  const std::filesystem::path beforeGame = Scratch() / "game_before";
+  if (!std::filesystem::exists(beforeGame)) {
+    const char* source = std::getenv("BENCH_GAME_BEFORE");
+    std::filesystem::copy(source && *source ? std::filesystem::path(source) : std::filesystem::path(BENCH_DEMO_GAME),
+                          beforeGame, std::filesystem::copy_options::recursive);
+  }
+  const std::string bmp = FlatPicture();
+  std::vector<double> cpu[4], peak[4], ratio[2], bareRatio[2];
+  for (auto _ : state) {
+    const ProcessCost runs[4] = {RunProcess({BENCH_PLAYER, game, "--frames", "1"}),
+                                 RunProcess({before, beforeGame.string(), "--frames", "1"}),
+                                 RunProcess({BENCH_BARE_WINDOW}),
+                                 RunProcess({BENCH_BARE_WINDOW, bmp, "1", "sound"})};
+    for (const ProcessCost& c : runs) {
+      if (!c.ok) {
+        state.SkipWithError("the process failed");
+        return;
+      }
+    }
+    state.SetIterationTime(runs[0].wallSeconds);
+    for (int i = 0; i < 4; ++i) {
+      cpu[i].push_back(1000.0 * runs[i].cpuSeconds);
+      peak[i].push_back(runs[i].peakMiB);
+    }
+    for (int i = 0; i < 2; ++i) {
+      ratio[i].push_back(runs[3].cpuSeconds > 0 ? runs[i].cpuSeconds / runs[3].cpuSeconds : 0);
+      bareRatio[i].push_back(runs[2].cpuSeconds > 0 ? runs[i].cpuSeconds / runs[2].cpuSeconds : 0);
+    }
+  }
+  const char* const names[4] = {"", "before_", "bare_", "anchor_"};
+  for (int i = 0; i < 4; ++i) {
+    state.counters[std::string(names[i]) + "cpu_ms"] = Median(cpu[i]);
+    state.counters[std::string(names[i]) + "peak_MiB"] = Median(peak[i]);
+  }
+  state.counters["ratio"] = Median(ratio[0]);
+  state.counters["before_ratio"] = Median(ratio[1]);
+  state.counters["bare_ratio"] = Median(bareRatio[0]);
+  state.counters["before_bare_ratio"] = Median(bareRatio[1]);
+}
+BENCHMARK(BM_StartUpBeforeAndAfter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
 // The CPU of `extra` more presented frames in the village (the player) or of the same
 // picture drawn straight to the window (the bare program: arg 1 as fast as it can, arg 2 at
 // the player's 60 frames a second, arg 3 at 60 frames a second with the software rasteriser

@@ -7,6 +7,7 @@
 #include "app/startup_read_ahead.h"
 #include "app/subsystem_hooks.h"
 #include "app/title_scene.h"
+#include "app/unattended_run.h"
 #include "app/variable_presets.h"
 #include "display/display_state.h"
 #include "display/scene_requests.h"
@@ -25,7 +26,6 @@
 #include "gamedata/random.h"
 #include "gamedata/replay.h"
 #include "gamedata/screen_size.h"
-#include "foundation/game_files.h"
 #include "gamedata/screen_sound.h"
 #include "gamedata/system_slots.h"
 #include "gamedata/system_links.h"
@@ -38,7 +38,6 @@
 #include "map/map_units.h"
 #include "messages/message_table.h"
 #include "picture/picture_list.h"
-#include "picture/picture_movie.h"
 #include "platform/dx.h"
 #include "platform/dx_sound.h"
 #include "save/save_manager.h"
@@ -100,7 +99,6 @@ bool StepSettings(const PlayerOptions&) {
 bool StepPictures(const PlayerOptions&) {
   // No picture and no picture image survives from an earlier game in this process.
   GamePictures.Clear(true);
-  if (!GameFolder.empty()) PrepareMoviesOfDataFolder(GameFolder + DataFolderPath);
   return true;
 }
 
@@ -155,9 +153,29 @@ bool ReadGameData() {
   return ReadGameDataFiles();
 }
 
+// An environment variable's value for a report, or "(not set)".
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : GetMessageText(L"（未設定）");
+}
+
+// With no display to reach, SDL's video falls back by itself to a driver that shows
+// nothing, and the game would run unseen for ever. Only a run that asked for that goes on.
+bool WindowCanBeSeen(const PlayerOptions& o) {
+  const std::string driver = DxVideoDriver();
+  if (!DxVideoDriverShowsNothing(driver) || HeadlessRunAsked(o, std::getenv("SDL_VIDEODRIVER"))) return true;
+  ReportError(false,
+              FormatMessageText(GetMessageText(L"■ウィンドウを表示するディスプレイがありません（DISPLAY：%s、WAYLAND_DISPLAY：%s、映像ドライバ：%s）。画面なしで動かすときは --hidden を付けてください。"),
+                                EnvironmentValue("DISPLAY").c_str(), EnvironmentValue("WAYLAND_DISPLAY").c_str(),
+                                driver.c_str()),
+              "", "");
+  return false;
+}
+
 bool StepWindow(const PlayerOptions& o) {
   // SDL's video first, while this is the only thread: it sets the drawing threads' count.
   if (DxPrepareVideo() != 0) return false;
+  if (!WindowCanBeSeen(o)) return false;
   // The sound device opens on a thread of its own while the window and the data are set up;
   // the sound step takes it over (a captured run opens its own device there).
   if (o.audioOut.empty()) DxBeginOpeningSoundDevice();

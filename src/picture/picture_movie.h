@@ -36,11 +36,6 @@ int PictureMovieOpen(std::vector<uint8_t> bytes, const std::string& path, bool* 
 // The same from a source read as the movie plays (taken over): a file of the game folder or
 // an archived one.
 int PictureMovieOpenSource(std::unique_ptr<DxByteSource> source, const std::string& path, bool* reported);
-// A game whose data folder holds a movie file opens the movie libraries ahead, on a thread of
-// its own, so that its first movie does not open them in the frame that shows it (they take
-// tens of milliseconds). The folder is looked through on that thread too, a bounded number of
-// entries; a game without movies never opens them.
-void PrepareMoviesOfDataFolder(const std::string& dataFolder);
 // The kit volume a movie starts with at a master music percent (held to 0..100):
 // 10000 - (100 - master)^3 / 100.
 int32_t LoadedMovieKitVolume(int32_t masterPercent);

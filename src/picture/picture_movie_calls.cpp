@@ -1,14 +1,10 @@
 // What movie pictures ask of the kit's movies.
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/image_size_check.h"
-#include "foundation/string_helpers.h"
 #include "messages/message_table.h"
 #include "picture/picture_movie.h"
 #include "platform/byte_source.h"
@@ -60,33 +56,4 @@ int PictureMovieOpenSource(std::unique_ptr<DxByteSource> source, const std::stri
   DxMovieRefusal refusal;
   const int movie = DxLoadMovieSource(std::move(source), MaxMovieFramePixels(), &refusal);
   return ReportedMovie(movie, refusal, path, reported);
-}
-
-namespace {
-
-// Entries looked at for a movie file before the look gives up.
-constexpr int kMostEntriesLookedAt = 20000;
-
-bool HoldsMovieFile(const std::string& folder) {
-  std::error_code ec;
-  std::filesystem::recursive_directory_iterator it(folder, std::filesystem::directory_options::none, ec);
-  int looked = 0;
-  for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (++looked > kMostEntriesLookedAt) return false;
-    if (IsVideoFileName(it->path().filename().string()) && it->is_regular_file(ec)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-void PrepareMoviesOfDataFolder(const std::string& dataFolder) {
-  try {
-    // Detached: it touches no game state, and the libraries it opens live as long as the process.
-    std::thread([dataFolder] {
-      if (HoldsMovieFile(dataFolder)) DxOpenMovieLibraries();
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had: the first movie opens them.
-  }
 }

@@ -20,6 +20,12 @@ struct DxInitOptions {
 // (software_rasterizer.h) and the JPEG decoder's memory capped (jpeg_memory_cap.h): before
 // other threads run. DxInit does it when not done; 0 or -1.
 int DxPrepareVideo();
+// The video driver SDL's video runs on ("x11", "wayland", "offscreen" ...); empty while
+// the video is not started.
+std::string DxVideoDriver();
+// True for a driver that shows nothing on any screen: "offscreen", "dummy" and the dummy's
+// "evdev" form, in any case. With no display to reach, SDL falls back to one of them by itself.
+bool DxVideoDriverShowsNothing(const std::string& name);
 int DxInit(const DxInitOptions& options);   // 0 on success, -1 on failure
 bool DxIsInitialized();
 void DxShutdown();                          // ends the kit; safe to call twice
@@ -226,9 +232,6 @@ struct DxMovieLoadReads {
 // caller never decodes, and a movie that falls behind (played fast, or on a slow machine)
 // drops the frames its clock passed over. On a clock that is not the wall clock (the tests'
 // clock, waits skipped) the caller waits for the frame its clock reached.
-// Opens the movie libraries now, as the first movie would (any thread; a load meanwhile waits
-// for it): true when they are there.
-bool DxOpenMovieLibraries();
 bool DxIsMovie(int image);
 int DxPlayMovie(int image);
 int DxPauseMovie(int image);

@@ -658,8 +658,6 @@ int DxLoadMovieFile(int file, int64_t size, int64_t maxPixels, DxMovieRefusal* r
   return DxLoadMovieSource(MakeFileByteSource(file, size), maxPixels, refusal);
 }
 
-bool DxOpenMovieLibraries() { return LoadMovieLibraries(); }
-
 bool DxIsMovie(int image) { return Find(image) != nullptr; }
 
 int DxPlayMovie(int image) {

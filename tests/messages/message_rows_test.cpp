@@ -27,7 +27,7 @@ TEST(MessageRows, TableHoldsEveryKeyOnce) {
     ASSERT_NE(MessageRows[i].english, nullptr);
     EXPECT_TRUE(keys.insert(MessageRows[i].key).second) << "row " << i << " repeats a key";
   }
-  EXPECT_EQ(keys.size(), 830u);
+  EXPECT_EQ(keys.size(), 832u);
 }
 
 // Every English text takes the values its key takes, in the same order with the same
