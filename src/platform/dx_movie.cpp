@@ -326,14 +326,20 @@ void SeekDecoder(Movie& m, int64_t ms) {
   m.ring->samples.clear();
 }
 
+bool StopAsked(Movie& m) {
+  std::lock_guard<std::mutex> hold(m.handoff.lock);
+  return m.handoff.stop;
+}
+
 // Containers estimate their duration (a program stream from its first packets): the length
 // and the frame count come from one pass over the packets instead; the demuxer is set back
-// to the start after it.
+// to the start after it. A movie closed meanwhile ends the pass (a long movie read as it
+// plays would otherwise hold the close until the pass had read it all).
 void MeasureLength(Movie& m, int64_t* lengthMs, int64_t* frameCount) {
   const AVStream* stream = m.format->streams[m.videoStream];
   int64_t endMs = 0, frames = 0;
   const int64_t startTs = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-  while (Av().av_read_frame(m.format, m.packet) >= 0) {
+  while (!StopAsked(m) && Av().av_read_frame(m.format, m.packet) >= 0) {
     if (m.packet->stream_index == m.videoStream) {
       ++frames;
       const int64_t ts = m.packet->pts != AV_NOPTS_VALUE ? m.packet->pts : m.packet->dts;
