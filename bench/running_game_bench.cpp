@@ -282,6 +282,7 @@ const Case kCases[] = {
     {"read_8MiB_codes", 3, BigFile(true), ReadStep},
     {"first_save", 4, NoInput, StepFrame},
     {"three_saves", 5, NoInput, ThreeSaves},
+    {"three_saves_one_frame", 8, NoInput, StepFrame},
     {"movie_2048x1152", 6, MovieFile, MovieShown},
     {"csv_60MB_field", 7, CsvFile(false), StepOverFrames},
     {"csv_60MB_data_name", 7, CsvFile(true), StepOverFrames},
