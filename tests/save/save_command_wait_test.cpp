@@ -12,6 +12,7 @@
 
 #include "display/scene_requests.h"
 #include "gamedata/frame_state.h"
+#include "messages/message_table.h"
 #include "gamedata/string_variables.h"
 #include "interpreter/command_dispatch.h"
 #include "interpreter/command_families.h"
@@ -251,6 +252,8 @@ TEST_F(SaveCommandWaitTest, AWaitPastItsBoundIsReportedOnceAndTheCommandEnds) {
         << LastErrorText;
     EXPECT_NE(LastErrorText.find("Save/SaveData01.sav"), std::string::npos) << LastErrorText;
     EXPECT_EQ(LastErrorText.find(folder_.string()), std::string::npos) << "the game folder is not shown";
+    ASSERT_EQ(SystemLanguage, 1) << "the fixture's game is English";
+    EXPECT_TRUE(Reported("Save Error: Writing the save data did not finish")) << "in English: " << LastErrorText;
     c.check();
     EXPECT_EQ(ReportsLogged(), reportsBefore + 1) << "reported once";
     LetTheWritesGo();
