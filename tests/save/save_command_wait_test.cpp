@@ -92,15 +92,6 @@ class SaveCommandWaitTest : public SaveTest {
     return c;
   }
   // The reports written to the error log so far.
-  int ReportsLogged() {
-    std::ifstream log(ErrorLogPath(), std::ios::binary);
-    std::string line;
-    int count = 0;
-    while (std::getline(log, line))
-      if (line.rfind("--------------------", 0) == 0) ++count;
-    return count;
-  }
-
   Game_EventInterpreter in_;
 };
 

@@ -116,6 +116,15 @@ class SaveTest : public ::testing::Test {
   }
   bool Exists(const std::string& relative) { return std::filesystem::exists(folder_ / relative); }
   bool Reported(const std::string& text) { return LastErrorText.find(text) != std::string::npos; }
+  // The reports the error log holds (each begins with its rule of dashes).
+  int ReportsLogged() {
+    std::ifstream log(ErrorLogPath(), std::ios::binary);
+    std::string line;
+    int count = 0;
+    while (std::getline(log, line))
+      if (line.rfind("--------------------", 0) == 0) ++count;
+    return count;
+  }
   // A message as the current language shows it.
   static std::string M(const wchar_t* key) { return LookUpMessage(key); }
   // Every name in the save folder.

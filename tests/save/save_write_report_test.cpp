@@ -77,15 +77,6 @@ class SaveWriteReportTest : public SaveTest {
     EXPECT_TRUE(FindCommandRow(command.args[0]).handler(in_));
     in_.currentCommand = nullptr;
   }
-  int ReportsLogged() {
-    std::ifstream log(ErrorLogPath(), std::ios::binary);
-    std::string line;
-    int count = 0;
-    while (std::getline(log, line))
-      if (line.rfind("--------------------", 0) == 0) ++count;
-    return count;
-  }
-
   Game_EventInterpreter in_;
 };
 
