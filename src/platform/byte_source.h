@@ -21,6 +21,10 @@ class DxByteSource {
   // false (a compressed archive entry) reads every byte between its place and a later one,
   // so a reader should not jump ahead to its end for what it could learn by reading on.
   virtual bool CheapJumps() const { return true; }
+  // Whether a read answered -1 because the bytes themselves are damaged (an archived entry
+  // whose data or check value does not fit), not because of a read error: a reader reports
+  // damage as damage, once, instead of taking it for the end.
+  virtual bool Damaged() const { return false; }
 };
 
 // A source over the regular file open on `fd`, `size` bytes long, with positioned reads;
