@@ -153,7 +153,9 @@ TEST_F(PictureMovieTest, MovieInAnArchiveIsReadAsItPlays) {
       // Its start, and (stored as is) the last 250 KB where the demuxer looks for the length.
       EXPECT_LT(load.bytes, static_cast<int64_t>(bytes.size()) / 2) << "the load reads a part of the movie";
       // A compressed entry is read on, not jumped through to its end.
-      if (compress) EXPECT_LT(load.reach, static_cast<int64_t>(bytes.size()) / 4);
+      if (compress) {
+        EXPECT_LT(load.reach, static_cast<int64_t>(bytes.size()) / 4);
+      }
 
       const int image = p.imageHandle;
       for (const uint32_t want : {0xFF0000u, 0x0000FFu, 0x00FF00u, 0xFFFFFFu}) {
