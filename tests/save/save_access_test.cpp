@@ -103,14 +103,18 @@ class SaveAccessTest : public SaveTest {
     fs::remove_all(Outside(), ec);
     SaveTest::TearDown();
   }
-  fs::path Slot() const { return folder_ / "Save" / "SaveData01.sav"; }
+  // Each case takes a slot of its own: a report made again and again in a row is counted
+  // rather than logged.
+  fs::path Slot(int slot) const { return folder_ / "Save" / ("SaveData" + std::string(slot < 10 ? "0" : "") +
+                                                            std::to_string(slot) + ".sav"); }
   fs::path Outside() const { return folder_.parent_path() / (folder_.filename().string() + "-outside"); }
-  // Slot 1 holds a save of live state 1; the cache knows nothing of it; the live game is 2.
-  void SaveSlotOne() {
+  // The slot holds a save of live state 1; the cache knows nothing of it; the live game is 2.
+  void SaveSlot(int slot) {
+    SceneRequests.reloadPending = false;  // an applied load of the case before asked for it
     fs::remove_all(folder_ / "Save");
     LiveSaveManager.Clear();
     MakeLiveState(1);
-    ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+    ASSERT_TRUE(SaveGame(slot, "Save/SaveData"));
     LiveSaveManager.Clear();
     MakeLiveState(2);
   }
@@ -120,29 +124,31 @@ struct Operation {
   const char* name;
   // Runs the command; true when it answered as it should for a file it cannot use (or, with
   // `readable`, for a write-protected save it may read).
-  std::function<bool(bool readable)> run;
+  std::function<bool(int slot, bool readable)> run;
   bool reportsReadable;  // a readable, write-protected save is reported too
 };
 
 const std::vector<Operation>& Operations() {
   static const std::vector<Operation> operations = {
       {"a single-value write (222)",
-       [](bool) {
-         WriteSaveVariable(1, kVar + 3, 77, "Save/SaveData");
+       [](int slot, bool) {
+         WriteSaveVariable(slot, kVar + 3, 77, "Save/SaveData");
          FlushSaveFileWrites();  // the frame's end
          return true;
        },
        true},
       {"a single-value read (221)",
-       [](bool readable) { return ReadSaveVariable(1, kVar + 3, "Save/SaveData") == (readable ? 1 : 0); }, false},
-      {"a save made at once", [](bool) { return !SaveGame(1, "Save/SaveData"); }, true},
+       [](int slot, bool readable) { return ReadSaveVariable(slot, kVar + 3, "Save/SaveData") == (readable ? 1 : 0); },
+       false},
+      {"a save made at once", [](int slot, bool) { return !SaveGame(slot, "Save/SaveData"); }, true},
       {"a save in the background",
-       [](bool) {
-         const bool started = StartSaveGame(1, "Save/SaveData");
+       [](int slot, bool) {
+         const bool started = StartSaveGame(slot, "Save/SaveData");
          return !(LiveSaveManager.SettleAllWrites() && started);
        },
        true},
-      {"a load", [](bool readable) { return LoadGame(1, true, false, "Save/SaveData") == readable; }, false},
+      {"a load", [](int slot, bool readable) { return LoadGame(slot, true, false, "Save/SaveData") == readable; },
+       false},
   };
   return operations;
 }
@@ -178,23 +184,25 @@ TEST_F(SaveAccessTest, ASaveThatCannotBeUsedIsReportedAndLeftAsItIs) {
        },
        false, false},
   };
+  int slot = 0;
   for (const Kind& kind : kinds) {
     for (const Operation& op : Operations()) {
       SCOPED_TRACE(std::string(kind.name) + ", " + op.name);
+      ++slot;
       fs::remove_all(Outside());
-      SaveSlotOne();
-      kind.make(Slot(), Outside());
+      SaveSlot(slot);
+      kind.make(Slot(slot), Outside());
       const auto before = Tree(folder_ / "Save");
       const auto outsideBefore = Tree(Outside());
       const int reports = ReportsLogged();
 
-      EXPECT_TRUE(RunAsPlayer(kind.unreadable, folder_, [&] { return op.run(kind.readable); }));
+      EXPECT_TRUE(RunAsPlayer(kind.unreadable, folder_, [&] { return op.run(slot, kind.readable); }));
 
       EXPECT_EQ(Tree(folder_ / "Save"), before);
       EXPECT_EQ(Tree(Outside()), outsideBefore);
       const int expected = kind.readable && !op.reportsReadable ? 0 : 1;
       EXPECT_EQ(ReportsLogged(), reports + expected);
-      ::chmod(Slot().c_str(), 0644);
+      ::chmod(Slot(slot).c_str(), 0644);
     }
   }
 }
@@ -204,22 +212,24 @@ TEST_F(SaveAccessTest, ASaveThatCannotBeUsedIsReportedAndLeftAsItIs) {
 TEST_F(SaveAccessTest, ASaveFolderThatIsALinkCarriesNothingOutside) {
   std::vector<Operation> operations = Operations();
   operations.push_back({"a 222 into a new file in a new folder",
-                        [](bool) {
+                        [](int, bool) {
                           WriteSaveVariable(0, kVar + 3, 5, "Save/New/Extra.sav");
                           FlushSaveFileWrites();
                           return true;
                         },
                         true});
+  int slot = 0;
   for (const Operation& op : operations) {
     SCOPED_TRACE(op.name);
+    ++slot;
     fs::remove_all(Outside());
-    SaveSlotOne();
+    SaveSlot(slot);
     fs::rename(folder_ / "Save", Outside());
     fs::create_symlink(Outside(), folder_ / "Save");
     const auto outsideBefore = Tree(Outside());
     const int reports = ReportsLogged();
 
-    EXPECT_TRUE(op.run(false));
+    EXPECT_TRUE(op.run(slot, false));
 
     EXPECT_EQ(Tree(Outside()), outsideBefore);
     EXPECT_TRUE(fs::is_symlink(folder_ / "Save"));
@@ -237,30 +247,32 @@ TEST_F(SaveAccessTest, AFailedSingleValueWriteIsNotAnsweredByLaterReads) {
     bool diskFull;
     bool readBefore;
   };
+  int slot = 0;
   for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
     SCOPED_TRACE(std::string(c.diskFull ? "a full disk" : "a write-protected save") +
                  (c.readBefore ? ", read before" : ""));
-    SaveSlotOne();
+    ++slot;
+    SaveSlot(slot);
     if (c.readBefore) {
-      ASSERT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 1);
+      ASSERT_EQ(ReadSaveVariable(slot, kVar + 3, "Save/SaveData"), 1);
     }
     if (c.diskFull) SetSaveFreeSpaceProbe(NoRoom);
-    else ::chmod(Slot().c_str(), 0444);
-    const std::vector<uint8_t> file = ReadBytes("Save/SaveData01.sav");
+    else ::chmod(Slot(slot).c_str(), 0444);
+    const Standing file = LookAt(Slot(slot));
     const int reports = ReportsLogged();
 
-    WriteSaveVariable(1, kVar + 3, 5, "Save/SaveData");
-    WriteSaveString(1, kString + 2, "never written", "Save/SaveData");
+    WriteSaveVariable(slot, kVar + 3, 5, "Save/SaveData");
+    WriteSaveString(slot, kString + 2, "never written", "Save/SaveData");
     FlushSaveFileWrites();  // the frame's end
     EXPECT_EQ(ReportsLogged(), reports + (c.readBefore ? 1 : 2));
 
-    EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 1);
-    EXPECT_EQ(ReadSaveString(1, kString + 2, "Save/SaveData"), "text 1");
+    EXPECT_EQ(ReadSaveVariable(slot, kVar + 3, "Save/SaveData"), 1);
+    EXPECT_EQ(ReadSaveString(slot, kString + 2, "Save/SaveData"), "text 1");
     FlushSaveFileWrites();
-    EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 1);
-    EXPECT_EQ(ReadBytes("Save/SaveData01.sav"), file);
+    EXPECT_EQ(ReadSaveVariable(slot, kVar + 3, "Save/SaveData"), 1);
+    EXPECT_EQ(LookAt(Slot(slot)), file);
     SetSaveFreeSpaceProbe(nullptr);
-    ::chmod(Slot().c_str(), 0644);
+    ::chmod(Slot(slot).c_str(), 0644);
   }
 }
 
