@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "foundation/error_report.h"
 #include "foundation/message_lookup.h"
 #include "foundation/pending_file_writes.h"
 #include "foundation/save_buffer.h"
