@@ -162,7 +162,9 @@ TEST_F(AtomicFileTest, ATargetThatIsNoRegularFileOrIsWriteProtectedStays) {
     EXPECT_EQ(WriteFileAtomically(target, std::string_view("new")),
               c.written ? AtomicWriteResult::kWritten : AtomicWriteResult::kCannotWrite);
     EXPECT_EQ(fs::symlink_status(target).type(), before.type());
-    if (!c.written) EXPECT_EQ(fs::symlink_status(target).permissions(), before.permissions());
+    if (!c.written) {
+      EXPECT_EQ(fs::symlink_status(target).permissions(), before.permissions());
+    }
     if (fs::is_regular_file(fs::symlink_status(target))) {
       ::chmod(target.c_str(), 0644);
       EXPECT_EQ(Read(target), c.written ? "new" : "old");
