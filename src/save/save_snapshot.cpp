@@ -48,7 +48,6 @@ struct BodyWriter {
   const Game_Player& player;
   WritePictures writePictures;
   const Database& variableDatabase;
-  const std::vector<uint8_t>* replaySection;  // null: no replay
 
   bool XYArraysPart() { xyArrays.WriteToSave(); return true; }
   bool MapPart() { map.WriteState(); return true; }
@@ -57,19 +56,15 @@ struct BodyWriter {
   bool PlayerPart() { player.WriteState(); return true; }
   bool PicturesPart() { writePictures(); return true; }
   bool VariableDatabasePart() { variableDatabase.WriteToSave(); return true; }  // byte 111, the type count, the types
-  bool ReplayPart() {
-    if (replaySection) SaveBuffer.Write(replaySection->data(), replaySection->size());
-    else SaveBuffer.WriteUInt8(0);  // no replay
-    return true;
-  }
+  bool ReplayPart() { SaveBuffer.WriteUInt8(0); return true; }                  // no replay
 };
 
 template <typename WriteScreenSound, typename WritePictures>
 void WriteBody(const XYArrayStore& xyArrays, const Game_Map& map, WriteScreenSound writeScreenSound,
                const Game_Variables& variables, const Game_Player& player, WritePictures writePictures,
-               const Database& variableDatabase, const std::vector<uint8_t>* replaySection) {
+               const Database& variableDatabase) {
   WalkSaveParts(BodyWriter<WriteScreenSound, WritePictures>{xyArrays, map, writeScreenSound, variables, player,
-                                                            writePictures, variableDatabase, replaySection});
+                                                            writePictures, variableDatabase});
 }
 
 }  // namespace
@@ -169,13 +164,12 @@ Replay SaveSnapshot::ReadReplay() const {
 
 void SaveSnapshot::Write() const {
   WriteBody(xyArrays, map, [this] { screenSound.Write(); }, variables, player,
-            [this] { SaveBuffer.Write(pictureSection.data(), pictureSection.size()); }, variableDatabase,
-            replaySection.get());
+            [this] { SaveBuffer.Write(pictureSection.data(), pictureSection.size()); }, variableDatabase);
 }
 
 void WriteLiveBody() {
   WriteBody(LiveXYArrays, GameMap, [] { WriteScreenSoundPart(LiveScreenSoundGroups()); }, LiveVariables, GamePlayer,
-            WriteLivePicturesToSave, VariableDatabase, nullptr);
+            WriteLivePicturesToSave, VariableDatabase);
 }
 
 namespace {

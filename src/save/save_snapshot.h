@@ -30,8 +30,8 @@ struct SaveSnapshot {
   Database variableDatabase;
   XYArrayStore xyArrays;
   // The replay section as the file holds it, when it is more than the single 0 byte of no
-  // replay: kept as bytes, shared by the snapshot's copies, so that rewriting the file keeps
-  // it. Only a replay load reads its entries (ReadReplay).
+  // replay: kept as bytes, shared by the snapshot's copies; only a replay load reads its
+  // entries (ReadReplay). A snapshot is written with no replay, as every save is.
   std::shared_ptr<const std::vector<uint8_t>> replaySection;
   bool hasData = false;      // holds a saved game (system variable 24)
   uint64_t fileTime = 0;     // last-write time of the file when last read or written

@@ -1,5 +1,5 @@
-// Saves that hold a replay: only the replay load reads its entries; the other loads, the
-// reads and the writes of single values pass over its bytes and keep them as they are.
+// Saves that hold a replay: only the replay load reads its entries; the other loads and the
+// reads of single values pass over its bytes.
 #include <cstring>
 #include <memory>
 
@@ -31,7 +31,6 @@ class SaveReplayTest : public SaveTest {
   void WriteSaveWithReplay(const std::vector<uint8_t>& section) {
     SaveSnapshot snapshot;
     snapshot.CopyFromLive();
-    snapshot.replaySection = std::make_shared<const std::vector<uint8_t>>(section);
     std::vector<uint8_t> image;
     {
       SaveBufferScope scope;
@@ -48,6 +47,13 @@ class SaveReplayTest : public SaveTest {
         }
       }
     }
+    // The player writes no replay (the single 0 byte before the closing marker): an older
+    // file's section takes its place.
+    ASSERT_GE(image.size(), 2u);
+    ASSERT_EQ(image[image.size() - 2], 0x00);
+    image.resize(image.size() - 2);
+    image.insert(image.end(), section.begin(), section.end());
+    image.push_back(kSaveImageMarker);
     std::vector<uint8_t> file;
     ASSERT_TRUE(EncodeSaveFile(image, kSaveModeChecked3, [] { return uint8_t{0x3D}; }, file));
     WriteBytes(kFile, file);
@@ -70,9 +76,10 @@ class SaveReplayTest : public SaveTest {
   }
 };
 
-// A replay of a few million entries, runs and seeds mixed. A read, a write of one value and
-// an applying load keep its bytes once (in the cached snapshot, shared by its copies) and
-// never read its entries; the replay load keeps them once more, as compactly as the file.
+// A replay of a few million entries, runs and seeds mixed. A read and an applying load keep
+// its bytes once (in the cached snapshot, shared by its copies) and never read its entries;
+// the replay load keeps them once more, as compactly as the file. A write of one value
+// rewrites the file with no replay, as every save is written.
 TEST_F(SaveReplayTest, ALargeReplayCostsItsBytesAndIsReadOnlyForPlayback) {
   constexpr uint32_t kEntries = 3000000;
   Replay built;
@@ -105,18 +112,6 @@ TEST_F(SaveReplayTest, ALargeReplayCostsItsBytesAndIsReadOnlyForPlayback) {
   }
   EXPECT_EQ(LiveReplay.entries, recording);
 
-  // A write of one value rewrites the file with the replay as it was.
-  WriteSaveVariable(1, kVar + 4, 77, "Save/SaveData");
-  FlushSaveFileWrites();
-  ASSERT_TRUE(LiveSaveManager.SettleAllWrites());
-  EXPECT_NE(ReadBytes(kFile), fileBefore);
-  std::vector<uint8_t> tail = section;
-  tail.push_back(kSaveImageMarker);
-  EXPECT_TRUE(EndsWith(FileImage(), tail));
-  LiveSaveManager.Clear();
-  EXPECT_EQ(ReadSaveVariable(1, kVar + 4, "Save/SaveData"), 77);
-  EXPECT_EQ(LiveReplay.entries, recording);
-
   // An applying load: the game is the save's, the recording goes on as it was.
   ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
   EXPECT_EQ(GetVariable(kVar + 3), 5);
@@ -133,9 +128,20 @@ TEST_F(SaveReplayTest, ALargeReplayCostsItsBytesAndIsReadOnlyForPlayback) {
   EXPECT_EQ(LiveReplay.playOffset, 0u);
   EXPECT_LE(SlotSnapshot().replaySection->capacity(), section.size());
   ReplayPlaying = false;
+
+  // A write of one value rewrites the file as every save is written: with no replay.
+  LiveSaveManager.Clear();
+  WriteSaveVariable(1, kVar + 4, 77, "Save/SaveData");
+  FlushSaveFileWrites();
+  ASSERT_TRUE(LiveSaveManager.SettleAllWrites());
+  EXPECT_NE(ReadBytes(kFile), fileBefore);
+  EXPECT_TRUE(EndsWith(FileImage(), {0x00, kSaveImageMarker}));
+  LiveSaveManager.Clear();
+  EXPECT_EQ(ReadSaveVariable(1, kVar + 4, "Save/SaveData"), 77);
+  EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 5);
 }
 
-// A save written here holds no replay: a rewrite keeps the single byte, and nothing is kept.
+// A save written here holds no replay: nothing is kept, and a rewrite writes the single byte.
 TEST_F(SaveReplayTest, ASaveWithoutAReplayKeepsNone) {
   MakeLiveState(4);
   ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
