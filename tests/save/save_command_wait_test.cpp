@@ -77,7 +77,7 @@ class SaveCommandWaitTest : public SaveTest {
   static void LetTheWritesGo() {
     writesLetThrough = 1 << 20;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (SaveFileBeingWritten(1, "Save/SaveData") && std::chrono::steady_clock::now() < limit)
+    while (!SaveWritesLanded(MarkSaveWrites(1, "Save/SaveData")) && std::chrono::steady_clock::now() < limit)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   // Runs the interpreter's command once, as a frame does; answers the handler's answer.
@@ -312,7 +312,7 @@ TEST_F(SaveCommandWaitTest, AReadWaitsOnlyForTheSavesIssuedBeforeIt) {
     if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_TRUE(done);
-  EXPECT_TRUE(SaveFileBeingWritten(1, "Save/SaveData")) << "the read waited for a save issued after it";
+  EXPECT_FALSE(SaveWritesLanded(MarkSaveWrites(1, "Save/SaveData"))) << "the read waited for a save issued after it";
   EXPECT_GE(GetVariable(kVar + 50), 6) << "at least the save issued before the read";
   in_.currentCommand = nullptr;
 }
