@@ -60,6 +60,16 @@ int CreateTemporary(int folder, const std::string& name, std::string& temporary)
   return -1;
 }
 
+// Whether what stands at the target's name may be replaced: nothing, or a regular file the
+// process may write. A file without any write bit is write-protected for every account, the
+// one permissions do not stop (root) too.
+bool TargetMayBeReplaced(int folder, const std::string& name) {
+  struct stat found {};
+  if (::fstatat(folder, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISREG(found.st_mode) || (found.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+  return ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 }  // namespace
 
 std::string AtomicTemporaryName(const std::string& name) {
@@ -104,6 +114,7 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
 AtomicWriteResult WriteFileAtomicallyAt(int folder, const std::string& name, const void* data, size_t size,
                                         const WriteProgress& progress) {
   if (name.empty() || name.find('/') != std::string::npos) return AtomicWriteResult::kCannotWrite;
+  if (!TargetMayBeReplaced(folder, name)) return AtomicWriteResult::kCannotWrite;
   std::string temporary;
   const int fd = CreateTemporary(folder, name, temporary);
   if (fd < 0) return OutOfSpace() ? AtomicWriteResult::kDiskFull : AtomicWriteResult::kCannotWrite;

@@ -33,7 +33,10 @@ std::string AtomicTemporaryName(const std::string& name);
 // "<name>.tmp", is one too (writer 0).
 bool ParseAtomicTemporaryName(const std::string& entry, std::string& target, pid_t& writer);
 
-// Writes the bytes to path atomically (see above). The folder must exist.
+// Writes the bytes to path atomically (see above). The folder must exist. A target that
+// stands and is not a regular file, or that is write-protected (no write permission for the
+// process, or no write bit in its mode at all), is never replaced: the write fails before the
+// temporary file is made.
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size,
                                       const WriteProgress& progress = {});
 // The same for a name (one part, no "/") inside an open folder: the temporary file is made

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/game_files.h"
+#include "foundation/game_folder_walk.h"
 #include "save/save_file_format.h"
 
 namespace {
@@ -25,6 +26,17 @@ std::string FolderOf(const std::string& path) {
 std::string RelativeName(const std::string& fullPath) {
   std::string relative;
   return GamePathRelative(fullPath, relative) ? relative : fullPath;
+}
+
+// The file written through the game folder walk (no link followed on the way); its folders
+// were made in the frame.
+AtomicWriteResult WriteInGameFolder(const std::string& relativeName, const std::vector<uint8_t>& file,
+                                    const WriteProgress& progress) {
+  switch (WriteGameFolderFile(relativeName, file.data(), file.size(), FolderMaking::kExisting, progress)) {
+    case WalkOutcome::kDone: return AtomicWriteResult::kWritten;
+    case WalkOutcome::kDiskFull: return AtomicWriteResult::kDiskFull;
+    default: return AtomicWriteResult::kCannotWrite;
+  }
 }
 
 }  // namespace
@@ -53,7 +65,7 @@ void SaveWriteJob::Run() {
   if (encoded) {
     progress();
     const uint64_t room = freeSpace_(FolderOf(fullPath));
-    outcome_ = room < file.size() ? AtomicWriteResult::kDiskFull : WriteFileAtomically(fullPath, file, progress);
+    outcome_ = room < file.size() ? AtomicWriteResult::kDiskFull : WriteInGameFolder(relativeName, file, progress);
   }
 }
 
