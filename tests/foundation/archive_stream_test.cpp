@@ -180,8 +180,9 @@ TEST_F(ArchiveStreamTest, DamageFailsTheReadsOnceFoundAndSaysSo) {
       WriteFile("Data.fenx", archive);
       std::unique_ptr<DxByteSource> source = OpenArchivedFileStream(at);
       ASSERT_NE(source, nullptr);
-      if (harm == Harm::kFileCutWhileOpen)
+      if (harm == Harm::kFileCutWhileOpen) {
         ASSERT_EQ(::truncate(Path("Data.fenx").c_str(), static_cast<off_t>(entry.offset + entry.storedSize / 2)), 0);
+      }
       std::vector<uint8_t> piece(size_t{64} << 10);
       int64_t failedAt = -1;
       for (int64_t from = 0; from < source->Size(); from += static_cast<int64_t>(piece.size())) {
