@@ -95,6 +95,19 @@ struct Handoff {
   int64_t converted = 0;  // frames converted since the load
 };
 
+// A second reading of the container, from its start, by the decoding thread while it has no
+// frame to decode: it reads every packet through and finds where the video ends, the length
+// the container's own word cannot be trusted for (a program stream's is a guess).
+struct LengthPass {
+  AVFormatContext* format = nullptr;
+  AVIOContext* io = nullptr;
+  AVPacket* packet = nullptr;
+  int64_t readPos = 0;
+  int64_t endMs = 0;  // the end of the latest video packet read
+  int64_t frames = 0;  // video packets read
+  bool done = false;
+};
+
 struct Movie {
   // The decoder's: used on the loading thread until the decoding thread starts, then on that
   // thread alone.
@@ -119,6 +132,7 @@ struct Movie {
   bool flushed = false;
   int64_t readToMs = 0;  // the end of the latest video packet read so far
   bool damaged = false;  // a read its source answered as damaged
+  LengthPass pass;
   // Fixed at the load.
   int width = 0, height = 0;
   double frameMs = 0;
@@ -148,6 +162,7 @@ struct Movie {
       decoder.join();
     }
     if (sound > 0) DxDeleteSound(sound);
+    ClosePass();
     Av().sws_freeContext(scaler);
     Av().swr_free(&resampler);
     Av().av_frame_free(&frame);
@@ -160,6 +175,15 @@ struct Movie {
     if (io != nullptr) {
       Av().av_freep(&io->buffer);
       Av().avio_context_free(&io);
+    }
+  }
+
+  void ClosePass() {
+    Av().av_packet_free(&pass.packet);
+    Av().avformat_close_input(&pass.format);
+    if (pass.io != nullptr) {
+      Av().av_freep(&pass.io->buffer);
+      Av().avio_context_free(&pass.io);
     }
   }
 };
@@ -200,6 +224,34 @@ int64_t SeekBytes(void* opaque, int64_t offset, int whence) {
   }
   if (to < 0 || to > size) return -1;
   m->readPos = to;
+  return to;
+}
+
+int ReadPassBytes(void* opaque, uint8_t* buffer, int size) {
+  auto* m = static_cast<Movie*>(opaque);
+  const int64_t got = m->source->ReadAt(m->pass.readPos, buffer, size);
+  if (got < 0) {
+    if (m->source->Damaged()) m->damaged = true;
+    return AVERROR(EIO);
+  }
+  if (got == 0) return AVERROR_EOF;
+  m->pass.readPos += got;
+  return static_cast<int>(got);
+}
+
+int64_t SeekPassBytes(void* opaque, int64_t offset, int whence) {
+  auto* m = static_cast<Movie*>(opaque);
+  const int64_t size = m->source->Size();
+  int64_t to = 0;
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return size;
+    case SEEK_SET: to = offset; break;
+    case SEEK_CUR: to = m->pass.readPos + offset; break;
+    case SEEK_END: to = size + offset; break;
+    default: return -1;
+  }
+  if (to < 0 || to > size) return -1;
+  m->pass.readPos = to;
   return to;
 }
 
@@ -350,6 +402,63 @@ void SeekDecoder(Movie& m, int64_t ms) {
   m.ring->samples.clear();
 }
 
+// Opens the length pass's own reading of the container (of the format the load found).
+bool OpenPass(Movie& m) {
+  LengthPass& p = m.pass;
+  constexpr int kBufferSize = 32768;
+  auto* buffer = static_cast<uint8_t*>(Av().av_malloc(kBufferSize));
+  if (buffer == nullptr) return false;
+  p.io = Av().avio_alloc_context(buffer, kBufferSize, 0, &m, ReadPassBytes, nullptr, SeekPassBytes);
+  if (p.io == nullptr) {
+    Av().av_free(buffer);
+    return false;
+  }
+  if (!m.source->CheapJumps()) p.io->seekable = 0;
+  p.format = Av().avformat_alloc_context();
+  p.packet = Av().av_packet_alloc();
+  if (p.format == nullptr || p.packet == nullptr) return false;
+  p.format->pb = p.io;
+  p.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  return Av().avformat_open_input(&p.format, nullptr, m.format->iformat, nullptr) >= 0;  // frees it when not
+}
+
+// Reads the length pass on until `wanted` (asked after each packet) answers true or the pass
+// ends; at its end (the container read through) pass.endMs is the movie's length, and the
+// pass's reading is closed. A pass that cannot be read through ends without a length.
+template <typename Wanted>
+void MeasureWhileIdle(Movie& m, const Wanted& wanted) {
+  LengthPass& p = m.pass;
+  if (p.format == nullptr && !OpenPass(m)) {
+    p.done = true;
+    m.ClosePass();
+    return;
+  }
+  const AVStream* video = m.format->streams[m.videoStream];
+  const int64_t startMs = video->start_time == AV_NOPTS_VALUE
+                              ? 0
+                              : Av().av_rescale_q(video->start_time, video->time_base, AVRational{1, 1000});
+  while (!wanted()) {
+    const int read = Av().av_read_frame(p.format, p.packet);
+    if (read < 0) {
+      // Its frames at their rate, or its latest time when that is later (a packet's times
+      // may be missing or shared).
+      p.endMs = read == AVERROR_EOF ? std::max(p.endMs, static_cast<int64_t>(static_cast<double>(p.frames) * m.frameMs + 0.5)) : 0;
+      p.done = true;
+      m.ClosePass();
+      return;
+    }
+    const AVStream* s = p.format->streams[p.packet->stream_index];
+    const int64_t ts = p.packet->pts != AV_NOPTS_VALUE ? p.packet->pts : p.packet->dts;
+    if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && s->id == video->id) {
+      ++p.frames;
+      if (ts != AV_NOPTS_VALUE)
+        p.endMs = std::max(p.endMs, Av().av_rescale_q(ts, s->time_base, AVRational{1, 1000}) - startMs +
+                                        static_cast<int64_t>(m.frameMs + 0.5));
+    }
+    Av().av_packet_unref(p.packet);
+  }
+}
+
 // A decoded frame converted to the texture's pixels, in a buffer the queue gave back when it
 // has one; none when the frame cannot be converted.
 std::optional<MovieFrame> Convert(Movie& m, const AVFrame* f, int64_t ms) {
@@ -381,7 +490,8 @@ std::optional<MovieFrame> Convert(Movie& m, const AVFrame* f, int64_t ms) {
 }
 
 // The decoding thread: keeps kFramesAhead frames converted beyond the clock the frame thread
-// last saw, carries out seeks, and ends when the movie closes.
+// last saw, carries out seeks, and ends when the movie closes. While it has nothing to
+// decode, it reads the length pass on.
 // A frame is converted at once unless the clock has passed its end already; such a frame is
 // held back until the next one is decoded, and dropped when that one is due too.
 void DecodeAhead(Movie& m) {
@@ -390,8 +500,20 @@ void DecodeAhead(Movie& m) {
   bool holding = false;  // m.passing holds a due frame
   int64_t holdingMs = 0, lastMs = -1;  // the last frame decoded since the latest seek
   bool atEnd = false;
+  const auto wanted = [&] { return h.stop || h.seekAsked || (!atEnd && h.frames.WantsFrame(h.clockMs)); };
   while (true) {
-    h.toDecoder.wait(hold, [&] { return h.stop || h.seekAsked || (!atEnd && h.frames.WantsFrame(h.clockMs)); });
+    if (!m.pass.done && !wanted()) {
+      hold.unlock();
+      MeasureWhileIdle(m, [&] {
+        std::lock_guard<std::mutex> asking(h.lock);
+        return wanted();
+      });
+      hold.lock();
+      h.damaged = h.damaged || m.damaged;
+      if (m.pass.done && h.lengthMs == 0 && m.pass.endMs > 0) h.lengthMs = m.pass.endMs;
+      continue;
+    }
+    h.toDecoder.wait(hold, wanted);
     if (h.stop) return;
     if (h.seekAsked) {
       h.seekAsked = false;

@@ -313,8 +313,16 @@ TEST_F(PictureMovieTest, AnArchivedMovieShowsItsFirstFrameWithinTwoFramesOfItsLo
   }
   EXPECT_LE(frames, 2) << "game frames from the load to the first frame";
   EXPECT_TRUE(NearColour(Middle(p.imageHandle), 0xFF0000u)) << std::hex << Middle(p.imageHandle);
-  // The length comes from the container, before the decoder has read far.
-  EXPECT_GT(p.GetProperty(22), 60000);
+  // The frames go on while the decoder, between frames, reads the movie through for its
+  // length (at most a minute of frames here).
+  while (frames < 3600 && p.GetProperty(22) != 180000) {
+    std::this_thread::sleep_until(frameStart + kFrame);
+    frameStart = Clock::now();
+    ++frames;
+    GamePictures.Update();
+  }
+  EXPECT_EQ(p.GetProperty(22), 180000);
+  EXPECT_LT(p.GetProperty(21), 180000);
   GamePictures.Clear(true);
   SetArchiveLookup(nullptr);
   SetArchiveStreamLookup(nullptr);
@@ -322,7 +330,8 @@ TEST_F(PictureMovieTest, AnArchivedMovieShowsItsFirstFrameWithinTwoFramesOfItsLo
 }
 
 // Properties 21 and 22 of a movie picture answer while its decoder is held back from reading:
-// the position, and the length its container gives.
+// the position, and the length its container gives; let go, the decoder finds the exact
+// length before the movie has played far.
 TEST_F(PictureMovieTest, MoviePropertiesAnswerWhileTheDecoderIsHeld) {
   UseManualClock(false);
   auto held = std::make_unique<testsupport::HeldMovieSource>(SecondsOfColour(20));
@@ -344,7 +353,12 @@ TEST_F(PictureMovieTest, MoviePropertiesAnswerWhileTheDecoderIsHeld) {
   const auto [position, length] = answers.get();
   EXPECT_GE(position, 0);
   EXPECT_LT(position, 20000);
-  EXPECT_NEAR(length, 20000, 80);
+  EXPECT_GE(length, 0);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (p.GetProperty(22) != 20000 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(p.GetProperty(22), 20000);
+  EXPECT_LT(p.GetProperty(21), 20000);
   DxCloseHandle(movie);
 }
 

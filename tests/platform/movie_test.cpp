@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 
 #include "movie_writer.h"
 #include "platform/byte_source.h"
@@ -105,7 +106,6 @@ TEST_F(MovieTest, FramesFollowTheClock) {
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, 48);
     EXPECT_DOUBLE_EQ(DxGetMovieFrameTime(movie), 40.0);
-    EXPECT_NEAR(static_cast<double>(DxGetMovieFrameCount(movie)), 25, 1);
     EXPECT_EQ(DxGetMovieState(movie), 0);
     EXPECT_TRUE(Near(Middle(movie), 0xFF0000)) << std::hex << Middle(movie);
     EXPECT_TRUE(Near(Middle(movie, 32, 24, 0), 0xFF0000)) << "opaque without its alpha too";
@@ -131,6 +131,8 @@ TEST_F(MovieTest, FramesFollowTheClock) {
     // At its end it stops; a seek to 0 shows the first frame again.
     AdvanceClock(2000);
     EXPECT_EQ(DxGetMovieState(movie), 0);
+    EXPECT_EQ(DxGetMovieTime(movie), 1000);
+    EXPECT_EQ(DxGetMovieFrameCount(movie), 25);
     EXPECT_EQ(DxSeekMovie(movie, 0), 0);
     EXPECT_EQ(DxGetMovieTime(movie), 0);
     EXPECT_TRUE(Near(Middle(movie), 0xFF0000));
@@ -345,7 +347,6 @@ TEST_F(MovieTest, AMovieReadAsAStreamLoadsFromItsStartAndPlays) {
   const DxMovieLoadReads load = dxtest::MovieLoadReads(movie);
   EXPECT_GT(load.bytes, 0);
   EXPECT_LT(load.reach, size / 4) << "of " << size;
-  EXPECT_NEAR(static_cast<double>(DxGetMovieFrameCount(movie)), 25 * 60, 1);
   EXPECT_EQ(DxPlayMovie(movie), 0);
   for (int second = 0; second < 8; ++second) {
     EXPECT_EQ(DxGetMovieTime(movie), second * 1000);  // asked about, it shows the frame due
@@ -358,6 +359,12 @@ TEST_F(MovieTest, AMovieReadAsAStreamLoadsFromItsStartAndPlays) {
   EXPECT_TRUE(Near(Middle(movie), 0x0000FF)) << std::hex << Middle(movie);
   EXPECT_EQ(DxSeekMovie(movie, 300), 0);
   EXPECT_TRUE(Near(Middle(movie), 0xFF0000)) << std::hex << Middle(movie);
+  // Played to its end, it has its length.
+  EXPECT_EQ(DxSeekMovie(movie, 59000), 0);
+  AdvanceClock(2000);
+  EXPECT_EQ(DxGetMovieState(movie), 0);
+  EXPECT_EQ(DxGetMovieTime(movie), 60000);
+  EXPECT_EQ(DxGetMovieFrameCount(movie), 25 * 60);
   DxCloseHandle(movie);
 }
 
@@ -377,9 +384,9 @@ std::vector<uint8_t> TenSeconds() {
 }
 
 // Asked about a movie whose decoding thread may read nothing after the load, the frame thread
-// has its answers at once (on the wall clock, where it does not wait for frames): the frame
-// count of the length its container gives, the frame time, the time and the state. Let go,
-// the movie plays to its end and counts its frames as found there.
+// has its answers at once (on the wall clock, where it does not wait for frames): a frame
+// count (of the length its container gives), the frame time, the time and the state. Let go,
+// the movie finds its exact length before it plays far, and plays to that end.
 TEST_F(MovieTest, AMovieAnswersWhileItsDecoderIsHeld) {
   UseManualClock(false);
   auto held = std::make_unique<testsupport::HeldMovieSource>(TenSeconds());
@@ -397,14 +404,20 @@ TEST_F(MovieTest, AMovieAnswersWhileItsDecoderIsHeld) {
   source.LetGo();
   ASSERT_TRUE(answered) << "an answer waited for the decoder";
   const std::vector<int64_t> got = answers.get();
-  EXPECT_NEAR(static_cast<double>(got[0]), 250, 2);
+  EXPECT_GT(got[0], 0);
   EXPECT_EQ(got[1], 40);
   EXPECT_EQ(got[2], 1);
   EXPECT_EQ(got[3], 1);
 
+  // While its clock stands at its start, the decoder, with no frame to decode, reads the
+  // movie through for its length: the count is exact long before the end.
   UseManualClock(true, 1000);
   DxSeekMovie(movie, 0);
-  DxPlayMovie(movie);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (DxGetMovieFrameCount(movie) != 250 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(DxGetMovieFrameCount(movie), 250);
+  EXPECT_EQ(DxGetMovieTime(movie), 0);
   AdvanceClock(11000);
   EXPECT_EQ(DxGetMovieState(movie), 0);
   EXPECT_EQ(DxGetMovieFrameCount(movie), 250);
@@ -462,7 +475,6 @@ TEST_F(MovieTest, DamageFoundAsAMoviePlaysIsToldOnce) {
       continue;
     }
     ASSERT_GT(movie, 0);
-    EXPECT_FALSE(DxTakeMovieDamage(movie)) << "nothing found yet";
     DxPlayMovie(movie);
     int64_t at = 0;
     for (int step = 0; step < 300 && DxGetMovieState(movie) == 1; ++step) {
