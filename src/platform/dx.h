@@ -236,9 +236,10 @@ int DxSetMovieVolume(int image, int volume);    // 0..10000 (clamped)
 int64_t DxGetMovieTime(int image);              // ms; -1 when no movie
 int DxGetMovieState(int image);                 // 1 playing, 0 stopped or paused, -1 no movie
 double DxGetMovieFrameTime(int image);          // ms per frame; -1 when no movie
-// The frame count: of the length the container gives until the movie's decoding reached its
-// end (or of as far as it has read, when that is farther), then of the length found there.
-// It never waits for the decoding. -1 when no movie.
+// The frame count: of the length the container gives (or of as far as the movie's decoding
+// has read, when that is farther) until the movie's thread has read it through (between
+// frames) or decoded it to its end, then of the length found there. It never waits for the
+// movie's thread. -1 when no movie.
 int64_t DxGetMovieFrameCount(int image);
 // True once when the movie's source answered a read as damaged (the movie ended there): its
 // owner reports it. False for a movie whose bytes read well, after the first true, and for no

@@ -11,9 +11,10 @@
 // its streams' details on the calling thread) its decoder contexts belong to that thread
 // alone. It decodes and converts frames a few ahead of the movie's clock into a
 // MovieFrameQueue from its first frame on; a frame that a later one has passed over by the
-// clock is not converted. The movie's length is the container's word for it until the
-// decoder reaches the end, where it is known: no pass over the movie comes before its
-// frames, and no caller waits for the length. The frame thread, asked about a movie (time, state, play, pause, seek),
+// clock is not converted. Between frames, while it has none to decode, it reads the movie
+// through a second time for its exact length (LengthPass); until that pass or the decoder
+// reaches the end, the length is the container's word for it. No pass over the movie comes
+// before its first frame, and no caller waits for the length. The frame thread, asked about a movie (time, state, play, pause, seek),
 // only takes the newest frame its clock has reached and uploads it: it never decodes, so a
 // movie at the pixel bound costs the frame one upload, and a movie that falls behind drops
 // frames instead of stalling the game. On a clock that is not the wall clock (the tests'
@@ -89,7 +90,8 @@ struct Handoff {
   bool endOfFile = false;
   // From the decoding thread, whatever the seeks.
   int64_t readToMs = 0;   // the end of the latest video packet read so far
-  int64_t lengthMs = 0;   // 0 until the decoder reached the end once
+  int64_t readBytes = 0;  // the decoder's place in the source then
+  int64_t lengthMs = 0;   // 0 until the length pass or the decoder reached the end
   bool damaged = false;   // a read found the movie's bytes damaged
   bool damageTaken = false;  // its owner has been told
   int64_t converted = 0;  // frames converted since the load
@@ -137,6 +139,7 @@ struct Movie {
   int width = 0, height = 0;
   double frameMs = 0;
   int64_t containerLengthMs = 0;  // the length the container gives (0: none), until the end is known
+  int64_t sourceSize = 0;
   std::shared_ptr<AudioRing> ring = std::make_shared<AudioRing>();
 
   // The frame thread's.
@@ -556,6 +559,7 @@ void DecodeAhead(Movie& m) {
 
     hold.lock();
     h.readToMs = m.readToMs;
+    h.readBytes = m.readPos;
     h.damaged = h.damaged || m.damaged;
     if (atEnd && h.lengthMs == 0)
       h.lengthMs = std::max<int64_t>({m.readToMs, std::max<int64_t>(lastMs, 0) + static_cast<int64_t>(m.frameMs), 1});
@@ -661,13 +665,16 @@ namespace {
 // first movie (a Movie is made only once they are there: it frees its parts through them).
 bool MoviesCanLoad() { return dxi::S().renderer != nullptr && LoadMovieLibraries(); }
 
-// The movie's length as its container tells it (its frame count, its video's duration or its
-// own), 0 when it does not: a guess from the bit rate for a container read as a stream.
+// The movie's length as its container tells it (its frame count, else the longer of its
+// video's duration and its own), 0 when it does not or only guesses it from the bit rate
+// (a container read as a stream that names no length).
 int64_t ContainerLengthMs(const AVFormatContext& format, const AVStream& stream, double frameMs) {
   if (stream.nb_frames > 0) return static_cast<int64_t>(static_cast<double>(stream.nb_frames) * frameMs + 0.5);
-  if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0)
-    return Av().av_rescale_q(stream.duration, stream.time_base, AVRational{1, 1000});
-  return format.duration > 0 ? format.duration / 1000 : 0;
+  if (format.duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return 0;
+  const int64_t video = stream.duration != AV_NOPTS_VALUE && stream.duration > 0
+                            ? Av().av_rescale_q(stream.duration, stream.time_base, AVRational{1, 1000})
+                            : 0;
+  return std::max<int64_t>(video, format.duration > 0 ? format.duration / 1000 : 0);
 }
 
 // A movie of its container (m's source, not empty), as DxLoadMovieSource answers. A container that
@@ -721,6 +728,9 @@ int LoadMovie(std::unique_ptr<Movie> m, int64_t maxPixels, DxMovieRefusal* refus
   const AVRational rate = Av().av_guess_frame_rate(m->format, const_cast<AVStream*>(stream), nullptr);
   m->frameMs = rate.num > 0 ? 1000.0 * rate.den / rate.num : 40.0;
   m->containerLengthMs = ContainerLengthMs(*m->format, *stream, m->frameMs);
+  // A source whose jumps ahead cost the bytes between is not read at a second place: the
+  // decoder and the length pass would each make the other's reads cost the whole way.
+  m->pass.done = !m->source->CheapJumps();
 
   m->audio = OpenDecoder(m->format, AVMEDIA_TYPE_AUDIO, decoderPixels, &m->audioStream);
   if (m->audio != nullptr) {
@@ -775,6 +785,7 @@ int DxLoadMovieSource(std::unique_ptr<DxByteSource> source, int64_t maxPixels, D
   }
   if (!MoviesCanLoad()) return -1;
   auto m = std::make_unique<Movie>();
+  m->sourceSize = source->Size();
   m->source = std::move(source);  // goes with the movie, or here when no movie loads
   return LoadMovie(std::move(m), maxPixels, refusal);
 }
@@ -884,11 +895,21 @@ double DxGetMovieFrameTime(int image) {
 int64_t DxGetMovieFrameCount(int image) {
   Movie* m = Find(image);
   if (m == nullptr) return -1;
-  // The length the decoder found at the end; before, the container's, or as far as the
-  // decoder has read when that is farther.
+  // The length found at the end; before, the container's, or as far as the decoder has read
+  // when that is farther. A container that names no length has it guessed from the time its
+  // bytes read so far reach. A movie whose end is not found yet is at least a frame longer
+  // than its position: it has not ended.
   std::lock_guard<std::mutex> hold(m->handoff.lock);
   const Handoff& h = m->handoff;
-  const int64_t lengthMs = h.lengthMs > 0 ? h.lengthMs : std::max(m->containerLengthMs, h.readToMs);
+  int64_t lengthMs = h.lengthMs;
+  if (lengthMs == 0) {
+    lengthMs = std::max(m->containerLengthMs, h.readToMs);
+    if (m->containerLengthMs == 0 && h.readBytes > 0)
+      lengthMs = std::max(lengthMs, static_cast<int64_t>(static_cast<double>(h.readToMs) *
+                                                         static_cast<double>(m->sourceSize) /
+                                                         static_cast<double>(h.readBytes)));
+    lengthMs = std::max(lengthMs, PositionMs(*m) + static_cast<int64_t>(m->frameMs + 0.5));
+  }
   return static_cast<int64_t>(static_cast<double>(lengthMs) / m->frameMs + 0.5);
 }
 

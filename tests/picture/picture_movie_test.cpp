@@ -309,20 +309,22 @@ TEST_F(PictureMovieTest, AnArchivedMovieShowsItsFirstFrameWithinTwoFramesOfItsLo
     frameStart = Clock::now();
     ++frames;
     GamePictures.Update();
-    EXPECT_GE(p.GetProperty(22), p.GetProperty(21));
+    const int32_t position = p.GetProperty(21);  // read first: the wall clock runs on
+    EXPECT_GT(p.GetProperty(22), position) << "playing, it has not ended";
   }
   EXPECT_LE(frames, 2) << "game frames from the load to the first frame";
   EXPECT_TRUE(NearColour(Middle(p.imageHandle), 0xFF0000u)) << std::hex << Middle(p.imageHandle);
-  // The frames go on while the decoder, between frames, reads the movie through for its
-  // length (at most a minute of frames here).
-  while (frames < 3600 && p.GetProperty(22) != 180000) {
+  // A compressed entry is read once, in order: its length is guessed from the time the bytes
+  // read so far reach, until the decoder reaches its end; while it plays, the guess is more
+  // than its position.
+  for (int more = 0; more < 60; ++more) {
     std::this_thread::sleep_until(frameStart + kFrame);
     frameStart = Clock::now();
-    ++frames;
     GamePictures.Update();
+    const int32_t position = p.GetProperty(21);  // read first: the wall clock runs on
+    EXPECT_GT(p.GetProperty(22), position) << "playing, it has not ended";
   }
-  EXPECT_EQ(p.GetProperty(22), 180000);
-  EXPECT_LT(p.GetProperty(21), 180000);
+  EXPECT_GT(p.GetProperty(21), 0);
   GamePictures.Clear(true);
   SetArchiveLookup(nullptr);
   SetArchiveStreamLookup(nullptr);

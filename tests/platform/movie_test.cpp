@@ -353,6 +353,9 @@ TEST_F(MovieTest, AMovieReadAsAStreamLoadsFromItsStartAndPlays) {
     EXPECT_TRUE(Near(Middle(movie), second % 2 == 0 ? 0xFF0000 : 0x0000FF)) << second << ": " << std::hex << Middle(movie);
     AdvanceClock(1000);
   }
+  // Read as a stream, its length is guessed from the time the bytes read so far reach: more
+  // than it has played.
+  EXPECT_GT(DxGetMovieFrameCount(movie), 25 * 8);
   EXPECT_EQ(DxSeekMovie(movie, 5500), 0);
   EXPECT_TRUE(Near(Middle(movie), 0x0000FF)) << std::hex << Middle(movie);
   EXPECT_EQ(DxSeekMovie(movie, 1200), 0);
