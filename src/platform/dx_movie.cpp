@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <deque>
@@ -586,7 +587,12 @@ void DecodeAhead(Movie& m) {
 
 // Shows the newest frame the movie's clock has reached, when one is ready (on a clock that is
 // not the wall clock: once it is decoded); stops the movie at its end.
-void Sync(int handle, Movie& m) {
+// On the wall clock, the frame that loads a movie waits for its first frame at most this long
+// (the movie's thread decodes it first: as a rule it comes well within it), so that the movie
+// shows from the frame that loads it instead of black.
+constexpr std::chrono::milliseconds kFirstFrameWait{16};
+
+void Sync(int handle, Movie& m, std::chrono::milliseconds firstFrameWait = std::chrono::milliseconds{0}) {
   dxi::Image* image = dxi::ImageOf(handle);
   if (image == nullptr) return;
   const int64_t pos = PositionMs(m);
@@ -597,6 +603,8 @@ void Sync(int handle, Movie& m) {
     h.clockMs = pos;
     h.toDecoder.notify_all();
     const bool waitForIt = !dxi::ClockIsWallTime();
+    const auto giveUp = std::chrono::steady_clock::now() + firstFrameWait;
+    bool late = false;
     while (true) {
       if (std::optional<MovieFrame> due = h.frames.TakeDue(pos)) {
         if (newest) {
@@ -608,7 +616,13 @@ void Sync(int handle, Movie& m) {
       }
       // Every frame up to the clock is in the queue once a later one is decoded, or the
       // decoder stopped with the queue full beyond the clock, or at the end.
-      if (!waitForIt || h.endOfFile || h.lastDecodedMs > pos || !h.frames.WantsFrame(pos)) break;
+      if (!waitForIt) {
+        // On the wall clock, a wait only for a first frame, and not beyond its bound.
+        if (newest || late || h.endOfFile || firstFrameWait.count() == 0) break;
+        late = h.toFrames.wait_until(hold, giveUp) == std::cv_status::timeout;
+        continue;
+      }
+      if (h.endOfFile || h.lastDecodedMs > pos || !h.frames.WantsFrame(pos)) break;
       h.toFrames.wait(hold);
     }
     if (m.lengthMs == 0) m.lengthMs = h.lengthMs;
@@ -770,7 +784,7 @@ int LoadMovie(std::unique_ptr<Movie> m, int64_t maxPixels, DxMovieRefusal* refus
   dxi::Images()[handle] = dxi::Image{shared, SDL_Rect{0, 0, m->width, m->height}};
   m->baseTickMs = DxGetTickMs64();
   Movies()[handle] = std::move(m);
-  Sync(handle, movie);  // the first frame, when it is ready
+  Sync(handle, movie, kFirstFrameWait);  // the first frame
   return handle;
 }
 

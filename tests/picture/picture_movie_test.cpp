@@ -287,9 +287,9 @@ TEST_F(PictureMovieTest, FramesPastTheMovieBoundAreRefusedNamingTheirSize) {
 }
 
 // On the wall clock, a long movie packed in an archive as the packer leaves it (compressed,
-// enciphered) shows its first frame within two game frames of the frame that loads it, and
-// the frames between read its position and length (properties 21 and 22) without waiting for
-// a pass over the movie. The frames are paced at 60 a second; the bound on them only keeps a
+// enciphered) shows its first frame within two game frames of the frame that loads it (as a
+// rule in that frame), and the frames after read its position and length (properties 21 and
+// 22) without waiting for a pass over the movie. The frames are paced at 60 a second; the bound on them only keeps a
 // broken build from hanging.
 TEST_F(PictureMovieTest, AnArchivedMovieShowsItsFirstFrameWithinTwoFramesOfItsLoad) {
   const std::vector<uint8_t> bytes = SecondsOfColour(180);
