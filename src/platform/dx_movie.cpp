@@ -446,7 +446,8 @@ void MeasureWhileIdle(Movie& m, const Wanted& wanted) {
     if (read < 0) {
       // Its frames at their rate, or its latest time when that is later (a packet's times
       // may be missing or shared).
-      p.endMs = read == AVERROR_EOF ? std::max(p.endMs, static_cast<int64_t>(static_cast<double>(p.frames) * m.frameMs + 0.5)) : 0;
+      const int64_t framesMs = static_cast<int64_t>(static_cast<double>(p.frames) * m.frameMs + 0.5);
+      p.endMs = read == AVERROR_EOF ? std::max(p.endMs, framesMs) : 0;
       p.done = true;
       m.ClosePass();
       return;
@@ -585,13 +586,14 @@ void DecodeAhead(Movie& m) {
 
 // ---- The frame thread ---------------------------------------------------------------------
 
-// Shows the newest frame the movie's clock has reached, when one is ready (on a clock that is
-// not the wall clock: once it is decoded); stops the movie at its end.
 // On the wall clock, the frame that loads a movie waits for its first frame at most this long
 // (the movie's thread decodes it first: as a rule it comes well within it), so that the movie
 // shows from the frame that loads it instead of black.
 constexpr std::chrono::milliseconds kFirstFrameWait{16};
 
+// Shows the newest frame the movie's clock has reached, when one is ready (on a clock that is
+// not the wall clock: once it is decoded; on the wall clock, the first frame within
+// firstFrameWait); stops the movie at its end.
 void Sync(int handle, Movie& m, std::chrono::milliseconds firstFrameWait = std::chrono::milliseconds{0}) {
   dxi::Image* image = dxi::ImageOf(handle);
   if (image == nullptr) return;
