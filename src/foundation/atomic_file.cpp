@@ -48,6 +48,16 @@ int CreateTemporary(int folder, const std::string& temporary) {
   return fd;
 }
 
+// Whether what stands at the target's name may be replaced: nothing, or a regular file the
+// process may write. A file without any write bit is write-protected for every account, the
+// one permissions do not stop (root) too.
+bool TargetMayBeReplaced(int folder, const std::string& name) {
+  struct stat found {};
+  if (::fstatat(folder, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISREG(found.st_mode) || (found.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+  return ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 }  // namespace
 
 std::string AtomicTemporaryPath(const std::string& path) { return path + ".tmp"; }
@@ -64,6 +74,7 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
 
 AtomicWriteResult WriteFileAtomicallyAt(int folder, const std::string& name, const void* data, size_t size) {
   if (name.empty() || name.find('/') != std::string::npos) return AtomicWriteResult::kCannotWrite;
+  if (!TargetMayBeReplaced(folder, name)) return AtomicWriteResult::kCannotWrite;
   const std::string temporary = AtomicTemporaryPath(name);
   const int fd = CreateTemporary(folder, temporary);
   if (fd < 0) return OutOfSpace() ? AtomicWriteResult::kDiskFull : AtomicWriteResult::kCannotWrite;

@@ -1,6 +1,5 @@
 // LoadGame: the whole file is read, decoded and parsed into a scratch snapshot first;
 // only a file that is accepted in full reaches the cache or the game in play.
-#include <filesystem>
 #include <memory>
 
 #include "display/scene_requests.h"
@@ -10,7 +9,6 @@
 #include "foundation/game_files.h"
 #include "foundation/message_lookup.h"
 #include "foundation/paths.h"
-#include "foundation/read_limits.h"
 #include "foundation/save_buffer.h"
 #include "gamedata/basic_settings.h"
 #include "gamedata/database.h"
@@ -18,6 +16,7 @@
 #include "gamedata/replay.h"
 #include "save/save_apply.h"
 #include "save/save_buffer_scope.h"
+#include "save/save_file_access.h"
 #include "save/save_file_format.h"
 #include "save/save_manager.h"
 
@@ -73,7 +72,7 @@ bool AnswerFromCache(const SavePath& path, bool& answer) {
     return false;
   }
   if (snapshot.checkStamp != SecondStartMs && SaveFileTime(path.fullPath) == 0 &&
-      !std::filesystem::exists(path.fullPath)) {
+      LookAtSaveFile(path.fullPath) == SaveFileFound::kMissing) {
     snapshot.hasData = false;
     answer = false;
     return true;
@@ -123,15 +122,25 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
   CheckPathLength(path.fullPath.c_str());
 
   std::vector<uint8_t> file;
-  // Only a regular file in the save folder is a save: a symbolic link in a slot's place is
-  // never followed.
-  if (ReadBoundedFile(path.fullPath, ReadKind::kSave, file, LinkRule::kRefuse) != BoundedReadResult::kRead) {
-    m.missing[path.key] = true;
-    SaveSnapshot& snapshot = m.SnapshotEntry(path.key);
-    snapshot.ResetParts();
-    snapshot.hasData = false;
-    snapshot.fileTime = SaveFileTime(path.fullPath);
-    return false;
+  // Only a regular file reached without a link is a save. One that stands at the name but
+  // cannot be read is no missing save: it is reported and left as it is, and the snapshot
+  // keeps what it held, no longer taken for the file's.
+  switch (ReadSaveFile(path.fullPath, file)) {
+    case SaveFileFound::kSave:
+      break;
+    case SaveFileFound::kMissing: {
+      m.missing[path.key] = true;
+      SaveSnapshot& snapshot = m.SnapshotEntry(path.key);
+      snapshot.ResetParts();
+      snapshot.hasData = false;
+      snapshot.fileTime = SaveFileTime(path.fullPath);
+      return false;
+    }
+    case SaveFileFound::kUnusable:
+      m.missing[path.key] = false;
+      m.current[path.key] = false;
+      ReportUnusableSaveFile(path.fullPath);
+      return false;
   }
   m.missing[path.key] = false;
   const uint64_t fileTime = SaveFileTime(path.fullPath);

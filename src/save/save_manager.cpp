@@ -27,6 +27,7 @@
 #include "gamedata/replay.h"
 #include "gamedata/system_slots.h"
 #include "save/save_buffer_scope.h"
+#include "save/save_file_access.h"
 #include "save/save_file_format.h"
 
 SaveManager LiveSaveManager;
@@ -149,8 +150,9 @@ void SaveManager::Clear() {
 void SetSaveFreeSpaceProbe(SaveFreeSpaceFn fn) { freeSpaceProbe = fn; }
 
 uint64_t SaveFileTime(const std::string& fullPath) {
+  std::string onDisk;
   struct stat info {};
-  if (::stat(fullPath.c_str(), &info) != 0) return 0;
+  if (!FindSaveFileOnDisk(fullPath, onDisk) || ::lstat(onDisk.c_str(), &info) != 0) return 0;
   return static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000ull +
          static_cast<uint64_t>(info.st_mtim.tv_nsec);
 }
@@ -375,6 +377,13 @@ bool Save(int slot, const std::string& name, bool inBackground) {
   // save, so that its success never marks the newer save as written.
   if (inBackground) m.SettleWriteNotToFollow(path.key);
   else m.SettleWrite(path.key);
+  // A file at the name that cannot be read, or is not a save file at all, is a save the
+  // player would lose: it is reported and left as it is, and nothing of the save is made.
+  if (LookAtSaveFile(path.fullPath) == SaveFileFound::kUnusable) {
+    m.current[path.key] = false;
+    ReportUnusableSaveFile(path.fullPath);
+    return false;
+  }
   // One image of the live game serves both the file and the snapshot, which reads its parts
   // from it only when they are asked for; no second copy of the game is made in the frame.
   SaveImage image = SerializeImage(WriteLiveBody);
@@ -453,9 +462,12 @@ constexpr int kRenameAttempts = 32;
 }  // namespace
 
 std::string RenameSaveAside(const std::string& fullPath, const std::string& ending) {
-  std::string target = fullPath + ending;
+  // The file as the walk finds it: never one behind a link.
+  std::string onDisk;
+  if (!FindSaveFileOnDisk(fullPath, onDisk)) return std::string();
+  std::string target = onDisk + ending;
   for (int attempt = 0; attempt < kRenameAttempts; ++attempt, target += "x") {
-    if (RenameWithoutReplacing(fullPath, target)) return target;
+    if (RenameWithoutReplacing(onDisk, target)) return target;
     if (errno != EEXIST) break;  // not a name clash: another name will not help
   }
   return std::string();

@@ -1,15 +1,13 @@
 #include "save/save_variables.h"
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <vector>
 
-#include "foundation/error_report.h"
 #include "foundation/message_lookup.h"
 #include "foundation/pending_file_writes.h"
 #include "foundation/save_buffer.h"
+#include "foundation/string_helpers.h"
 #include "gamedata/variable_id.h"
+#include "save/save_file_access.h"
 #include "save/save_manager.h"
 
 namespace {
@@ -18,44 +16,44 @@ namespace {
 bool RefusedForText(int32_t id) { return IsThisCommonSelfId(id); }
 bool RefusedForNumber(int32_t id) { return RefusedForText(id) || IsThisMapSelfId(id); }
 
-// Whether the file (or, when it does not exist, its folder) may be written; opens nothing.
-bool MayWrite(const std::string& fullPath) {
-  if (::access(fullPath.c_str(), F_OK) == 0) return ::access(fullPath.c_str(), W_OK) == 0;
-  const std::filesystem::path folder = std::filesystem::path(fullPath).parent_path();
-  return ::access(folder.c_str(), W_OK) == 0;
-}
-
-// Steps shared by both writers: the snapshot the change goes into, current, with the
-// file written at once when it was not. `reported` is set when that write failed (and the
-// failure was reported): the change is then not queued for another write of the file at the
-// frame's end, which would report the same failure again for the same command.
-SaveSnapshot* PrepareWrite(int slot, const std::string& name, SavePath& path, bool& reported) {
-  reported = false;
+// Steps shared by both writers: the snapshot the change goes into, current, with the file
+// written at once when it was not. Null when there is none to change: a file that stands at
+// the name but cannot be read, or is not a save file at all, is reported and left as it is
+// (never replaced by a fresh state), and a write at once that failed has been reported and
+// leaves the snapshot to the file. Either way one report for the command, and nothing queued
+// for the frame's end, which would report the same failure again.
+SaveSnapshot* PrepareWrite(int slot, const std::string& name, SavePath& path) {
   if (!BuildSavePath(slot, name, path)) return nullptr;
   SaveManager& m = LiveSaveManager;
   const bool wasCurrent = m.IsCurrent(path.key);
   LoadGame(slot, false, false, name);
   const bool isCurrent = m.IsCurrent(path.key);
-  if (!isCurrent) m.SnapshotEntry(path.key) = SaveSnapshot{};
+  if (!isCurrent) {
+    if (LookAtSaveFile(path.fullPath) == SaveFileFound::kUnusable) {
+      // The load has reported it, unless it was answered by a missing file kept in the cache.
+      if (m.missing[path.key]) ReportUnusableSaveFile(path.fullPath);
+      m.current[path.key] = false;
+      return nullptr;
+    }
+    m.SnapshotEntry(path.key) = SaveSnapshot{};
+  }
   if (!wasCurrent || !isCurrent) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path.fullPath).parent_path(), ec);
-    // One report for one command: a file found unwritable here is reported here, and the
-    // write that follows all the same reports nothing more.
-    const bool mayWrite = MayWrite(path.fullPath);
-    if (!mayWrite)
-      ReportError(false,
-                  LookUpMessage(L"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"),
-                  path.fullPath, ProcessingLocation(false));
-    reported = !m.WriteFile(mayWrite ? kSaveReportLocation : kSaveReportNone, path.fullPath);
+    if (!MakeSaveFolders(path.fullPath)) {
+      ReportUnusableSaveFile(path.fullPath);
+      return nullptr;
+    }
+    if (!m.WriteFile(kSaveReportLocation, path.fullPath)) {
+      m.current[path.key] = false;
+      return nullptr;
+    }
   }
   return &m.Snapshot(path.key);
 }
 
-void FinishWrite(const SavePath& path, SaveSnapshot& snapshot, bool reported) {
+void FinishWrite(const SavePath& path, SaveSnapshot& snapshot) {
   SaveManager& m = LiveSaveManager;
   snapshot.hasData = true;
-  if (!reported) m.pendingSaveWrites[path.fullPath] = 1;
+  m.pendingSaveWrites[path.fullPath] = 1;
   m.missing[path.key] = false;
   m.current[path.key] = true;
 }
@@ -82,21 +80,19 @@ std::string ReadSaveString(int slot, int32_t id, const std::string& name) {
 void WriteSaveVariable(int slot, int32_t id, int32_t value, const std::string& name) {
   if (RefusedForNumber(id)) return;
   SavePath path;
-  bool reported = false;
-  SaveSnapshot* snapshot = PrepareWrite(slot, name, path, reported);
+  SaveSnapshot* snapshot = PrepareWrite(slot, name, path);
   if (!snapshot) return;
   snapshot->variables.SetVariable(id, value, &snapshot->variableDatabase);
-  FinishWrite(path, *snapshot, reported);
+  FinishWrite(path, *snapshot);
 }
 
 void WriteSaveString(int slot, int32_t id, const std::string& text, const std::string& name) {
   if (RefusedForText(id)) return;
   SavePath path;
-  bool reported = false;
-  SaveSnapshot* snapshot = PrepareWrite(slot, name, path, reported);
+  SaveSnapshot* snapshot = PrepareWrite(slot, name, path);
   if (!snapshot) return;
   snapshot->variables.SetStringVariable(id, text, &snapshot->variableDatabase);
-  FinishWrite(path, *snapshot, reported);
+  FinishWrite(path, *snapshot);
 }
 
 void FlushQueuedSaveWrites() {
@@ -107,11 +103,15 @@ void FlushQueuedSaveWrites() {
   for (const auto& [path, pending] : m.pendingSaveWrites)
     if (pending == 1) due.push_back(path);
   m.pendingSaveWrites.clear();
-  for (const std::string& path : due) m.WriteFile(kSaveReportFlush, path);
+  // A change the file did not get is not answered by the snapshot: reads go to the file.
+  for (const std::string& path : due)
+    if (!m.WriteFile(kSaveReportFlush, path)) m.current[ToLowerAscii(path)] = false;
   m.pendingSaveWrites.clear();
 }
 
 void RegisterSaveHooks() {
   SetSaveFlushHook(FlushQueuedSaveWrites);
-  SetSettleWritesHook([](const std::string& relativeName) { LiveSaveManager.SettleWritesTouching(relativeName); });
+  SetSettleWritesHook([](const std::string& relativeName) {
+    if (!SaveFolderLookUnderway()) LiveSaveManager.SettleWritesTouching(relativeName);
+  });
 }

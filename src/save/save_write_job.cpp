@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/game_files.h"
+#include "foundation/game_folder_walk.h"
 #include "save/save_file_format.h"
 
 namespace {
@@ -27,6 +28,16 @@ std::string RelativeName(const std::string& fullPath) {
   return GamePathRelative(fullPath, relative) ? relative : fullPath;
 }
 
+// The file written through the game folder walk (no link followed on the way); its folders
+// were made in the frame.
+AtomicWriteResult WriteInGameFolder(const std::string& relativeName, const std::vector<uint8_t>& file) {
+  switch (WriteGameFolderFile(relativeName, file, FolderMaking::kExisting)) {
+    case WalkOutcome::kDone: return AtomicWriteResult::kWritten;
+    case WalkOutcome::kDiskFull: return AtomicWriteResult::kDiskFull;
+    default: return AtomicWriteResult::kCannotWrite;
+  }
+}
+
 }  // namespace
 
 SaveWriteJob::SaveWriteJob(std::string fullPathIn, SaveImage image, uint8_t mode, SaveFreeSpaceFn freeSpace,
@@ -45,7 +56,7 @@ void SaveWriteJob::Run() {
   image_ = SaveImage{};
   if (encoded) {
     const uint64_t room = freeSpace_(FolderOf(fullPath));
-    outcome_ = room < file.size() ? AtomicWriteResult::kDiskFull : WriteFileAtomically(fullPath, file);
+    outcome_ = room < file.size() ? AtomicWriteResult::kDiskFull : WriteInGameFolder(relativeName, file);
   }
 }
 

@@ -125,4 +125,52 @@ TEST_F(AtomicFileTest, StaleTemporariesOfEveryKindButFoldersAreRemoved) {
   EXPECT_TRUE(fs::exists(Path("notes.txt.tmp")));
 }
 
+// A target that stands and is no regular file, or that is write-protected, is never replaced;
+// the write fails before anything is made beside it. A file with no write bit at all is
+// protected for the account permissions do not stop (root) too.
+TEST_F(AtomicFileTest, ATargetThatIsNoRegularFileOrIsWriteProtectedStays) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& target)> make;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"mode 0644", [](const std::string& t) { std::ofstream(t) << "old"; }, true},
+      {"mode 0444",
+       [](const std::string& t) {
+         std::ofstream(t) << "old";
+         ::chmod(t.c_str(), 0444);
+       },
+       false},
+      {"mode 0000",
+       [](const std::string& t) {
+         std::ofstream(t) << "old";
+         ::chmod(t.c_str(), 0000);
+       },
+       false},
+      {"a named pipe", [](const std::string& t) { ASSERT_EQ(::mkfifo(t.c_str(), 0644), 0); }, false},
+      {"a link", [](const std::string& t) { fs::create_symlink("elsewhere", t); }, false},
+      {"a folder", [](const std::string& t) { fs::create_directories(t); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const std::string target = Path("SaveData01.sav");
+    c.make(target);
+    const fs::file_status before = fs::symlink_status(target);
+    EXPECT_EQ(WriteFileAtomically(target, std::string_view("new")),
+              c.written ? AtomicWriteResult::kWritten : AtomicWriteResult::kCannotWrite);
+    EXPECT_EQ(fs::symlink_status(target).type(), before.type());
+    if (!c.written) EXPECT_EQ(fs::symlink_status(target).permissions(), before.permissions());
+    if (fs::is_regular_file(fs::symlink_status(target))) {
+      ::chmod(target.c_str(), 0644);
+      EXPECT_EQ(Read(target), c.written ? "new" : "old");
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"SaveData01.sav"});
+  }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // Saves written on their own thread (the save command's form): whatever looks at the file
 // next waits for the write, and a write that fails is still reported.
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -186,14 +188,16 @@ TEST_F(SaveBackgroundTest, AFailedWriteIsReportedWhenSettledAndKeepsTheOldFile) 
   EXPECT_EQ(ReadBytes("Save/SaveData01.sav"), old);
   EXPECT_FALSE(Exists("Save/SaveData01.sav.tmp"));
 
-  // A file that cannot be written: reported with its path when quitting settles it.
+  // A write-protected file: reported with its path when quitting settles it.
   SetSaveFreeSpaceProbe(nullptr);
-  std::filesystem::create_directories(folder_ / "Save" / "SaveData04.sav");
+  ASSERT_TRUE(SaveGame(4, "Save/SaveData"));
+  const std::vector<uint8_t> protectedSave = ReadBytes("Save/SaveData04.sav");
+  ::chmod((folder_ / "Save" / "SaveData04.sav").c_str(), 0444);
   LastErrorText.clear();
   EXPECT_TRUE(StartSaveGame(4, "Save/SaveData"));
   EXPECT_FALSE(LiveSaveManager.SettleAllWrites());
   EXPECT_TRUE(Reported("SaveData04.sav")) << LastErrorText;
-  EXPECT_TRUE(std::filesystem::is_directory(folder_ / "Save" / "SaveData04.sav"));
+  EXPECT_EQ(ReadBytes("Save/SaveData04.sav"), protectedSave);
 
   ASSERT_TRUE(LoadGame(1, true, false, "Save/SaveData"));
   ExpectLiveState(1);
