@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "../tests/support/hostile_media.h"
+#include "../tests/support/movie_file_source.h"
 #include "bench_inputs.h"
 #include "bench_support.h"
 #include "foundation/archive.h"
@@ -110,14 +111,14 @@ void BM_HostileMovie(benchmark::State& state) {
                                 : MotionJpegAvi(16, 16, JpegFrame(12288, 12288), 3);
   // The movie libraries open with the first movie: not timed.
   static const bool opened = [] {
-    const int movie = DxLoadMovie(MotionJpegAvi(16, 16, JpegFrame(16, 16), 1), 256);
+    const int movie = DxLoadMovieSource(testsupport::MovieFileSource(MotionJpegAvi(16, 16, JpegFrame(16, 16), 1)), 256);
     DxCloseHandle(movie);
     return movie > 0;
   }();
   if (!opened) state.SkipWithError("no movie libraries");
   const long before = PeakKiB(RUSAGE_SELF);
   for (auto _ : state) {
-    const int movie = DxLoadMovie(avi, maxPixels);
+    const int movie = DxLoadMovieSource(testsupport::MovieFileSource(avi), maxPixels);
     if (movie > 0) DxCloseHandle(movie);
   }
   state.counters["peak_MiB"] = (PeakKiB(RUSAGE_SELF) - before) / 1024.0;
@@ -141,7 +142,7 @@ namespace {
 void PlayAsTheGame(benchmark::State& state, const Bytes& movieBytes) {
   KeepLargeFreedBlocks();  // as the player does at its start
   // The movie libraries open with the first movie: not timed.
-  const int first = DxLoadMovie(MotionJpegAvi(16, 16, JpegFrame(16, 16), 1), 256);
+  const int first = DxLoadMovieSource(testsupport::MovieFileSource(MotionJpegAvi(16, 16, JpegFrame(16, 16), 1)), 256);
   if (first <= 0) return state.SkipWithError("no movie libraries");
   DxCloseHandle(first);
   using Clock = std::chrono::steady_clock;
@@ -150,10 +151,10 @@ void PlayAsTheGame(benchmark::State& state, const Bytes& movieBytes) {
   bool refused = false;
   for (auto _ : state) {
     constexpr auto kFrame = std::chrono::microseconds(16667);
-    Bytes bytes = movieBytes;  // the game hands over the bytes it read
+    std::unique_ptr<DxByteSource> file = testsupport::MovieFileSource(movieBytes);  // the game opens the file
     bool reported = false;
     auto start = Clock::now();
-    const int movie = PictureMovieOpen(std::move(bytes), "Movie/bench.avi", &reported);
+    const int movie = PictureMovieOpenSource(std::move(file), "Movie/bench.avi", &reported);
     if (movie > 0) DxPlayMovie(movie);
     loadMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     worst = std::max(worst, loadMs);
@@ -220,10 +221,11 @@ namespace {
 
 // The frame that shows a movie packed in a ".fenx" archive (a motion-JPEG movie of noise,
 // about 240 MB, stored as is and enciphered as the packer leaves a movie it cannot shrink),
-// then a second of its frames: range(0) 0 reads the entry whole and plays its bytes (as the
-// player did), 1 opens the entry as a source read as the movie plays. "load_ms" is the frame
-// that finds and loads it, "worst_frame_ms" the longest frame, "load_frame_MB" what the load
-// frame added to the process's peak memory.
+// then a second of its frames, each reading the movie's length as picture properties 21 and
+// 22 do. "load_ms" is the frame that finds and loads it, "worst_frame_ms" the longest frame,
+// "load_frame_MB" what the load frame added to the process's peak memory,
+// "first_frame_frames" the game frames after the load until its first frame was converted,
+// "worst_length_read_ms" the longest read of its length.
 void BM_ArchivedMovieLoadFrame(benchmark::State& state) {
   if (!benchsupport::Started(state, benchsupport::StartHeadlessKit(640, 480))) return;
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("archived_movie_" + std::to_string(::getpid()));
@@ -231,48 +233,47 @@ void BM_ArchivedMovieLoadFrame(benchmark::State& state) {
   {
     const Bytes movie = MotionJpegAvi(640, 480, NoiseJpeg(640, 480), 600);
     state.counters["file_MB"] = static_cast<double>(movie.size()) / 1e6;
-    ArchiveWriteOptions options;
-    options.compress = false;
-    const std::vector<uint8_t> archive = BuildArchive({{"Movie/big.avi", movie}}, options);
+    const std::vector<uint8_t> archive = BuildArchive({{"Movie/big.avi", movie}}, ArchiveWriteOptions{});
     std::ofstream(folder / "Data.fenx", std::ios::binary)
         .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
   }
   const std::string saved = GameFolder;
   GameFolder = folder.string() + "/";
   ClearArchiveCache();
-  const int first = DxLoadMovie(MotionJpegAvi(16, 16, JpegFrame(16, 16), 1), 256);  // opens the libraries
+  // Opens the libraries: not timed.
+  const int first = DxLoadMovieSource(testsupport::MovieFileSource(MotionJpegAvi(16, 16, JpegFrame(16, 16), 1)), 256);
   if (first > 0) DxCloseHandle(first);
   using Clock = std::chrono::steady_clock;
-  double worst = 0, loadMs = 0, addedMb = 0;
+  const auto msSince = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+  double worst = 0, loadMs = 0, addedMb = 0, worstLengthRead = 0;
+  int firstFrameFrames = -1;
   for (auto _ : state) {
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
     auto start = Clock::now();
     bool reported = false;
     int movie = -1;
-    if (state.range(0) == 0) {
-      std::vector<uint8_t> bytes;
-      if (ReadArchivedFileResult("Data/Movie/big.avi", UINT64_MAX, bytes) == BoundedReadResult::kRead)
-        movie = PictureMovieOpen(std::move(bytes), "Movie/big.avi", &reported);
-    } else {
-      std::unique_ptr<DxByteSource> source;
-      if (OpenArchivedFileStreamResult("Data/Movie/big.avi", UINT64_MAX, source) == BoundedReadResult::kRead)
-        movie = PictureMovieOpenSource(std::move(source), "Movie/big.avi", &reported);
-    }
+    std::unique_ptr<DxByteSource> source;
+    if (OpenArchivedFileStreamResult("Data/Movie/big.avi", UINT64_MAX, source) == BoundedReadResult::kRead)
+      movie = PictureMovieOpenSource(std::move(source), "Movie/big.avi", &reported);
     if (movie > 0) DxPlayMovie(movie);
-    loadMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    loadMs = msSince(start);
     rusage after{};
     ::getrusage(RUSAGE_SELF, &after);
     addedMb = static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0;
     worst = std::max(worst, loadMs);
-    for (int n = 0; movie > 0 && n < 60; ++n) {
+    for (int n = 1; movie > 0 && n <= 60; ++n) {
       std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
       start = Clock::now();
       DxGetMovieTime(movie);
+      if (firstFrameFrames < 0 && dxtest::MovieFramesConverted(movie) > 0) firstFrameFrames = n;
+      const auto read = Clock::now();
+      benchmark::DoNotOptimize(DxGetMovieFrameCount(movie));
+      worstLengthRead = std::max(worstLengthRead, msSince(read));
       DxClearDrawScreen();
       DxDrawImageStretched(0, 0, 640, 480, movie, 0);
       DxPresent();
-      worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      worst = std::max(worst, msSince(start));
     }
     if (movie > 0) DxCloseHandle(movie);
     else state.SkipWithError("the movie did not load");
@@ -283,8 +284,10 @@ void BM_ArchivedMovieLoadFrame(benchmark::State& state) {
   state.counters["load_ms"] = loadMs;
   state.counters["worst_frame_ms"] = worst;
   state.counters["load_frame_MB"] = addedMb;
+  state.counters["first_frame_frames"] = firstFrameFrames;
+  state.counters["worst_length_read_ms"] = worstLengthRead;
 }
-// Each run in a process of its own (--benchmark_filter), so that the peak memory is its own.
-BENCHMARK(BM_ArchivedMovieLoadFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+// In a process of its own (--benchmark_filter), so that the peak memory is its own.
+BENCHMARK(BM_ArchivedMovieLoadFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

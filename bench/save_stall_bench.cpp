@@ -226,7 +226,7 @@ double ReadBackAsTheCommandDoes(std::chrono::steady_clock::time_point& frameEnd,
   for (;;) {
     bool waits = false;
     const double looked = TimedCall([&waits] {
-      waits = SaveFileBeingWritten(1, "Save/SaveData");
+      waits = !SaveWritesLanded(MarkSaveWrites(1, "Save/SaveData"));
       return waits || ReadSaveVariable(1, 2000000, "Save/SaveData") >= 0;
     });
     if (looked < 0) return -1.0;

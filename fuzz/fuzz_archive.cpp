@@ -15,6 +15,8 @@ namespace {
 
 constexpr size_t kLookedAtEntries = 16;
 constexpr int64_t kPiece = 4099;  // not a power of two: pieces end inside sequences and chunks
+// A stream holds at most 33 kept states, a window and its input, each of 64 KiB.
+constexpr size_t kMostHeldBytes = size_t{40} << 16;
 
 // Reads the source through in pieces, then its start once more (from behind the decoder);
 // false at the first read that fails.
@@ -36,7 +38,9 @@ bool ReadThrough(DxByteSource& source, std::vector<uint8_t>& out) {
 }
 
 // Every entry read as a stream (its kept states as close together as they go) gives what the
-// whole read gives, and reads through whenever the whole read succeeds.
+// whole read gives, and reads through whenever the whole read succeeds. A stream whose read
+// fails says it is damaged (the file in memory cannot fail to be read), and holds no more
+// than its bound.
 void StreamEntries(const std::vector<uint8_t>& bytes, const ArchiveIndex& index) {
   const int fd = ::memfd_create("archive", MFD_CLOEXEC);
   if (fd < 0) return;
@@ -51,6 +55,8 @@ void StreamEntries(const std::vector<uint8_t>& bytes, const ArchiveIndex& index)
       std::unique_ptr<DxByteSource> source = OpenArchivedFileStream(at, 1);
       const bool streamRead = source != nullptr && ReadThrough(*source, streamed);
       if (wholeRead && (!streamRead || streamed != whole)) std::abort();
+      if (source != nullptr && (source->Damaged() == streamRead || ArchiveStreamHeldBytes(*source) > kMostHeldBytes))
+        std::abort();
     }
   }
   ::close(fd);

@@ -28,16 +28,21 @@ uint32_t Fold(uint32_t sum, const uint8_t* bytes, size_t n) {
   return sum;
 }
 
-// Reads exactly n bytes at `at` of the file; false when it holds fewer.
-bool ReadFully(int fd, uint64_t at, uint8_t* out, size_t n) {
+// How a read of the archive file went.
+enum class FileRead { kRead, kCutShort, kFailed };
+
+// Reads exactly n bytes at `at` of the file: kCutShort when it holds fewer, kFailed when the
+// system cannot read it.
+FileRead ReadFully(int fd, uint64_t at, uint8_t* out, size_t n) {
   size_t done = 0;
   while (done < n) {
     const ssize_t got = ::pread(fd, out + done, n - done, static_cast<off_t>(at + done));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
+    if (got < 0) return FileRead::kFailed;
+    if (got == 0) return FileRead::kCutShort;
     done += static_cast<size_t>(got);
   }
-  return true;
+  return FileRead::kRead;
 }
 
 class ArchivedEntrySource final : public DxByteSource {
@@ -65,15 +70,24 @@ class ArchivedEntrySource final : public DxByteSource {
   bool CheapJumps() const override { return !lz4_; }
 
   int64_t ReadAt(int64_t at, uint8_t* out, int64_t size) override {
-    if (damaged_ || at < 0 || size < 0) return -1;
+    if (failed_ || at < 0 || size < 0) return -1;
     if (static_cast<uint64_t>(at) >= size_ || size == 0) return 0;
     const size_t n = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(size), size_ - static_cast<uint64_t>(at)));
     const bool read = lz4_ ? Decode(static_cast<uint64_t>(at), out, n) : ReadStored(static_cast<uint64_t>(at), out, n);
     if (!read) {
-      damaged_ = true;
+      // The decoder's place may lie inside what it failed on: no later read is trusted.
+      failed_ = true;
+      damaged_ = !fileFailed_;
       return -1;
     }
     return static_cast<int64_t>(n);
+  }
+  bool Damaged() const override { return damaged_; }
+
+  size_t HeldBytes() const {
+    size_t held = window_.capacity() + input_.capacity() + checkpoints_.capacity() * sizeof(Checkpoint);
+    for (const Checkpoint& c : checkpoints_) held += c.window.capacity();
+    return held;
   }
 
  private:
@@ -93,7 +107,10 @@ class ArchivedEntrySource final : public DxByteSource {
   // by adding its number to the entry's first counter.
   bool Stored(uint64_t at, uint8_t* out, size_t n) {
     if (at > stored_ || n > stored_ - at) return false;
-    if (!ReadFully(fd_, offset_ + at, out, n)) return false;
+    if (const FileRead read = ReadFully(fd_, offset_ + at, out, n); read != FileRead::kRead) {
+      fileFailed_ = read == FileRead::kFailed;
+      return false;
+    }
     if (!cipher_) return true;
     AesCtrContext c = keystream_;
     uint64_t add = at / 16;
@@ -180,7 +197,9 @@ class ArchivedEntrySource final : public DxByteSource {
     while (n > 0) {
       switch (phase_) {
         case Phase::kToken: {
-          if (place_.out - checkpoints_.back().place.out >= every_) checkpoints_.push_back(Checkpoint{place_, window_});
+          // A state to go back to, every_ bytes past the furthest one kept: decoding again
+          // from a kept state passes only places that already have theirs.
+          if (place_.out >= checkpoints_.back().place.out + every_) checkpoints_.push_back(Checkpoint{place_, window_});
           uint8_t token = 0;
           if (!NextByte(token)) return false;
           left_ = token >> 4;
@@ -268,7 +287,9 @@ class ArchivedEntrySource final : public DxByteSource {
   uint32_t checksum_ = 0;
   bool lz4_ = false, cipher_ = false;
   AesCtrContext keystream_{};  // at the entry's first counter
-  bool damaged_ = false;
+  bool failed_ = false;      // a read failed: every later one fails too
+  bool damaged_ = false;     // ... for the entry's damage
+  bool fileFailed_ = false;  // ... for the system's failure to read the archive file
   // Stored as is: the checksum of bytes [0, checkedTo_).
   uint64_t checkedTo_ = 0;
   uint32_t running_ = kFnvBasis;
@@ -297,6 +318,11 @@ std::unique_ptr<DxByteSource> OpenArchivedFileStream(const ArchivedFileAt& at, u
     return nullptr;
   }
   return std::make_unique<ArchivedEntrySource>(fd, *at.index, at.entry, checkpointEvery);
+}
+
+size_t ArchiveStreamHeldBytes(const DxByteSource& source) {
+  const auto* entry = dynamic_cast<const ArchivedEntrySource*>(&source);
+  return entry == nullptr ? 0 : entry->HeldBytes();
 }
 
 BoundedReadResult OpenArchivedFileStreamResult(const std::string& relative, uint64_t maxBytes,

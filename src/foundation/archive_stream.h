@@ -2,6 +2,7 @@
 // an archive plays as one in the folder does, its bytes read from the archive as it plays.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,14 +16,21 @@
 // from its start in bounded pieces, keeping its last 64 KB and, every few megabytes, a state
 // to go back to: a read behind the decoder starts again from the nearest state before it, a
 // read ahead decodes the bytes between (CheapJumps answers false). The entry's checksum is
-// checked once every byte has been read from its start in order; a mismatch, or damage the
-// decoder finds, fails that read and every one after. Null when the archive cannot be opened,
-// or is no longer the file its index was read from.
+// checked once every byte has been read from its start in order; a mismatch, damage the
+// decoder finds, or an entry the archive file holds only in part fails that read and every one
+// after, and Damaged() answers true from then on (a failure of the system to read the file
+// fails the reads too, but is not damage). Null when the archive cannot be opened, or is no
+// longer the file its index was read from.
 // checkpointEvery: the least distance between the compressed entry's kept states (they are
 // also at least a 32nd of the entry apart).
 constexpr uint64_t kArchiveStreamCheckpointEvery = uint64_t{8} << 20;
 std::unique_ptr<DxByteSource> OpenArchivedFileStream(const ArchivedFileAt& at,
                                                      uint64_t checkpointEvery = kArchiveStreamCheckpointEvery);
+
+// The memory an archive stream holds beside its reader's (the LZ4 decoder's window, input
+// and kept states): at most 33 states of 64 KiB and the decoder's own, however often it is
+// read again from behind. 0 for another source.
+size_t ArchiveStreamHeldBytes(const DxByteSource& source);
 
 // The archive stream lookup the open routine calls for a file that is not in the folder, as
 // ReadArchivedFileResult looks (and reports): kRead with `out` set, kMissing, kDamaged (an

@@ -1,7 +1,13 @@
 #include "foundation/cipher.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 // ---- Our own constants, all in one place ------------------------------------------
 static const CipherVariant kProgramVariant = {
@@ -112,15 +118,61 @@ void AesCtrInit(AesCtrContext& ctx, const uint8_t key[16], const uint8_t counter
   std::memcpy(ctx.counter, counter, 16);
 }
 
+static void IncrementCounter(uint8_t counter[16]) {
+  for (int b = 15; b >= 0; --b)
+    if (++counter[b] != 0) break;
+}
+
+#if defined(__x86_64__)
+// The processor's AES instructions compute the same blocks as Aes128EncryptBlock (their
+// state and round keys are the same bytes in the same order), several at a time: a large
+// archived file deciphers about as fast as it is read.
+static bool HasAesInstructions() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_AES) != 0;
+}
+
+__attribute__((target("aes"))) static void XcryptWithAesInstructions(AesCtrContext& ctx, uint8_t* buffer,
+                                                                     size_t length) {
+  constexpr size_t kBlocks = 8;  // enciphered side by side
+  __m128i keys[11];
+  for (int r = 0; r < 11; ++r) keys[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ctx.roundKeys + 16 * r));
+  while (length > 0) {
+    alignas(16) uint8_t stream[16 * kBlocks];
+    for (size_t i = 0; i < kBlocks; ++i) {
+      std::memcpy(stream + 16 * i, ctx.counter, 16);
+      if (16 * i < length) IncrementCounter(ctx.counter);  // only for the blocks used
+    }
+    __m128i s[kBlocks];
+    for (size_t i = 0; i < kBlocks; ++i)
+      s[i] = _mm_xor_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(stream + 16 * i)), keys[0]);
+    for (int r = 1; r < 10; ++r)
+      for (size_t i = 0; i < kBlocks; ++i) s[i] = _mm_aesenc_si128(s[i], keys[r]);
+    for (size_t i = 0; i < kBlocks; ++i)
+      _mm_store_si128(reinterpret_cast<__m128i*>(stream + 16 * i), _mm_aesenclast_si128(s[i], keys[10]));
+    const size_t n = std::min(length, sizeof stream);
+    for (size_t i = 0; i < n; ++i) buffer[i] ^= stream[i];
+    buffer += n;
+    length -= n;
+  }
+}
+#endif
+
 void AesCtrXcrypt(AesCtrContext& ctx, uint8_t* buffer, size_t length) {
+#if defined(__x86_64__)
+  static const bool aesInstructions = HasAesInstructions();
+  if (aesInstructions) {
+    XcryptWithAesInstructions(ctx, buffer, length);
+    return;
+  }
+#endif
   uint8_t stream[16];
   size_t used = 16;
   for (size_t i = 0; i < length; ++i) {
     if (used == 16) {
       std::memcpy(stream, ctx.counter, 16);
       Aes128EncryptBlock(stream, ctx.roundKeys);
-      for (int b = 15; b >= 0; --b)
-        if (++ctx.counter[b] != 0) break;
+      IncrementCounter(ctx.counter);
       used = 0;
     }
     buffer[i] ^= stream[used++];

@@ -180,7 +180,8 @@ WalkOutcome OpenGameFolderFile(const std::string& name, uint64_t maxBytes, int& 
   return FromRead(OpenBoundedFileAt(at.fd(), onDisk, maxBytes, LinkRule::kRefuse, at.path() + onDisk, fd, size));
 }
 
-WalkOutcome WriteGameFolderFile(const std::string& name, const void* data, size_t size, FolderMaking folders) {
+WalkOutcome WriteGameFolderFile(const std::string& name, const void* data, size_t size, FolderMaking folders,
+                                const WriteProgress& progress) {
   std::vector<std::string> parts;
   if (!SplitName(name, parts)) return WalkOutcome::kOutside;
   if (parts.empty() || EndsInSeparator(name)) return WalkOutcome::kFailed;
@@ -199,7 +200,7 @@ WalkOutcome WriteGameFolderFile(const std::string& name, const void* data, size_
   } else if (S_ISDIR(st.st_mode)) {
     return WalkOutcome::kFailed;
   }
-  switch (WriteFileAtomicallyAt(at.fd(), onDisk, data, size)) {
+  switch (WriteFileAtomicallyAt(at.fd(), onDisk, data, size, progress)) {
     case AtomicWriteResult::kWritten: return WalkOutcome::kDone;
     case AtomicWriteResult::kDiskFull: return WalkOutcome::kDiskFull;
     case AtomicWriteResult::kCannotWrite: break;

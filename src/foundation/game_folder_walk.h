@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/atomic_file.h"
+
 enum class WalkOutcome {
   kDone,
   kOutside,     // the name leaves the game folder (or is absolute elsewhere)
@@ -41,7 +43,9 @@ WalkOutcome OpenGameFolderFile(const std::string& name, uint64_t maxBytes, int& 
 // Replaces (or makes) the file atomically: the temporary file is made and renamed inside the
 // folder reached by the walk. The last part may not be a link; the game's own data files are
 // refused before anything is touched. With kMakeMissing the missing folders are made first.
-WalkOutcome WriteGameFolderFile(const std::string& name, const void* data, size_t size, FolderMaking folders);
+// progress is told as the atomic writer tells it.
+WalkOutcome WriteGameFolderFile(const std::string& name, const void* data, size_t size, FolderMaking folders,
+                                const WriteProgress& progress = {});
 inline WalkOutcome WriteGameFolderFile(const std::string& name, const std::string& bytes, FolderMaking folders) {
   return WriteGameFolderFile(name, bytes.data(), bytes.size(), folders);
 }

@@ -191,7 +191,17 @@ bool CommandWriteSaveVariables(Game_EventInterpreter& in) {
   switch (ContinueSaveFileWait(in, operands)) {
     case SaveFileWaitProgress::kWaiting: return false;
     case SaveFileWaitProgress::kGaveUp: break;
-    case SaveFileWaitProgress::kLanded: WriteValue(operands, numeric); break;
+    case SaveFileWaitProgress::kLanded: {
+      // A whole save of the file issued after this command replaces the whole file: done in
+      // the order they were issued, this value would be written and then replaced, so the
+      // file ends as that save leaves it, and the value is not written at all.
+      if (SaveIssuedAfter(operands.mark)) break;
+      // The saves the mark covers have landed: the write neither waits for those issued
+      // after it nor is written before them.
+      const SaveLookAfterMark look(operands.mark);
+      WriteValue(operands, numeric);
+      break;
+    }
     case SaveFileWaitProgress::kNone:
       if (!TakeVariableOperands(in, operands)) return true;
       if (numeric) {

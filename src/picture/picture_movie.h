@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/byte_source.h"
 
@@ -28,14 +27,16 @@ int32_t MovieKitVolume(int32_t volumePercent, int32_t masterPercent);
 constexpr int64_t kMostMovieFramePixels = int64_t{2048} * 1152;
 int64_t MaxMovieFramePixels();
 
-// A movie image of a file's bytes (the file at `path`); -1 when they are no movie that can be
+// A movie image of the file at `path`, from a source read as the movie plays (taken over): a
+// file of the game folder or an archived one; -1 when its bytes are no movie that can be
 // played. A movie whose frames are past the bounds is reported here, with their size and the
 // bounds, and so is one that cannot be read as a movie at all (no bytes, damaged, no video),
 // with *reported set.
-int PictureMovieOpen(std::vector<uint8_t> bytes, const std::string& path, bool* reported);
-// The same from a source read as the movie plays (taken over): a file of the game folder or
-// an archived one.
 int PictureMovieOpenSource(std::unique_ptr<DxByteSource> source, const std::string& path, bool* reported);
+// A movie whose bytes were found damaged as it played (it ended there) is reported once, as
+// one that cannot be read, naming its file (`name` in the data folder); any other image is
+// left alone.
+void PictureMovieReportDamage(int32_t image, const std::string& name);
 // The kit volume a movie starts with at a master music percent (held to 0..100):
 // 10000 - (100 - master)^3 / 100.
 int32_t LoadedMovieKitVolume(int32_t masterPercent);

@@ -4,6 +4,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
+#include "foundation/game_files.h"
 #include "foundation/image_size_check.h"
 #include "messages/message_table.h"
 #include "picture/picture_movie.h"
@@ -21,6 +22,12 @@ int64_t MaxMovieFramePixels() { return std::min(MaxDecodedImagePixels(), kMostMo
 
 namespace {
 
+// A movie file whose bytes cannot be read as a movie (no bytes, damaged, no video).
+void ReportUnreadableMovie(const std::string& path) {
+  ReportError(true, FormatMessageText(GetMessageText(L"■動画ファイル「%s」が壊れているか、読み込めない形式です"), path.c_str()),
+              "", ProcessingLocation(false));
+}
+
 // The movie a load gave; a movie refused for its frames' size, or one that cannot be read as
 // a movie (no bytes, damaged, no video), is reported.
 int ReportedMovie(int movie, const DxMovieRefusal& refusal, const std::string& path, bool* reported) {
@@ -37,8 +44,7 @@ int ReportedMovie(int movie, const DxMovieRefusal& refusal, const std::string& p
     *reported = true;
   } else if (refusal.unreadable) {
     // What failed is the file's contents, not the memory to hold them.
-    ReportError(true, FormatMessageText(GetMessageText(L"■動画ファイル「%s」が壊れているか、読み込めない形式です"), path.c_str()),
-                "", ProcessingLocation(false));
+    ReportUnreadableMovie(path);
     *reported = true;
   }
   return movie;
@@ -46,14 +52,12 @@ int ReportedMovie(int movie, const DxMovieRefusal& refusal, const std::string& p
 
 }  // namespace
 
-int PictureMovieOpen(std::vector<uint8_t> bytes, const std::string& path, bool* reported) {
-  DxMovieRefusal refusal;
-  const int movie = DxLoadMovie(std::move(bytes), MaxMovieFramePixels(), &refusal);
-  return ReportedMovie(movie, refusal, path, reported);
-}
-
 int PictureMovieOpenSource(std::unique_ptr<DxByteSource> source, const std::string& path, bool* reported) {
   DxMovieRefusal refusal;
   const int movie = DxLoadMovieSource(std::move(source), MaxMovieFramePixels(), &refusal);
   return ReportedMovie(movie, refusal, path, reported);
+}
+
+void PictureMovieReportDamage(int32_t image, const std::string& name) {
+  if (DxTakeMovieDamage(image)) ReportUnreadableMovie(DataFolderPath + name);
 }

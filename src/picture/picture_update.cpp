@@ -129,6 +129,7 @@ void UpdateMovie(Game_Picture& p) {
   const int32_t wasPlaying = p.moviePlaying;
   p.moviePosition = PictureMovieTime(p.imageHandle);
   p.moviePlaying = PictureMovieState(p.imageHandle);
+  PictureMovieReportDamage(p.imageHandle, p.sourceName);
   if (p.movieLoop == 1 && wasPlaying == 1 && p.moviePlaying == 0) {
     PictureMovieSeek(p.imageHandle, 0);
     p.moviePosition = 0;

@@ -30,29 +30,9 @@ class FileByteSource final : public DxByteSource {
   int64_t size_;
 };
 
-class MemoryByteSource final : public DxByteSource {
- public:
-  explicit MemoryByteSource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
-  int64_t ReadAt(int64_t at, uint8_t* out, int64_t size) override {
-    if (at < 0 || size < 0) return -1;
-    const int64_t n = std::min(size, Size() - at);
-    if (n <= 0) return 0;
-    std::copy_n(bytes_.data() + at, n, out);
-    return n;
-  }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
-
 }  // namespace
 
 std::unique_ptr<DxByteSource> MakeFileByteSource(int fd, int64_t size) {
   if (fd < 0) return nullptr;
   return std::make_unique<FileByteSource>(fd, std::max<int64_t>(size, 0));
-}
-
-std::unique_ptr<DxByteSource> MakeMemoryByteSource(std::vector<uint8_t> bytes) {
-  return std::make_unique<MemoryByteSource>(std::move(bytes));
 }

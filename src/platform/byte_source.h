@@ -1,5 +1,5 @@
 // Bytes read where they are asked for, as a reader needs them instead of whole: a file of the
-// game folder, an entry of an archive, or bytes already in memory.
+// game folder, or an entry of an archive.
 //
 // A source is used by one thread at a time (a movie reads it on the loading thread, then on
 // its decoding thread alone).
@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class DxByteSource {
  public:
@@ -30,5 +29,3 @@ class DxByteSource {
 // A source over the regular file open on `fd`, `size` bytes long, with positioned reads;
 // it closes the file when it goes. Null (the file closed) for fd < 0.
 std::unique_ptr<DxByteSource> MakeFileByteSource(int fd, int64_t size);
-// A source over bytes in memory (taken).
-std::unique_ptr<DxByteSource> MakeMemoryByteSource(std::vector<uint8_t> bytes);

@@ -217,11 +217,6 @@ struct DxMovieRefusal {
 };
 class DxByteSource;
 int DxLoadMovieSource(std::unique_ptr<DxByteSource> source, int64_t maxPixels, DxMovieRefusal* refusal = nullptr);
-// The same from a file's bytes in memory.
-int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieRefusal* refusal = nullptr);
-// The same from an open file of `size` bytes (the movie takes the descriptor over and closes
-// it, also when no movie loads).
-int DxLoadMovieFile(int file, int64_t size, int64_t maxPixels, DxMovieRefusal* refusal = nullptr);
 // What a movie's load read of its source on the calling thread: the bytes, and the farthest
 // byte reached (both -1 for no movie).
 struct DxMovieLoadReads {
@@ -241,7 +236,15 @@ int DxSetMovieVolume(int image, int volume);    // 0..10000 (clamped)
 int64_t DxGetMovieTime(int image);              // ms; -1 when no movie
 int DxGetMovieState(int image);                 // 1 playing, 0 stopped or paused, -1 no movie
 double DxGetMovieFrameTime(int image);          // ms per frame; -1 when no movie
-int64_t DxGetMovieFrameCount(int image);        // -1 when no movie
+// The frame count: of the length the container gives (or of as far as the movie's decoding
+// has read, when that is farther) until the movie's thread has read it through (between
+// frames) or decoded it to its end, then of the length found there. It never waits for the
+// movie's thread. -1 when no movie.
+int64_t DxGetMovieFrameCount(int image);
+// True once when the movie's source answered a read as damaged (the movie ended there): its
+// owner reports it. False for a movie whose bytes read well, after the first true, and for no
+// movie.
+bool DxTakeMovieDamage(int image);
 
 // ---- Fonts -----------------------------------------------------------------------
 void DxSetDefaultFontFace(const std::string& utf8Face, int charset = -1);

@@ -1,26 +1,31 @@
 // Movies: an image handle whose texture shows the current frame of a movie file.
 //
 // A movie is read through a custom AVIOContext from a byte source (byte_source.h) as the
-// decoder asks for its bytes: a file of the game folder, an entry of the game's archives, or
-// bytes in memory all play alike. FFmpeg demuxes and decodes; libswscale converts
+// decoder asks for its bytes: a file of the game folder and an entry of the game's archives
+// play alike. FFmpeg demuxes and decodes; libswscale converts
 // each frame into ARGB8888 pixels, libswresample the sound track into interleaved stereo
 // float for a callback stream of the sound layer. The libraries are opened with the first
 // movie (movie_library.h), not linked.
 //
 // Each movie decodes on a thread of its own: after the load (which reads the container and
 // its streams' details on the calling thread) its decoder contexts belong to that thread
-// alone. It measures the movie's length, then decodes and converts frames a few ahead of the
-// movie's clock into a MovieFrameQueue; a frame that a later one has passed over by the clock
-// is not converted. The frame thread, asked about a movie (time, state, play, pause, seek),
+// alone. It decodes and converts frames a few ahead of the movie's clock into a
+// MovieFrameQueue from its first frame on; a frame that a later one has passed over by the
+// clock is not converted. Between frames, while it has none to decode, it reads the movie
+// through a second time for its exact length (LengthPass); until that pass or the decoder
+// reaches the end, the length is the container's word for it. No pass over the movie comes
+// before its first frame, and no caller waits for the length. The frame thread, asked about a movie (time, state, play, pause, seek),
 // only takes the newest frame its clock has reached and uploads it: it never decodes, so a
 // movie at the pixel bound costs the frame one upload, and a movie that falls behind drops
 // frames instead of stalling the game. On a clock that is not the wall clock (the tests'
 // clock, or an unpaced run) the frame thread waits for the frame its clock reached, so what
 // shows follows the clock alone. A movie does not loop by itself; it stops at its end, where
-// its owner may seek it back to 0.
+// its owner may seek it back to 0. A read its source answers as damaged ends the movie there,
+// and the movie keeps the damage for its owner to report (DxTakeMovieDamage).
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <deque>
@@ -73,7 +78,7 @@ int FillAudio(void* user, float* out, int frames) {
 struct Handoff {
   std::mutex lock;
   std::condition_variable toDecoder;  // the clock moved, a frame was taken, a seek, the stop
-  std::condition_variable toFrames;   // frames decoded, the end reached, the length measured
+  std::condition_variable toFrames;   // frames decoded, the end reached
   MovieFrameQueue frames{kFramesAhead};
   // From the frame thread.
   int64_t clockMs = 0;  // the movie's position when the frame thread last looked
@@ -84,11 +89,26 @@ struct Handoff {
   // From the decoding thread, about the frames since the latest seek.
   int64_t lastDecodedMs = INT64_MIN;
   bool endOfFile = false;
-  int64_t lastFrameMs = 0;  // at the end: the last frame's time
-  bool measured = false;    // the length and the frame count are known
-  int64_t measuredLengthMs = 0;
-  int64_t frameCount = 0;
+  // From the decoding thread, whatever the seeks.
+  int64_t readToMs = 0;   // the end of the latest video packet read so far
+  int64_t readBytes = 0;  // the decoder's place in the source then
+  int64_t lengthMs = 0;   // 0 until the length pass or the decoder reached the end
+  bool damaged = false;   // a read found the movie's bytes damaged
+  bool damageTaken = false;  // its owner has been told
   int64_t converted = 0;  // frames converted since the load
+};
+
+// A second reading of the container, from its start, by the decoding thread while it has no
+// frame to decode: it reads every packet through and finds where the video ends, the length
+// the container's own word cannot be trusted for (a program stream's is a guess).
+struct LengthPass {
+  AVFormatContext* format = nullptr;
+  AVIOContext* io = nullptr;
+  AVPacket* packet = nullptr;
+  int64_t readPos = 0;
+  int64_t endMs = 0;  // the end of the latest video packet read
+  int64_t frames = 0;  // video packets read
+  bool done = false;
 };
 
 struct Movie {
@@ -113,9 +133,14 @@ struct Movie {
   AVFrame* audioFrame = nullptr;
   AVPacket* packet = nullptr;
   bool flushed = false;
+  int64_t readToMs = 0;  // the end of the latest video packet read so far
+  bool damaged = false;  // a read its source answered as damaged
+  LengthPass pass;
   // Fixed at the load.
   int width = 0, height = 0;
   double frameMs = 0;
+  int64_t containerLengthMs = 0;  // the length the container gives (0: none), until the end is known
+  int64_t sourceSize = 0;
   std::shared_ptr<AudioRing> ring = std::make_shared<AudioRing>();
 
   // The frame thread's.
@@ -141,6 +166,7 @@ struct Movie {
       decoder.join();
     }
     if (sound > 0) DxDeleteSound(sound);
+    ClosePass();
     Av().sws_freeContext(scaler);
     Av().swr_free(&resampler);
     Av().av_frame_free(&frame);
@@ -155,6 +181,15 @@ struct Movie {
       Av().avio_context_free(&io);
     }
   }
+
+  void ClosePass() {
+    Av().av_packet_free(&pass.packet);
+    Av().avformat_close_input(&pass.format);
+    if (pass.io != nullptr) {
+      Av().av_freep(&pass.io->buffer);
+      Av().avio_context_free(&pass.io);
+    }
+  }
 };
 
 // Emptied as the kit ends (MovieShutdown); never destroyed at exit, where the sound and the
@@ -167,7 +202,10 @@ std::unordered_map<int, std::unique_ptr<Movie>>& Movies() {
 int ReadBytes(void* opaque, uint8_t* buffer, int size) {
   auto* m = static_cast<Movie*>(opaque);
   const int64_t got = m->source->ReadAt(m->readPos, buffer, size);
-  if (got < 0) return AVERROR(EIO);
+  if (got < 0) {
+    if (m->source->Damaged()) m->damaged = true;
+    return AVERROR(EIO);
+  }
   if (got == 0) return AVERROR_EOF;  // at the end, or a file cut short since it was opened
   m->readPos += got;
   if (m->loading) {
@@ -190,6 +228,34 @@ int64_t SeekBytes(void* opaque, int64_t offset, int whence) {
   }
   if (to < 0 || to > size) return -1;
   m->readPos = to;
+  return to;
+}
+
+int ReadPassBytes(void* opaque, uint8_t* buffer, int size) {
+  auto* m = static_cast<Movie*>(opaque);
+  const int64_t got = m->source->ReadAt(m->pass.readPos, buffer, size);
+  if (got < 0) {
+    if (m->source->Damaged()) m->damaged = true;
+    return AVERROR(EIO);
+  }
+  if (got == 0) return AVERROR_EOF;
+  m->pass.readPos += got;
+  return static_cast<int>(got);
+}
+
+int64_t SeekPassBytes(void* opaque, int64_t offset, int whence) {
+  auto* m = static_cast<Movie*>(opaque);
+  const int64_t size = m->source->Size();
+  int64_t to = 0;
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return size;
+    case SEEK_SET: to = offset; break;
+    case SEEK_CUR: to = m->pass.readPos + offset; break;
+    case SEEK_END: to = size + offset; break;
+    default: return -1;
+  }
+  if (to < 0 || to > size) return -1;
+  m->pass.readPos = to;
   return to;
 }
 
@@ -290,7 +356,19 @@ void PushAudio(Movie& m) {
   }
 }
 
-// Decodes the next video frame into m.frame; false at the end of the file.
+// Notes how far the video packets read reach (the latest one's time plus a frame): at the
+// end of the file that is the movie's length.
+void NoteVideoPacket(Movie& m) {
+  const AVStream* stream = m.format->streams[m.videoStream];
+  const int64_t ts = m.packet->pts != AV_NOPTS_VALUE ? m.packet->pts : m.packet->dts;
+  if (ts == AV_NOPTS_VALUE) return;
+  const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+  const int64_t at = Av().av_rescale_q(ts - start, stream->time_base, AVRational{1, 1000});
+  m.readToMs = std::max(m.readToMs, at + static_cast<int64_t>(m.frameMs + 0.5));
+}
+
+// Decodes the next video frame into m.frame; false at the end of the file (or where its
+// bytes could not be read).
 bool DecodeNext(Movie& m) {
   while (true) {
     const int got = Av().avcodec_receive_frame(m.video, m.frame);
@@ -303,8 +381,10 @@ bool DecodeNext(Movie& m) {
       m.flushed = true;
       continue;
     }
-    if (m.packet->stream_index == m.videoStream) Av().avcodec_send_packet(m.video, m.packet);
-    else if (m.packet->stream_index == m.audioStream) PushAudio(m);
+    if (m.packet->stream_index == m.videoStream) {
+      NoteVideoPacket(m);
+      Av().avcodec_send_packet(m.video, m.packet);
+    } else if (m.packet->stream_index == m.audioStream) PushAudio(m);
     Av().av_packet_unref(m.packet);
   }
   return false;
@@ -326,33 +406,62 @@ void SeekDecoder(Movie& m, int64_t ms) {
   m.ring->samples.clear();
 }
 
-bool StopAsked(Movie& m) {
-  std::lock_guard<std::mutex> hold(m.handoff.lock);
-  return m.handoff.stop;
+// Opens the length pass's own reading of the container (of the format the load found).
+bool OpenPass(Movie& m) {
+  LengthPass& p = m.pass;
+  constexpr int kBufferSize = 32768;
+  auto* buffer = static_cast<uint8_t*>(Av().av_malloc(kBufferSize));
+  if (buffer == nullptr) return false;
+  p.io = Av().avio_alloc_context(buffer, kBufferSize, 0, &m, ReadPassBytes, nullptr, SeekPassBytes);
+  if (p.io == nullptr) {
+    Av().av_free(buffer);
+    return false;
+  }
+  if (!m.source->CheapJumps()) p.io->seekable = 0;
+  p.format = Av().avformat_alloc_context();
+  p.packet = Av().av_packet_alloc();
+  if (p.format == nullptr || p.packet == nullptr) return false;
+  p.format->pb = p.io;
+  p.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  return Av().avformat_open_input(&p.format, nullptr, m.format->iformat, nullptr) >= 0;  // frees it when not
 }
 
-// Containers estimate their duration (a program stream from its first packets): the length
-// and the frame count come from one pass over the packets instead; the demuxer is set back
-// to the start after it. A movie closed meanwhile ends the pass (a long movie read as it
-// plays would otherwise hold the close until the pass had read it all).
-void MeasureLength(Movie& m, int64_t* lengthMs, int64_t* frameCount) {
-  const AVStream* stream = m.format->streams[m.videoStream];
-  int64_t endMs = 0, frames = 0;
-  const int64_t startTs = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-  while (!StopAsked(m) && Av().av_read_frame(m.format, m.packet) >= 0) {
-    if (m.packet->stream_index == m.videoStream) {
-      ++frames;
-      const int64_t ts = m.packet->pts != AV_NOPTS_VALUE ? m.packet->pts : m.packet->dts;
-      if (ts != AV_NOPTS_VALUE) {
-        const int64_t at = Av().av_rescale_q(ts - startTs, stream->time_base, AVRational{1, 1000});
-        endMs = std::max(endMs, at + static_cast<int64_t>(m.frameMs + 0.5));
-      }
-    }
-    Av().av_packet_unref(m.packet);
+// Reads the length pass on until `wanted` (asked after each packet) answers true or the pass
+// ends; at its end (the container read through) pass.endMs is the movie's length, and the
+// pass's reading is closed. A pass that cannot be read through ends without a length.
+template <typename Wanted>
+void MeasureWhileIdle(Movie& m, const Wanted& wanted) {
+  LengthPass& p = m.pass;
+  if (p.format == nullptr && !OpenPass(m)) {
+    p.done = true;
+    m.ClosePass();
+    return;
   }
-  *lengthMs = endMs > 0 ? endMs : (m.format->duration > 0 ? m.format->duration / 1000 : 0);
-  *frameCount = frames;
-  SeekDecoder(m, 0);
+  const AVStream* video = m.format->streams[m.videoStream];
+  const int64_t startMs = video->start_time == AV_NOPTS_VALUE
+                              ? 0
+                              : Av().av_rescale_q(video->start_time, video->time_base, AVRational{1, 1000});
+  while (!wanted()) {
+    const int read = Av().av_read_frame(p.format, p.packet);
+    if (read < 0) {
+      // Its frames at their rate, or its latest time when that is later (a packet's times
+      // may be missing or shared).
+      const int64_t framesMs = static_cast<int64_t>(static_cast<double>(p.frames) * m.frameMs + 0.5);
+      p.endMs = read == AVERROR_EOF ? std::max(p.endMs, framesMs) : 0;
+      p.done = true;
+      m.ClosePass();
+      return;
+    }
+    const AVStream* s = p.format->streams[p.packet->stream_index];
+    const int64_t ts = p.packet->pts != AV_NOPTS_VALUE ? p.packet->pts : p.packet->dts;
+    if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && s->id == video->id) {
+      ++p.frames;
+      if (ts != AV_NOPTS_VALUE)
+        p.endMs = std::max(p.endMs, Av().av_rescale_q(ts, s->time_base, AVRational{1, 1000}) - startMs +
+                                        static_cast<int64_t>(m.frameMs + 0.5));
+    }
+    Av().av_packet_unref(p.packet);
+  }
 }
 
 // A decoded frame converted to the texture's pixels, in a buffer the queue gave back when it
@@ -385,24 +494,31 @@ std::optional<MovieFrame> Convert(Movie& m, const AVFrame* f, int64_t ms) {
   return out;
 }
 
-// The decoding thread: measures the movie, then keeps kFramesAhead frames converted beyond
-// the clock the frame thread last saw, carries out seeks, and ends when the movie closes.
+// The decoding thread: keeps kFramesAhead frames converted beyond the clock the frame thread
+// last saw, carries out seeks, and ends when the movie closes. While it has nothing to
+// decode, it reads the length pass on.
 // A frame is converted at once unless the clock has passed its end already; such a frame is
 // held back until the next one is decoded, and dropped when that one is due too.
 void DecodeAhead(Movie& m) {
   Handoff& h = m.handoff;
-  int64_t lengthMs = 0, frameCount = 0;
-  MeasureLength(m, &lengthMs, &frameCount);
   std::unique_lock<std::mutex> hold(h.lock);
-  h.measuredLengthMs = lengthMs;
-  h.frameCount = frameCount;
-  h.measured = true;
-  h.toFrames.notify_all();
   bool holding = false;  // m.passing holds a due frame
   int64_t holdingMs = 0, lastMs = -1;  // the last frame decoded since the latest seek
   bool atEnd = false;
+  const auto wanted = [&] { return h.stop || h.seekAsked || (!atEnd && h.frames.WantsFrame(h.clockMs)); };
   while (true) {
-    h.toDecoder.wait(hold, [&] { return h.stop || h.seekAsked || (!atEnd && h.frames.WantsFrame(h.clockMs)); });
+    if (!m.pass.done && !wanted()) {
+      hold.unlock();
+      MeasureWhileIdle(m, [&] {
+        std::lock_guard<std::mutex> asking(h.lock);
+        return wanted();
+      });
+      hold.lock();
+      h.damaged = h.damaged || m.damaged;
+      if (m.pass.done && h.lengthMs == 0 && m.pass.endMs > 0) h.lengthMs = m.pass.endMs;
+      continue;
+    }
+    h.toDecoder.wait(hold, wanted);
     if (h.stop) return;
     if (h.seekAsked) {
       h.seekAsked = false;
@@ -413,6 +529,7 @@ void DecodeAhead(Movie& m) {
       lastMs = -1;
       SeekDecoder(m, to);
       hold.lock();
+      h.damaged = h.damaged || m.damaged;
       continue;
     }
     const uint64_t seeks = h.seeks;
@@ -443,6 +560,11 @@ void DecodeAhead(Movie& m) {
     atEnd = !got;
 
     hold.lock();
+    h.readToMs = m.readToMs;
+    h.readBytes = m.readPos;
+    h.damaged = h.damaged || m.damaged;
+    if (atEnd && h.lengthMs == 0)
+      h.lengthMs = std::max<int64_t>({m.readToMs, std::max<int64_t>(lastMs, 0) + static_cast<int64_t>(m.frameMs), 1});
     const bool current = seeks == h.seeks;
     for (std::optional<MovieFrame>& f : ready) {
       if (!f) continue;
@@ -456,10 +578,7 @@ void DecodeAhead(Movie& m) {
     if (current) {
       if (dropped) h.frames.NoteSkipped();
       if (got) h.lastDecodedMs = ms;
-      if (atEnd) {
-        h.endOfFile = true;
-        h.lastFrameMs = std::max<int64_t>(lastMs, 0);
-      }
+      if (atEnd) h.endOfFile = true;
       h.toFrames.notify_all();
     }
   }
@@ -467,9 +586,15 @@ void DecodeAhead(Movie& m) {
 
 // ---- The frame thread ---------------------------------------------------------------------
 
+// On the wall clock, the frame that loads a movie waits for its first frame at most this long
+// (the movie's thread decodes it first: as a rule it comes well within it), so that the movie
+// shows from the frame that loads it instead of black.
+constexpr std::chrono::milliseconds kFirstFrameWait{16};
+
 // Shows the newest frame the movie's clock has reached, when one is ready (on a clock that is
-// not the wall clock: once it is decoded); stops the movie at its end.
-void Sync(int handle, Movie& m) {
+// not the wall clock: once it is decoded; on the wall clock, the first frame within
+// firstFrameWait); stops the movie at its end.
+void Sync(int handle, Movie& m, std::chrono::milliseconds firstFrameWait = std::chrono::milliseconds{0}) {
   dxi::Image* image = dxi::ImageOf(handle);
   if (image == nullptr) return;
   const int64_t pos = PositionMs(m);
@@ -480,6 +605,8 @@ void Sync(int handle, Movie& m) {
     h.clockMs = pos;
     h.toDecoder.notify_all();
     const bool waitForIt = !dxi::ClockIsWallTime();
+    const auto giveUp = std::chrono::steady_clock::now() + firstFrameWait;
+    bool late = false;
     while (true) {
       if (std::optional<MovieFrame> due = h.frames.TakeDue(pos)) {
         if (newest) {
@@ -491,11 +618,16 @@ void Sync(int handle, Movie& m) {
       }
       // Every frame up to the clock is in the queue once a later one is decoded, or the
       // decoder stopped with the queue full beyond the clock, or at the end.
-      if (!waitForIt || h.endOfFile || h.lastDecodedMs > pos || !h.frames.WantsFrame(pos)) break;
+      if (!waitForIt) {
+        // On the wall clock, a wait only for a first frame, and not beyond its bound.
+        if (newest || late || h.endOfFile || firstFrameWait.count() == 0) break;
+        late = h.toFrames.wait_until(hold, giveUp) == std::cv_status::timeout;
+        continue;
+      }
+      if (h.endOfFile || h.lastDecodedMs > pos || !h.frames.WantsFrame(pos)) break;
       h.toFrames.wait(hold);
     }
-    if (m.lengthMs == 0 && h.measured) m.lengthMs = h.measuredLengthMs;
-    if (m.lengthMs == 0 && h.endOfFile) m.lengthMs = std::max<int64_t>(h.lastFrameMs + static_cast<int64_t>(m.frameMs), 1);
+    if (m.lengthMs == 0) m.lengthMs = h.lengthMs;
   }
   if (newest) {
     SDL_UpdateTexture(image->tex->texture, nullptr, newest->pixels.data(), m.width * 4);
@@ -549,7 +681,19 @@ namespace {
 // first movie (a Movie is made only once they are there: it frees its parts through them).
 bool MoviesCanLoad() { return dxi::S().renderer != nullptr && LoadMovieLibraries(); }
 
-// A movie of its container (m's source, not empty), as DxLoadMovie answers. A container that
+// The movie's length as its container tells it (its frame count, else the longer of its
+// video's duration and its own), 0 when it does not or only guesses it from the bit rate
+// (a container read as a stream that names no length).
+int64_t ContainerLengthMs(const AVFormatContext& format, const AVStream& stream, double frameMs) {
+  if (stream.nb_frames > 0) return static_cast<int64_t>(static_cast<double>(stream.nb_frames) * frameMs + 0.5);
+  if (format.duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return 0;
+  const int64_t video = stream.duration != AV_NOPTS_VALUE && stream.duration > 0
+                            ? Av().av_rescale_q(stream.duration, stream.time_base, AVRational{1, 1000})
+                            : 0;
+  return std::max<int64_t>(video, format.duration > 0 ? format.duration / 1000 : 0);
+}
+
+// A movie of its container (m's source, not empty), as DxLoadMovieSource answers. A container that
 // cannot be read as a movie with a video stream sets refusal->unreadable.
 int LoadMovie(std::unique_ptr<Movie> m, int64_t maxPixels, DxMovieRefusal* refusal) {
   auto& s = dxi::S();
@@ -591,13 +735,18 @@ int LoadMovie(std::unique_ptr<Movie> m, int64_t maxPixels, DxMovieRefusal* refus
   if (!FindStreamInfo(*m, decoderPixels)) return unreadable();
   if (AnyFramesTooLarge(m->format, maxPixels, refusedFrames)) return -1;
   m->video = OpenDecoder(m->format, AVMEDIA_TYPE_VIDEO, decoderPixels, &m->videoStream);
-  if (m->video == nullptr || m->video->width <= 0 || m->video->height <= 0) return unreadable();
+  // Bytes found damaged as the load read them: the movie cannot be read either.
+  if (m->damaged || m->video == nullptr || m->video->width <= 0 || m->video->height <= 0) return unreadable();
   m->width = m->video->width;
   m->height = m->video->height;
 
   const AVStream* stream = m->format->streams[m->videoStream];
   const AVRational rate = Av().av_guess_frame_rate(m->format, const_cast<AVStream*>(stream), nullptr);
   m->frameMs = rate.num > 0 ? 1000.0 * rate.den / rate.num : 40.0;
+  m->containerLengthMs = ContainerLengthMs(*m->format, *stream, m->frameMs);
+  // A source whose jumps ahead cost the bytes between is not read at a second place: the
+  // decoder and the length pass would each make the other's reads cost the whole way.
+  m->pass.done = !m->source->CheapJumps();
 
   m->audio = OpenDecoder(m->format, AVMEDIA_TYPE_AUDIO, decoderPixels, &m->audioStream);
   if (m->audio != nullptr) {
@@ -637,7 +786,7 @@ int LoadMovie(std::unique_ptr<Movie> m, int64_t maxPixels, DxMovieRefusal* refus
   dxi::Images()[handle] = dxi::Image{shared, SDL_Rect{0, 0, m->width, m->height}};
   m->baseTickMs = DxGetTickMs64();
   Movies()[handle] = std::move(m);
-  Sync(handle, movie);  // the first frame, when it is ready
+  Sync(handle, movie, kFirstFrameWait);  // the first frame
   return handle;
 }
 
@@ -652,16 +801,9 @@ int DxLoadMovieSource(std::unique_ptr<DxByteSource> source, int64_t maxPixels, D
   }
   if (!MoviesCanLoad()) return -1;
   auto m = std::make_unique<Movie>();
+  m->sourceSize = source->Size();
   m->source = std::move(source);  // goes with the movie, or here when no movie loads
   return LoadMovie(std::move(m), maxPixels, refusal);
-}
-
-int DxLoadMovie(std::vector<uint8_t> bytes, int64_t maxPixels, DxMovieRefusal* refusal) {
-  return DxLoadMovieSource(MakeMemoryByteSource(std::move(bytes)), maxPixels, refusal);
-}
-
-int DxLoadMovieFile(int file, int64_t size, int64_t maxPixels, DxMovieRefusal* refusal) {
-  return DxLoadMovieSource(MakeFileByteSource(file, size), maxPixels, refusal);
 }
 
 bool DxIsMovie(int image) { return Find(image) != nullptr; }
@@ -769,10 +911,32 @@ double DxGetMovieFrameTime(int image) {
 int64_t DxGetMovieFrameCount(int image) {
   Movie* m = Find(image);
   if (m == nullptr) return -1;
-  // Counted by the decoding thread's first pass over the packets.
-  std::unique_lock<std::mutex> hold(m->handoff.lock);
-  m->handoff.toFrames.wait(hold, [m] { return m->handoff.measured; });
-  return m->handoff.frameCount;
+  // The length found at the end; before, the container's, or as far as the decoder has read
+  // when that is farther. A container that names no length has it guessed from the time its
+  // bytes read so far reach. A movie whose end is not found yet is at least a frame longer
+  // than its position: it has not ended.
+  std::lock_guard<std::mutex> hold(m->handoff.lock);
+  const Handoff& h = m->handoff;
+  int64_t lengthMs = h.lengthMs;
+  if (lengthMs == 0) {
+    lengthMs = std::max(m->containerLengthMs, h.readToMs);
+    if (m->containerLengthMs == 0 && h.readBytes > 0)
+      lengthMs = std::max(lengthMs, static_cast<int64_t>(static_cast<double>(h.readToMs) *
+                                                         static_cast<double>(m->sourceSize) /
+                                                         static_cast<double>(h.readBytes)));
+    lengthMs = std::max(lengthMs, PositionMs(*m) + static_cast<int64_t>(m->frameMs + 0.5));
+  }
+  return static_cast<int64_t>(static_cast<double>(lengthMs) / m->frameMs + 0.5);
+}
+
+bool DxTakeMovieDamage(int image) {
+  Movie* m = Find(image);
+  if (m == nullptr) return false;
+  std::lock_guard<std::mutex> hold(m->handoff.lock);
+  Handoff& h = m->handoff;
+  if (!h.damaged || h.damageTaken) return false;
+  h.damageTaken = true;
+  return true;
 }
 
 int64_t dxtest::MovieFramesConverted(int image) {

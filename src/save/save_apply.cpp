@@ -104,10 +104,8 @@ struct LiveGameReader {
     VariableDatabase.ReadFromSave(true);
     return true;
   }
-  bool ReplayPart() {
-    LiveReplay.Load();
-    return true;
-  }
+  // The live recording goes on as it was: a save's replay is read only by a replay load.
+  bool ReplayPart() { return SkipReplaySection(); }
 };
 
 }  // namespace

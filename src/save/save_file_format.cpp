@@ -224,18 +224,3 @@ SaveDecodeResult DecodeSaveFile(std::vector<uint8_t>& file, DecodedSave& out) {
   out.imageStart = kSaveSizeFieldsEnd;
   return SaveDecodeResult::kOk;
 }
-
-size_t SaveImageSizeFromStart(std::vector<uint8_t> start, uint64_t fileSize) {
-  if (start.size() < kSaveSizeFieldsEnd || !ReadableMode(start[kHeadMode])) return 0;
-  const uint8_t mode = start[kHeadMode];
-  if (mode == kSaveModePlain0 || mode == kSaveModePlain1)
-    return fileSize > kSaveHeadSize && fileSize - kSaveHeadSize <= kSaveImageLimit ? fileSize - kSaveHeadSize : 0;
-  UndoSaveEncoding(start, mode);
-  // The same bounds the decoder holds a whole file to: the block must fit the file, and the
-  // image must be one it can inflate to.
-  const uint32_t u = GetU32(start.data() + kSaveHeadSize);
-  const uint32_t c = GetU32(start.data() + kSaveHeadSize + 4);
-  const bool sound = fileSize >= kSaveSizeFieldsEnd && u != 0 && c != 0 && c <= fileSize - kSaveSizeFieldsEnd &&
-                     u <= kSaveImageLimit && static_cast<uint64_t>(u) <= static_cast<uint64_t>(c) * kLz4BestRatio;
-  return sound ? u : 0;
-}

@@ -86,8 +86,3 @@ struct DecodedSave {
 
 // Undoes the encoding of a whole file. The input is changed in place on the way.
 SaveDecodeResult DecodeSaveFile(std::vector<uint8_t>& file, DecodedSave& out);
-// The size of the image a file of fileSize bytes holds, as its first kSaveSizeFieldsEnd
-// bytes (`start`) tell it; 0 when they do not (too short, an unreadable mode, a size past
-// the limit, sizes the decoder would refuse). Nothing is checked beyond them: an estimate,
-// never a reason to trust the file.
-size_t SaveImageSizeFromStart(std::vector<uint8_t> start, uint64_t fileSize);

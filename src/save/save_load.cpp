@@ -212,7 +212,7 @@ bool LoadGame(int slot, bool apply, bool replayOnly, const std::string& name) {
     ReplayPlaying = true;
     ReplayEnded = false;
     const SaveSnapshot& loaded = m.SnapshotEntry(path.key);
-    LiveReplay = loaded.replay;
+    LiveReplay = loaded.ReadReplay();
     // The playback draws its random numbers from the save's seed (the title keeps it).
     Random(2, loaded.variables.savedSeed);
   }

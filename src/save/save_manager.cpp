@@ -36,6 +36,7 @@ int SaveEncodingSetting = 0;
 namespace {
 
 SaveFreeSpaceFn freeSpaceProbe = nullptr;
+SaveWriteProgressFn writeProgressProbe = nullptr;
 
 uint64_t FileSystemFreeSpace(const std::string& folder) {
   struct statvfs info {};
@@ -86,6 +87,7 @@ const GameStateRegistrar kSaveManagerReset{"save manager", [] {
   LiveSaveManager.Clear();
   SaveEncodingSetting = 0;
   freeSpaceProbe = nullptr;
+  writeProgressProbe = nullptr;
 }};
 
 }  // namespace
@@ -94,8 +96,13 @@ bool NameSavePath(int slot, const std::string& name, SavePath& out) {
   std::string fileName = slot == 0 ? name : FormatMessageText("%s%.2i.sav", name.c_str(), slot);
   for (char& c : fileName)
     if (c == '\\') c = '/';
-  if (fileName.empty() || !IsSafeRelativePath(fileName)) return false;
-  out.fullPath = GameFolder + fileName;
+  // One file, one spelling: "Save//SaveData02.sav" is slot 2 of "Save/SaveData", and both
+  // the path written and the key say so.
+  std::string normal;
+  if (fileName.empty() || !IsSafeRelativePath(fileName) || !NormalizeRelativePath(fileName, 0, normal) ||
+      normal.empty())
+    return false;
+  out.fullPath = GameFolder + normal;
   out.key = LowerCased(out.fullPath);
   return true;
 }
@@ -137,9 +144,11 @@ bool SaveManager::IsCurrent(const std::string& key) const {
 void SaveManager::Clear() {
   // Each lane waits for its worker; one whose write does not end is let go instead, so that
   // a return to the title never hangs on it.
+  const SaveWriteLane::Clock::time_point waitBegan = SaveWriteLane::Clock::now();
   for (auto& [key, lane] : writesUnderway)
-    if (lane->WaitEnded(writeWaitBound) != 0) SaveWriteLane::LetGo(std::move(lane));
+    if (lane->WaitEnded(writeWaitBound, waitBegan) != 0) SaveWriteLane::LetGo(std::move(lane));
   writesUnderway.clear();
+  wholeSaveIssued.clear();
   snapshotCache.clear();
   current.clear();
   missing.clear();
@@ -148,6 +157,7 @@ void SaveManager::Clear() {
 }
 
 void SetSaveFreeSpaceProbe(SaveFreeSpaceFn fn) { freeSpaceProbe = fn; }
+void SetSaveWriteProgressProbe(SaveWriteProgressFn fn) { writeProgressProbe = fn; }
 
 uint64_t SaveFileTime(const std::string& fullPath) {
   std::string onDisk;
@@ -194,7 +204,8 @@ std::unique_ptr<SaveWriteJob> PrepareWrite(SaveManager& m, int reportMode, const
     return nullptr;
   }
   return std::make_unique<SaveWriteJob>(fullPath, std::move(image), SaveModeForSetting(SaveEncodingSetting),
-                                        CurrentFreeSpaceProbe(), reportMode, ReportLocation(reportMode));
+                                        CurrentFreeSpaceProbe(), writeProgressProbe, reportMode,
+                                        ReportLocation(reportMode));
 }
 
 // The image of a snapshot: the one it still holds, or its parts serialised.
@@ -241,33 +252,32 @@ bool SettleEnded(SaveManager& m, const std::string& key, SaveWriteLane& lane) {
 
 void ReportUnfinishedWrite(const std::string& fullPaths, bool quitting) {
   const std::string message = LookUpMessage(L"セーブデータの書き込みが終わりませんでした");
-  if (quitting) ReportErrorInAnyScene(false, message, fullPaths, std::string());
-  else ReportError(false, message, fullPaths, ProcessingLocation(false));
+  if (!quitting) {
+    ReportError(false, message, fullPaths, ProcessingLocation(false));
+    return;
+  }
+  // On the way out no box is shown, whatever ends the run (a signal, the window closed): the
+  // saves lost are told on stderr as well as in the log.
+  ReportErrorInAnyScene(false, message, fullPaths, std::string());
+  std::fprintf(stderr, "player: %s\n%s\n", message.c_str(), HideGameFolder(fullPaths).c_str());
+  std::fflush(stderr);
 }
 
 }  // namespace
 
 bool SaveManager::WriteFile(int reportMode, const std::string& fullPath) {
   const std::string key = LowerCased(fullPath);
-  SettleWrite(key);
-  return WriteImage(reportMode, fullPath, ImageOf(SnapshotEntry(key)));
+  // A command whose mark has landed writes after the saves it waited for, never waiting for
+  // those issued after its mark.
+  if (lookMark && lookMark->key == key && SaveWritesLanded(*lookMark)) SettleWriteNotToFollow(key);
+  else SettleWrite(key);
+  if (!IssueWrite(reportMode, fullPath, ImageOf(SnapshotEntry(key)))) return false;
+  return SettleWrite(key);
 }
 
 bool SaveManager::WriteImage(int reportMode, const std::string& fullPath, SaveImage image) {
-  // A write of the file that does not end (reported when it was waited for) is never raced
-  // by another one: the two would share the temporary file.
-  if (writesUnderway.contains(LowerCased(fullPath))) return false;
-  std::unique_ptr<SaveWriteJob> job = PrepareWrite(*this, reportMode, fullPath, std::move(image));
-  if (!job) return false;
-  job->turn = ++savesIssued;
-  job->RunHere();
-  std::vector<std::unique_ptr<SaveWriteJob>> written;
-  written.push_back(std::move(job));
-  return SettleJobs(*this, LowerCased(fullPath), written.back()->turn, written);
-}
-
-bool SaveManager::StartWriteFile(int reportMode, const std::string& fullPath) {
-  return StartWriteImage(reportMode, fullPath, ImageOf(SnapshotEntry(LowerCased(fullPath))));
+  if (!StartWriteImage(reportMode, fullPath, std::move(image))) return false;
+  return SettleWrite(LowerCased(fullPath));
 }
 
 void SaveManager::SettleWriteNotToFollow(const std::string& key) {
@@ -283,6 +293,13 @@ void SaveManager::SettleWriteNotToFollow(const std::string& key) {
 bool SaveManager::StartWriteImage(int reportMode, const std::string& fullPath, SaveImage image) {
   const std::string key = LowerCased(fullPath);
   SettleWriteNotToFollow(key);
+  if (!IssueWrite(reportMode, fullPath, std::move(image))) return false;
+  wholeSaveIssued[key] = savesIssued;
+  return true;
+}
+
+bool SaveManager::IssueWrite(int reportMode, const std::string& fullPath, SaveImage image) {
+  const std::string key = LowerCased(fullPath);
   std::unique_ptr<SaveWriteJob> job = PrepareWrite(*this, reportMode, fullPath, std::move(image));
   if (!job) return false;
   std::unique_ptr<SaveWriteLane>& lane = writesUnderway[key];
@@ -298,7 +315,7 @@ bool SaveManager::SettleWrite(const std::string& key) {
   auto it = writesUnderway.find(key);
   if (it == writesUnderway.end()) return true;
   SaveWriteLane& lane = *it->second;
-  const uint64_t stuck = lane.WaitEnded(writeWaitBound);
+  const uint64_t stuck = lane.WaitEnded(writeWaitBound, SaveWriteLane::Clock::now());
   if (stuck != 0) {
     const bool tell = lane.reportedStuckTurn != stuck;
     lane.reportedStuckTurn = stuck;
@@ -320,7 +337,8 @@ void SaveManager::SettleEndedWrites() {
 }
 
 void SaveManager::WaitForWritesUnderway() {
-  for (const auto& entry : writesUnderway) entry.second->WaitEnded(writeWaitBound);
+  const SaveWriteLane::Clock::time_point waitBegan = SaveWriteLane::Clock::now();
+  for (const auto& entry : writesUnderway) entry.second->WaitEnded(writeWaitBound, waitBegan);
 }
 
 void SaveManager::SettleWritesTouching(const std::string& relativeName) {
@@ -340,10 +358,12 @@ void SaveManager::ForgetSnapshots() {
 bool SaveManager::SettleAllWrites() {
   bool allWritten = true;
   std::string unfinished;
+  // Every write gets the bound from here, and as long again after each step it makes.
+  const SaveWriteLane::Clock::time_point waitBegan = SaveWriteLane::Clock::now();
   while (!writesUnderway.empty()) {
     auto it = writesUnderway.begin();
     const std::string key = it->first;
-    if (it->second->WaitEnded(writeWaitBound) == 0) {
+    if (it->second->WaitEnded(writeWaitBound, waitBegan) == 0) {
       allWritten = SettleWrite(key) && allWritten;
       continue;
     }
@@ -405,34 +425,26 @@ bool Save(int slot, const std::string& name, bool inBackground) {
 
 }  // namespace
 
-bool SaveFileBeingWritten(int slot, const std::string& name) {
-  SavePath path;
-  if (!NameSavePath(slot, name, path)) return false;
-  const auto underway = LiveSaveManager.writesUnderway.find(path.key);
-  return underway != LiveSaveManager.writesUnderway.end() && !underway->second->Done();
-}
-
 SaveWritesMark MarkSaveWrites(int slot, const std::string& name) {
   SaveWritesMark mark;
   SavePath path;
   if (!NameSavePath(slot, name, path)) return mark;
-  const auto underway = LiveSaveManager.writesUnderway.find(path.key);
-  if (underway == LiveSaveManager.writesUnderway.end()) return mark;
   mark.key = path.key;
-  mark.turn = underway->second->NewestTurn();
+  mark.issued = LiveSaveManager.savesIssued;
+  const auto underway = LiveSaveManager.writesUnderway.find(path.key);
+  if (underway != LiveSaveManager.writesUnderway.end()) mark.turn = underway->second->NewestTurn();
   return mark;
 }
 
 bool SaveWritesLanded(const SaveWritesMark& mark) {
-  if (mark.key.empty()) return true;
+  if (mark.turn == 0) return true;
   const auto underway = LiveSaveManager.writesUnderway.find(mark.key);
   return underway == LiveSaveManager.writesUnderway.end() || underway->second->LandedTurn() >= mark.turn;
 }
 
-bool SaveWritesStuck(const SaveWritesMark& mark) {
-  if (SaveWritesLanded(mark)) return false;
-  const SaveWriteLane& lane = *LiveSaveManager.writesUnderway.at(mark.key);
-  return lane.ActiveFor() >= LiveSaveManager.writeWaitBound;
+bool SaveIssuedAfter(const SaveWritesMark& mark) {
+  const auto save = LiveSaveManager.wholeSaveIssued.find(mark.key);
+  return !mark.key.empty() && save != LiveSaveManager.wholeSaveIssued.end() && save->second > mark.issued;
 }
 
 SaveLookAfterMark::SaveLookAfterMark(const SaveWritesMark& mark) : outer_(LiveSaveManager.lookMark) {

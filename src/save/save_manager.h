@@ -4,9 +4,10 @@
 //
 // Names: slot 1 and up take the name as a prefix ("Save/SaveData" -> Save/SaveData07.sav);
 // slot 0 takes it as the file name. Either way the name is relative to the game folder
-// and must pass the path rule (no absolute name, no drive, no "..", no ":"). The
-// lower-cased full path is only the cache's key; files are opened, written and renamed
-// by the path as built.
+// and must pass the path rule (no absolute name, no drive, no "..", no ":"), and is taken in
+// its plain form ("Save//SaveData02.sav" is "Save/SaveData02.sav"), so that a file has one
+// path and one lane whatever spelling names it. The lower-cased full path is only the cache's
+// key; files are opened, written and renamed by the path as built.
 #pragma once
 
 #include <chrono>
@@ -21,8 +22,8 @@
 #include "save/save_snapshot.h"
 #include "save/save_write_job.h"
 
-// How long a look at a save file, or the way out, waits for one save's write before it takes
-// the write for one that does not end.
+// How long a look at a save file, a write made in the frame, or the way out, waits for a
+// save's write that makes no progress before it takes the write for one that does not end.
 constexpr std::chrono::seconds kSaveWriteWaitBound{5};
 
 struct SavePath {
@@ -48,15 +49,18 @@ class SaveManager {
   std::unordered_map<std::string, bool> missing;  // the last open found no file
   std::string saveFilePath;                       // key of the file being read
   std::map<std::string, int> pendingSaveWrites;   // full path as built -> 1: rewrite
-  // The lanes of the files whose saves are still being written on their own threads, by key
-  // (see SaveWriteJob). Until a save is settled the key's flags say what they said before it;
+  // The lanes of the files whose writes are still underway on their own threads, by key (see
+  // SaveWriteJob). Until a write is settled the key's flags say what they said before it;
   // everything that looks at the key's file or flags (a load, a write of a single value)
   // settles the lane first, waiting for it a bounded time.
   std::unordered_map<std::string, std::unique_ptr<SaveWriteLane>> writesUnderway;
-  // The turns of the background saves issued so far, of every file: each save takes the next.
+  // The turns of the writes issued so far, of every file: each write takes the next.
   uint64_t savesIssued = 0;
-  // How long a wait for a save's write gives it: past this the write counts as one that does
-  // not end (a folder that stopped answering), is reported, and is no longer waited for.
+  // The turn of the newest whole save of each key (StartWriteImage, WriteImage).
+  std::unordered_map<std::string, uint64_t> wholeSaveIssued;
+  // How long a wait for a save's write gives it without progress: past this the write counts
+  // as one that does not end (a folder that stopped answering), is reported, and is no
+  // longer waited for.
   std::chrono::steady_clock::duration writeWaitBound = kSaveWriteWaitBound;
   // The mark of the command whose look at a file runs now, if any (SaveLookAfterMark).
   const SaveWritesMark* lookMark = nullptr;
@@ -69,22 +73,23 @@ class SaveManager {
   bool IsCurrent(const std::string& key) const;
   // Writes the snapshot of the path's key to the file. The old file stays whole
   // until the new one is complete: the bytes go to a temporary file beside it, which is
-  // flushed to the disk and then renamed over it.
+  // flushed to the disk and then renamed over it. The write runs on the file's lane, after
+  // the writes of the file already issued (under SaveLookAfterMark, after those the mark
+  // covers); the frame waits for it as SettleWrite does, a bounded time at most. False when it
+  // failed or did not end within the bound (it then goes on, and is settled later).
   bool WriteFile(int reportMode, const std::string& fullPath);
-  // As WriteFile, but the encoding and the write run on a thread of their own; only the
-  // image is made in the frame. False, with the report, when the image cannot be made;
-  // the write's own failure is reported when it is settled.
-  bool StartWriteFile(int reportMode, const std::string& fullPath);
-  // WriteFile and StartWriteFile for an image already made (empty: it could not be made,
-  // reported as a write that failed).
+  // A whole save of an image already made (empty: it could not be made, reported as a write
+  // that failed): written as WriteFile writes.
   bool WriteImage(int reportMode, const std::string& fullPath, SaveImage image);
+  // The same without waiting: only the image is made in the frame. False, with the report,
+  // when the image cannot be made; the write's own failure is reported when it is settled.
   bool StartWriteImage(int reportMode, const std::string& fullPath, SaveImage image);
   // Waits for the key's writes underway, if any, and settles them, oldest first: on success
   // of the newest the flags and the snapshot as WriteFile sets them, on any failure the
   // report WriteFile makes, from the location that save began at. Answers the newest
-  // write's success (true when there was none). A write still underway after
-  // writeWaitBound is reported (once per write) and left underway; the answer is false
-  // then, and the file is as that write found it.
+  // write's success (true when there was none). A write that makes no progress for
+  // writeWaitBound is reported (once per write; a write told of is not waited for again)
+  // and left underway; the answer is false then, and the file is as that write found it.
   bool SettleWrite(const std::string& key);
   // Waits for and settles the writes of files a look at the game folder name touches (the
   // file itself, or a folder it lies in); the game folder walk asks before every look.
@@ -102,11 +107,17 @@ class SaveManager {
   // being written, whose snapshots hold what those files will hold once written.
   void ForgetSnapshots();
   // Waits for every write underway and settles it (before quitting); true when all
-  // were written. A write that does not end within writeWaitBound is given up: the files
-  // left unfinished are reported in one report, and their writes are never waited for again.
+  // were written. Each write is waited for as long as it makes progress; one that makes none
+  // for writeWaitBound (counted from the wait's start at the least) is given up: the files
+  // left unfinished are reported in one report, in the log and on stderr, and their writes
+  // are never waited for again.
   bool SettleAllWrites();
   // Forgets everything; writes still underway are waited for (a bounded time) but not settled.
   void Clear();
+
+ private:
+  // Issues a write of the image to the file's lane; false (reported) when there is no image.
+  bool IssueWrite(int reportMode, const std::string& fullPath, SaveImage image);
 };
 
 extern SaveManager LiveSaveManager;
@@ -127,6 +138,8 @@ void StartSaveManager();
 
 // Free bytes the program may use in a folder. Tests put their own probe in.
 void SetSaveFreeSpaceProbe(SaveFreeSpaceFn fn);  // nullptr: the file system's answer
+// Called at each step of progress of a save's write, on its thread; tests slow writes with it.
+void SetSaveWriteProgressProbe(SaveWriteProgressFn fn);  // nullptr: none
 
 // Copies the live game into the slot's snapshot and writes it. True on success, and
 // while a replay plays (nothing is written then).
@@ -140,17 +153,13 @@ bool SaveGame(int slot, const std::string& name);
 // look at the file, or before quitting.
 bool StartSaveGame(int slot, const std::string& name);
 
-// True while a save of the file that (slot, name) names is still being written on a thread
-// of its own. A command that looks at the file waits the frames this takes, where a look
-// made at once would hold the frame until the write ends (LoadGame settles it first).
-bool SaveFileBeingWritten(int slot, const std::string& name);
-
 // The saves of one file issued up to a moment: a command that looks at the file (a load, a
 // single-value read or write) takes the mark when it is issued and waits, a frame at a time,
 // only for the saves the mark covers, never for saves issued after it.
 struct SaveWritesMark {
-  std::string key;    // the file's key; empty when no save of it was underway
-  uint64_t turn = 0;  // the newest save of the file issued so far
+  std::string key;      // the file's key; empty for a name that leaves the game folder
+  uint64_t turn = 0;    // the newest write of the file underway; 0 when none was
+  uint64_t issued = 0;  // the newest write of any file issued so far
 };
 SaveWritesMark MarkSaveWrites(int slot, const std::string& name);
 // True once a save of the mark's turn, or of a newer one, has ended by writing, successfully
@@ -158,18 +167,15 @@ SaveWritesMark MarkSaveWrites(int slot, const std::string& name);
 // its place does. However fast the game saves the file, this comes within one save after
 // the one being written when the mark was taken.
 bool SaveWritesLanded(const SaveWritesMark& mark);
-// True while the mark has not landed and the save of the file being encoded or written has
-// been at it for longer than LiveSaveManager.writeWaitBound: a write that does not end (a
-// folder that stopped answering). A command that finds its mark stuck goes on with its look
-// at the file: that look waits no longer, reports the write (once for each such write) and
-// finds the file as it is.
-bool SaveWritesStuck(const SaveWritesMark& mark);
+// True when a whole save of the mark's file was issued after the mark: that save replaces the
+// whole file, so a single-value write issued before it has nothing left to change.
+bool SaveIssuedAfter(const SaveWritesMark& mark);
 
 // A command's look at a save file once its mark has landed: while the scope lives, a load of
 // the mark's file (LoadGame, and the single-value reads through it) does not wait for the
 // saves of that file issued after the mark; it reads the file as it is, which holds the
-// mark's save or a newer one. A single-value write still waits for every save underway: its
-// file is written after them.
+// mark's save or a newer one. A single-value write (WriteFile) does not wait for them either:
+// its write takes its turn in the file's lane behind them.
 class SaveLookAfterMark {
  public:
   explicit SaveLookAfterMark(const SaveWritesMark& mark);

@@ -74,7 +74,7 @@ SaveSnapshot::SaveSnapshot() : pictureSection(EmptyPictureSection()) { Bind(); }
 SaveSnapshot::SaveSnapshot(const SaveSnapshot& other)
     : map(other.map), screenSound(other.screenSound), variables(other.variables),
       player(other.player), pictureSection(other.pictureSection),
-      variableDatabase(other.variableDatabase), xyArrays(other.xyArrays), replay(other.replay),
+      variableDatabase(other.variableDatabase), xyArrays(other.xyArrays), replaySection(other.replaySection),
       hasData(other.hasData), fileTime(other.fileTime), checkStamp(other.checkStamp), image_(other.image_) {
   Bind();
 }
@@ -88,7 +88,7 @@ SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
   pictureSection = other.pictureSection;
   variableDatabase = other.variableDatabase;
   xyArrays = other.xyArrays;
-  replay = other.replay;
+  replaySection = other.replaySection;
   hasData = other.hasData;
   fileTime = other.fileTime;
   checkStamp = other.checkStamp;
@@ -106,6 +106,7 @@ void SaveSnapshot::ResetParts() {
   pictureSection = EmptyPictureSection();
   variableDatabase = Database{};
   xyArrays = XYArrayStore{};
+  replaySection.reset();
   Bind();
 }
 
@@ -119,16 +120,19 @@ void SaveSnapshot::CopyFromLive() {
   variableDatabase = VariableDatabase;
   CopyXYArrays(LiveXYArrays.byNumber, xyArrays.byNumber);
   CopyXYArrays(LiveXYArrays.byName, xyArrays.byName);
+  replaySection.reset();
   Bind();
 }
 
-void SaveSnapshot::TakeImage(SaveImage image) { image_ = std::move(image); }
+void SaveSnapshot::TakeImage(SaveImage image) {
+  image_ = std::move(image);
+  replaySection.reset();  // the image's own section is read with the other parts
+}
 
 void SaveSnapshot::ReadPendingImage() {
   if (!image_) return;
   const SaveImage image = std::move(image_);
   image_ = SaveImage{};
-  Replay kept = std::move(replay);
   bool whole = false;
   {
     SaveBufferScope scope;
@@ -145,8 +149,17 @@ void SaveSnapshot::ReadPendingImage() {
   }
   // An image that does not read back whole leaves fresh parts, never half of them.
   if (!whole) ResetParts();
-  replay = std::move(kept);
   Bind();
+}
+
+Replay SaveSnapshot::ReadReplay() const {
+  Replay replay;
+  if (!replaySection) return replay;
+  SaveBufferScope scope;
+  // Read only, as the pending image is; the section was found whole when it was taken.
+  SaveBuffer.Attach(const_cast<uint8_t*>(replaySection->data()), replaySection->size());
+  replay.Load();
+  return replay;
 }
 
 void SaveSnapshot::Write() const {
@@ -190,7 +203,17 @@ struct SnapshotReader {
     return Taken(true);
   }
   bool VariableDatabasePart() { return Taken(snapshot.variableDatabase.ReadFromSave(false)); }
-  bool ReplayPart() { return Taken(snapshot.replay.Load()); }
+  // The section is checked to end within the data and kept as bytes; its entries are read
+  // only by a replay load.
+  bool ReplayPart() {
+    const size_t start = SaveBuffer.position;
+    if (!Taken(SkipReplaySection())) return false;
+    const uint8_t* begin = SaveBuffer.data + start;
+    const uint8_t* end = SaveBuffer.data + SaveBuffer.position;
+    const bool noReplay = end - begin == 1 && *begin == 0;
+    snapshot.replaySection = noReplay ? nullptr : std::make_shared<const std::vector<uint8_t>>(begin, end);
+    return true;
+  }
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,10 @@ struct SaveSnapshot {
   std::vector<uint8_t> pictureSection;  // the pictures and the mask log as stored
   Database variableDatabase;
   XYArrayStore xyArrays;
-  Replay replay;
+  // The replay section as the file holds it, when it is more than the single 0 byte of no
+  // replay: kept as bytes, shared by the snapshot's copies; only a replay load reads its
+  // entries (ReadReplay). A snapshot is written with no replay, as every save is.
+  std::shared_ptr<const std::vector<uint8_t>> replaySection;
   bool hasData = false;      // holds a saved game (system variable 24)
   uint64_t fileTime = 0;     // last-write time of the file when last read or written
   int32_t checkStamp = -1;   // the second mark when last confirmed against the file
@@ -39,16 +43,18 @@ struct SaveSnapshot {
   SaveSnapshot& operator=(const SaveSnapshot& other);
   SaveSnapshot(SaveSnapshot&&) = delete;
 
-  // Fresh parts again; the file time, the stamp and the replay stay.
+  // Fresh parts again (no replay); the file time and the stamp stay.
   void ResetParts();
-  // Copies the live game in (everything but the replay).
+  // Copies the live game in; a save of the live game holds no replay.
   void CopyFromLive();
-  // Takes the image of a save as what the parts hold; the replay stays.
+  // Takes the image of a save as what the parts hold.
   void TakeImage(SaveImage image);
   // The image the parts are still to be read from (empty when none).
   const SaveImage& PendingImage() const { return image_; }
   // Reads the pending image, if any, into the parts.
   void ReadPendingImage();
+  // The replay the section holds, its entries read; a fresh recording when it holds none.
+  Replay ReadReplay() const;
 
   // Writes the body (the parts after the header) into the SaveBuffer, both passes.
   void Write() const;

@@ -30,8 +30,9 @@ std::string RelativeName(const std::string& fullPath) {
 
 // The file written through the game folder walk (no link followed on the way); its folders
 // were made in the frame.
-AtomicWriteResult WriteInGameFolder(const std::string& relativeName, const std::vector<uint8_t>& file) {
-  switch (WriteGameFolderFile(relativeName, file, FolderMaking::kExisting)) {
+AtomicWriteResult WriteInGameFolder(const std::string& relativeName, const std::vector<uint8_t>& file,
+                                    const WriteProgress& progress) {
+  switch (WriteGameFolderFile(relativeName, file.data(), file.size(), FolderMaking::kExisting, progress)) {
     case WalkOutcome::kDone: return AtomicWriteResult::kWritten;
     case WalkOutcome::kDiskFull: return AtomicWriteResult::kDiskFull;
     default: return AtomicWriteResult::kCannotWrite;
@@ -41,29 +42,31 @@ AtomicWriteResult WriteInGameFolder(const std::string& relativeName, const std::
 }  // namespace
 
 SaveWriteJob::SaveWriteJob(std::string fullPathIn, SaveImage image, uint8_t mode, SaveFreeSpaceFn freeSpace,
-                           int reportModeIn, std::string locationIn)
+                           SaveWriteProgressFn progressProbe, int reportModeIn, std::string locationIn)
     : fullPath(std::move(fullPathIn)),
       relativeName(RelativeName(fullPath)),
       reportMode(reportModeIn),
       location(std::move(locationIn)),
       image_(std::move(image)),
       mode_(mode),
-      freeSpace_(freeSpace) {}
+      freeSpace_(freeSpace),
+      progressProbe_(progressProbe) {}
+
+void SaveWriteJob::Progressed() { lastProgress_.store(Clock::now().time_since_epoch().count()); }
 
 void SaveWriteJob::Run() {
   std::vector<uint8_t> file;
   const bool encoded = EncodeSaveFile(image_.bytes.get(), image_.size, mode_, RandomByte, file);
   image_ = SaveImage{};
+  const WriteProgress progress = [this] {
+    if (progressProbe_) progressProbe_();
+    Progressed();
+  };
   if (encoded) {
+    progress();
     const uint64_t room = freeSpace_(FolderOf(fullPath));
-    outcome_ = room < file.size() ? AtomicWriteResult::kDiskFull : WriteInGameFolder(relativeName, file);
+    outcome_ = room < file.size() ? AtomicWriteResult::kDiskFull : WriteInGameFolder(relativeName, file, progress);
   }
-}
-
-AtomicWriteResult SaveWriteJob::RunHere() {
-  Run();
-  done_.store(true, std::memory_order_release);
-  return outcome_;
 }
 
 void SaveWriteJob::EndReplaced() {
@@ -89,7 +92,7 @@ void SaveWriteLane::Issue(std::unique_ptr<SaveWriteJob> job) {
     if (!active_) {
       // Nothing of the lane underway: the save starts now.
       active_ = issued;
-      activeSince_ = Clock::now();
+      issued->Progressed();
       start = true;
     } else {
       // A save that has not started gives its place to the newer one: only the newest
@@ -122,7 +125,7 @@ void SaveWriteLane::Work() {
     // The save waiting behind it, if any, starts now.
     active_ = waiting_;
     waiting_ = nullptr;
-    activeSince_ = Clock::now();
+    if (active_) active_->Progressed();
     changed_.notify_all();
   }
 }
@@ -142,21 +145,15 @@ uint64_t SaveWriteLane::LandedTurn() const {
   return landed_;
 }
 
-SaveWriteLane::Clock::duration SaveWriteLane::ActiveFor() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return active_ ? Clock::now() - activeSince_ : Clock::duration::zero();
-}
-
-uint64_t SaveWriteLane::ActiveTurn() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return active_ ? active_->turn : 0;
-}
-
-uint64_t SaveWriteLane::WaitEnded(Clock::duration bound) {
+uint64_t SaveWriteLane::WaitEnded(Clock::duration bound, Clock::time_point waitBegan) {
   std::unique_lock<std::mutex> hold(lock_);
   while (active_) {
     const SaveWriteJob* underway = active_;
-    if (!changed_.wait_until(hold, activeSince_ + bound, [&] { return active_ != underway; })) return underway->turn;
+    const Clock::time_point from =
+        underway->turn == reportedStuckTurn ? underway->LastProgress() : std::max(underway->LastProgress(), waitBegan);
+    if (Clock::now() >= from + bound) return underway->turn;
+    // Woken when the save ends, or at the bound, when its progress is looked at again.
+    changed_.wait_until(hold, from + bound, [&] { return active_ != underway; });
   }
   return 0;
 }

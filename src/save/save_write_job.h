@@ -1,11 +1,11 @@
 // One save file on its way to the disk: the image serialised in the frame (its folder made
 // there too, so that the game finds it at once), then encoded, checked against the free
-// space and written with the atomic writer, either at once or on the worker of its file's
-// lane so that a large save does not hold the frame. The job touches only its own fields
+// space and written with the atomic writer on the worker of its file's lane, so that no write
+// holds the frame: a frame that needs the write waits for it a bounded time at most. The job touches only its own fields
 // while it runs; the save manager settles the outcome (flags, reports) on the main thread
 // once the job has ended.
 //
-// The background saves of one file share a lane, and at most one save of a lane is being
+// The saves of one file (whole saves and the rewrites of single values alike) share a lane, and at most one save of a lane is being
 // encoded or written at a time. A save issued while the lane is busy waits without starting;
 // a newer save issued before its turn takes its place, and the waiting one ends unwritten
 // (its image dropped). A save that has started is never given up for a newer one. So however
@@ -29,21 +29,27 @@
 #include "save/save_image.h"
 
 using SaveFreeSpaceFn = uint64_t (*)(const std::string& folder);
+// Told on the writing thread at each step of a save's write that got somewhere (tests slow
+// writes with it); nullptr: nothing.
+using SaveWriteProgressFn = void (*)();
 
 class SaveWriteJob {
  public:
-  SaveWriteJob(std::string fullPath, SaveImage image, uint8_t mode, SaveFreeSpaceFn freeSpace, int reportMode,
-               std::string location);
+  using Clock = std::chrono::steady_clock;
+
+  SaveWriteJob(std::string fullPath, SaveImage image, uint8_t mode, SaveFreeSpaceFn freeSpace,
+               SaveWriteProgressFn progressProbe, int reportMode, std::string location);
   SaveWriteJob(const SaveWriteJob&) = delete;
   SaveWriteJob& operator=(const SaveWriteJob&) = delete;
 
-  // Encodes and writes on the calling thread; answers the write's outcome.
-  AtomicWriteResult RunHere();
   bool Done() const { return done_.load(std::memory_order_acquire); }
   // The job ended without writing: a newer save of its file was issued before its turn.
   bool Replaced() const { return replaced_.load(std::memory_order_acquire); }
   // The write's outcome once the job is done (meaningless when replaced).
   AtomicWriteResult Outcome() const { return outcome_; }
+  // When the job last got somewhere: its start, the save encoded, each piece of the file
+  // written, the file flushed and renamed into place.
+  Clock::time_point LastProgress() const { return Clock::time_point(Clock::duration(lastProgress_.load())); }
 
   const std::string fullPath;
   const std::string relativeName;  // fullPath relative to the game folder, normalised
@@ -55,10 +61,13 @@ class SaveWriteJob {
   friend class SaveWriteLane;
   void Run();           // encodes and writes; the image is dropped once encoded
   void EndReplaced();   // ends unwritten, dropping the image
+  void Progressed();    // marks the job's progress now
 
   SaveImage image_;
   const uint8_t mode_;
   const SaveFreeSpaceFn freeSpace_;
+  const SaveWriteProgressFn progressProbe_;
+  std::atomic<Clock::rep> lastProgress_{0};
   AtomicWriteResult outcome_ = AtomicWriteResult::kCannotWrite;
   std::atomic<bool> replaced_{false};
   std::atomic<bool> done_{false};
@@ -88,13 +97,12 @@ class SaveWriteLane {
   uint64_t NewestTurn() const;
   // The newest turn that has ended by writing, successfully or not (or landedBefore).
   uint64_t LandedTurn() const;
-  // How long the save being encoded or written has been at it; zero when none is.
-  Clock::duration ActiveFor() const;
-  // The turn of the save being encoded or written; 0 when none is.
-  uint64_t ActiveTurn() const;
-  // Waits until every save issued has ended (answers 0); gives up once the save being
-  // encoded or written has been at it for `bound` without ending, and answers its turn.
-  uint64_t WaitEnded(Clock::duration bound);
+  // Waits until every save issued has ended (answers 0). Gives up on the save being encoded
+  // or written once it has made no progress for `bound`, counted from its last progress or
+  // from `waitBegan`, whichever is later, and answers its turn: a write that keeps getting
+  // somewhere is waited for as long as it does. A save already told of as not ending
+  // (reportedStuckTurn) gets no fresh wait: only its own progress counts.
+  uint64_t WaitEnded(Clock::duration bound, Clock::time_point waitBegan);
   // The saves that have ended, oldest first, as far as the first one that has not; the
   // lane lets go of them.
   std::vector<std::unique_ptr<SaveWriteJob>> TakeEnded();
@@ -119,7 +127,6 @@ class SaveWriteLane {
   std::deque<std::unique_ptr<SaveWriteJob>> jobs_;  // issued, not yet taken, oldest first
   SaveWriteJob* active_ = nullptr;   // being encoded or written: the worker runs while it is set
   SaveWriteJob* waiting_ = nullptr;  // issued while one was active, not started
-  Clock::time_point activeSince_{};
   uint64_t newest_ = 0;
   uint64_t landed_ = 0;
   std::thread worker_;

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "foundation/atomic_file.h"
+#include "foundation/bounded_work.h"
 #include "foundation/error_report.h"
 #include "foundation/format_text.h"
 #include "foundation/function_key_options.h"
@@ -209,10 +211,17 @@ bool WriteGameIni(int32_t start, int32_t frameSkip) {
     const std::string text = replace == Replace::kCreate ? fresh : MergeGameIniText(user, fresh);
     // A file that already says this is left as it is: nothing to write, nothing to wait for.
     if (replace == Replace::kMerge && text == user) return true;
-    if (WriteFileAtomically(path, text) == AtomicWriteResult::kWritten) {
-      if (replace == Replace::kMerge) ::chmod(path.c_str(), mode);  // the user's permissions stay
-      return true;
-    }
+    // On a thread of its own, waited for a bounded time: a folder that stopped answering
+    // never holds the way out. A write that does not end is reported as one that failed.
+    const bool keepMode = replace == Replace::kMerge;
+    const std::optional<bool> written = RunWithinBound<bool>(
+        [path, text, keepMode, mode] {
+          if (WriteFileAtomically(path, text) != AtomicWriteResult::kWritten) return false;
+          if (keepMode) ::chmod(path.c_str(), mode);  // the user's permissions stay
+          return true;
+        },
+        kFileWriteWaitBound);
+    if (written.value_or(false)) return true;
   }
   DxMessageBox(GetMessageText(L"書き込みエラー"),
                GetMessageText(L"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"));

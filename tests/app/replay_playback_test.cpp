@@ -133,9 +133,9 @@ class ReplayPlaybackTest : public testsupport::DemoRun {
     Passes(20);
     EXPECT_EQ(GameMap.mapId, titleMap_);
     EXPECT_EQ(WindowRequests.choice.Count, 3);
-    const size_t recorded = LiveReplay.kinds.size();
+    const size_t recorded = LiveReplay.List().size();
     Passes(3, {{1, {DX_KEY_DOWN}}, {2, {}}});
-    EXPECT_GT(LiveReplay.kinds.size() + static_cast<size_t>(LiveReplay.runLength), recorded)
+    EXPECT_GT(LiveReplay.List().size() + static_cast<size_t>(LiveReplay.runLength), recorded)
         << "the input poll records again";
   }
 
@@ -153,7 +153,7 @@ TEST_F(ReplayPlaybackTest, AReplayPlaysThroughTheMapSceneToItsEndAndTheTitle) {
   GiveTheSaveAReplay(runs);
   if (HasFatalFailure()) return;
   LoadTheReplay(seed);
-  EXPECT_EQ(LiveReplay.kinds.size(), runs.size() + 1);
+  EXPECT_EQ(LiveReplay.List().size(), runs.size() + 1);
 
   // The player holds the left arrow the whole time: only the replay moves the game.
   Passes(frames, {{frames, {DX_KEY_LEFT}}});
@@ -168,7 +168,7 @@ TEST_F(ReplayPlaybackTest, AReplayPlaysThroughTheMapSceneToItsEndAndTheTitle) {
 TEST_F(ReplayPlaybackTest, ASaveWithoutAReplayEndsAtOnceWithTheReportAndTheTitle) {
   const uint32_t seed = SaveInTheVillage();
   LoadTheReplay(seed);
-  ASSERT_EQ(LiveReplay.kinds.size(), 1u) << "no entry but the new recording's seed marker";
+  ASSERT_EQ(LiveReplay.List().size(), 1u) << "no entry but the new recording's seed marker";
   PlayToTheEnd();
 }
 

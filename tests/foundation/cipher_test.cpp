@@ -103,6 +103,39 @@ TEST(CipherTest, CounterModeProperties) {
   for (uint8_t c : a.counter) EXPECT_EQ(c, 0);
 }
 
+
+// Whatever the length (short, a block's, many blocks, not a whole number of them), the
+// keystream is the enciphered counters one after another, the counter carrying across bytes,
+// and the counter ends past the blocks used.
+TEST(CipherTest, CounterModeKeystreamIsTheBlocksOfSuccessiveCounters) {
+  const uint8_t* key = ArchiveCipherKey();
+  uint8_t roundKeys[176];
+  Aes128ExpandKey(roundKeys, key);
+  uint8_t first[16] = {7, 6, 5, 4, 3, 2, 1, 0};
+  std::memset(first + 8, 0xFF, 7);
+  first[15] = 0xF9;  // the carry reaches byte 7 a few blocks in
+  for (size_t length = 0; length <= 16 * 20 + 3; length += (length < 40 ? 1 : 13)) {
+    SCOPED_TRACE(length);
+    std::vector<uint8_t> expected;
+    uint8_t counter[16];
+    std::memcpy(counter, first, 16);
+    while (expected.size() < length) {
+      uint8_t block[16];
+      std::memcpy(block, counter, 16);
+      Aes128EncryptBlock(block, roundKeys);
+      expected.insert(expected.end(), block, block + 16);
+      for (int b = 15; b >= 0; --b)
+        if (++counter[b] != 0) break;
+    }
+    expected.resize(length);
+    AesCtrContext ctx;
+    AesCtrInit(ctx, key, first);
+    std::vector<uint8_t> stream(length, 0);
+    AesCtrXcrypt(ctx, stream.data(), length);
+    EXPECT_EQ(stream, expected);
+    EXPECT_EQ(std::memcmp(ctx.counter, counter, 16), 0);
+  }
+}
 TEST(ArchiveTest, EntriesRoundTripAndNoTwoShareKeystream) {
   std::vector<ArchiveInput> inputs = {{"a.dat", std::vector<uint8_t>(300, 0)},
                                       {"sub/b.dat", std::vector<uint8_t>(300, 0)},

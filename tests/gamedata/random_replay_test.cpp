@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "gamedata_test_support.h"
@@ -52,13 +53,12 @@ TEST_F(RandomReplayTest, ZeroSeedRestartsFromTheClock) {
 TEST_F(RandomReplayTest, RecordingKeepsRuns) {
   Random(2, 77);
   Replay r;
-  ASSERT_EQ(r.kinds, std::vector<uint8_t>({kReplaySeedMarker}));
-  EXPECT_EQ(r.values, std::vector<int32_t>({77}));
+  EXPECT_EQ(r.List(), std::vector<ReplayEntry>({{kReplaySeedMarker, 77}}));
   for (uint8_t f : {5, 5, 5, 0}) r.RecordFrame(f);
   // The zero frame of a fresh recording continues no run; the 5s became (3, 5).
-  ASSERT_EQ(r.kinds.size(), 2u);
-  EXPECT_EQ(r.kinds[1], 3);
-  EXPECT_EQ(r.values[1], 5);
+  EXPECT_EQ(r.List(), std::vector<ReplayEntry>({{kReplaySeedMarker, 77}, {3, 5}}));
+  // A run takes two bytes, as in a save.
+  EXPECT_EQ(r.entries.size(), 5u + 2u);
   EXPECT_EQ(r.currentBits, 0);
   EXPECT_EQ(r.runLength, 1);
 }
@@ -67,13 +67,12 @@ TEST_F(RandomReplayTest, LongRunsSplitAt240) {
   Replay r;
   r.RecordFrame(9);
   for (int i = 1; i < 240; ++i) r.RecordFrame(9);
-  ASSERT_EQ(r.kinds.size(), 2u);
-  EXPECT_EQ(r.kinds[1], 240);
-  EXPECT_EQ(r.values[1], 9);
+  ASSERT_EQ(r.List().size(), 2u);
+  EXPECT_EQ(r.List()[1], (ReplayEntry{240, 9}));
   EXPECT_EQ(r.runLength, 0);
   r.RecordFrame(9);
   EXPECT_EQ(r.runLength, 1);
-  EXPECT_EQ(r.kinds.size(), 2u);
+  EXPECT_EQ(r.List().size(), 2u);
 }
 
 struct Frame {
@@ -114,13 +113,14 @@ TEST_F(RandomReplayTest, RecordedInputPlaysBackFrameForFrame) {
 
 TEST_F(RandomReplayTest, PlayingEntriesUsesThemUp) {
   Replay r;
-  r.kinds = {kReplaySeedMarker, 2};
-  r.values = {1234, 9};
+  r.entries.clear();
+  r.Append(kReplaySeedMarker, 1234);
+  r.Append(2, 9);
   for (int i = 0; i < 2; ++i) {
     const Frame fr = Play(r);
     EXPECT_EQ(fr.Bits(), 9);  // up and right
   }
-  EXPECT_EQ(r.kinds[1], 0);
+  EXPECT_EQ(r.List()[1].kind, 0);
   ReportWatch watch;
   EXPECT_EQ(Play(r).Bits(), 0);
   EXPECT_TRUE(ReplayEnded);
@@ -131,16 +131,12 @@ TEST_F(RandomReplayTest, PlayingEntriesUsesThemUp) {
 TEST_F(RandomReplayTest, SeedChecksAfterTheFirstTenEntries) {
   Random(2, 500);
   Replay r;
-  r.kinds = {kReplaySeedMarker, kReplaySeedCheck};
-  r.values = {0, 999};
-  for (int i = 0; i < 9; ++i) {
-    r.kinds.push_back(0);
-    r.values.push_back(0);
-  }
-  r.kinds.push_back(kReplaySeedCheck);
-  r.values.push_back(999);
-  r.kinds.push_back(1);
-  r.values.push_back(1);
+  r.entries.clear();
+  r.Append(kReplaySeedMarker, 0);
+  r.Append(kReplaySeedCheck, 999);
+  for (int i = 0; i < 9; ++i) r.Append(0, 0);
+  r.Append(kReplaySeedCheck, 999);
+  r.Append(1, 1);
   ReportWatch watch;
   EXPECT_EQ(Play(r).Bits(), 1);
   EXPECT_NE(watch.Text().find("乱数シードが違います 保存=999 現在=500"), std::string::npos) << watch.Text();
@@ -155,8 +151,7 @@ TEST_F(RandomReplayTest, LoadReadsEntriesOfBothWidths) {
   Replay r;
   r.playedFrames = 5;
   ASSERT_TRUE(r.Load());
-  EXPECT_EQ(r.kinds, std::vector<uint8_t>({250, 3}));
-  EXPECT_EQ(r.values, std::vector<int32_t>({42, 17}));
+  EXPECT_EQ(r.List(), std::vector<ReplayEntry>({{250, 42}, {3, 17}}));
   EXPECT_EQ(r.playedFrames, 5);
   EXPECT_FALSE(SaveBuffer.overrun);
 }
@@ -165,9 +160,9 @@ TEST_F(RandomReplayTest, EmptySectionLeavesTheRecord) {
   std::vector<uint8_t> bytes = {0x00};
   Attach(bytes);
   Replay r;
-  const auto before = r.kinds;
+  const auto before = r.List();
   EXPECT_TRUE(r.Load());
-  EXPECT_EQ(r.kinds, before);
+  EXPECT_EQ(r.List(), before);
 }
 
 TEST_F(RandomReplayTest, DamagedSectionsOverrunWithoutAllocating) {
@@ -178,6 +173,8 @@ TEST_F(RandomReplayTest, DamagedSectionsOverrunWithoutAllocating) {
       {"huge count", {0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0x11}},
       {"count past the data", {0x01, 0x03, 0, 0, 0, 0x03, 0x11, 0x04, 0x12}},
       {"cut inside a seed value", {0x01, 0x01, 0, 0, 0, 0xFB, 0x2A, 0}},
+      // Two bytes an entry would fit; the seeds take five.
+      {"a count that fits runs, of seeds", {0x01, 0x03, 0, 0, 0, 0xFB, 1, 2, 3, 4, 0xFB, 1}},
       {"no count", {0x01, 0x01}},
       {"nothing", {}},
   };
@@ -185,9 +182,13 @@ TEST_F(RandomReplayTest, DamagedSectionsOverrunWithoutAllocating) {
     SCOPED_TRACE(row.name);
     Attach(row.bytes);
     Replay r;
+    const size_t fresh = r.entries.capacity();
     EXPECT_FALSE(r.Load());
     EXPECT_TRUE(SaveBuffer.overrun);
-    EXPECT_LE(r.kinds.size(), row.bytes.size() + 1);
+    EXPECT_LE(r.entries.capacity(), std::max(fresh, row.bytes.size()));
+    Attach(row.bytes);
+    EXPECT_FALSE(SkipReplaySection());
+    EXPECT_TRUE(SaveBuffer.overrun);
   }
 }
 
@@ -246,6 +247,93 @@ TEST_F(RandomReplayTest, TheInputPollRecordsAndPlaysBack) {
   dxtest::ClearScriptedInput();
   ReplayPlaying = false;
   ReplayEnded = false;
+}
+
+}  // namespace
+
+namespace {
+
+void AttachBytes(std::vector<uint8_t>& bytes) { SaveBuffer.Attach(bytes.data(), bytes.size()); }
+
+// Passing over a section and reading it end at the same byte; neither reads past it.
+TEST_F(RandomReplayTest, SkippingASectionEndsWhereReadingItEnds) {
+  struct Row {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    size_t end;
+  } rows[] = {
+      {"no replay", {0x00, 0x99}, 1},
+      {"another present byte", {0x07, 0x99}, 1},
+      {"no entries", {0x01, 0, 0, 0, 0, 0x99}, 5},
+      {"both widths", {0x01, 0x02, 0, 0, 0, 0xFA, 0x2A, 0, 0, 0, 0x03, 0x11, 0x99}, 12},
+  };
+  for (auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    AttachBytes(row.bytes);
+    EXPECT_TRUE(SkipReplaySection());
+    EXPECT_EQ(SaveBuffer.position, row.end);
+    AttachBytes(row.bytes);
+    Replay r;
+    EXPECT_TRUE(r.Load());
+    EXPECT_EQ(SaveBuffer.position, row.end);
+    EXPECT_FALSE(SaveBuffer.overrun);
+  }
+}
+
+// A count that the check of two bytes an entry lets through, of entries that take five:
+// what is kept follows the bytes found, never the count.
+TEST_F(RandomReplayTest, ALargeCountThatRunsOutKeepsNoMoreThanTheData) {
+  const uint32_t count = 1000000;
+  std::vector<uint8_t> bytes = {0x01};
+  bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&count), reinterpret_cast<const uint8_t*>(&count) + 4);
+  for (uint32_t i = 0; bytes.size() < 5 + 2 * size_t{count}; ++i) {
+    bytes.push_back(kReplaySeedCheck);
+    bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&i), reinterpret_cast<const uint8_t*>(&i) + 4);
+  }
+  AttachBytes(bytes);
+  Replay r;
+  EXPECT_FALSE(r.Load());
+  EXPECT_TRUE(SaveBuffer.overrun);
+  EXPECT_LE(r.entries.capacity(), bytes.size());
+  EXPECT_EQ(r.List().size(), (bytes.size() - 5) / 5) << "the whole entries found stay";
+}
+
+// A record read with a play position plays on from that entry.
+TEST_F(RandomReplayTest, LoadKeepsThePlayPositionOnItsEntry) {
+  std::vector<uint8_t> bytes = {0x01, 0x03, 0, 0, 0, 0xFA, 0x2A, 0, 0, 0, 0x03, 0x11, 0x01, 0x05};
+  AttachBytes(bytes);
+  Replay r;
+  r.playPosition = 2;
+  ASSERT_TRUE(r.Load());
+  EXPECT_EQ(r.playOffset, 7u);
+  EXPECT_EQ(Play(r).Bits(), 5);
+}
+
+// However many seed checks differ, a playback says so once; the end is still reported.
+TEST_F(RandomReplayTest, OnePlaybackReportsADifferingSeedOnce) {
+  Random(2, 500);
+  Replay r;
+  for (int i = 0; i < 10; ++i) r.Append(0, 0);
+  for (int i = 0; i < 1000; ++i) {
+    r.Append(kReplaySeedCheck, 999);
+    r.Append(1, 1);
+  }
+  ReportWatch watch;
+  EXPECT_EQ(Play(r).Bits(), 1);
+  EXPECT_NE(watch.Text().find("乱数シードが違います 保存=999 現在=500"), std::string::npos) << watch.Text();
+  watch.Clear();
+  for (int i = 1; i < 1000; ++i) ASSERT_EQ(Play(r).Bits(), 1) << i;
+  EXPECT_FALSE(watch.Reported()) << watch.Text();
+  EXPECT_EQ(Play(r).Bits(), 0);
+  EXPECT_NE(watch.Text().find("リプレイデータが終了しました"), std::string::npos);
+  // A replay loaded afresh is a new playback, which reports again.
+  Replay next;
+  for (int i = 0; i < 10; ++i) next.Append(0, 0);
+  next.Append(kReplaySeedCheck, 999);
+  next.Append(1, 1);
+  watch.Clear();
+  Play(next);
+  EXPECT_NE(watch.Text().find("乱数シードが違います"), std::string::npos);
 }
 
 }  // namespace

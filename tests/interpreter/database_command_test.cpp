@@ -440,13 +440,14 @@ TEST_F(DatabaseCommandTest, CsvCommand) {
 }
 
 TEST_F(DatabaseCommandTest, AFailedExportKeepsTheOldFile) {
+  // A name so long that no temporary file fits beside it.
+  const std::string keep = std::string(246, 'k') + ".csv";
   {
-    std::ofstream old(GameFolder + "keep.csv", std::ios::binary);
+    std::ofstream old(GameFolder + keep, std::ios::binary);
     old << "old";
   }
-  std::filesystem::create_directory(GameFolder + "keep.csv.tmp");
-  RunOne(Cmd({251, kItems, 0, 0, Flags(0, 0, kVariableDb, 0, 1 << 12), 3}, {"keep.csv"}));
-  std::ifstream in(GameFolder + "keep.csv", std::ios::binary);
+  RunOne(Cmd({251, kItems, 0, 0, Flags(0, 0, kVariableDb, 0, 1 << 12), 3}, {keep}));
+  std::ifstream in(GameFolder + keep, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "old");
   ExpectOneReport("DB操作：CSVファイルを書き込めませんでした");

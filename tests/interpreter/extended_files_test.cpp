@@ -107,7 +107,8 @@ TEST_F(ExtendedFilesTest, CopiesSplitAtTheFirstArrows) {
     Run(18, c.operand);
     EXPECT_EQ(ReadAll(game_ / c.destination), c.expected);
     EXPECT_TRUE(ReportedSince(c.reported ? std::vector<std::string>{kNoSplit} : std::vector<std::string>{}));
-    EXPECT_FALSE(fs::exists(AtomicTemporaryPath((game_ / c.destination).string())));
+    for (const auto& e : fs::directory_iterator((game_ / c.destination).parent_path()))
+      EXPECT_NE(e.path().extension(), ".tmp") << e.path();
   }
 }
 

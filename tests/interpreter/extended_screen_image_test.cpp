@@ -95,7 +95,7 @@ TEST_F(ExtendedScreenImageTest, TheFileHoldsTheLastDrawnFrame) {
     const std::string bytes = ReadAll(file);
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.compare(0, std::string(c.magic).size(), c.magic), 0);
-    EXPECT_FALSE(fs::exists(AtomicTemporaryPath(file.string())));
+    for (const auto& e : fs::directory_iterator(file.parent_path())) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
     const int soft = DxLoadSoftImage(bytes.data(), bytes.size());
     ASSERT_GE(soft, 0);
     int w = 0, h = 0;

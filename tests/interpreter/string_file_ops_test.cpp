@@ -99,13 +99,13 @@ TEST_F(StringFileOpsTest, WritesWithCrLfAndMark) {
 }
 
 TEST_F(StringFileOpsTest, FailedWriteKeepsTheOldFile) {
-  Put("Save/keep.txt", "old");
-  // A folder stands where the temporary file goes: the write fails.
-  std::filesystem::create_directories(GameFolder + AtomicTemporaryPath("Save/keep.txt"));
+  // A name so long that no temporary file fits beside it: the write fails.
+  const std::string keep = "Save/" + std::string(250, 'k');
+  Put(keep, "old");
   PutText(kTarget, "new");
   LastErrorText.clear();
-  Op(kWrite, "Save/keep.txt");
-  EXPECT_EQ(Bytes("Save/keep.txt"), "old");
+  Op(kWrite, keep);
+  EXPECT_EQ(Bytes(keep), "old");
   EXPECT_FALSE(LastErrorText.empty());
 }
 

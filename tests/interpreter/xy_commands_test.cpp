@@ -256,11 +256,11 @@ TEST_F(XyCommandsTest, FileRefusalsAndEmptyWrites) {
 
 TEST_F(XyCommandsTest, FileWriteFailureKeepsTheOldFile) {
   Numbered(3) = {{5}};
-  std::ofstream(Game() / "keep.csv", std::ios::binary) << "old";
-  // The temporary file's place is taken by a folder: the write cannot happen.
-  std::filesystem::create_directories(Game() / "keep.csv.tmp" / "x");
-  Run({File(3, 0, 1, 1, "keep.csv")});
-  EXPECT_EQ(Bytes(Game() / "keep.csv"), "old");
+  // A name so long that no temporary file fits beside it: the write cannot happen.
+  const std::string keep = std::string(246, 'k') + ".csv";
+  std::ofstream(Game() / keep, std::ios::binary) << "old";
+  Run({File(3, 0, 1, 1, keep)});
+  EXPECT_EQ(Bytes(Game() / keep), "old");
   ExpectReports({"DB操作：CSVファイルを書き込めませんでした"});
 }
 

@@ -1,5 +1,8 @@
 // Movie pictures: loading, looping by name, the start volume, restarts, archives.
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "gamedata/screen_sound.h"
 #include "picture/picture_movie.h"
@@ -8,6 +11,7 @@
 #include "movie_writer.h"
 #include "foundation/format_text.h"
 #include "support/hostile_media.h"
+#include "support/movie_file_source.h"
 #include "picture_source_fixture.h"
 
 using picsrc::ShowArgs;
@@ -44,6 +48,28 @@ class PictureMovieTest : public PictureSourceTest {
     for (int shift : {0, 8, 16})
       if (std::abs(int((c >> shift) & 255) - int((want >> shift) & 255)) > 40) return false;
     return true;
+  }
+  // A movie's bytes, a colour a second (red, blue, green, white), with its sound.
+  static std::vector<uint8_t> SecondsOfColour(int seconds) {
+    TestMovie movie;
+    movie.frames = 25 * seconds;
+    movie.withSound = true;
+    movie.colour = [](int frame) {
+      static const uint32_t kColours[] = {0xFF0000u, 0x0000FFu, 0x00FF00u, 0xFFFFFFu};
+      return kColours[frame / 25 % 4];
+    };
+    const std::string loose = GameFolder + "loose.mpg";
+    std::string error;
+    EXPECT_TRUE(WriteTestMovie(loose, movie, error)) << error;
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(ReadRegularFile(loose, 256 << 20, bytes));
+    std::filesystem::remove(loose);
+    return bytes;
+  }
+  static void WriteArchive(const std::vector<uint8_t>& archive) {
+    std::ofstream(GameFolder + "Data.fenx", std::ios::binary)
+        .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+    ClearArchiveCache();
   }
   static void WriteMovie(const std::string& pathInGame) {
     const std::filesystem::path full = std::filesystem::path(GameFolder) / pathInGame;
@@ -258,6 +284,155 @@ TEST_F(PictureMovieTest, FramesPastTheMovieBoundAreRefusedNamingTheirSize) {
                                 std::to_string(side).c_str(), std::to_string(int64_t{2048} * 1152).c_str()));
     EXPECT_NE(picsrc::Reports[0].detail.find(c.name), std::string::npos) << picsrc::Reports[0].detail;
   }
+}
+
+// On the wall clock, a long movie packed in an archive as the packer leaves it (compressed,
+// enciphered) shows its first frame within two game frames of the frame that loads it (as a
+// rule in that frame), and the frames after read its position and length (properties 21 and
+// 22) without waiting for a pass over the movie. The frames are paced at 60 a second; the bound on them only keeps a
+// broken build from hanging.
+TEST_F(PictureMovieTest, AnArchivedMovieShowsItsFirstFrameWithinTwoFramesOfItsLoad) {
+  const std::vector<uint8_t> bytes = SecondsOfColour(180);
+  WriteArchive(BuildArchive({{"Movie/long.mpg", bytes}}, ArchiveWriteOptions{}));
+  SetArchiveLookup(&ReadArchivedFileResult);
+  SetArchiveStreamLookup(&OpenArchivedFileStreamResult);
+  UseManualClock(false);
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kFrame = std::chrono::microseconds(16667);
+  auto frameStart = Clock::now();
+  Game_Picture& p = Show(1, "Movie/long.mpg", ShowArgs(1, 1));
+  ASSERT_FALSE(p.erased);
+  EXPECT_TRUE(picsrc::Reports.empty());
+  int frames = 0;
+  while (frames < 600 && Middle(p.imageHandle) == 0x000000u) {
+    std::this_thread::sleep_until(frameStart + kFrame);
+    frameStart = Clock::now();
+    ++frames;
+    GamePictures.Update();
+    const int32_t position = p.GetProperty(21);  // read first: the wall clock runs on
+    EXPECT_GT(p.GetProperty(22), position) << "playing, it has not ended";
+  }
+  EXPECT_LE(frames, 2) << "game frames from the load to the first frame";
+  EXPECT_TRUE(NearColour(Middle(p.imageHandle), 0xFF0000u)) << std::hex << Middle(p.imageHandle);
+  // A compressed entry is read once, in order: its length is guessed from the time the bytes
+  // read so far reach, until the decoder reaches its end; while it plays, the guess is more
+  // than its position.
+  for (int more = 0; more < 60; ++more) {
+    std::this_thread::sleep_until(frameStart + kFrame);
+    frameStart = Clock::now();
+    GamePictures.Update();
+    const int32_t position = p.GetProperty(21);  // read first: the wall clock runs on
+    EXPECT_GT(p.GetProperty(22), position) << "playing, it has not ended";
+  }
+  EXPECT_GT(p.GetProperty(21), 0);
+  GamePictures.Clear(true);
+  SetArchiveLookup(nullptr);
+  SetArchiveStreamLookup(nullptr);
+  ClearArchiveCache();
+}
+
+// Properties 21 and 22 of a movie picture answer while its decoder is held back from reading:
+// the position, and the length its container gives; let go, the decoder finds the exact
+// length before the movie has played far.
+TEST_F(PictureMovieTest, MoviePropertiesAnswerWhileTheDecoderIsHeld) {
+  UseManualClock(false);
+  auto held = std::make_unique<testsupport::HeldMovieSource>(SecondsOfColour(20));
+  testsupport::HeldMovieSource& source = *held;
+  bool reported = false;
+  const int movie = PictureMovieOpenSource(std::move(held), "Movie/held.mpg", &reported);
+  ASSERT_GT(movie, 0);
+  PictureMoviePlay(movie);
+  Game_Picture p;
+  p.imageHandle = movie;
+  p.isMovie = 1;
+  p.moviePlaying = 1;
+  // Asked on a thread of their own, so that a read that waited for the decoder fails the test
+  // instead of hanging it.
+  auto answers = std::async(std::launch::async, [&p] { return std::pair(p.GetProperty(21), p.GetProperty(22)); });
+  const bool answered = answers.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  source.LetGo();
+  ASSERT_TRUE(answered) << "a property waited for the decoder";
+  const auto [position, length] = answers.get();
+  EXPECT_GE(position, 0);
+  EXPECT_LT(position, 20000);
+  EXPECT_GE(length, 0);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (p.GetProperty(22) != 20000 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(p.GetProperty(22), 20000);
+  EXPECT_LT(p.GetProperty(21), 20000);
+  DxCloseHandle(movie);
+}
+
+// A movie packed in an archive whose entry is damaged (bytes inverted near its start, in its
+// middle or near its end, its check value wrong, the archive cut short) says once that it
+// cannot be read, naming the file or its archive, as it loads or when its reads find the
+// damage; it plays no further than that, loops without a second report, and nothing hangs.
+TEST_F(PictureMovieTest, ADamagedArchivedMovieSaysSoOnce) {
+  const std::vector<uint8_t> bytes = SecondsOfColour(8);
+  SetArchiveLookup(&ReadArchivedFileResult);
+  SetArchiveStreamLookup(&OpenArchivedFileStreamResult);
+  struct Storing {
+    const char* name;
+    bool compress, encipher;
+  } storings[] = {{"stored", false, false}, {"LZ4", true, false}, {"LZ4, enciphered", true, true},
+                  {"stored, enciphered", false, true}};
+  enum class Damage { kStart, kMiddle, kEnd, kCheckValue, kCut };
+  const std::string unreadable = picsrc::M(L"■動画ファイル「%s」が壊れているか、読み込めない形式です");
+  for (const Storing& storing : storings) {
+    for (const Damage damage : {Damage::kStart, Damage::kMiddle, Damage::kEnd, Damage::kCheckValue, Damage::kCut}) {
+      SCOPED_TRACE(testing::Message() << storing.name << ", damage " << static_cast<int>(damage));
+      ArchiveWriteOptions options;
+      options.compress = storing.compress;
+      options.encipher = storing.encipher;
+      std::vector<uint8_t> archive = BuildArchive({{"Movie/d_loop.mpg", bytes}}, options);
+      ArchiveIndex index;
+      ASSERT_EQ(ParseArchive(archive, index), ArchiveIndexRead::kRead);
+      const ArchiveEntry entry = index.entries[0];
+      const auto invert = [&](uint64_t at) {
+        for (uint64_t i = at; i < at + 16; ++i) archive.at(entry.offset + i) ^= 0xFF;
+      };
+      switch (damage) {
+        case Damage::kStart: invert(5); break;
+        case Damage::kMiddle: invert(entry.storedSize / 2); break;
+        case Damage::kEnd: invert(entry.storedSize - 40); break;
+        case Damage::kCheckValue: {
+          if (storing.compress) continue;  // a changed byte may change the compressed size
+          // The index of the bytes with one changed, over the entry's own bytes.
+          std::vector<uint8_t> changed = bytes;
+          changed[changed.size() / 2] ^= 1;
+          std::vector<uint8_t> other = BuildArchive({{"Movie/d_loop.mpg", changed}}, options);
+          ASSERT_EQ(other.size(), archive.size());
+          std::copy_n(archive.begin() + static_cast<int64_t>(entry.offset), entry.storedSize,
+                      other.begin() + static_cast<int64_t>(entry.offset));
+          archive = std::move(other);
+          break;
+        }
+        case Damage::kCut: archive.resize(entry.offset + entry.storedSize / 2); break;
+      }
+      WriteArchive(archive);
+      GamePictures.Clear(true);
+      picsrc::Reports.clear();
+      UseManualClock(true, 5000);
+      Game_Picture& p = Show(1, "Movie/d_loop.mpg", ShowArgs(1, 1));
+      // Twelve seconds of frames: the whole movie and the loop's start again.
+      for (int frame = 0; frame < 120 && !p.erased; ++frame) {
+        AdvanceClock(100);
+        GamePictures.Update();
+      }
+      ASSERT_EQ(picsrc::Reports.size(), 1u);
+      const picsrc::Report& r = picsrc::Reports[0];
+      const std::string said = r.message + r.detail;
+      EXPECT_TRUE(said.find("d_loop.mpg") != std::string::npos || said.find("Data.fenx") != std::string::npos) << said;
+      if (damage != Damage::kCut) {
+        EXPECT_EQ(r.message, FormatMessageText(unreadable.c_str(), (DataFolderPath + "Movie/d_loop.mpg").c_str()));
+      }
+    }
+  }
+  GamePictures.Clear(true);
+  SetArchiveLookup(nullptr);
+  SetArchiveStreamLookup(nullptr);
+  ClearArchiveCache();
 }
 
 }  // namespace

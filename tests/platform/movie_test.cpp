@@ -6,8 +6,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "movie_writer.h"
 #include "platform/byte_source.h"
@@ -15,6 +18,7 @@
 #include "platform/movie_library.h"
 #include "support/headless_kit.h"
 #include "support/hostile_media.h"
+#include "support/movie_file_source.h"
 
 using dxtest::AdvanceClock;
 using dxtest::UseManualClock;
@@ -39,6 +43,11 @@ std::vector<uint8_t> RedThenBlue(bool withSound, int width = 64, int height = 48
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::filesystem::remove(path);
   return bytes;
+}
+
+// A movie of the bytes, read from a file as the player reads one.
+int LoadBytes(const std::vector<uint8_t>& bytes, int64_t maxPixels, DxMovieRefusal* refusal = nullptr) {
+  return DxLoadMovieSource(testsupport::MovieFileSource(bytes), maxPixels, refusal);
 }
 
 class MovieTest : public ::testing::Test {
@@ -75,13 +84,13 @@ TEST_F(MovieTest, WithoutItsLibrariesNoMovieLoads) {
   const std::string name = scaler.Soname();
   scaler.ReopenForTest("libswscale-missing.so.0");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(DxLoadMovie(bytes, kFramePixels), -1);
-  EXPECT_EQ(DxLoadMovie(bytes, kFramePixels), -1);
+  EXPECT_EQ(LoadBytes(bytes, kFramePixels), -1);
+  EXPECT_EQ(LoadBytes(bytes, kFramePixels), -1);
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("libswscale-missing.so.0 cannot be opened, movies off"), std::string::npos) << said;
   EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
   scaler.ReopenForTest(name);
-  const int movie = DxLoadMovie(bytes, kFramePixels);
+  const int movie = LoadBytes(bytes, kFramePixels);
   EXPECT_GT(movie, 0);
   DxCloseHandle(movie);
 }
@@ -89,7 +98,7 @@ TEST_F(MovieTest, WithoutItsLibrariesNoMovieLoads) {
 TEST_F(MovieTest, FramesFollowTheClock) {
   for (bool withSound : {false, true}) {
     SCOPED_TRACE(withSound);
-    const int movie = DxLoadMovie(RedThenBlue(withSound), kFramePixels);
+    const int movie = LoadBytes(RedThenBlue(withSound), kFramePixels);
     ASSERT_GT(movie, 0);
     EXPECT_TRUE(DxIsMovie(movie));
     int w = 0, h = 0;
@@ -97,7 +106,6 @@ TEST_F(MovieTest, FramesFollowTheClock) {
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, 48);
     EXPECT_DOUBLE_EQ(DxGetMovieFrameTime(movie), 40.0);
-    EXPECT_NEAR(static_cast<double>(DxGetMovieFrameCount(movie)), 25, 1);
     EXPECT_EQ(DxGetMovieState(movie), 0);
     EXPECT_TRUE(Near(Middle(movie), 0xFF0000)) << std::hex << Middle(movie);
     EXPECT_TRUE(Near(Middle(movie, 32, 24, 0), 0xFF0000)) << "opaque without its alpha too";
@@ -123,6 +131,8 @@ TEST_F(MovieTest, FramesFollowTheClock) {
     // At its end it stops; a seek to 0 shows the first frame again.
     AdvanceClock(2000);
     EXPECT_EQ(DxGetMovieState(movie), 0);
+    EXPECT_EQ(DxGetMovieTime(movie), 1000);
+    EXPECT_EQ(DxGetMovieFrameCount(movie), 25);
     EXPECT_EQ(DxSeekMovie(movie, 0), 0);
     EXPECT_EQ(DxGetMovieTime(movie), 0);
     EXPECT_TRUE(Near(Middle(movie), 0xFF0000));
@@ -147,8 +157,8 @@ TEST_F(MovieTest, StillImagesAndOtherHandles) {
   EXPECT_EQ(DxPlayMovie(-1), -1);
   EXPECT_EQ(DxPlayMovie(123456), -1);
   DxCloseHandle(still);
-  EXPECT_EQ(DxLoadMovie({}, kFramePixels), -1);
-  EXPECT_EQ(DxLoadMovie(std::vector<uint8_t>(1000, 7), kFramePixels), -1);
+  EXPECT_EQ(LoadBytes({}, kFramePixels), -1);
+  EXPECT_EQ(LoadBytes(std::vector<uint8_t>(1000, 7), kFramePixels), -1);
 }
 
 // Frames are held to the bound a decoded image has, not only to the largest texture side:
@@ -176,7 +186,7 @@ TEST_F(MovieTest, FramesPastThePixelBoundAreNotDecoded) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const long peakBefore = usage.ru_maxrss;
-    const int movie = DxLoadMovie(std::move(c.avi), c.maxPixels);
+    const int movie = LoadBytes(std::move(c.avi), c.maxPixels);
     if (movie > 0) {
       DxPlayMovie(movie);
       AdvanceClock(200);
@@ -208,7 +218,7 @@ TEST_F(MovieTest, FramesPastThePixelBoundAreNotDecoded) {
 // Here the clock jumps 700 ms in one step over a red-then-blue movie of 320 x 240, whose
 // frames turn blue at 520 ms: 18 frames are due by then.
 TEST_F(MovieTest, AMovieBehindItsClockShowsTheFrameDueWithoutConvertingThoseBetween) {
-  const int movie = DxLoadMovie(RedThenBlue(false, 320, 240), kFramePixels);
+  const int movie = LoadBytes(RedThenBlue(false, 320, 240), kFramePixels);
   ASSERT_GT(movie, 0);
   EXPECT_TRUE(Near(Middle(movie), 0xFF0000));
   DxPlayMovie(movie);
@@ -239,7 +249,7 @@ TEST_F(MovieTest, ClosingAMovieWhileItDecodesStopsItsThread) {
   const std::vector<uint8_t> bytes = RedThenBlue(true, 320, 240);
   for (int seekTo : {-1, 0, 300, 2000}) {
     SCOPED_TRACE(seekTo);
-    const int movie = DxLoadMovie(bytes, kFramePixels);
+    const int movie = LoadBytes(bytes, kFramePixels);
     ASSERT_GT(movie, 0);
     DxPlayMovie(movie);
     if (seekTo >= 0) DxSeekMovie(movie, seekTo);
@@ -251,7 +261,7 @@ TEST_F(MovieTest, ClosingAMovieWhileItDecodesStopsItsThread) {
 // A movie set back to 0 shows its first frame again and plays each frame once more; one seek
 // to a later time shows the frame due there.
 TEST_F(MovieTest, SeeksShowTheFrameDueAtTheirTime) {
-  const int movie = DxLoadMovie(RedThenBlue(false), kFramePixels);
+  const int movie = LoadBytes(RedThenBlue(false), kFramePixels);
   ASSERT_GT(movie, 0);
   DxPlayMovie(movie);
   struct Step {
@@ -272,9 +282,9 @@ TEST_F(MovieTest, SeeksShowTheFrameDueAtTheirTime) {
   DxCloseHandle(movie);
 }
 
-// A movie read from its open file as it plays shows what the same bytes in memory show, and
-// the movie owns the descriptor: it is closed with the movie, or at once when no movie loads.
-TEST_F(MovieTest, AMovieReadFromItsOpenFilePlaysAsItsBytesDo) {
+// A movie read from its open file as it plays owns the descriptor: it is closed with the
+// movie, or at once when no movie loads.
+TEST_F(MovieTest, AMovieOwnsItsOpenFile) {
   const std::vector<uint8_t> bytes = RedThenBlue(true);
   const std::filesystem::path path = std::filesystem::temp_directory_path() / ("movie_file_" + std::to_string(::getpid()));
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -282,16 +292,11 @@ TEST_F(MovieTest, AMovieReadFromItsOpenFilePlaysAsItsBytesDo) {
 
   const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(file, 0);
-  const int movie = DxLoadMovieFile(file, static_cast<int64_t>(bytes.size()), kFramePixels);
+  const int movie = DxLoadMovieSource(MakeFileByteSource(file, static_cast<int64_t>(bytes.size())), kFramePixels);
   ASSERT_GT(movie, 0);
-  EXPECT_NEAR(static_cast<double>(DxGetMovieFrameCount(movie)), 25, 1);
-  EXPECT_TRUE(Near(Middle(movie), 0xFF0000)) << std::hex << Middle(movie);
   EXPECT_EQ(DxPlayMovie(movie), 0);
   AdvanceClock(700);
-  EXPECT_EQ(DxGetMovieTime(movie), 700);  // asked about, it shows the frame due
-  EXPECT_TRUE(Near(Middle(movie), 0x0000FF)) << std::hex << Middle(movie);
-  EXPECT_EQ(DxSeekMovie(movie, 0), 0);
-  EXPECT_TRUE(Near(Middle(movie), 0xFF0000)) << std::hex << Middle(movie);
+  EXPECT_EQ(DxGetMovieTime(movie), 700);
   EXPECT_TRUE(descriptorOpen(file));
   DxCloseHandle(movie);
   EXPECT_FALSE(descriptorOpen(file)) << "closed with the movie";
@@ -299,7 +304,7 @@ TEST_F(MovieTest, AMovieReadFromItsOpenFilePlaysAsItsBytesDo) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a movie at all";
   const int notAMovie = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(notAMovie, 0);
-  EXPECT_EQ(DxLoadMovieFile(notAMovie, 18, kFramePixels), -1);
+  EXPECT_EQ(DxLoadMovieSource(MakeFileByteSource(notAMovie, 18), kFramePixels), -1);
   EXPECT_FALSE(descriptorOpen(notAMovie)) << "closed when no movie loads";
   std::filesystem::remove(path);
 }
@@ -342,20 +347,157 @@ TEST_F(MovieTest, AMovieReadAsAStreamLoadsFromItsStartAndPlays) {
   const DxMovieLoadReads load = dxtest::MovieLoadReads(movie);
   EXPECT_GT(load.bytes, 0);
   EXPECT_LT(load.reach, size / 4) << "of " << size;
-  EXPECT_NEAR(static_cast<double>(DxGetMovieFrameCount(movie)), 25 * 60, 1);
   EXPECT_EQ(DxPlayMovie(movie), 0);
   for (int second = 0; second < 8; ++second) {
     EXPECT_EQ(DxGetMovieTime(movie), second * 1000);  // asked about, it shows the frame due
     EXPECT_TRUE(Near(Middle(movie), second % 2 == 0 ? 0xFF0000 : 0x0000FF)) << second << ": " << std::hex << Middle(movie);
     AdvanceClock(1000);
   }
+  // Read as a stream, its length is guessed from the time the bytes read so far reach: more
+  // than it has played.
+  EXPECT_GT(DxGetMovieFrameCount(movie), 25 * 8);
   EXPECT_EQ(DxSeekMovie(movie, 5500), 0);
   EXPECT_TRUE(Near(Middle(movie), 0x0000FF)) << std::hex << Middle(movie);
   EXPECT_EQ(DxSeekMovie(movie, 1200), 0);
   EXPECT_TRUE(Near(Middle(movie), 0x0000FF)) << std::hex << Middle(movie);
   EXPECT_EQ(DxSeekMovie(movie, 300), 0);
   EXPECT_TRUE(Near(Middle(movie), 0xFF0000)) << std::hex << Middle(movie);
+  // Played to its end, it has its length.
+  EXPECT_EQ(DxSeekMovie(movie, 59000), 0);
+  AdvanceClock(2000);
+  EXPECT_EQ(DxGetMovieState(movie), 0);
+  EXPECT_EQ(DxGetMovieTime(movie), 60000);
+  EXPECT_EQ(DxGetMovieFrameCount(movie), 25 * 60);
   DxCloseHandle(movie);
+}
+
+// Ten seconds of red at 25 frames a second, with its sound: its bytes go far beyond what the
+// load and the first frames read.
+std::vector<uint8_t> TenSeconds() {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / ("movie_ten_" + std::to_string(::getpid()));
+  TestMovie m;
+  m.frames = 250;
+  m.withSound = true;
+  std::string error;
+  EXPECT_TRUE(WriteTestMovie(path.string(), m, error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  return bytes;
+}
+
+// Asked about a movie whose decoding thread may read nothing after the load, the frame thread
+// has its answers at once (on the wall clock, where it does not wait for frames): a frame
+// count (of the length its container gives), the frame time, the time and the state. Let go,
+// the movie finds its exact length before it plays far, and plays to that end.
+TEST_F(MovieTest, AMovieAnswersWhileItsDecoderIsHeld) {
+  UseManualClock(false);
+  auto held = std::make_unique<testsupport::HeldMovieSource>(TenSeconds());
+  testsupport::HeldMovieSource& source = *held;
+  const int movie = DxLoadMovieSource(std::move(held), kFramePixels);
+  ASSERT_GT(movie, 0);
+  DxPlayMovie(movie);
+  // Asked on a thread of its own, so that an answer that waited for the decoder fails the
+  // test instead of hanging it.
+  auto answers = std::async(std::launch::async, [movie] {
+    return std::vector<int64_t>{DxGetMovieFrameCount(movie), static_cast<int64_t>(DxGetMovieFrameTime(movie)),
+                                DxGetMovieTime(movie) >= 0, DxGetMovieState(movie)};
+  });
+  const bool answered = answers.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  source.LetGo();
+  ASSERT_TRUE(answered) << "an answer waited for the decoder";
+  const std::vector<int64_t> got = answers.get();
+  EXPECT_GT(got[0], 0);
+  EXPECT_EQ(got[1], 40);
+  EXPECT_EQ(got[2], 1);
+  EXPECT_EQ(got[3], 1);
+
+  // While its clock stands at its start, the decoder, with no frame to decode, reads the
+  // movie through for its length: the count is exact long before the end.
+  UseManualClock(true, 1000);
+  DxSeekMovie(movie, 0);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (DxGetMovieFrameCount(movie) != 250 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(DxGetMovieFrameCount(movie), 250);
+  EXPECT_EQ(DxGetMovieTime(movie), 0);
+  AdvanceClock(11000);
+  EXPECT_EQ(DxGetMovieState(movie), 0);
+  EXPECT_EQ(DxGetMovieFrameCount(movie), 250);
+  EXPECT_EQ(DxGetMovieTime(movie), 10000);
+  DxCloseHandle(movie);
+}
+
+// A source whose reads from a place on fail: as damaged bytes, or as a read error. It is read
+// on as a stream (as a compressed archive entry is), so that the load reads only its start.
+class FailingSource final : public DxByteSource {
+ public:
+  FailingSource(const std::vector<uint8_t>& bytes, int64_t failFrom, bool damaged)
+      : file_(testsupport::MovieFileSource(bytes)), failFrom_(failFrom), damaged_(damaged) {}
+  int64_t Size() const override { return file_->Size(); }
+  int64_t ReadAt(int64_t at, uint8_t* out, int64_t size) override {
+    if (at + size > failFrom_) {
+      failed_ = true;
+      return -1;
+    }
+    return file_->ReadAt(at, out, size);
+  }
+  bool Damaged() const override { return damaged_ && failed_; }
+  bool CheapJumps() const override { return false; }
+
+ private:
+  std::unique_ptr<DxByteSource> file_;
+  int64_t failFrom_;
+  bool damaged_;
+  bool failed_ = false;
+};
+
+// A movie whose bytes are found damaged as it plays ends where they are, and tells its owner
+// once; a movie whose read fails otherwise ends there too, without a word of damage; one
+// damaged in what the load reads is refused as unreadable.
+TEST_F(MovieTest, DamageFoundAsAMoviePlaysIsToldOnce) {
+  const std::vector<uint8_t> bytes = TenSeconds();
+  const int64_t size = static_cast<int64_t>(bytes.size());
+  struct Case {
+    const char* name;
+    int64_t failFrom;
+    bool damaged;
+    bool loads;
+  } cases[] = {
+      {"damaged halfway", size / 2, true, true},
+      {"a read error halfway", size / 2, false, true},
+      {"damaged at its start", 64, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DxMovieRefusal refusal;
+    const int movie = DxLoadMovieSource(std::make_unique<FailingSource>(bytes, c.failFrom, c.damaged), kFramePixels, &refusal);
+    if (!c.loads) {
+      EXPECT_EQ(movie, -1);
+      EXPECT_TRUE(refusal.unreadable);
+      continue;
+    }
+    ASSERT_GT(movie, 0);
+    DxPlayMovie(movie);
+    int64_t at = 0;
+    for (int step = 0; step < 300 && DxGetMovieState(movie) == 1; ++step) {
+      AdvanceClock(40);
+      at = DxGetMovieTime(movie);
+    }
+    EXPECT_EQ(DxGetMovieState(movie), 0) << "it ends where its bytes fail";
+    EXPECT_LT(at, 8000);
+    EXPECT_EQ(DxGetMovieFrameCount(movie), (at + 20) / 40) << "its length is where it ended";
+    EXPECT_EQ(DxTakeMovieDamage(movie), c.damaged);
+    EXPECT_FALSE(DxTakeMovieDamage(movie)) << "told once";
+    // Set back to its start, it plays and ends again: no second word.
+    DxSeekMovie(movie, 0);
+    DxPlayMovie(movie);
+    AdvanceClock(9000);
+    EXPECT_EQ(DxGetMovieState(movie), 0);
+    EXPECT_FALSE(DxTakeMovieDamage(movie));
+    DxCloseHandle(movie);
+  }
+  EXPECT_FALSE(DxTakeMovieDamage(-1));
 }
 
 // Bytes that are no movie, or none, are refused as unreadable (what the report of a damaged
@@ -372,12 +514,12 @@ TEST_F(MovieTest, NoMovieInTheBytesIsRefusedAsUnreadable) {
   for (const std::vector<uint8_t>& bytes : {noise, std::vector<uint8_t>{}, cut}) {
     SCOPED_TRACE(bytes.size());
     DxMovieRefusal refusal;
-    EXPECT_EQ(DxLoadMovie(bytes, kFramePixels, &refusal), -1);
+    EXPECT_EQ(LoadBytes(bytes, kFramePixels, &refusal), -1);
     EXPECT_TRUE(refusal.unreadable);
     EXPECT_EQ(refusal.frames.width, 0);
   }
   DxMovieRefusal refusal;
-  const int movie = DxLoadMovie(RedThenBlue(false), kFramePixels, &refusal);
+  const int movie = LoadBytes(RedThenBlue(false), kFramePixels, &refusal);
   EXPECT_GT(movie, 0);
   EXPECT_FALSE(refusal.unreadable);
   DxCloseHandle(movie);

@@ -186,7 +186,7 @@ TEST_F(SaveBackgroundTest, AFailedWriteIsReportedWhenSettledAndKeepsTheOldFile) 
   EXPECT_TRUE(Reported(M(L"セーブ処理エラー：ハードディスク容量が足りませんでした"))) << LastErrorText;
   EXPECT_FALSE(LiveSaveManager.IsCurrent(path.key));
   EXPECT_EQ(ReadBytes("Save/SaveData01.sav"), old);
-  EXPECT_FALSE(Exists("Save/SaveData01.sav.tmp"));
+  EXPECT_TRUE(TemporariesIn(folder_ / "Save").empty());
 
   // A write-protected file: reported with its path when quitting settles it.
   SetSaveFreeSpaceProbe(nullptr);

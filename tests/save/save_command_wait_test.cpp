@@ -77,7 +77,7 @@ class SaveCommandWaitTest : public SaveTest {
   static void LetTheWritesGo() {
     writesLetThrough = 1 << 20;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (SaveFileBeingWritten(1, "Save/SaveData") && std::chrono::steady_clock::now() < limit)
+    while (!SaveWritesLanded(MarkSaveWrites(1, "Save/SaveData")) && std::chrono::steady_clock::now() < limit)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   // Runs the interpreter's command once, as a frame does; answers the handler's answer.
@@ -312,9 +312,39 @@ TEST_F(SaveCommandWaitTest, AReadWaitsOnlyForTheSavesIssuedBeforeIt) {
     if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_TRUE(done);
-  EXPECT_TRUE(SaveFileBeingWritten(1, "Save/SaveData")) << "the read waited for a save issued after it";
+  EXPECT_FALSE(SaveWritesLanded(MarkSaveWrites(1, "Save/SaveData"))) << "the read waited for a save issued after it";
   EXPECT_GE(GetVariable(kVar + 50), 6) << "at least the save issued before the read";
   in_.currentCommand = nullptr;
+}
+
+// A single-value write issued before a later save of its slot waits only for the saves
+// issued before it: it ends while the later save's write is still held. The later save
+// replaces the whole file, so the file ends as doing the two in the order they were issued
+// leaves it: the later save, without the value.
+TEST_F(SaveCommandWaitTest, AWriteDoesNotWaitForALaterSaveOfItsSlot) {
+  dxtest::UseManualClock(true, 5000);  // the wait's bound stays far off
+  SaveTwoSlotsAndHoldANewerSaveOfTheFirst();  // game 6 on its way to slot 1, held
+  SetVariable(kValueVar, 77);
+  EventCommand write;
+  write.args = {222, kValueVar, 1, kVar + 5};
+  EXPECT_FALSE(RunCommand(write)) << "it waits for game 6";
+  MakeLiveState(20);
+  ASSERT_TRUE(StartSaveGame(1, "Save/SaveData"));  // issued after the write
+  writesLetThrough = 1;  // game 6 is written; game 20 is held in its turn
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool done = false;
+  while (!done && std::chrono::steady_clock::now() < limit) {
+    done = RunCommand(write);
+    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(SaveWritesLanded(MarkSaveWrites(1, "Save/SaveData"))) << "game 20 is still held";
+  in_.currentCommand = nullptr;
+  EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
+  LetTheWritesGo();
+  EXPECT_EQ(FileValue(1, kVar + 3), 20);
+  EXPECT_EQ(FileValue(1, kVar + 5), 0);
+  EXPECT_TRUE(LastErrorText.empty()) << LastErrorText;
 }
 
 }  // namespace

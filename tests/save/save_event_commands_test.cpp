@@ -272,7 +272,7 @@ TEST_F(SaveEventCommandTest, CommandsOnAFileBeingWrittenWaitForTheWriteAFrameAtA
     in_.currentCommand = &command;
     const auto handler = FindCommandRow(command.args[0]).handler;
     for (int frame = 0; frame < 3; ++frame) {
-      EXPECT_TRUE(SaveFileBeingWritten(1, "Save/SaveData")) << c.name;
+      EXPECT_FALSE(SaveWritesLanded(MarkSaveWrites(1, "Save/SaveData"))) << c.name;
       EXPECT_FALSE(handler(in_)) << c.name << ": the command waits for the next frame";
     }
     EXPECT_FALSE(writesLetGo) << c.name << ": nothing waited for the held write";
@@ -280,7 +280,7 @@ TEST_F(SaveEventCommandTest, CommandsOnAFileBeingWrittenWaitForTheWriteAFrameAtA
 
     writesLetGo = true;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (SaveFileBeingWritten(1, "Save/SaveData") && std::chrono::steady_clock::now() < limit)
+    while (!SaveWritesLanded(MarkSaveWrites(1, "Save/SaveData")) && std::chrono::steady_clock::now() < limit)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(handler(in_)) << c.name;
     in_.currentCommand = nullptr;

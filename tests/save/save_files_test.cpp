@@ -284,30 +284,31 @@ TEST_F(SaveFilesTest, FailedWritesKeepTheOldFile) {
 
 // A game tells a written save from a failed one by reading a value back from the slot: after
 // a failed save the slot answers what its file holds, whether or not the slot was read (and
-// so cached) before the save. Disk full and a folder in the way of the temporary file fail.
+// so cached) before the save. Disk full fails, and so does a name so long that no temporary
+// file fits beside it.
 TEST_F(SaveFilesTest, AFailedSaveReadsBackTheFile) {
   struct Case {
     bool readBefore;
     bool diskFull;
   };
+  // "<242 letters>01.sav" is 248 bytes: the temporary's name, at least 8 more, passes 255.
+  const std::string longName = "Save/" + std::string(242, 'L');
   for (const Case c : {Case{false, true}, Case{true, true}, Case{false, false}, Case{true, false}}) {
     std::filesystem::remove_all(folder_ / "Save");
     LiveSaveManager.Clear();
     MakeLiveState(1);
     ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+    const std::string name = c.diskFull ? std::string("Save/SaveData") : longName;
+    if (!c.diskFull) std::filesystem::copy_file(folder_ / "Save/SaveData01.sav", folder_ / (longName + "01.sav"));
     if (c.readBefore) {
-      ASSERT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 1);
+      ASSERT_EQ(ReadSaveVariable(1, kVar + 3, name), 1);
     }
     MakeLiveState(2);
-    if (c.diskFull) {
-      SetSaveFreeSpaceProbe(NoRoom);
-    } else {
-      std::filesystem::create_directories(folder_ / "Save" / "SaveData01.sav.tmp");
-    }
-    EXPECT_FALSE(SaveGame(1, "Save/SaveData"));
+    if (c.diskFull) SetSaveFreeSpaceProbe(NoRoom);
+    EXPECT_FALSE(SaveGame(1, name));
     SetSaveFreeSpaceProbe(nullptr);
-    EXPECT_EQ(ReadSaveVariable(1, kVar + 3, "Save/SaveData"), 1) << c.readBefore << c.diskFull;
-    EXPECT_EQ(ReadSaveString(1, kString + 2, "Save/SaveData"), "text 1") << c.readBefore << c.diskFull;
+    EXPECT_EQ(ReadSaveVariable(1, kVar + 3, name), 1) << c.readBefore << c.diskFull;
+    EXPECT_EQ(ReadSaveString(1, kString + 2, name), "text 1") << c.readBefore << c.diskFull;
   }
 }
 

@@ -154,4 +154,13 @@ class SaveTest : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
+// The atomic writer's temporaries in a folder (each write's own name, ending in ".tmp").
+inline std::vector<std::filesystem::path> TemporariesIn(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    if (e.path().extension() == ".tmp") found.push_back(e.path());
+  return found;
+}
+
 }  // namespace savetest

@@ -38,10 +38,6 @@ TEST_P(SaveModeTest, EncodedFileDecodesToTheImage) {
   // The image does not show through.
   EXPECT_EQ(std::search(file.begin(), file.end(), image.begin() + 1, image.begin() + 40), file.end());
 
-  // The first bytes alone tell the image's size.
-  const std::vector<uint8_t> start(file.begin(), file.begin() + kSaveSizeFieldsEnd);
-  EXPECT_EQ(SaveImageSizeFromStart(start, file.size()), c.imageStart == kSaveHeadSize ? file.size() - kSaveHeadSize
-                                                                                       : image.size());
   DecodedSave decoded;
   ASSERT_EQ(DecodeSaveFile(file, decoded), SaveDecodeResult::kOk);
   EXPECT_EQ(decoded.imageStart, c.imageStart);
@@ -108,9 +104,6 @@ TEST(SaveFormat, SizesAndBlocksThatCannotBeAreDamage) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> f = Mode2WithSizes(c.u, c.c, c.block);
-    // The size read from the start alone holds the same bounds, but for the block itself.
-    const std::vector<uint8_t> start(f.begin(), f.begin() + kSaveSizeFieldsEnd);
-    EXPECT_EQ(SaveImageSizeFromStart(start, f.size()), c.u == 100 && c.c == 10 ? 100u : 0u) << c.what;
     DecodedSave decoded;
     EXPECT_EQ(DecodeSaveFile(f, decoded), c.expected) << c.what;
   }

@@ -69,7 +69,10 @@ class SaveKillTest : public SaveTest {
     if (point == KillPoint::kWithTheTemporaryFileBegun) {
       std::error_code ec;
       while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::filesystem::file_size(folder_ / "Save/SaveData01.sav.tmp", ec) > 0 && !ec) break;
+        bool begunWriting = false;
+        for (const std::filesystem::path& temporary : TemporariesIn(folder_ / "Save"))
+          begunWriting = begunWriting || (std::filesystem::file_size(temporary, ec) > 0 && !ec);
+        if (begunWriting) break;
       }
     }
     if (point != KillPoint::kNever) ::kill(child, SIGKILL);

@@ -91,9 +91,6 @@ TEST_F(SaveStartTest, SaveFilesThatClaimLargeImagesCostStartUpNoMemory) {
   const std::vector<Case> cases = {
       {"a file claiming 256 MiB", [this](const std::filesystem::path& p) {
          const std::vector<uint8_t> file = ClaimingFile();
-         const std::vector<uint8_t> start(file.begin(), file.begin() + kSaveSizeFieldsEnd);
-         // The claim is one the file's own size and the best ratio allow.
-         ASSERT_EQ(SaveImageSizeFromStart(start, file.size()), kClaimed);
          WriteBytes(std::filesystem::relative(p, folder_).string(), file);
        }},
       {"a sparse file of 256 MiB", [](const std::filesystem::path& p) {

@@ -118,10 +118,9 @@ TEST_F(SaveWriteLaneTest, ASlotSavedEveryFrameKeepsAdvancing) {
       lastWritten = written;
       // The save waiting behind it, the newest, has begun in its place; with none waiting
       // the next save begins as it is issued.
-      if (Lane()->ActiveTurn() == 0) {
+      if (Lane()->Done()) {
         newestWhenTheWriteBegan = frame + 1;
       } else {
-        EXPECT_EQ(Lane()->ActiveTurn(), Lane()->NewestTurn()) << c.name << " frame " << frame;
         newestWhenTheWriteBegan = frame;
       }
     }
@@ -156,8 +155,7 @@ TEST_F(SaveWriteLaneTest, AMarkLandsWithinOneSaveOfTheOneUnderway) {
   LetOneWriteThrough();  // save 6 lands: it took the place of the mark's newest save
   EXPECT_EQ(FileValue(), 6);
   EXPECT_TRUE(SaveWritesLanded(mark));
-  EXPECT_TRUE(SaveFileBeingWritten(2, "Save/SaveData"));  // save 7 is still on its way
-  EXPECT_FALSE(SaveWritesStuck(mark));
+  EXPECT_FALSE(SaveWritesLanded(MarkSaveWrites(2, "Save/SaveData")));  // save 7 is still on its way
 }
 
 // A read of the slot issued among the saves returns once the saves issued before it have
@@ -193,7 +191,7 @@ TEST_F(SaveWriteLaneTest, ALookAfterItsMarkLandedDoesNotWaitForLaterSaves) {
   }
   // Nothing was let through meanwhile: a look that waited would have reported the held
   // write as one that does not end.
-  EXPECT_TRUE(SaveFileBeingWritten(2, "Save/SaveData"));
+  EXPECT_FALSE(SaveWritesLanded(MarkSaveWrites(2, "Save/SaveData")));
   permits += 2;
   EXPECT_TRUE(LiveSaveManager.SettleAllWrites());
   EXPECT_EQ(ReadSaveVariable(2, kVar + 3, "Save/SaveData"), 3);
@@ -213,8 +211,6 @@ TEST_F(SaveWriteLaneTest, AWriteThatNeverEndsIsWaitedForABoundedTime) {
   SaveFrame(2);
   SaveFrame(3);
   const SaveWritesMark mark = MarkSaveWrites(2, "Save/SaveData");
-  // Stuck once the write underway has been at it for the bound.
-  while (!SaveWritesStuck(mark)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(SaveWritesLanded(mark));
   const std::string unfinished = M(L"セーブデータの書き込みが終わりませんでした");
 
@@ -239,7 +235,7 @@ TEST_F(SaveWriteLaneTest, AWriteThatNeverEndsIsWaitedForABoundedTime) {
   EXPECT_TRUE(Reported(unfinished)) << LastErrorText;
   EXPECT_TRUE(Reported("SaveData02.sav")) << LastErrorText;
   EXPECT_TRUE(LiveSaveManager.writesUnderway.empty());
-  EXPECT_FALSE(SaveFileBeingWritten(2, "Save/SaveData"));
+  EXPECT_TRUE(SaveWritesLanded(MarkSaveWrites(2, "Save/SaveData")));
   EXPECT_EQ(FileValue(), 1);
   // A return to the title forgets a write that does not end, without hanging on it.
   SaveFrame(5);

@@ -241,11 +241,12 @@ TEST_F(InputPollTest, AForcedArrowKeyMovesEvenWithTheDirectionSwitchedOff) {
 }
 
 TEST_F(InputPollTest, EqualPollsAreRecordedInRunsOfAtMost240) {
-  const size_t before = LiveReplay.kinds.size();
+  const size_t before = LiveReplay.List().size();
   for (int i = 0; i < 600; ++i) Poll({});
-  ASSERT_EQ(LiveReplay.kinds.size(), before + 2);
-  EXPECT_EQ(LiveReplay.kinds[before], 240);
-  EXPECT_EQ(LiveReplay.kinds[before + 1], 240);
+  const std::vector<ReplayEntry> entries = LiveReplay.List();
+  ASSERT_EQ(entries.size(), before + 2);
+  EXPECT_EQ(entries[before].kind, 240);
+  EXPECT_EQ(entries[before + 1].kind, 240);
   EXPECT_EQ(LiveReplay.runLength, 120);
 }
 
@@ -254,8 +255,9 @@ TEST_F(InputPollTest, EqualPollsAreRecordedInRunsOfAtMost240) {
 // no frame, so that a box shown during playback neither eats the replay nor waits for a key
 // the replay holds.
 TEST_F(InputPollTest, DuringPlaybackTheGameTakesTheReplayAndAModalScreenThePlayersKeys) {
-  LiveReplay.kinds = {kReplaySeedMarker, 3};
-  LiveReplay.values = {1, kReplayRight | kReplayDecide};
+  LiveReplay.entries.clear();
+  LiveReplay.Append(kReplaySeedMarker, 1);
+  LiveReplay.Append(3, kReplayRight | kReplayDecide);
   ReplayPlaying = true;
   // A poll during playback reads no mouse: only the keys are queued.
   const auto play = [](const std::vector<int>& keys) {
@@ -295,7 +297,7 @@ TEST_F(InputPollTest, DuringPlaybackTheGameTakesTheReplayAndAModalScreenThePlaye
     EXPECT_EQ(k.mouseLeftPressed, step.mouseLeftPressed);
     EXPECT_EQ(k.resetHeld, step.reset);
     EXPECT_EQ(LiveReplay.playedFrames, 1) << "no frame of the replay is played";
-    EXPECT_EQ(LiveReplay.kinds[1], 2);
+    EXPECT_EQ(LiveReplay.List()[1].kind, 2);
     EXPECT_EQ(InputState.Right, 1) << "the game's flags stay the replayed ones";
   }
 

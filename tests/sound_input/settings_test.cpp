@@ -179,9 +179,11 @@ TEST_F(GameIniTest, OneDebugWindowSizeAloneIsNotWritten) {
   EXPECT_NE(text.find("DebugWindow_ShowBootText=1\r\n"), std::string::npos);
 }
 
-TEST_F(GameIniTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
-  // What stands in the temporary file's place: a folder, or a link to a file elsewhere (which
-  // must not be written through).
+// What stands at a temporary's name (here the older form's, "Game.ini.tmp": a folder, or a
+// link to a file elsewhere) is not the write's: the write takes a temporary of its own and
+// lands, without writing through the link or touching what stood there. (A write that fails
+// is told in a box: the whole-player test e2e_game_ini_unwritable.)
+TEST_F(GameIniTest, AWriteLeavesWhatStandsAtATemporaryNameAlone) {
   for (const bool link : {false, true}) {
     {
       std::ofstream old(folder_ / "Game.ini", std::ios::binary);
@@ -195,14 +197,11 @@ TEST_F(GameIniTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
     } else {
       std::filesystem::create_directories(folder_ / "Game.ini.tmp" / "in the way");
     }
-    EXPECT_FALSE(WriteGameIni(0, 0)) << "link " << link;
-    EXPECT_EQ(FileText(folder_ / "Game.ini"), "Start=3\r\n") << "link " << link;
+    EXPECT_TRUE(WriteGameIni(0, 0)) << "link " << link;
+    EXPECT_NE(FileText(folder_ / "Game.ini").find("SoftModeFlag="), std::string::npos) << "link " << link;
     EXPECT_EQ(FileText(folder_ / "elsewhere.txt"), "keep");
-    const std::vector<std::string> boxes = dxtest::TakeMessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], std::string(GetMessageText(L"書き込みエラー")) + "\n" +
-                           GetMessageText(L"Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"));
-    EXPECT_EQ(boxes[0].find("<ERROR STRING>"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(folder_ / "Game.ini.tmp")));
+    EXPECT_TRUE(dxtest::TakeMessageBoxes().empty());
   }
 }
 
