@@ -48,7 +48,7 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 std::vector<uint8_t> LargeReplaySection() {
   std::vector<uint8_t> section = {0x01};
   const uint32_t count = kReplayEntries;
-  section.insert(section.end(), reinterpret_cast<const uint8_t*>(&count), reinterpret_cast<const uint8_t*>(&count) + 4);
+  for (int shift = 0; shift < 32; shift += 8) section.push_back(static_cast<uint8_t>(count >> shift));
   section.reserve(size_t{kReplayEntries} * 2 + size_t{kReplayEntries} / 1000 * 3 + 5);
   for (uint32_t i = 0; i < kReplayEntries; ++i) {
     if (i % 1000 == 0) {

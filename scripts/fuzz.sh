@@ -17,7 +17,7 @@ export TMPDIR="$scratch"
 if [ -z "${FUZZ_BUILD:-}" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DPLAYER_FUZZ=ON -DPLAYER_TESTS=OFF \
+    -DPLAYER_FUZZ=ON -DPLAYER_TESTS=OFF -DPLAYER_WERROR=ON \
     -DCMAKE_C_FLAGS=-fsanitize=address -DCMAKE_CXX_FLAGS=-fsanitize=address >/dev/null
 fi
 targets=()

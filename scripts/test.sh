@@ -7,7 +7,7 @@
 # instrumented for the fuzzer, with precompiled headers, linked with lld), and the fuzz pass
 # runs on that build, so nothing is compiled twice. PLAYER_ONE_BUILD=0 builds the tests with
 # the default compiler instead (without precompiled headers) and lets the fuzz pass make its
-# own clang build in build-fuzz.
+# own clang build in build-fuzz. Every build here fails on a compiler warning.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
@@ -22,9 +22,10 @@ if [ "$one_build" = 1 ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${linker[@]}" \
     -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-    -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=ON -DPLAYER_FUZZ=ON -DPLAYER_PCH=ON >/dev/null
+    -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=ON -DPLAYER_FUZZ=ON -DPLAYER_PCH=ON -DPLAYER_WERROR=ON >/dev/null
 else
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=ON >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=ON \
+    -DPLAYER_WERROR=ON >/dev/null
 fi
 cmake --build "$build" -j"$jobs"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null

@@ -153,29 +153,10 @@ bool ReadGameData() {
   return ReadGameDataFiles();
 }
 
-// An environment variable's value for a report, or "(not set)".
-std::string EnvironmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : GetMessageText(L"（未設定）");
-}
-
-// With no display to reach, SDL's video falls back by itself to a driver that shows
-// nothing, and the game would run unseen for ever. Only a run that asked for that goes on.
-bool WindowCanBeSeen(const PlayerOptions& o) {
-  const std::string driver = DxVideoDriver();
-  if (!DxVideoDriverShowsNothing(driver) || HeadlessRunAsked(o, std::getenv("SDL_VIDEODRIVER"))) return true;
-  ReportError(false,
-              FormatMessageText(GetMessageText(L"■ウィンドウを表示するディスプレイがありません（DISPLAY：%s、WAYLAND_DISPLAY：%s、映像ドライバ：%s）。画面なしで動かすときは --hidden を付けてください。"),
-                                EnvironmentValue("DISPLAY").c_str(), EnvironmentValue("WAYLAND_DISPLAY").c_str(),
-                                driver.c_str()),
-              "", "");
-  return false;
-}
-
 bool StepWindow(const PlayerOptions& o) {
   // SDL's video first, while this is the only thread: it sets the drawing threads' count.
-  if (DxPrepareVideo() != 0) return false;
-  if (!WindowCanBeSeen(o)) return false;
+  const bool videoStarted = DxPrepareVideo() == 0;
+  if (!WindowCanBeSeen(o, std::getenv("SDL_VIDEODRIVER"), videoStarted ? DxVideoDriver() : std::string())) return false;
   // The sound device opens on a thread of its own while the window and the data are set up;
   // the sound step takes it over (a captured run opens its own device there).
   if (o.audioOut.empty()) DxBeginOpeningSoundDevice();

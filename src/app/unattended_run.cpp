@@ -1,8 +1,12 @@
 #include "app/unattended_run.h"
 
+#include <cstdlib>
 #include <string_view>
 
 #include "display/error_box.h"
+#include "foundation/error_report.h"
+#include "foundation/format_text.h"
+#include "messages/message_table.h"
 #include "platform/dx.h"
 
 namespace {
@@ -20,6 +24,9 @@ bool NamesHeadlessDriver(const char* videoDriver) {
   }
 }
 
+// An environment variable's value for a report, or "(not set)".
+std::string ValueOrNotSet(const char* value) { return value && *value ? value : GetMessageText(L"（未設定）"); }
+
 }  // namespace
 
 bool IsUnattendedRun(const PlayerOptions& o, const char* videoDriver) {
@@ -31,6 +38,19 @@ bool IsUnattendedRun(const PlayerOptions& o, const char* videoDriver) {
 
 bool HeadlessRunAsked(const PlayerOptions& o, const char* videoDriver) {
   return o.hiddenWindow || NamesHeadlessDriver(videoDriver);
+}
+
+bool WindowCanBeSeen(const PlayerOptions& o, const char* videoDriver, const std::string& driver) {
+  if (!driver.empty() && (!DxVideoDriverShowsNothing(driver) || HeadlessRunAsked(o, videoDriver))) return true;
+  // A video that did not start runs on no driver: the report names the one that was forced.
+  const std::string named = driver.empty() ? ValueOrNotSet(videoDriver) : driver;
+  ReportError(false,
+              FormatMessageText(GetMessageText(L"■ウィンドウを表示するディスプレイがありません（DISPLAY：%s、WAYLAND_DISPLAY：%s、映像ドライバ：%s）。画面なしで動かすときは --hidden を付けてください。"),
+                                ValueOrNotSet(std::getenv("DISPLAY")).c_str(),
+                                ValueOrNotSet(std::getenv("WAYLAND_DISPLAY")).c_str(),
+                                named.c_str()),
+              "", "");
+  return false;
 }
 
 void ApplyUnattendedRun(const PlayerOptions& options, const char* videoDriver) {

@@ -15,6 +15,14 @@ bool IsUnattendedRun(const PlayerOptions& options, const char* videoDriver);
 // a driver that shows no window. Any other start that gets no visible window fails.
 bool HeadlessRunAsked(const PlayerOptions& options, const char* videoDriver);
 
+// Whether the start goes on to open its window, on the video driver SDL's video runs on
+// (`driver`, empty when the video did not start). There is no display to show it on when the
+// video did not start (the driver SDL_VIDEODRIVER forces, such as "x11" or "wayland", reaches
+// none), or when it fell back by itself to a driver that shows nothing and the run did not
+// ask to be seen by nobody: false then, after the report that names DISPLAY, WAYLAND_DISPLAY
+// and --hidden (stderr and the error log).
+bool WindowCanBeSeen(const PlayerOptions& options, const char* videoDriver, const std::string& driver);
+
 // Puts the modal screens that wait for a key in step with IsUnattendedRun (the error box
 // reports to stderr and goes on).
 void ApplyUnattendedRun(const PlayerOptions& options, const char* videoDriver);

@@ -52,7 +52,6 @@ class EscapeSkippingSearch {
     }
   }
 
-  size_t PatternSize() const { return pattern_.size(); }
   bool Plain() const { return plain_; }
 
   // The matched length after byte b, from the matched length `matched` (below the size).

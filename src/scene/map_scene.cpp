@@ -23,7 +23,6 @@
 #include "picture/picture_list.h"
 #include "platform/dx.h"
 #include "platform/dx_retained_region.h"
-#include "save/save_manager.h"
 #include "scene/map_scene_seams.h"
 #include "scene/scene.h"
 #include "sound_input/sound_manager.h"

@@ -116,7 +116,9 @@ TEST_F(AtomicFileTest, WhatStandsAtATemporaryNameIsNeverTaken) {
     EXPECT_EQ(WriteFileAtomically(target, std::string_view("new")), AtomicWriteResult::kWritten) << c.name;
     EXPECT_EQ(Read(target), "new") << c.name;
     for (const std::string& t : taken) EXPECT_TRUE(fs::exists(fs::symlink_status(t))) << c.name;
-    if (fs::is_regular_file(fs::symlink_status(taken[0]))) EXPECT_EQ(Read(taken[0]), "half a save");
+    if (fs::is_regular_file(fs::symlink_status(taken[0]))) {
+      EXPECT_EQ(Read(taken[0]), "half a save");
+    }
   }
   EXPECT_EQ(Read(Path("victim.txt")), "keep");
 }
@@ -215,7 +217,9 @@ TEST_F(AtomicFileTest, ATargetThatIsNoRegularFileOrIsWriteProtectedStays) {
     EXPECT_EQ(WriteFileAtomically(target, std::string_view("new")),
               c.written ? AtomicWriteResult::kWritten : AtomicWriteResult::kCannotWrite);
     EXPECT_EQ(fs::symlink_status(target).type(), before.type());
-    if (!c.written) EXPECT_EQ(fs::symlink_status(target).permissions(), before.permissions());
+    if (!c.written) {
+      EXPECT_EQ(fs::symlink_status(target).permissions(), before.permissions());
+    }
     if (fs::is_regular_file(fs::symlink_status(target))) {
       ::chmod(target.c_str(), 0644);
       EXPECT_EQ(Read(target), c.written ? "new" : "old");

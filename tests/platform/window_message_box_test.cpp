@@ -179,7 +179,9 @@ TEST_F(WindowMessageBoxTest, AnsweredByATapWithinOneFrame) {
     dxtest::ClearScriptedInput();
     ASSERT_EQ(DxPumpMessages(), 0);  // nothing left over from the case before
     for (SDL_Event e : c.events) ASSERT_EQ(SDL_PushEvent(&e), 1);
-    if (c.takenBefore) ASSERT_EQ(DxPumpMessages(), 0);
+    if (c.takenBefore) {
+      ASSERT_EQ(DxPumpMessages(), 0);
+    }
     Push({{}, {}, {}, {DX_KEY_RETURN}});
     ASSERT_EQ(DxShowWindowMessageBox("題名", "本文"), 0);
     EXPECT_EQ(dxtest::ScriptedInputLeft(), c.answers ? 3u : 0u);

@@ -22,8 +22,7 @@ class SaveReplayTest : public SaveTest {
   // A replay section: the present byte, the count and the entries.
   static std::vector<uint8_t> Section(uint32_t count, const std::vector<uint8_t>& entries) {
     std::vector<uint8_t> section = {0x01};
-    section.insert(section.end(), reinterpret_cast<const uint8_t*>(&count),
-                   reinterpret_cast<const uint8_t*>(&count) + 4);
+    for (int shift = 0; shift < 32; shift += 8) section.push_back(static_cast<uint8_t>(count >> shift));
     section.insert(section.end(), entries.begin(), entries.end());
     return section;
   }

@@ -126,7 +126,9 @@ TEST_F(SaveWriteReportTest, OneFailedWriteOfOneValueIsReportedOnce) {
     FlushSaveFileWrites();  // the frame's end
     const int failed = c.report ? 1 : 0;
     EXPECT_EQ(ReportsLogged(), before + failed) << LastErrorText;
-    if (c.report) EXPECT_TRUE(Reported(M(c.report))) << LastErrorText;
+    if (c.report) {
+      EXPECT_TRUE(Reported(M(c.report))) << LastErrorText;
+    }
 
     // A later command (the next frame) is reported for itself, once.
     LastErrorText.clear();

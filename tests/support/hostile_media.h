@@ -104,9 +104,9 @@ inline Bytes PngWithTail(uint32_t tailMiB, TailedPng kind = TailedPng::kRgba) {
   for (uint32_t i = 0; i < tailMiB; ++i) data.insert(data.end(), mib.begin(), mib.end());
   Bytes end = deflated({}, Z_FINISH);
   deflateEnd(&z);
-  // The check value of the row and the tail, all zeros: the sum stays 1, the sum of sums is
-  // the length.
-  end.resize(end.size() - 4);
+  // The stream's check value gives way to that of the row and the tail, all zeros: the sum
+  // stays 1, the sum of sums is the length.
+  end.erase(end.end() - 4, end.end());
   Be32(end, static_cast<uint32_t>((((uint64_t{tailMiB} << 20) + rowBytes) % 65521) << 16 | 1));
   data.insert(data.end(), end.begin(), end.end());
 
