@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <random>
 
 #include "foundation/atomic_file.h"
@@ -195,9 +194,9 @@ void ReportFailedWrite(AtomicWriteResult outcome, const std::string& fullPath, i
 // not be made.
 std::unique_ptr<SaveWriteJob> PrepareWrite(SaveManager& m, int reportMode, const std::string& fullPath,
                                            SaveImage image) {
-  // The folder is made in the frame: the game may put files beside the save at once.
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(fullPath).parent_path(), ec);
+  // The folder is made in the frame (the game may put files beside the save at once), part by
+  // part without following a link; one that cannot be made fails the write, which reports it.
+  MakeSaveFolders(fullPath);
   m.pendingSaveWrites[fullPath] = 0;
   if (!image) {
     ReportFailedWrite(AtomicWriteResult::kCannotWrite, fullPath, reportMode, ReportLocation(reportMode));
