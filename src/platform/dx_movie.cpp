@@ -199,64 +199,58 @@ std::unordered_map<int, std::unique_ptr<Movie>>& Movies() {
   return *movies;
 }
 
-int ReadBytes(void* opaque, uint8_t* buffer, int size) {
-  auto* m = static_cast<Movie*>(opaque);
-  const int64_t got = m->source->ReadAt(m->readPos, buffer, size);
+// A read of a demuxer whose place in the source is `readPos`, as avio asks it: the count read,
+// the end, or a failure (damage found in the bytes is kept for the movie's owner to report).
+int ReadSource(Movie& m, int64_t& readPos, uint8_t* buffer, int size) {
+  const int64_t got = m.source->ReadAt(readPos, buffer, size);
   if (got < 0) {
-    if (m->source->Damaged()) m->damaged = true;
+    if (m.source->Damaged()) m.damaged = true;
     return AVERROR(EIO);
   }
   if (got == 0) return AVERROR_EOF;  // at the end, or a file cut short since it was opened
-  m->readPos += got;
-  if (m->loading) {
+  readPos += got;
+  return static_cast<int>(got);
+}
+
+int ReadBytes(void* opaque, uint8_t* buffer, int size) {
+  auto* m = static_cast<Movie*>(opaque);
+  const int got = ReadSource(*m, m->readPos, buffer, size);
+  if (got > 0 && m->loading) {
     m->loadReads.bytes += got;
     m->loadReads.reach = std::max(m->loadReads.reach, m->readPos);
   }
-  return static_cast<int>(got);
+  return got;
+}
+
+// A seek of a demuxer whose place in the source is `readPos`, as avio asks it.
+int64_t SeekSource(const DxByteSource& source, int64_t& readPos, int64_t offset, int whence) {
+  const int64_t size = source.Size();
+  int64_t to = 0;
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return size;
+    case SEEK_SET: to = offset; break;
+    case SEEK_CUR: to = readPos + offset; break;
+    case SEEK_END: to = size + offset; break;
+    default: return -1;
+  }
+  if (to < 0 || to > size) return -1;
+  readPos = to;
+  return to;
 }
 
 int64_t SeekBytes(void* opaque, int64_t offset, int whence) {
   auto* m = static_cast<Movie*>(opaque);
-  const int64_t size = m->source->Size();
-  int64_t to = 0;
-  switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return size;
-    case SEEK_SET: to = offset; break;
-    case SEEK_CUR: to = m->readPos + offset; break;
-    case SEEK_END: to = size + offset; break;
-    default: return -1;
-  }
-  if (to < 0 || to > size) return -1;
-  m->readPos = to;
-  return to;
+  return SeekSource(*m->source, m->readPos, offset, whence);
 }
 
 int ReadPassBytes(void* opaque, uint8_t* buffer, int size) {
   auto* m = static_cast<Movie*>(opaque);
-  const int64_t got = m->source->ReadAt(m->pass.readPos, buffer, size);
-  if (got < 0) {
-    if (m->source->Damaged()) m->damaged = true;
-    return AVERROR(EIO);
-  }
-  if (got == 0) return AVERROR_EOF;
-  m->pass.readPos += got;
-  return static_cast<int>(got);
+  return ReadSource(*m, m->pass.readPos, buffer, size);
 }
 
 int64_t SeekPassBytes(void* opaque, int64_t offset, int whence) {
   auto* m = static_cast<Movie*>(opaque);
-  const int64_t size = m->source->Size();
-  int64_t to = 0;
-  switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return size;
-    case SEEK_SET: to = offset; break;
-    case SEEK_CUR: to = m->pass.readPos + offset; break;
-    case SEEK_END: to = size + offset; break;
-    default: return -1;
-  }
-  if (to < 0 || to > size) return -1;
-  m->pass.readPos = to;
-  return to;
+  return SeekSource(*m->source, m->pass.readPos, offset, whence);
 }
 
 // A stream whose frames are known to be wider or higher than a texture's largest side, or of

@@ -81,7 +81,9 @@ bool MakeSaveFolders(const std::string& fullPath) {
   return made != WalkOutcome::kLink && made != WalkOutcome::kOutside;
 }
 
-void ReportUnusableSaveFile(const std::string& fullPath) {
+void ReportUnusableSaveFile(const std::string& fullPath) { ReportUnusableSaveFile(fullPath, ProcessingLocation(false)); }
+
+void ReportUnusableSaveFile(const std::string& fullPath, const std::string& location) {
   ReportError(false, LookUpMessage(L"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"),
-              fullPath, ProcessingLocation(false));
+              fullPath, location);
 }

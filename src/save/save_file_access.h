@@ -41,5 +41,7 @@ bool FindSaveFileOnDisk(const std::string& fullPath, std::string& onDisk);
 // Makes the missing folders of the save's name; false when one cannot be made or a part of
 // the way is a link.
 bool MakeSaveFolders(const std::string& fullPath);
-// The report of a save that cannot be read or is not a save file: it names the file.
+// The report of a save that cannot be read, is not a save file, or cannot be written: it
+// names the file; from where the running command is, unless another location is given.
 void ReportUnusableSaveFile(const std::string& fullPath);
+void ReportUnusableSaveFile(const std::string& fullPath, const std::string& location);

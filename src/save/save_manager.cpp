@@ -184,9 +184,7 @@ void ReportFailedWrite(AtomicWriteResult outcome, const std::string& fullPath, i
     ReportError(false, LookUpMessage(L"セーブ処理エラー：ハードディスク容量が足りませんでした"),
                 LookUpMessage(L"不要なデータを削除して、ファイル容量を増やしてください"), location);
   } else {
-    ReportError(false,
-                LookUpMessage(L"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"),
-                fullPath, location);
+    ReportUnusableSaveFile(fullPath, location);
   }
 }
 

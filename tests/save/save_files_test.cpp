@@ -14,22 +14,7 @@ class SaveFilesTest : public SaveTest {
  protected:
   // The image of a snapshot of the live game with the given title and version.
   std::vector<uint8_t> ImageOf(const std::string& title, int16_t version) {
-    SaveSnapshot snapshot;
-    snapshot.CopyFromLive();
-    std::vector<uint8_t> image;
-    SaveBufferScope scope;
-    for (bool count : {true, false}) {
-      SaveBuffer.countOnly = count;
-      SaveBuffer.position = 0;
-      SaveBuffer.WriteUInt8(kSaveImageMarker);
-      WriteSaveHeader(title);
-      snapshot.Write();
-      SaveBuffer.WriteUInt8(kSaveImageMarker);
-      if (count) {
-        image.assign(SaveBuffer.position, 0);
-        SaveBuffer.Attach(image.data(), image.size());
-      }
-    }
+    std::vector<uint8_t> image = LiveGameImage(title);
     std::memcpy(image.data() + 1 + 2 + title.size() + 1, &version, 2);
     return image;
   }

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/scene_requests.h"
@@ -19,12 +22,50 @@
 #include "gamedata/xy_array.h"
 #include "map/map_file.h"
 #include "platform/dx.h"
+#include "save/save_buffer_scope.h"
+#include "save/save_file_format.h"
 #include "save/save_manager.h"
+#include "save/save_snapshot.h"
 #include "save/save_variables.h"
 #include "support/game_state_fixture.h"
 #include "support/numbered_name.h"
 
 namespace savetest {
+
+// The image (marker to marker) of a snapshot of the live game under the given title, made as
+// the save manager makes one: a measuring pass, then the writing pass.
+inline std::vector<uint8_t> LiveGameImage(const std::string& title) {
+  SaveSnapshot snapshot;
+  snapshot.CopyFromLive();
+  std::vector<uint8_t> image;
+  SaveBufferScope scope;
+  for (bool count : {true, false}) {
+    SaveBuffer.countOnly = count;
+    SaveBuffer.position = 0;
+    SaveBuffer.WriteUInt8(kSaveImageMarker);
+    WriteSaveHeader(title);
+    snapshot.Write();
+    SaveBuffer.WriteUInt8(kSaveImageMarker);
+    if (count) {
+      image.assign(SaveBuffer.position, 0);
+      SaveBuffer.Attach(image.data(), image.size());
+    }
+  }
+  return image;
+}
+
+// A held write's wait (in a test's probe, on the lane's worker): until the test lets one write
+// through by adding a permit, which the write takes; at most 10 s, so a test never hangs, unless
+// the test holds every write for good (holdForever) until it lets go.
+inline void WaitForPermit(std::atomic<int>& permits, const std::atomic<bool>& holdForever) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    int have = permits.load();
+    if (!holdForever && have > 0 && permits.compare_exchange_weak(have, have - 1)) return;
+    if (!holdForever && std::chrono::steady_clock::now() > limit) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 constexpr int32_t kVar = 2000000;      // normal variable n
 constexpr int32_t kString = 3000000;   // string variable n

@@ -31,13 +31,7 @@ void SteppedProbe() {
   if (sleepPerStepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleepPerStepMs.load()));
   if (holdAtStep == 0 || stepOfThisWrite != holdAtStep) return;
   ++heldNow;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (;;) {
-    int have = permits.load();
-    if (!holdForever && have > 0 && permits.compare_exchange_weak(have, have - 1)) break;
-    if (!holdForever && std::chrono::steady_clock::now() > limit) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  WaitForPermit(permits, holdForever);
   --heldNow;
 }
 

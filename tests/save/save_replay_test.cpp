@@ -28,24 +28,7 @@ class SaveReplayTest : public SaveTest {
   }
   // A save of the live game whose replay section is the given one.
   void WriteSaveWithReplay(const std::vector<uint8_t>& section) {
-    SaveSnapshot snapshot;
-    snapshot.CopyFromLive();
-    std::vector<uint8_t> image;
-    {
-      SaveBufferScope scope;
-      for (bool count : {true, false}) {
-        SaveBuffer.countOnly = count;
-        SaveBuffer.position = 0;
-        SaveBuffer.WriteUInt8(kSaveImageMarker);
-        WriteSaveHeader(*GameBasicSettings.GameTitle);
-        snapshot.Write();
-        SaveBuffer.WriteUInt8(kSaveImageMarker);
-        if (count) {
-          image.assign(SaveBuffer.position, 0);
-          SaveBuffer.Attach(image.data(), image.size());
-        }
-      }
-    }
+    std::vector<uint8_t> image = LiveGameImage(*GameBasicSettings.GameTitle);
     // The player writes no replay (the single 0 byte before the closing marker): an older
     // file's section takes its place.
     ASSERT_GE(image.size(), 2u);

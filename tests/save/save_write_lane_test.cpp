@@ -24,13 +24,7 @@ std::atomic<bool> holdForever{false};
 
 uint64_t GatedProbe(const std::string&) {
   ++writesBegun;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (;;) {
-    int have = permits.load();
-    if (!holdForever && have > 0 && permits.compare_exchange_weak(have, have - 1)) break;
-    if (!holdForever && std::chrono::steady_clock::now() > limit) break;  // never a hung test
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  WaitForPermit(permits, holdForever);
   return UINT64_MAX;
 }
 
